@@ -1,0 +1,36 @@
+#include "core/base/background_executor.h"
+
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/locks.hpp>
+#include <boost/thread/mutex.hpp>
+
+#include "core/base/executor_pool.h"
+
+namespace Base {
+
+BackgroundExecutor& BackgroundExecutor::instance() {
+  static BackgroundExecutor* executor = new BackgroundExecutor;
+  return *executor;
+}
+
+// The pool hands each task to an idle worker or a new one, which is what
+// keeps blocked tasks from starving the rest.
+void BackgroundExecutor::addTask(Task const& task) {
+  ExecutorPool::instance().addTask(task);
+}
+
+void BackgroundExecutor::addTaskAndWait(Task const& task) {
+  boost::mutex mutex;
+  boost::condition_variable cond;
+  bool done = false;
+  ExecutorPool::instance().addTask([&] {
+    if (task) task();
+    boost::lock_guard<boost::mutex> lock(mutex);
+    done = true;
+    cond.notify_all();
+  });
+  boost::unique_lock<boost::mutex> lock(mutex);
+  while (!done) cond.wait(lock);
+}
+
+}  // namespace Base
