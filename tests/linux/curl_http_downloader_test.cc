@@ -1,0 +1,371 @@
+#include "core/linux/curl_http_downloader.h"
+
+#include <dirent.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "core/playback/downloads.h"
+#include "tests/standin/standin_server.h"
+#include "tests/support/download_test_util.h"
+
+namespace Tulk {
+namespace {
+
+typedef std::map<std::string, std::string> Headers;
+
+class CurlHttpDownloaderTest : public ::testing::Test {
+ protected:
+  CurlHttpDownloaderTest() : _bytes(Standin::Server::patternBytes(300000)) {
+    _server.serveBytes("/file", _bytes);
+  }
+
+  static DownloadSettings settings(int retries) {
+    DownloadSettings settings;
+    settings.httpRetryCount = retries;
+    settings.lowSpeedSeconds = 2;
+    settings.connectTimeoutMs = 5000;
+    return settings;
+  }
+
+  boost::shared_ptr<IDownloader> get(std::string const& path,
+                                     Headers const& headers = Headers()) {
+    return createDownloader(_server.url(path), headers, "GET", std::string());
+  }
+
+  static bool finish(IDownloader& download) {
+    download.start();
+    return eventually([&download] { return download.isFinished(); });
+  }
+
+  std::string const _bytes;
+  Standin::Server _server;
+};
+
+TEST_F(CurlHttpDownloaderTest, SendsNothingUntilStartedAndStartsOnce) {
+  boost::shared_ptr<IDownloader> download = get("/file");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(_server.requests().empty());
+  EXPECT_FALSE(download->isFinished());
+
+  download->start();
+  download->start();
+  ASSERT_TRUE(finish(*download));
+  EXPECT_EQ(1u, _server.requests().size());
+  EXPECT_EQ(0, download->hasFailed());
+}
+
+TEST_F(CurlHttpDownloaderTest, DeliversTheBodyWithItsContentLength) {
+  struct Case {
+    std::size_t size;
+    Standin::Fault fault;
+  };
+  Standin::Fault drip;
+  drip.dripBytes = 7000;
+  drip.dripInterval = std::chrono::milliseconds(2);
+  std::vector<Case> cases = {{1, {}}, {100000, {}}, {5 * 1024 * 1024, {}},
+                             {60000, drip}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::string bytes = Standin::Server::patternBytes(c.size, 7);
+    _server.serveBytes("/sized", bytes);
+    _server.setFault("/sized", c.fault);
+    boost::shared_ptr<IDownloader> download = get("/sized");
+    ASSERT_TRUE(finish(*download));
+    EXPECT_EQ(0, download->hasFailed());
+    EXPECT_EQ(static_cast<int>(c.size), download->totalSize());
+    EXPECT_EQ(static_cast<int>(c.size), download->availableFrom(0));
+    EXPECT_TRUE(readAll(*download) == bytes);
+  }
+}
+
+TEST_F(CurlHttpDownloaderTest, AvailableFromAndAccessWorkFromAnOffset) {
+  boost::shared_ptr<IDownloader> download = get("/file");
+  ASSERT_TRUE(finish(*download));
+  int size = static_cast<int>(_bytes.size());
+  EXPECT_EQ(size - 1000, download->availableFrom(1000));
+  EXPECT_EQ(0, download->availableFrom(size));
+  EXPECT_EQ(0, download->availableFrom(size + 5));
+  EXPECT_EQ(0, download->availableFrom(-1));
+  EXPECT_TRUE(readAll(*download, 1000) == _bytes.substr(1000));
+  EXPECT_EQ("", readAll(*download, size));
+}
+
+TEST_F(CurlHttpDownloaderTest, SendsMethodBodyAndEveryHeader) {
+  std::string answer;
+  _server.route("POST", "/api", [](httplib::Request const& request,
+                                    httplib::Response& response) {
+    response.set_content("echo:" + request.body, "text/plain");
+  });
+  Headers headers = {{"Cookie", "xt=abc; SID=1"},
+                     {"Content-Type", "application/json"}};
+  std::string body(3 * 1024 * 1024, 'b');  // big enough to tempt "Expect"
+  body.replace(0, 7, "{\"a\":1}");
+  boost::shared_ptr<IDownloader> download =
+      createDownloader(_server.url("/api?u=0&xt=abc"), headers, "POST", body);
+  ASSERT_TRUE(finish(*download));
+  EXPECT_EQ(0, download->hasFailed());
+  EXPECT_TRUE(readAll(*download) == "echo:" + body);
+
+  std::vector<Standin::RecordedRequest> seen = _server.requestsTo("/api");
+  ASSERT_EQ(1u, seen.size());
+  EXPECT_EQ("POST", seen[0].method);
+  EXPECT_EQ("u=0&xt=abc", seen[0].query);
+  EXPECT_EQ("xt=abc; SID=1", seen[0].header("Cookie"));
+  EXPECT_EQ("application/json", seen[0].header("Content-Type"));
+  EXPECT_FALSE(seen[0].hasHeader("Expect"));
+  EXPECT_FALSE(seen[0].hasHeader("Range"));
+}
+
+TEST_F(CurlHttpDownloaderTest, FollowsRedirects) {
+  std::string target = _server.url("/file");
+  _server.route("GET", "/moved", [target](httplib::Request const&,
+                                          httplib::Response& response) {
+    response.set_redirect(target);
+  });
+  boost::shared_ptr<IDownloader> download = get("/moved");
+  ASSERT_TRUE(finish(*download));
+  EXPECT_EQ(0, download->hasFailed());
+  EXPECT_EQ(static_cast<int>(_bytes.size()), download->totalSize());
+  EXPECT_TRUE(readAll(*download) == _bytes);
+}
+
+// Failures are counted over the downloader's life; each restart sends the
+// original request again, and the failure after the last allowed restart
+// is final and wakes the waiters.
+TEST_F(CurlHttpDownloaderTest, RetriesAsToldThenFailsForGood) {
+  struct Case {
+    char const* name;
+    int retries;
+    Standin::Fault fault;
+    int expectedRequests;
+    int expectedFailure;
+  };
+  Standin::Fault always500;
+  always500.failStatus = 500;
+  Standin::Fault always503 = always500;
+  always503.failStatus = 503;
+  Standin::Fault once404;
+  once404.failStatus = 404;
+  once404.failCount = 1;
+  Standin::Fault dropped;
+  dropped.dropAfterBytes = 1000;
+  std::vector<Case> cases = {
+      {"unset retry count: first failure final", 0, always500, 1, 500},
+      {"two restarts, then final", 2, always503, 3, 503},
+      {"a restart that succeeds", 1, once404, 2, 0},
+      {"cut off mid-body is a connection error", 1, dropped, 2, 1},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedDownloadSettings scoped(settings(c.retries));
+    _server.clearLog();
+    _server.setFault("/file", c.fault);
+    boost::shared_ptr<IDownloader> download =
+        get("/file", {{"Cookie", "xt=1"}});
+    std::atomic<bool> woken(false);
+    download->whenReached(static_cast<int>(_bytes.size()) + 10,
+                          [&woken] { woken = true; });
+    ASSERT_TRUE(eventually([&] { return download->isFinished(); }));
+    EXPECT_TRUE(woken);
+    EXPECT_EQ(c.expectedFailure, download->hasFailed());
+    std::vector<Standin::RecordedRequest> seen = _server.requestsTo("/file");
+    EXPECT_EQ(static_cast<std::size_t>(c.expectedRequests), seen.size());
+    for (auto const& request : seen) {
+      EXPECT_EQ("xt=1", request.header("Cookie"));
+      EXPECT_FALSE(request.hasHeader("Range"));
+    }
+    if (c.expectedFailure == 0) {
+      EXPECT_TRUE(readAll(*download) == _bytes);
+    }
+  }
+}
+
+TEST_F(CurlHttpDownloaderTest, ARefusedConnectionFailsWithCodeOne) {
+  int closedPort;
+  {
+    Standin::Server gone(1);
+    closedPort = gone.port();
+  }
+  boost::shared_ptr<IDownloader> download = createGetDownloader(
+      "http://127.0.0.1:" + std::to_string(closedPort) + "/file");
+  ASSERT_TRUE(finish(*download));
+  EXPECT_EQ(1, download->hasFailed());
+  EXPECT_EQ(0, download->availableFrom(0));
+}
+
+// A ranged request is answered from its offset on; a restart keeps the
+// "Range", so the buffer never holds bytes from the wrong place.
+TEST_F(CurlHttpDownloaderTest, RangedAnswersStartAtTheAskedOffset) {
+  struct Case {
+    char const* name;
+    Standin::Fault fault;
+    int retries;
+  };
+  Standin::Fault failOnce;
+  failOnce.failStatus = 500;
+  failOnce.failCount = 1;
+  Standin::Fault ignoreRange;
+  ignoreRange.ignoreRange = true;
+  std::vector<Case> cases = {{"206 with matching Content-Range", {}, 0},
+                             {"restart keeps the Range", failOnce, 1},
+                             {"server ignores the Range", ignoreRange, 0}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedDownloadSettings scoped(settings(c.retries));
+    _server.clearLog();
+    _server.setFault("/file", c.fault);
+    boost::shared_ptr<IDownloader> download =
+        get("/file", {{"Range", "bytes=1000-"}});
+    ASSERT_TRUE(finish(*download));
+    EXPECT_EQ(0, download->hasFailed());
+    EXPECT_EQ(static_cast<int>(_bytes.size()) - 1000, download->totalSize());
+    EXPECT_TRUE(readAll(*download) == _bytes.substr(1000));
+    for (auto const& request : _server.requestsTo("/file")) {
+      EXPECT_EQ("bytes=1000-", request.header("Range"));
+    }
+  }
+}
+
+TEST_F(CurlHttpDownloaderTest, A206ThatDoesNotMatchTheRangeFails) {
+  _server.route("GET", "/partial", [](httplib::Request const&,
+                                      httplib::Response& response) {
+    response.status = 206;
+    response.set_header("Content-Range", "bytes 0-9/100");
+    response.set_content("0123456789", "application/octet-stream");
+  });
+  struct Case {
+    char const* name;
+    Headers headers;
+  };
+  std::vector<Case> cases = {{"no Range asked", {}},
+                             {"another offset asked", {{"Range", "bytes=50-"}}}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    boost::shared_ptr<IDownloader> download = get("/partial", c.headers);
+    ASSERT_TRUE(finish(*download));
+    EXPECT_EQ(206, download->hasFailed());
+    EXPECT_EQ(0, download->totalSize());
+  }
+}
+
+TEST_F(CurlHttpDownloaderTest, AStalledConnectionFailsAfterTheLowSpeedTimeOut) {
+  ScopedDownloadSettings scoped(settings(0));
+  struct Case {
+    char const* name;
+    Standin::Fault fault;
+  };
+  Standin::Fault beforeHeaders;
+  beforeHeaders.stallBeforeHeaders = true;
+  Standin::Fault midBody;
+  midBody.stallAfterBytes = 5000;
+  std::vector<Case> cases = {{"before the headers", beforeHeaders},
+                             {"in the middle of the body", midBody}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    _server.setFault("/file", c.fault);
+    boost::shared_ptr<IDownloader> download = get("/file");
+    ASSERT_TRUE(finish(*download)) << "the transfer hangs";
+    EXPECT_EQ(1, download->hasFailed());
+    _server.releaseStalls();
+  }
+}
+
+TEST_F(CurlHttpDownloaderTest, StaleReportsChangeNothing) {
+  Standin::Fault stall;
+  stall.stallAfterBytes = 0;
+  _server.setFault("/file", stall);
+  boost::shared_ptr<CurlHttpDownloader> download =
+      CurlHttpDownloader::create(_server.url("/file"), Headers(), "GET", "");
+  std::atomic<bool> woken(false);
+  download->whenReached(0, [&woken] { woken = true; });
+  ASSERT_TRUE(eventually([&] { return download->totalSize() > 0; }));
+
+  std::uint64_t stale = download->currentRequest() - 1;
+  download->didReceiveData(stale, "stale", 5);
+  download->didFinish(stale);
+  download->didFail(stale, 500);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(0, download->availableFrom(0));
+  EXPECT_FALSE(download->isFinished());
+  EXPECT_EQ(0, download->hasFailed());
+  EXPECT_FALSE(woken);
+
+  _server.releaseStalls();
+  ASSERT_TRUE(eventually([&] { return download->isFinished(); }));
+  EXPECT_TRUE(woken);
+  EXPECT_TRUE(readAll(*download) == _bytes);
+}
+
+TEST_F(CurlHttpDownloaderTest, ReleasingARunningTransferCancelsIt) {
+  Standin::Fault drip;
+  drip.dripBytes = 1000;
+  drip.dripInterval = std::chrono::milliseconds(5);
+  _server.setFault("/file", drip);
+  std::atomic<int> called(0);
+  {
+    boost::shared_ptr<IDownloader> download = get("/file");
+    download->whenReached(static_cast<int>(_bytes.size()) + 1,
+                          [&called] { ++called; });
+    ASSERT_TRUE(eventually([&] { return download->availableFrom(0) > 0; }));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(0, called);
+}
+
+int countThreads() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return -1;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  closedir(dir);
+  return count;
+}
+
+TEST(CurlHttpDownloaderConcurrencyTest, HundredTransfersShareOneWorkerThread) {
+  Standin::Server server(128);
+  std::string bytes = Standin::Server::patternBytes(200000, 3);
+  server.serveBytes("/song", bytes);
+  // Warm up: the worker thread and a few pool threads exist afterwards.
+  {
+    boost::shared_ptr<IDownloader> first =
+        createGetDownloader(server.url("/song"));
+    first->waitFinished();
+  }
+  int before = countThreads();
+
+  Standin::Fault drip;
+  drip.dripBytes = 20000;
+  drip.dripInterval = std::chrono::milliseconds(20);
+  server.setFault("/song", drip);
+  std::vector<boost::shared_ptr<IDownloader>> downloads;
+  for (int i = 0; i < 100; ++i) {
+    downloads.push_back(createGetDownloader(server.url("/song")));
+    downloads.back()->start();
+  }
+  int peak = 0;
+  ASSERT_TRUE(eventually([&] {
+    peak = std::max(peak, countThreads());
+    for (auto const& download : downloads) {
+      if (!download->isFinished()) return false;
+    }
+    return true;
+  }));
+  // A thread per transfer would add a hundred; the executor pool may add a
+  // few for the transfers' short buffer tasks.
+  EXPECT_LT(peak - before, 25) << "before " << before << ", peak " << peak;
+  for (auto const& download : downloads) {
+    EXPECT_EQ(0, download->hasFailed());
+    EXPECT_EQ(static_cast<int>(bytes.size()), download->availableFrom(0));
+  }
+}
+
+}  // namespace
+}  // namespace Tulk
