@@ -152,7 +152,7 @@ TEST_F(CurlHttpDownloaderTest, RetriesAsToldThenFailsForGood) {
   always503.failStatus = 503;
   Standin::Fault once404;
   once404.failStatus = 404;
-  once404.failCount = 1;
+  once404.count = 1;
   Standin::Fault dropped;
   dropped.dropAfterBytes = 1000;
   std::vector<Case> cases = {
@@ -209,7 +209,7 @@ TEST_F(CurlHttpDownloaderTest, RangedAnswersStartAtTheAskedOffset) {
   };
   Standin::Fault failOnce;
   failOnce.failStatus = 500;
-  failOnce.failCount = 1;
+  failOnce.count = 1;
   Standin::Fault ignoreRange;
   ignoreRange.ignoreRange = true;
   std::vector<Case> cases = {{"206 with matching Content-Range", {}, 0},

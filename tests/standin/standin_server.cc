@@ -13,6 +13,9 @@ namespace Standin {
 
 namespace {
 
+// The fault that hits the request being handled on this thread.
+thread_local Fault currentFault;
+
 bool parseRange(std::string const& value, std::size_t size, std::size_t* begin,
                 std::size_t* end) {
   // Only the single-range forms "bytes=N-" and "bytes=N-M".
@@ -109,15 +112,9 @@ void Server::route(std::string const& method, std::string const& path,
 void Server::serveBytes(std::string const& path, std::string const& bytes,
                         std::string const& contentType) {
   ServedBytes served{std::make_shared<std::string const>(bytes), contentType};
-  Handler handler = [this, served, path](httplib::Request const& request,
-                                         httplib::Response& response) {
-    Fault fault;
-    {
-      std::lock_guard<std::mutex> lock(_mutex);
-      auto found = _faults.find(path);
-      if (found != _faults.end()) fault = found->second;
-    }
-    answerBytes(served, fault, request, response);
+  Handler handler = [this, served](httplib::Request const& request,
+                                   httplib::Response& response) {
+    answerBytes(served, currentFault, request, response);
   };
   route("GET", path, handler);
 }
@@ -203,7 +200,6 @@ void Server::dispatch(httplib::Request const& request,
 
   Handler handler;
   Fault fault;
-  bool failNow = false;
   {
     std::lock_guard<std::mutex> lock(_mutex);
     _log.push_back(record);
@@ -212,20 +208,20 @@ void Server::dispatch(httplib::Request const& request,
     if (found != _routes.end()) handler = found->second;
     auto faulty = _faults.find(request.path);
     if (faulty != _faults.end()) {
-      fault = faulty->second;
-      if (fault.failStatus != 0) {
-        int& answered = _faultsAnswered[request.path];
-        failNow = fault.failCount < 0 || answered < fault.failCount;
-        if (failNow) ++answered;
+      int& hit = _faultsAnswered[request.path];
+      if (faulty->second.count < 0 || hit < faulty->second.count) {
+        fault = faulty->second;
+        ++hit;
       }
     }
   }
+  currentFault = fault;
 
   if (fault.stallBeforeHeaders && waitForRelease()) {
     response.status = 503;
     return;
   }
-  if (failNow) {
+  if (fault.failStatus != 0) {
     response.status = fault.failStatus;
     response.set_content("injected failure", "text/plain");
     return;

@@ -50,10 +50,11 @@ struct RecordedRequest {
 // What a route does wrong. Fields combine: a request first fails or stalls
 // (if told to), then its body is sent in drips and cut off where told.
 struct Fault {
+  // How many requests to the path the fault hits; later ones are served
+  // well. -1: all.
+  int count = -1;
   // Answer with this status (and a short text body) instead of the route.
   int failStatus = 0;
-  // How many requests the status answers; later ones get the route. -1: all.
-  int failCount = -1;
   // Send nothing, not even the status line, until the server stops or
   // releaseStalls() is called.
   bool stallBeforeHeaders = false;
