@@ -156,17 +156,24 @@ void CurlHttpDownloader::takePending() {
   {
     boost::lock_guard<boost::mutex> lock(_pendingMutex);
     bytes.swap(_pending);
+    // The worker goes on filling a vector that already has room: large
+    // fresh allocations would cost page faults on every chunk.
+    _pending.swap(_spare);
     request = _pendingRequest;
     _takePosted = false;
   }
-  if (bytes.empty() || !isCurrent(request)) return;
-  int total = IDownloader::totalSize();
-  if (total > 0 && _buffer.capacity() < static_cast<size_t>(total)) {
-    _buffer.reserve(total);  // one allocation for an answer of known size
+  if (!bytes.empty() && isCurrent(request)) {
+    int total = IDownloader::totalSize();
+    if (total > 0 && _buffer.capacity() < static_cast<size_t>(total)) {
+      _buffer.reserve(total);  // one allocation for an answer of known size
+    }
+    _buffer.insert(_buffer.end(), bytes.begin(), bytes.end());
+    _received.store(static_cast<int>(_buffer.size()));
+    notifyReached();
   }
-  _buffer.insert(_buffer.end(), bytes.begin(), bytes.end());
-  _received.store(static_cast<int>(_buffer.size()));
-  notifyReached();
+  bytes.clear();
+  boost::lock_guard<boost::mutex> lock(_pendingMutex);
+  if (_spare.capacity() < bytes.capacity()) _spare.swap(bytes);
 }
 
 void CurlHttpDownloader::restart(std::uint64_t request) {

@@ -94,6 +94,7 @@ class CurlHttpDownloader
   // Bytes handed over by the worker and not yet in the buffer.
   boost::mutex _pendingMutex;
   std::vector<char> _pending;
+  std::vector<char> _spare;  // an emptied vector for _pending to reuse
   std::uint64_t _pendingRequest;
   bool _takePosted;
 
