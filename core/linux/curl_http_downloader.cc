@@ -92,7 +92,7 @@ void CurlHttpDownloader::access(
     if (offset >= 0 && offset < size) {
       reader(self->_buffer.data() + offset, size - offset);
     } else {
-      reader(self->_buffer.data() + std::min(std::max(offset, 0), size), 0);
+      reader("", 0);  // nothing there (yet): a valid pointer, no bytes
     }
   });
 }

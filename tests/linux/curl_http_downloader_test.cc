@@ -1,8 +1,14 @@
 #include "core/linux/curl_http_downloader.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstring>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
@@ -274,6 +280,63 @@ TEST_F(CurlHttpDownloaderTest, AStalledConnectionFailsAfterTheLowSpeedTimeOut) {
     EXPECT_EQ(1, download->hasFailed());
     _server.releaseStalls();
   }
+}
+
+TEST_F(CurlHttpDownloaderTest, AConnectionNeverAcceptedFailsAfterTheConnectTimeOut) {
+  DownloadSettings quick = settings(0);
+  quick.connectTimeoutMs = 500;
+  ScopedDownloadSettings scoped(quick);
+  // A listener that never accepts, its backlog filled: the kernel drops
+  // further connection attempts, so a connect waits for good.
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address;
+  std::memset(&address, 0, sizeof address);
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address),
+                    sizeof address));
+  ASSERT_EQ(0, listen(listener, 0));
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    fillers.push_back(filler);
+  }
+  boost::shared_ptr<IDownloader> download = createGetDownloader(
+      "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+  EXPECT_TRUE(finish(*download)) << "the connect hangs";
+  EXPECT_EQ(1, download->hasFailed());
+  for (int filler : fillers) close(filler);
+  close(listener);
+}
+
+// The first good answer fixes the size; a restart's answer does not change it.
+TEST_F(CurlHttpDownloaderTest, TheFirstAnswerFixesTheTotalSize) {
+  ScopedDownloadSettings scoped(settings(1));
+  auto answers = std::make_shared<std::atomic<int>>(0);
+  _server.route("GET", "/changing", [answers](httplib::Request const&,
+                                              httplib::Response& response) {
+    if ((*answers)++ == 0) {
+      // Announces 1000 bytes, sends 10 and hangs up.
+      response.set_content_provider(
+          1000, "text/plain",
+          [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (offset > 0) return false;
+            sink.write("0123456789", 10);
+            return true;
+          });
+    } else {
+      response.set_content(std::string(500, 'x'), "text/plain");
+    }
+  });
+  boost::shared_ptr<IDownloader> download = get("/changing");
+  ASSERT_TRUE(finish(*download));
+  EXPECT_EQ(0, download->hasFailed());
+  EXPECT_EQ(2, answers->load());
+  EXPECT_EQ(1000, download->totalSize());
+  EXPECT_EQ(std::string(500, 'x'), readAll(*download));
 }
 
 TEST_F(CurlHttpDownloaderTest, StaleReportsChangeNothing) {
