@@ -9,7 +9,7 @@ packages=(
   libboost-system-dev libboost-filesystem-dev
   libjsoncpp-dev libleveldb-dev libmpg123-dev libcurl4-openssl-dev libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev libssl-dev
+  libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev openssl
   lame sox libsox-fmt-mp3
 )
 

@@ -22,6 +22,9 @@ std::uint64_t nextRequestId() {
 boost::shared_ptr<CurlHttpDownloader> CurlHttpDownloader::create(
     std::string const& url, std::map<std::string, std::string> const& headers,
     std::string const& method, std::string const& body) {
+  // The worker initialises curl for the process; that must come before the
+  // first easy handle, and only once.
+  CurlWorker::instance();
   boost::shared_ptr<CurlHttpDownloader> downloader(
       new CurlHttpDownloader(url, headers, method, body));
   // The request refers back weakly, so it is built once the owner exists.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <map>
@@ -337,6 +338,35 @@ TEST_F(CurlHttpDownloaderTest, TheFirstAnswerFixesTheTotalSize) {
   EXPECT_EQ(2, answers->load());
   EXPECT_EQ(1000, download->totalSize());
   EXPECT_EQ(std::string(500, 'x'), readAll(*download));
+}
+
+TEST(CurlHttpDownloaderTlsTest, AnUntrustedCertificateIsRefused) {
+  char folder[] = "/tmp/tulk-tls-XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  std::string dir = folder;
+  std::string command =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
+      " -addext subjectAltName=IP:127.0.0.1 -keyout " + dir + "/key.pem"
+      " -out " + dir + "/cert.pem >/dev/null 2>&1";
+  ASSERT_EQ(0, std::system(command.c_str()));
+  {
+    Standin::Server server(dir + "/cert.pem", dir + "/key.pem", 2);
+    server.serveBytes("/secret", "bytes");
+    boost::shared_ptr<IDownloader> download =
+        createGetDownloader(server.url("/secret"));
+    download->start();
+    ASSERT_TRUE(eventually([&] { return download->isFinished(); }));
+    EXPECT_EQ(1, download->hasFailed()) << "a self-signed certificate passed";
+    EXPECT_EQ(0, download->availableFrom(0));
+    EXPECT_TRUE(server.requests().empty());
+    // The server itself works for a client that skips verification.
+    httplib::Client unchecked(server.baseUrl());
+    unchecked.enable_server_certificate_verification(false);
+    httplib::Result answer = unchecked.Get("/secret");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ("bytes", answer->body);
+  }
+  std::system(("rm -rf " + dir).c_str());
 }
 
 TEST_F(CurlHttpDownloaderTest, StaleReportsChangeNothing) {

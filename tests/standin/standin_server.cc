@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 
 namespace Standin {
 
@@ -53,8 +54,26 @@ bool RecordedRequest::hasHeader(std::string const& name) const {
 Server::Server(std::size_t threads)
     : _server(new httplib::Server),
       _port(0),
+      _tls(false),
       _stopping(false),
       _releaseGeneration(0) {
+  listen(threads);
+}
+
+Server::Server(std::string const& certFile, std::string const& keyFile,
+               std::size_t threads)
+    : _server(new httplib::SSLServer(certFile.c_str(), keyFile.c_str())),
+      _port(0),
+      _tls(true),
+      _stopping(false),
+      _releaseGeneration(0) {
+  if (!_server->is_valid()) {
+    throw std::runtime_error("stand-in server: unusable certificate or key");
+  }
+  listen(threads);
+}
+
+void Server::listen(std::size_t threads) {
   _server->new_task_queue = [threads] {
     return new httplib::ThreadPool(threads);
   };
@@ -96,7 +115,8 @@ Server::~Server() {
 }
 
 std::string Server::baseUrl() const {
-  return "http://127.0.0.1:" + std::to_string(_port);
+  return (_tls ? "https://127.0.0.1:" : "http://127.0.0.1:") +
+         std::to_string(_port);
 }
 
 std::string Server::url(std::string const& path) const {

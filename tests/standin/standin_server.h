@@ -78,6 +78,10 @@ class Server {
   // Starts listening. threads is how many requests (connections, with
   // keep-alive) are served at once; the threads are made here.
   explicit Server(std::size_t threads = 16);
+  // The same over TLS with the given PEM certificate and key; baseUrl() is
+  // then "https://127.0.0.1:<port>".
+  Server(std::string const& certFile, std::string const& keyFile,
+         std::size_t threads = 16);
   // Releases stalled requests and stops; returns when every thread is done.
   ~Server();
 
@@ -85,7 +89,7 @@ class Server {
   Server& operator=(Server const&) = delete;
 
   int port() const { return _port; }
-  // "http://127.0.0.1:<port>"
+  // "http://127.0.0.1:<port>" (or https)
   std::string baseUrl() const;
   // baseUrl() + path
   std::string url(std::string const& path) const;
@@ -120,6 +124,7 @@ class Server {
     std::string contentType;
   };
 
+  void listen(std::size_t threads);
   void dispatch(httplib::Request const& request, httplib::Response& response);
   void answerBytes(ServedBytes const& served, Fault const& fault,
                    httplib::Request const& request,
@@ -134,6 +139,7 @@ class Server {
   std::unique_ptr<httplib::Server> _server;
   std::thread _thread;
   int _port;
+  bool _tls;
 
   mutable std::mutex _mutex;
   std::condition_variable _wake;
