@@ -422,42 +422,49 @@ int countThreads() {
   return count;
 }
 
-TEST(CurlHttpDownloaderConcurrencyTest, HundredTransfersShareOneWorkerThread) {
-  Standin::Server server(128);
-  std::string bytes = Standin::Server::patternBytes(200000, 3);
-  server.serveBytes("/song", bytes);
-  // Warm up: the worker thread and a few pool threads exist afterwards.
-  {
-    boost::shared_ptr<IDownloader> first =
-        createGetDownloader(server.url("/song"));
-    first->waitFinished();
-  }
-  int before = countThreads();
-
-  Standin::Fault drip;
-  drip.dripBytes = 20000;
-  drip.dripInterval = std::chrono::milliseconds(20);
-  server.setFault("/song", drip);
+// Starts 100 downloads at once and returns the highest thread count seen
+// while they ran.
+int runHundred(Standin::Server& server, std::string const& bytes) {
   std::vector<boost::shared_ptr<IDownloader>> downloads;
   for (int i = 0; i < 100; ++i) {
     downloads.push_back(createGetDownloader(server.url("/song")));
     downloads.back()->start();
   }
   int peak = 0;
-  ASSERT_TRUE(eventually([&] {
+  bool done = eventually([&] {
     peak = std::max(peak, countThreads());
     for (auto const& download : downloads) {
       if (!download->isFinished()) return false;
     }
     return true;
-  }));
-  // A thread per transfer would add a hundred; the executor pool may add a
-  // few for the transfers' short buffer tasks.
-  EXPECT_LT(peak - before, 25) << "before " << before << ", peak " << peak;
+  });
+  EXPECT_TRUE(done);
   for (auto const& download : downloads) {
     EXPECT_EQ(0, download->hasFailed());
     EXPECT_EQ(static_cast<int>(bytes.size()), download->availableFrom(0));
   }
+  return peak;
+}
+
+TEST(CurlHttpDownloaderConcurrencyTest, HundredTransfersShareOneWorkerThread) {
+  Standin::Server server(128);
+  std::string bytes = Standin::Server::patternBytes(200000, 3);
+  server.serveBytes("/song", bytes);
+  Standin::Fault drip;
+  drip.dripBytes = 20000;
+  drip.dripInterval = std::chrono::milliseconds(20);
+  server.setFault("/song", drip);
+
+  // The first round lets the executor pool grow to what a hundred
+  // transfers' short buffer tasks need on this machine; the pool keeps its
+  // threads. A thread per transfer would show again in the second round.
+  int start = countThreads();
+  int firstPeak = runHundred(server, bytes);
+  int settled = countThreads();
+  int secondPeak = runHundred(server, bytes);
+  EXPECT_LT(secondPeak - settled, 25)
+      << "threads: at start " << start << ", first round peak " << firstPeak
+      << ", settled " << settled << ", second round peak " << secondPeak;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <strings.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,10 +95,18 @@ void Server::listen(std::size_t threads) {
   _server->Delete(".*", handler);
   _server->Patch(".*", handler);
   _server->Options(".*", handler);
+  int listening = -1;
+  _server->set_socket_options([&listening](int socket) {
+    httplib::default_socket_options(socket);
+    listening = socket;
+  });
   _port = _server->bind_to_any_port("127.0.0.1");
   if (_port <= 0) {
     throw std::runtime_error("stand-in server: cannot bind 127.0.0.1");
   }
+  // The library listens with a tiny backlog; a burst of connections would
+  // then wait for SYN retries, seconds each. Listening again raises it.
+  if (listening >= 0) ::listen(listening, 1024);
   _thread = std::thread([this] { _server->listen_after_bind(); });
   // Connections are accepted once the loop runs; wait for it so that a
   // test's first request does not race the start.
