@@ -32,8 +32,7 @@ double curlSeconds() {
   std::string command = "curl -s -o /dev/null " + server().url("/big");
   auto begin = std::chrono::steady_clock::now();
   if (std::system(command.c_str()) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                       begin)
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin)
       .count();
 }
 
@@ -42,9 +41,9 @@ double tulkSeconds() {
   boost::shared_ptr<Tulk::IDownloader> download =
       Tulk::createGetDownloader(server().url("/big"));
   download->waitFinished();
-  double seconds = std::chrono::duration<double>(
-                       std::chrono::steady_clock::now() - begin)
-                       .count();
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin)
+          .count();
   if (download->hasFailed() ||
       download->availableFrom(0) != static_cast<int>(kSize)) {
     return -1;
@@ -87,8 +86,14 @@ void BM_TulkDownload(benchmark::State& state) {
   state.counters["vs_curl"] = baseline / mean;
 }
 
-BENCHMARK(BM_CurlCommandLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_TulkDownload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CurlCommandLine)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_TulkDownload)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "core/linux/curl_http_downloader.h"
 
 #include <algorithm>
-
 #include <boost/thread/locks.hpp>
 
 #include "core/linux/curl_transfer.h"

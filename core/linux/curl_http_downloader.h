@@ -20,14 +20,13 @@
 #define TULK_CORE_LINUX_CURL_HTTP_DOWNLOADER_H_
 
 #include <atomic>
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/mutex.hpp>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <boost/enable_shared_from_this.hpp>
-#include <boost/shared_ptr.hpp>
-#include <boost/thread/mutex.hpp>
 
 #include "core/base/serial_executor.h"
 #include "core/playback/i_downloader.h"
@@ -45,7 +44,8 @@ class CurlHttpDownloader
       std::string const& method, std::string const& body);
   ~CurlHttpDownloader() override;
 
-  void whenReached(int offset, boost::function<void()> const& callback) override;
+  void whenReached(int offset,
+                   boost::function<void()> const& callback) override;
   int availableFrom(int offset) override;
   void access(int offset,
               boost::function<void(char const*, int)> const& reader) override;

@@ -2,10 +2,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 
 #include "core/linux/curl_http_downloader.h"
 #include "core/playback/download_settings.h"
@@ -18,8 +18,8 @@ namespace {
 long long firstByte(std::string const& value, char separator) {
   std::string prefix = std::string("bytes") + separator;
   std::size_t at = value.find_first_not_of(" \t");
-  if (at == std::string::npos || strncasecmp(value.c_str() + at, prefix.c_str(),
-                                             prefix.size()) != 0) {
+  if (at == std::string::npos ||
+      strncasecmp(value.c_str() + at, prefix.c_str(), prefix.size()) != 0) {
     return -1;
   }
   at += prefix.size();
@@ -45,11 +45,10 @@ std::string headerValue(std::string const& line) {
 
 }  // namespace
 
-CurlTransfer::CurlTransfer(std::uint64_t id,
-                           boost::weak_ptr<CurlHttpDownloader> const& downloader,
-                           std::string const& url,
-                           std::map<std::string, std::string> const& headers,
-                           std::string const& method, std::string const& body)
+CurlTransfer::CurlTransfer(
+    std::uint64_t id, boost::weak_ptr<CurlHttpDownloader> const& downloader,
+    std::string const& url, std::map<std::string, std::string> const& headers,
+    std::string const& method, std::string const& body)
     : _id(id),
       _downloader(downloader),
       _easy(curl_easy_init()),
@@ -132,13 +131,12 @@ CurlTransfer::~CurlTransfer() {
 size_t CurlTransfer::onHeader(char* data, size_t size, size_t count,
                               void* self) {
   size_t length = size * count;
-  bool go = static_cast<CurlTransfer*>(self)->headerLine(
-      std::string(data, length));
+  bool go =
+      static_cast<CurlTransfer*>(self)->headerLine(std::string(data, length));
   return go ? length : 0;  // 0 makes curl abort the request
 }
 
-size_t CurlTransfer::onData(char* data, size_t size, size_t count,
-                            void* self) {
+size_t CurlTransfer::onData(char* data, size_t size, size_t count, void* self) {
   return static_cast<CurlTransfer*>(self)->data(data, size * count);
 }
 
@@ -163,7 +161,7 @@ bool CurlTransfer::headerLine(std::string const& line) {
 bool CurlTransfer::responseEnded() {
   long status = 0;
   curl_easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200) return true;              // "100 Continue" and the like
+  if (status < 200) return true;  // "100 Continue" and the like
   if (status / 100 == 3 && _location) return true;  // curl follows it
   boost::shared_ptr<CurlHttpDownloader> downloader = _downloader.lock();
   if (!downloader) return false;

@@ -15,12 +15,12 @@
 #ifndef TULK_CORE_LINUX_CURL_TRANSFER_H_
 #define TULK_CORE_LINUX_CURL_TRANSFER_H_
 
+#include <curl/curl.h>
+
+#include <boost/weak_ptr.hpp>
 #include <cstdint>
 #include <map>
 #include <string>
-
-#include <boost/weak_ptr.hpp>
-#include <curl/curl.h>
 
 namespace Tulk {
 
@@ -28,7 +28,8 @@ class CurlHttpDownloader;
 
 class CurlTransfer {
  public:
-  CurlTransfer(std::uint64_t id, boost::weak_ptr<CurlHttpDownloader> const& downloader,
+  CurlTransfer(std::uint64_t id,
+               boost::weak_ptr<CurlHttpDownloader> const& downloader,
                std::string const& url,
                std::map<std::string, std::string> const& headers,
                std::string const& method, std::string const& body);
@@ -58,8 +59,8 @@ class CurlTransfer {
   long long _rangeStart;  // from the request's "Range", -1 without one
 
   // The answer being read (a redirect or "100 Continue" starts another).
-  bool _responded;   // the final answer's headers have been accepted
-  bool _reported;    // a failure has been reported; curl's end is ignored
+  bool _responded;  // the final answer's headers have been accepted
+  bool _reported;   // a failure has been reported; curl's end is ignored
   bool _location;
   bool _encoded;
   long long _contentRangeStart;

@@ -2,9 +2,8 @@
 
 #include <pthread.h>
 
-#include <iostream>
-
 #include <boost/thread/locks.hpp>
+#include <iostream>
 
 #include "core/linux/curl_transfer.h"
 
@@ -16,7 +15,8 @@ CurlWorker& CurlWorker::instance() {
   return *worker;
 }
 
-CurlWorker::CurlWorker() : _multi((curl_global_init(CURL_GLOBAL_ALL), curl_multi_init())) {
+CurlWorker::CurlWorker()
+    : _multi((curl_global_init(CURL_GLOBAL_ALL), curl_multi_init())) {
   std::thread thread([this] { run(); });
   _threadId = thread.get_id();
   pthread_setname_np(thread.native_handle(), "tulk-http");

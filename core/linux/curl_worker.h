@@ -10,13 +10,13 @@
 #ifndef TULK_CORE_LINUX_CURL_WORKER_H_
 #define TULK_CORE_LINUX_CURL_WORKER_H_
 
-#include <map>
-#include <thread>
-#include <vector>
+#include <curl/curl.h>
 
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/mutex.hpp>
-#include <curl/curl.h>
+#include <map>
+#include <thread>
+#include <vector>
 
 namespace Tulk {
 

@@ -23,8 +23,8 @@ bool probeHost(std::string const& host) {
   }
   bool reachable = false;
   for (addrinfo* at = found; at && !reachable; at = at->ai_next) {
-    int fd = socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC,
-                    at->ai_protocol);
+    int fd =
+        socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC, at->ai_protocol);
     if (fd < 0) continue;
     // Connecting a datagram socket only picks a route: no packet leaves.
     reachable = connect(fd, at->ai_addr, at->ai_addrlen) == 0;

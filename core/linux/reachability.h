@@ -11,13 +11,12 @@
 #ifndef TULK_CORE_LINUX_REACHABILITY_H_
 #define TULK_CORE_LINUX_REACHABILITY_H_
 
+#include <boost/function.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
-
-#include <boost/function.hpp>
 
 namespace Tulk {
 

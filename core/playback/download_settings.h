@@ -1,17 +1,16 @@
 // The preferences and limits that transfers read, fed by the application.
 //
-// The application installs a source that reads its preferences ("HttpRetryCount",
-// "VPNMode") each time a transfer asks, so changes apply to the next decision.
-// Without a source the defaults below hold.
+// The application installs a source that reads its preferences
+// ("HttpRetryCount", "VPNMode") each time a transfer asks, so changes apply to
+// the next decision. Without a source the defaults below hold.
 //
 // Thread safety: any thread; the source is called on the asking thread.
 
 #ifndef TULK_CORE_PLAYBACK_DOWNLOAD_SETTINGS_H_
 #define TULK_CORE_PLAYBACK_DOWNLOAD_SETTINGS_H_
 
-#include <string>
-
 #include <boost/function.hpp>
+#include <string>
 
 namespace Tulk {
 

@@ -6,10 +6,9 @@
 #ifndef TULK_CORE_PLAYBACK_DOWNLOADER_FACTORY_H_
 #define TULK_CORE_PLAYBACK_DOWNLOADER_FACTORY_H_
 
+#include <boost/shared_ptr.hpp>
 #include <map>
 #include <string>
-
-#include <boost/shared_ptr.hpp>
 
 #include "core/playback/i_downloader.h"
 

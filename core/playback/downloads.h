@@ -7,10 +7,9 @@
 #ifndef TULK_CORE_PLAYBACK_DOWNLOADS_H_
 #define TULK_CORE_PLAYBACK_DOWNLOADS_H_
 
+#include <boost/shared_ptr.hpp>
 #include <map>
 #include <string>
-
-#include <boost/shared_ptr.hpp>
 
 #include "core/playback/i_downloader.h"
 

@@ -1,9 +1,8 @@
 #include "core/playback/seekable_downloader.h"
 
+#include <boost/thread/locks.hpp>
 #include <iostream>
 #include <string>
-
-#include <boost/thread/locks.hpp>
 
 #include "core/playback/download_settings.h"
 #include "core/playback/downloads.h"
@@ -78,7 +77,9 @@ int SeekableDownloader::totalSize() {
   return IDownloader::totalSize();
 }
 
-bool SeekableDownloader::isFinished() { return current().download->isFinished(); }
+bool SeekableDownloader::isFinished() {
+  return current().download->isFinished();
+}
 
 int SeekableDownloader::hasFailed() { return current().download->hasFailed(); }
 

@@ -13,11 +13,10 @@
 #ifndef TULK_CORE_PLAYBACK_SEEKABLE_DOWNLOADER_H_
 #define TULK_CORE_PLAYBACK_SEEKABLE_DOWNLOADER_H_
 
-#include <map>
-#include <string>
-
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/mutex.hpp>
+#include <map>
+#include <string>
 
 #include "core/playback/i_seek_downloader.h"
 
@@ -27,11 +26,13 @@ class SeekableDownloader : public ISeekDownloader {
  public:
   // Makes the first transfer, from offset 0; nothing is started.
   static boost::shared_ptr<ISeekDownloader> create(
-      std::string const& url, std::map<std::string, std::string> const& headers);
+      std::string const& url,
+      std::map<std::string, std::string> const& headers);
 
   ~SeekableDownloader() override;
 
-  void whenReached(int offset, boost::function<void()> const& callback) override;
+  void whenReached(int offset,
+                   boost::function<void()> const& callback) override;
   int availableFrom(int offset) override;
   void access(int offset,
               boost::function<void(char const*, int)> const& reader) override;

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,13 +11,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <httplib.h>
 
 #include "core/playback/downloads.h"
 #include "tests/standin/standin_server.h"
@@ -75,8 +74,8 @@ TEST_F(CurlHttpDownloaderTest, DeliversTheBodyWithItsContentLength) {
   Standin::Fault drip;
   drip.dripBytes = 7000;
   drip.dripInterval = std::chrono::milliseconds(2);
-  std::vector<Case> cases = {{1, {}}, {100000, {}}, {5 * 1024 * 1024, {}},
-                             {60000, drip}};
+  std::vector<Case> cases = {
+      {1, {}}, {100000, {}}, {5 * 1024 * 1024, {}}, {60000, drip}};
   for (Case const& c : cases) {
     SCOPED_TRACE(c.size);
     std::string bytes = Standin::Server::patternBytes(c.size, 7);
@@ -105,10 +104,11 @@ TEST_F(CurlHttpDownloaderTest, AvailableFromAndAccessWorkFromAnOffset) {
 
 TEST_F(CurlHttpDownloaderTest, SendsMethodBodyAndEveryHeader) {
   std::string answer;
-  _server.route("POST", "/api", [](httplib::Request const& request,
-                                    httplib::Response& response) {
-    response.set_content("echo:" + request.body, "text/plain");
-  });
+  _server.route(
+      "POST", "/api",
+      [](httplib::Request const& request, httplib::Response& response) {
+        response.set_content("echo:" + request.body, "text/plain");
+      });
   Headers headers = {{"Cookie", "xt=abc; SID=1"},
                      {"Content-Type", "application/json"}};
   std::string body(3 * 1024 * 1024, 'b');  // big enough to tempt "Expect"
@@ -131,10 +131,10 @@ TEST_F(CurlHttpDownloaderTest, SendsMethodBodyAndEveryHeader) {
 
 TEST_F(CurlHttpDownloaderTest, FollowsRedirects) {
   std::string target = _server.url("/file");
-  _server.route("GET", "/moved", [target](httplib::Request const&,
-                                          httplib::Response& response) {
-    response.set_redirect(target);
-  });
+  _server.route("GET", "/moved",
+                [target](httplib::Request const&, httplib::Response& response) {
+                  response.set_redirect(target);
+                });
   boost::shared_ptr<IDownloader> download = get("/moved");
   ASSERT_TRUE(finish(*download));
   EXPECT_EQ(0, download->hasFailed());
@@ -240,18 +240,20 @@ TEST_F(CurlHttpDownloaderTest, RangedAnswersStartAtTheAskedOffset) {
 }
 
 TEST_F(CurlHttpDownloaderTest, A206ThatDoesNotMatchTheRangeFails) {
-  _server.route("GET", "/partial", [](httplib::Request const&,
-                                      httplib::Response& response) {
-    response.status = 206;
-    response.set_header("Content-Range", "bytes 0-9/100");
-    response.set_content("0123456789", "application/octet-stream");
-  });
+  _server.route("GET", "/partial",
+                [](httplib::Request const&, httplib::Response& response) {
+                  response.status = 206;
+                  response.set_header("Content-Range", "bytes 0-9/100");
+                  response.set_content("0123456789",
+                                       "application/octet-stream");
+                });
   struct Case {
     char const* name;
     Headers headers;
   };
-  std::vector<Case> cases = {{"no Range asked", {}},
-                             {"another offset asked", {{"Range", "bytes=50-"}}}};
+  std::vector<Case> cases = {
+      {"no Range asked", {}},
+      {"another offset asked", {{"Range", "bytes=50-"}}}};
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
     boost::shared_ptr<IDownloader> download = get("/partial", c.headers);
@@ -283,7 +285,8 @@ TEST_F(CurlHttpDownloaderTest, AStalledConnectionFailsAfterTheLowSpeedTimeOut) {
   }
 }
 
-TEST_F(CurlHttpDownloaderTest, AConnectionNeverAcceptedFailsAfterTheConnectTimeOut) {
+TEST_F(CurlHttpDownloaderTest,
+       AConnectionNeverAcceptedFailsAfterTheConnectTimeOut) {
   DownloadSettings quick = settings(0);
   quick.connectTimeoutMs = 500;
   ScopedDownloadSettings scoped(quick);
@@ -294,8 +297,8 @@ TEST_F(CurlHttpDownloaderTest, AConnectionNeverAcceptedFailsAfterTheConnectTimeO
   std::memset(&address, 0, sizeof address);
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address),
-                    sizeof address));
+  ASSERT_EQ(
+      0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
   ASSERT_EQ(0, listen(listener, 0));
   socklen_t length = sizeof address;
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
@@ -317,21 +320,22 @@ TEST_F(CurlHttpDownloaderTest, AConnectionNeverAcceptedFailsAfterTheConnectTimeO
 TEST_F(CurlHttpDownloaderTest, TheFirstAnswerFixesTheTotalSize) {
   ScopedDownloadSettings scoped(settings(1));
   auto answers = std::make_shared<std::atomic<int>>(0);
-  _server.route("GET", "/changing", [answers](httplib::Request const&,
-                                              httplib::Response& response) {
-    if ((*answers)++ == 0) {
-      // Announces 1000 bytes, sends 10 and hangs up.
-      response.set_content_provider(
-          1000, "text/plain",
-          [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-            if (offset > 0) return false;
-            sink.write("0123456789", 10);
-            return true;
-          });
-    } else {
-      response.set_content(std::string(500, 'x'), "text/plain");
-    }
-  });
+  _server.route(
+      "GET", "/changing",
+      [answers](httplib::Request const&, httplib::Response& response) {
+        if ((*answers)++ == 0) {
+          // Announces 1000 bytes, sends 10 and hangs up.
+          response.set_content_provider(
+              1000, "text/plain",
+              [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset > 0) return false;
+                sink.write("0123456789", 10);
+                return true;
+              });
+        } else {
+          response.set_content(std::string(500, 'x'), "text/plain");
+        }
+      });
   boost::shared_ptr<IDownloader> download = get("/changing");
   ASSERT_TRUE(finish(*download));
   EXPECT_EQ(0, download->hasFailed());
@@ -346,8 +350,11 @@ TEST(CurlHttpDownloaderTlsTest, AnUntrustedCertificateIsRefused) {
   std::string dir = folder;
   std::string command =
       "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
-      " -addext subjectAltName=IP:127.0.0.1 -keyout " + dir + "/key.pem"
-      " -out " + dir + "/cert.pem >/dev/null 2>&1";
+      " -addext subjectAltName=IP:127.0.0.1 -keyout " +
+      dir +
+      "/key.pem"
+      " -out " +
+      dir + "/cert.pem >/dev/null 2>&1";
   ASSERT_EQ(0, std::system(command.c_str()));
   {
     Standin::Server server(dir + "/cert.pem", dir + "/key.pem", 2);

@@ -1,9 +1,9 @@
 #include "core/linux/reachability.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <mutex>
-
-#include <gtest/gtest.h>
 
 #include "core/playback/downloads.h"
 #include "tests/support/download_test_util.h"

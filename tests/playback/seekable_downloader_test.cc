@@ -1,9 +1,9 @@
 #include "core/playback/seekable_downloader.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "core/playback/downloader_factory.h"
 #include "tests/standin/standin_server.h"
@@ -24,7 +24,8 @@ class SeekableDownloaderTest : public ::testing::Test {
     _server.serveBytes("/song.mp3", _bytes, "audio/mpeg");
   }
 
-  boost::shared_ptr<ISeekDownloader> create(Headers const& headers = Headers()) {
+  boost::shared_ptr<ISeekDownloader> create(
+      Headers const& headers = Headers()) {
     return SeekableDownloader::create(_server.url("/song.mp3"), headers);
   }
 
@@ -41,7 +42,8 @@ class SeekableDownloaderTest : public ::testing::Test {
         continue;
       }
       data.access(at, [&](char const* p, int count) {
-        bytes.append(p, std::min(count, length - static_cast<int>(bytes.size())));
+        bytes.append(p,
+                     std::min(count, length - static_cast<int>(bytes.size())));
       });
     }
     return bytes;
@@ -129,9 +131,8 @@ TEST_F(SeekableDownloaderTest, OffsetsAreForwardedRelativeToTheStart) {
   EXPECT_EQ(kSize - 5000, download->availableFrom(5000));
   EXPECT_EQ(0, download->availableFrom(kSize));
   std::string at5200;
-  download->access(5200, [&](char const* p, int count) {
-    at5200.assign(p, count);
-  });
+  download->access(5200,
+                   [&](char const* p, int count) { at5200.assign(p, count); });
   EXPECT_TRUE(at5200 == _bytes.substr(5200));
   std::atomic<bool> called(false);
   download->whenReached(5000, [&called] { called = true; });
@@ -184,7 +185,8 @@ TEST_F(SeekableDownloaderTest, ARetriedSeekDownloadKeepsItsOffset) {
   std::string got = read(*download, 4000000, kSize - 4000000);
   std::string want = _bytes.substr(4000000);
   std::size_t diff = 0;
-  while (diff < got.size() && diff < want.size() && got[diff] == want[diff]) ++diff;
+  while (diff < got.size() && diff < want.size() && got[diff] == want[diff])
+    ++diff;
   EXPECT_TRUE(got == want) << got.size() << " first diff " << diff;
   ASSERT_TRUE(eventually([&] { return download->isFinished(); }));
   EXPECT_EQ(0, download->hasFailed());

@@ -277,10 +277,9 @@ void Server::answerBytes(ServedBytes const& served, Fault const& fault,
       return;
     }
     response.status = 206;
-    response.set_header("Content-Range",
-                        "bytes " + std::to_string(begin) + "-" +
-                            std::to_string(end - 1) + "/" +
-                            std::to_string(size));
+    response.set_header("Content-Range", "bytes " + std::to_string(begin) +
+                                             "-" + std::to_string(end - 1) +
+                                             "/" + std::to_string(size));
   } else {
     response.status = 200;
   }
@@ -299,9 +298,8 @@ void Server::setBody(std::shared_ptr<std::string const> const& bytes,
   auto stalled = std::make_shared<bool>(false);
   response.set_content_provider(
       length, contentType,
-      [this, bytes, begin, length, fault, stalled](std::size_t offset,
-                                                   std::size_t,
-                                                   httplib::DataSink& sink) {
+      [this, bytes, begin, length, fault, stalled](
+          std::size_t offset, std::size_t, httplib::DataSink& sink) {
         if (fault.dropAfterBytes >= 0 &&
             offset >= static_cast<std::size_t>(fault.dropAfterBytes)) {
           return false;  // the library closes the connection
@@ -315,13 +313,13 @@ void Server::setBody(std::shared_ptr<std::string const> const& bytes,
         if (fault.dripBytes > 0) chunk = std::min(chunk, fault.dripBytes);
         chunk = std::min<std::size_t>(chunk, 64 * 1024);
         if (fault.dropAfterBytes >= 0) {
-          chunk = std::min(chunk, static_cast<std::size_t>(
-                                      fault.dropAfterBytes - offset));
+          chunk = std::min(
+              chunk, static_cast<std::size_t>(fault.dropAfterBytes - offset));
         }
         if (fault.stallAfterBytes >= 0 &&
             offset < static_cast<std::size_t>(fault.stallAfterBytes)) {
-          chunk = std::min(chunk, static_cast<std::size_t>(
-                                      fault.stallAfterBytes - offset));
+          chunk = std::min(
+              chunk, static_cast<std::size_t>(fault.stallAfterBytes - offset));
         }
         if (!sink.write(bytes->data() + begin + offset, chunk)) return false;
         if (fault.dripBytes > 0 && sleepUnlessStopping(fault.dripInterval)) {
@@ -334,9 +332,8 @@ void Server::setBody(std::shared_ptr<std::string const> const& bytes,
 bool Server::waitForRelease() {
   std::unique_lock<std::mutex> lock(_mutex);
   unsigned generation = _releaseGeneration;
-  _wake.wait(lock, [&] {
-    return _stopping || _releaseGeneration != generation;
-  });
+  _wake.wait(lock,
+             [&] { return _stopping || _releaseGeneration != generation; });
   return _stopping;
 }
 

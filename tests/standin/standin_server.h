@@ -37,7 +37,7 @@ struct RecordedRequest {
   std::string method;
   std::string path;
   std::string query;  // the raw text after '?', empty without one
-  std::multimap<std::string, std::string> params;  // decoded query
+  std::multimap<std::string, std::string> params;   // decoded query
   std::multimap<std::string, std::string> headers;  // names as sent
   std::string body;
   std::chrono::steady_clock::time_point time;

@@ -16,9 +16,9 @@ namespace Tulk {
 
 // Polls until done() or the timeout; generous timeouts keep loaded machines
 // from failing the tests.
-inline bool eventually(std::function<bool()> const& done,
-                       std::chrono::milliseconds timeout =
-                           std::chrono::seconds(60)) {
+inline bool eventually(
+    std::function<bool()> const& done,
+    std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -30,9 +30,8 @@ inline bool eventually(std::function<bool()> const& done,
 // Every byte of finished data, read from offset 0.
 inline std::string readAll(IAsyncData& data, int offset = 0) {
   std::string bytes;
-  data.access(offset, [&bytes](char const* at, int count) {
-    bytes.assign(at, count);
-  });
+  data.access(offset,
+              [&bytes](char const* at, int count) { bytes.assign(at, count); });
   return bytes;
 }
 
@@ -42,7 +41,9 @@ class ScopedDownloadSettings {
   explicit ScopedDownloadSettings(DownloadSettings const& settings) {
     setDownloadSettingsSource([settings] { return settings; });
   }
-  ~ScopedDownloadSettings() { setDownloadSettingsSource(DownloadSettingsSource()); }
+  ~ScopedDownloadSettings() {
+    setDownloadSettingsSource(DownloadSettingsSource());
+  }
 };
 
 }  // namespace Tulk
