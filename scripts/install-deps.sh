@@ -11,6 +11,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libssl-dev
   lame sox libsox-fmt-mp3
+  dbus dbus-bin gnome-keyring libsecret-1-dev libsecret-tools
+  pulseaudio pulseaudio-utils libpulse-dev
 )
 
 missing=()
