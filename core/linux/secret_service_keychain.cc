@@ -194,6 +194,21 @@ void SecretServiceKeychain::save(std::string const& service,
     return;
   }
 
+  if (secret_collection_get_locked(collection.get())) {
+    // The Secret Service asks the user for the keyring's password here.
+    GList* objects = g_list_append(nullptr, collection.get());
+    error = nullptr;
+    secret_service_unlock_sync(secretService.get(), objects, nullptr, nullptr,
+                               &error);
+    g_list_free(objects);
+    ErrorPtr unlockError(error);
+    if (secret_collection_get_locked(collection.get())) {
+      Base::LogStream() << "error saving " << service << " key: "
+                        << (error ? messageOf(error) : "keyring is locked");
+      return;
+    }
+  }
+
   // The new item goes in first, as a separate item: should adding it fail,
   // the earlier one is still there.
   AttributesPtr attributes = attributesFor(service);
