@@ -15,6 +15,17 @@ namespace {
 double const int64Low = -9223372036854775808.0;
 double const int64High = 9223372036854775808.0;
 
+// Reals beyond the float range become infinities, as IEEE narrowing gives
+// (the plain conversion is undefined in C++); the writer relies on this to
+// store infinities.
+float narrow(double real) {
+  if (real > std::numeric_limits<float>::max())
+    return std::numeric_limits<float>::infinity();
+  if (real < -std::numeric_limits<float>::max())
+    return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(real);
+}
+
 }  // namespace
 
 RecordReader::RecordReader() {
@@ -51,7 +62,7 @@ RecordReader::Result RecordReader::read(char const* begin, char const* end,
                           AttributeValue(std::int64_t(member.asUInt64())));
         else
           values->emplace(std::move(key),
-                          AttributeValue(float(member.asDouble())));
+                          AttributeValue(narrow(member.asDouble())));
         break;
       case Json::realValue: {
         double const real = member.asDouble();
@@ -59,8 +70,7 @@ RecordReader::Result RecordReader::read(char const* begin, char const* end,
           values->emplace(std::move(key),
                           AttributeValue(static_cast<std::int64_t>(real)));
         else
-          values->emplace(std::move(key),
-                          AttributeValue(static_cast<float>(real)));
+          values->emplace(std::move(key), AttributeValue(narrow(real)));
         break;
       }
       case Json::stringValue: {

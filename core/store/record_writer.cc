@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -23,8 +22,10 @@ std::size_t formatAlternateG16(char* buffer, std::size_t size, double value) {
   char* end = std::to_chars(scientific, scientific + sizeof scientific, value,
                             std::chars_format::scientific, 15)
                   .ptr;
-  char const* e = std::find(scientific, end, 'e');
-  int const exponent = std::atoi(e + 1);
+  char const* e = std::find(scientific, end, 'e') + 1;
+  if (*e == '+') ++e;
+  int exponent = 0;
+  std::from_chars(e, end, exponent);
   if (exponent < -4 || exponent >= 16) {
     std::size_t const length = end - scientific;
     std::memcpy(buffer, scientific, length);
@@ -47,7 +48,7 @@ void RecordWriter::appendFloat(std::string& out, float value) {
     return;
   }
   if (std::isinf(real)) {
-    out += real < 0 ? "-1e+9999" : "1e+9999";
+    out += real < 0 ? "-1e+308" : "1e+308";
     return;
   }
   char buffer[64];

@@ -11,7 +11,7 @@
 //     control bytes as \u00XX (upper-case hex), every other byte (0x7F and
 //     0x80-0xFF included) unchanged, ending at the first NUL byte.
 // JSON has no NaN or infinity: NaN is written as null and infinities as
-// 1e+9999 / -1e+9999, which read back as infinities.
+// 1e+308 / -1e+308, beyond the float range, which read back as infinities.
 //
 // Thread safety: stateless.
 
