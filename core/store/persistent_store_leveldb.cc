@@ -59,6 +59,8 @@ boost::shared_ptr<PersistentStoreLeveldb> PersistentStoreLeveldb::create(
 PersistentStoreLeveldb::PersistentStoreLeveldb(std::string const& path)
     : _path(path), _db(nullptr) {}
 
+PersistentStoreLeveldb::~PersistentStoreLeveldb() { runCloseFunction(); }
+
 void PersistentStoreLeveldb::setEnvForTesting(leveldb::Env* env) {
   testEnv.store(env);
 }
@@ -70,7 +72,15 @@ bool PersistentStoreLeveldb::open() {
   leveldb::Status status = leveldb::DB::Open(options, _path, &db);
   if (!status.ok()) {
     LogStream() << "error opening db: " << status.ToString();
-    status = leveldb::RepairDB(_path, options);
+    // LevelDB's repair takes no lock of its own: rewriting a database that
+    // another opener holds would damage it, so hold its lock meanwhile.
+    leveldb::Env* const env = options.env;
+    leveldb::FileLock* lock = nullptr;
+    status = env->LockFile(_path + "/LOCK", &lock);
+    if (status.ok()) {
+      status = leveldb::RepairDB(_path, options);
+      env->UnlockFile(lock);
+    }
     if (!status.ok()) {
       LogStream() << "error repairing db: " << status.ToString();
       return false;
@@ -109,7 +119,7 @@ std::vector<RelationshipDescription> PersistentStoreLeveldb::relationshipsOfKind
 
 std::string PersistentStoreLeveldb::keyFor(EntityDescription const& entity,
                                            AttributeValues const& values) const {
-  std::string const& keyName = entity.keyAttribute().name();
+  std::string const keyName = entity.keyAttribute().name();
   AttributeValues::const_iterator identity = values.find(keyName);
   if (keyName.empty() || identity == values.end()) return std::string();
   std::string key = entity.name();

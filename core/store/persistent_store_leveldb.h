@@ -33,6 +33,7 @@ class PersistentStoreLeveldb
  public:
   static boost::shared_ptr<PersistentStoreLeveldb> create(
       std::string const& path);
+  ~PersistentStoreLeveldb() override;
 
   bool open() override;
   Origins fetch(EntityDescription const& entity, DbPredicate const& predicate,

@@ -2,8 +2,13 @@
 
 namespace Base {
 
-PersistentStorePrivate::~PersistentStorePrivate() {
-  if (_closeFunction) _closeFunction();
+PersistentStorePrivate::~PersistentStorePrivate() { runCloseFunction(); }
+
+void PersistentStorePrivate::runCloseFunction() {
+  // Moved out first: the function empties _closeFunction while it runs.
+  boost::function<bool()> close;
+  close.swap(_closeFunction);
+  if (close) close();
 }
 
 }  // namespace Base

@@ -17,6 +17,10 @@ class PersistentStorePrivate : public PersistentStore {
   ~PersistentStorePrivate() override;
 
  protected:
+  // Releases the database once; derived stores call it from their own
+  // destructor, while the state the function uses still exists.
+  void runCloseFunction();
+
   // Empty until an open succeeds; must not fail.
   boost::function<bool()> _closeFunction;
 };

@@ -8,9 +8,13 @@
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <atomic>
+
 #include <leveldb/db.h>
+#include <leveldb/env.h>
 
 #include "core/store/attribute_description.h"
+#include "core/store/persistent_store_leveldb.h"
 #include "core/store/relationship_description.h"
 
 namespace StoreTest {
@@ -136,6 +140,55 @@ int LogCapture::count(std::string const& fragment) const {
     if (line.find(fragment) != std::string::npos) ++n;
   return n;
 }
+
+class FailingEnv::Env : public leveldb::EnvWrapper {
+ public:
+  Env() : leveldb::EnvWrapper(leveldb::Env::Default()), _failing(false) {}
+
+  leveldb::Status NewWritableFile(std::string const& name,
+                                  leveldb::WritableFile** result) override {
+    leveldb::Status const status = target()->NewWritableFile(name, result);
+    if (status.ok()) *result = new File(*result, _failing);
+    return status;
+  }
+
+  leveldb::Status NewAppendableFile(std::string const& name,
+                                    leveldb::WritableFile** result) override {
+    leveldb::Status const status = target()->NewAppendableFile(name, result);
+    if (status.ok()) *result = new File(*result, _failing);
+    return status;
+  }
+
+  std::atomic<bool> _failing;
+
+ private:
+  class File : public leveldb::WritableFile {
+   public:
+    File(leveldb::WritableFile* file, std::atomic<bool>& failing)
+        : _file(file), _failing(failing) {}
+    leveldb::Status Append(leveldb::Slice const& data) override {
+      if (_failing) return leveldb::Status::IOError("simulated disk failure");
+      return _file->Append(data);
+    }
+    leveldb::Status Close() override { return _file->Close(); }
+    leveldb::Status Flush() override { return _file->Flush(); }
+    leveldb::Status Sync() override { return _file->Sync(); }
+
+   private:
+    std::unique_ptr<leveldb::WritableFile> _file;
+    std::atomic<bool>& _failing;
+  };
+};
+
+FailingEnv::FailingEnv() : _env(new Env) {
+  Base::PersistentStoreLeveldb::setEnvForTesting(_env.get());
+}
+
+FailingEnv::~FailingEnv() {
+  Base::PersistentStoreLeveldb::setEnvForTesting(nullptr);
+}
+
+void FailingEnv::setFailing(bool failing) { _env->_failing = failing; }
 
 boost::shared_ptr<void const> makeOwner() {
   return boost::make_shared<int>(0);

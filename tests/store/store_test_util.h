@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -67,6 +68,19 @@ class LogCapture {
   mutable std::mutex _mutex;
   std::vector<std::string> _lines;
   Base::LogStream::Sink _previous;
+};
+
+// A LevelDB environment whose file writes fail while failing() is set;
+// installed for the stores opened during its life.
+class FailingEnv {
+ public:
+  FailingEnv();
+  ~FailingEnv();
+  void setFailing(bool failing);
+
+ private:
+  class Env;
+  std::unique_ptr<Env> _env;
 };
 
 // A live owner for fetch and insert.
