@@ -127,7 +127,14 @@ boost::shared_ptr<ManagedObject> Document::insert(
 void Document::markDirty(boost::shared_ptr<ManagedObjectOrigin> const& origin) {
   boost::lock_guard<boost::mutex> lock(_mutex);
   if (!_store) return;
-  if (_dirtySet.insert(origin.get()).second) _dirtyOrigins.push_back(origin);
+  auto place = _dirtyPlaces.find(origin.get());
+  if (place == _dirtyPlaces.end()) {
+    _dirtyPlaces.emplace(origin.get(),
+                         _dirtyOrigins.insert(_dirtyOrigins.end(), origin));
+  } else {
+    // Moves to the end without allocating.
+    _dirtyOrigins.splice(_dirtyOrigins.end(), _dirtyOrigins, place->second);
+  }
 }
 
 void Document::sweep() {
@@ -139,23 +146,27 @@ void Document::sweep() {
       else
         ++it;
     }
-    for (std::size_t i = 0; i < _failedOrigins.size(); ++i) {
-      if (_dirtySet.insert(_failedOrigins[i].get()).second)
-        _dirtyOrigins.push_back(_failedOrigins[i]);
-    }
-    _failedOrigins.clear();
   }
+  // Retried after this sweep's other changes, as if changed now.
+  std::vector<boost::shared_ptr<ManagedObjectOrigin>> failed;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    failed.swap(_failedOrigins);
+  }
+  for (std::size_t i = 0; i < failed.size(); ++i) markDirty(failed[i]);
   saveChanges();
 }
 
-bool Document::keyHeldByOtherObject(
-    std::string const& key, ManagedObjectOrigin const* origin,
-    boost::shared_ptr<ManagedObject>* holder) const {
-  boost::unordered_map<std::string, boost::weak_ptr<ManagedObject>>::
-      const_iterator entry = _objectsByKey.find(key);
+bool Document::keyHeldByOtherObject(std::string const& key,
+                                    ManagedObjectOrigin const* origin) const {
+  // Declared before the lock: if this is the last reference, the object
+  // goes after the mutex is released.
+  boost::shared_ptr<ManagedObject> holder;
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  auto const entry = _objectsByKey.find(key);
   if (entry == _objectsByKey.end()) return false;
-  *holder = entry->second.lock();
-  return *holder && (*holder)->origin().get() != origin;
+  holder = entry->second.lock();
+  return holder && holder->origin().get() != origin;
 }
 
 void Document::saveChanges() {
@@ -166,24 +177,20 @@ void Document::saveChanges() {
     if (_dirtyOrigins.empty()) return;
     origin = _dirtyOrigins.front();
     _dirtyOrigins.pop_front();
-    _dirtySet.erase(origin.get());
+    _dirtyPlaces.erase(origin.get());
     store = _store;
   }
 
   bool saved;
   if (origin->isDeleted()) {
-    // A newer live object may hold the key by now (the removal of the old
-    // one was queued after the new one's first change): its record is not
-    // the old object's to delete.
-    std::string const key = store->keyFor(origin->entity(), origin->values());
-    boost::shared_ptr<ManagedObject> holder;
-    bool superseded;
-    {
-      boost::lock_guard<boost::mutex> lock(_mutex);
-      superseded = !key.empty() && keyHeldByOtherObject(key, origin.get(), &holder);
-    }
-    holder.reset();  // outside the mutex: it may be the last reference
-    saved = superseded || store->remove(origin, origin->storedKey());
+    // Records that live objects hold now are theirs: a newer object under
+    // the same key (whose change may have been queued before this removal)
+    // or a child still in use.
+    ManagedObjectOrigin const* const removed = origin.get();
+    saved = store->remove(origin, origin->storedKey(),
+                          [this, removed](std::string const& key) {
+                            return keyHeldByOtherObject(key, removed);
+                          });
     if (saved) origin->setStoredKey(std::string());
   } else {
     std::string key;

@@ -5,8 +5,10 @@
 //
 // Nothing is written at the moment of a change: a maintenance thread posts a
 // sweep every second, and the sweep's save chain writes each changed object
-// and deletes each removed one, one per executor task, in the order the
-// objects were first changed. There is no flush: changes of the last second
+// and deletes each removed one, one per executor task, in the order of their
+// latest changes. A removal never deletes a record that a live object other
+// than the removed one holds (a newer object under the same key, a child
+// still in use). There is no flush: changes of the last second
 // before the document goes are not stored. A write the database refuses is
 // logged and retried by the next sweep.
 //
@@ -18,7 +20,7 @@
 #ifndef TULK_CORE_STORE_DOCUMENT_H_
 #define TULK_CORE_STORE_DOCUMENT_H_
 
-#include <deque>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,6 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/mutex.hpp>
 #include <boost/unordered_map.hpp>
-#include <boost/unordered_set.hpp>
 #include <boost/weak_ptr.hpp>
 
 #include "core/base/serial_executor.h"
@@ -91,22 +92,23 @@ class Document : public boost::enable_shared_from_this<Document> {
   static void runMaintenance(boost::weak_ptr<Document> const& document);
   void sweep();
   boost::shared_ptr<PersistentStore> store() const;
-  // Under _mutex: whether a live object other than the origin's own holds
-  // the key now.
+  // Whether a live object other than the origin's own holds the key now.
   bool keyHeldByOtherObject(std::string const& key,
-                            ManagedObjectOrigin const* origin,
-                            boost::shared_ptr<ManagedObject>* holder) const;
+                            ManagedObjectOrigin const* origin) const;
 
   ManagedObjectModel _model;
   boost::shared_ptr<PersistentStore> _store;
   boost::shared_ptr<SerialExecutor> _executor;
   boost::mutex _openMutex;  // one open at a time
   mutable boost::mutex _mutex;
-  // Origins waiting for the save chain, in the order of their first change
-  // since their last save, so that a removal and a later save under the
-  // same key reach the database in that order.
-  std::deque<boost::shared_ptr<ManagedObjectOrigin>> _dirtyOrigins;
-  boost::unordered_set<ManagedObjectOrigin const*> _dirtySet;
+  // Origins waiting for the save chain, in the order of their latest
+  // change, so that removals and saves that touch the same records reach
+  // the database in the order they were made.
+  std::list<boost::shared_ptr<ManagedObjectOrigin>> _dirtyOrigins;
+  boost::unordered_map<
+      ManagedObjectOrigin const*,
+      std::list<boost::shared_ptr<ManagedObjectOrigin>>::iterator>
+      _dirtyPlaces;
   // Origins whose write the database refused; the next sweep retries them.
   std::vector<boost::shared_ptr<ManagedObjectOrigin>> _failedOrigins;
   boost::unordered_map<std::string, boost::weak_ptr<ManagedObject>>

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "core/base/executor.h"
@@ -57,11 +58,15 @@ class PersistentStore {
   virtual bool save(boost::shared_ptr<ManagedObjectOrigin> const& origin,
                     std::string const& storedKey, std::string* key) = 0;
 
+  // Answers whether an entry must stay although a removal covers it.
+  typedef boost::function<bool(std::string const& key)> KeepKey;
+
   // Deletes the object's record, the entry under storedKey and its
-  // children's records one level deep. Returns false when the database
-  // failed (logged).
+  // children's records one level deep, except the keys keep (when given)
+  // answers true for. Returns false when the database failed (logged).
   virtual bool remove(boost::shared_ptr<ManagedObjectOrigin> const& origin,
-                      std::string const& storedKey) = 0;
+                      std::string const& storedKey,
+                      KeepKey const& keep = KeepKey()) = 0;
 
   // The record key of an object of the entity with these values; empty when
   // the values lack the entity's key attribute (or the entity has none).

@@ -217,9 +217,15 @@ bool PersistentStoreLeveldb::save(
   return true;
 }
 
+bool PersistentStoreLeveldb::deleteUnlessKept(std::string const& key,
+                                              KeepKey const& keep) {
+  if (key.empty() || (keep && keep(key))) return true;
+  return deleteEntry(key);
+}
+
 bool PersistentStoreLeveldb::remove(
     boost::shared_ptr<ManagedObjectOrigin> const& origin,
-    std::string const& storedKey) {
+    std::string const& storedKey, KeepKey const& keep) {
   if (!_db) return false;
   EntityDescription const& entity = origin->entity();
   AttributeValues const& values = origin->values();
@@ -244,16 +250,16 @@ bool PersistentStoreLeveldb::remove(
           _db->NewIterator(leveldb::ReadOptions()));
       for (it->Seek(prefix); it->Valid() && startsWith(it->key(), prefix);
            it->Next()) {
-        if (!deleteEntry(it->key())) ok = false;
+        if (!deleteUnlessKept(it->key().ToString(), keep)) ok = false;
       }
       if (!it->status().ok()) {
         LogStream() << "error reading db: " << it->status().ToString();
         ok = false;
       }
     }
-    if (!deleteEntry(key)) ok = false;
+    if (!deleteUnlessKept(key, keep)) ok = false;
   }
-  if (storedKey != key && !deleteEntry(storedKey)) ok = false;
+  if (storedKey != key && !deleteUnlessKept(storedKey, keep)) ok = false;
   return ok;
 }
 

@@ -42,7 +42,7 @@ class PersistentStoreLeveldb
   bool save(boost::shared_ptr<ManagedObjectOrigin> const& origin,
             std::string const& storedKey, std::string* key) override;
   bool remove(boost::shared_ptr<ManagedObjectOrigin> const& origin,
-              std::string const& storedKey) override;
+              std::string const& storedKey, KeepKey const& keep) override;
   std::string keyFor(EntityDescription const& entity,
                      AttributeValues const& values) const override;
 
@@ -60,6 +60,7 @@ class PersistentStoreLeveldb
   explicit PersistentStoreLeveldb(std::string const& path);
 
   bool deleteEntry(leveldb::Slice const& key);
+  bool deleteUnlessKept(std::string const& key, KeepKey const& keep);
   bool close();
 
   std::string _path;
