@@ -141,6 +141,41 @@ TEST_F(PersistentStoreTest, WritesTheWorkedExampleByteForByte) {
   EXPECT_EQ(expected, StoreTest::rawEntries(_path));
 }
 
+// Each value as the only member besides the identifying ones, read back as
+// raw bytes from the database.
+TEST_F(PersistentStoreTest, WritesEachKindOfValueByteForByte) {
+  struct {
+    AttributeValue value;
+    std::string text;
+  } const cases[] = {
+      {AttributeValue(std::int64_t(0)), "0"},
+      {AttributeValue(std::int64_t(-42)), "-42"},
+      {AttributeValue(std::int64_t(9223372036854775807LL)), "9223372036854775807"},
+      {AttributeValue(2.5f), "2.50"},
+      {AttributeValue(-1.5f), "-1.50"},
+      {AttributeValue(3.0f), "3.0"},
+      {AttributeValue(0.0f), "0.0"},
+      {AttributeValue(0.1f), "0.1000000014901161"},
+      {AttributeValue(1e20f), "1.000000020040877e+20"},
+      {AttributeValue("q\"b\\t\t\x01\x1b\n"), "\"q\\\"b\\\\t\\t\\u0001\\u001B\\n\""},
+      {AttributeValue("/\x7f\x80\xC3\xA9\xFF"), "\"/\x7f\x80\xC3\xA9\xFF\""},
+      {AttributeValue(std::string("cut\0here", 8)), "\"cut\""},
+  };
+  std::vector<AttributeValues> objects;
+  std::map<std::string, std::string> expected;
+  for (std::size_t i = 0; i < sizeof cases / sizeof *cases; ++i) {
+    std::string const id = "s" + std::to_string(i);
+    AttributeValues values = song(id, "all");
+    values.emplace("v", cases[i].value);
+    objects.push_back(values);
+    expected["Song/all/" + id] = "{\"id\":\"" + id +
+                                 "\",\"playlist\":\"all\",\"v\":" +
+                                 cases[i].text + "}\n";
+  }
+  saveAll(songEntity(), objects);
+  EXPECT_EQ(expected, StoreTest::rawEntries(_path));
+}
+
 TEST_F(PersistentStoreTest, FetchByParentStopsAtTheSlash) {
   StoreTest::putRawEntries(
       _path, {{"Playlist//p1", "{\"id\":\"p1\"}"},
