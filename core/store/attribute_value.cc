@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Base {
 
@@ -21,6 +22,8 @@ locale_t classicLocale() {
 }  // namespace
 
 AttributeValue::AttributeValue(std::string const& value) : _value(value) {}
+
+AttributeValue::AttributeValue(std::string&& value) : _value(std::move(value)) {}
 
 AttributeValue::AttributeValue(char const* value)
     : _value(std::string(value)) {}

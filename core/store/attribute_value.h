@@ -23,6 +23,7 @@ class AttributeValue {
   enum Type { Integer = 0, Float = 1, String = 2 };
 
   AttributeValue(std::string const& value);
+  AttributeValue(std::string&& value);
   AttributeValue(char const* value);
   AttributeValue(int value);
   AttributeValue(std::int64_t value);

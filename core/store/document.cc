@@ -64,6 +64,7 @@ Document::Objects Document::fetch(EntityDescription const& entity,
     objects.reserve(origins.size());
     boost::lock_guard<boost::mutex> lock(_mutex);
     bool const ownerLive = owner.lock() != nullptr;
+    if (ownerLive) _objectsByKey.reserve(_objectsByKey.size() + origins.size());
     for (std::size_t i = 0; i < origins.size(); ++i) {
       boost::shared_ptr<ManagedObjectOrigin> const& origin = origins[i];
       if (!ownerLive) {

@@ -17,15 +17,14 @@ EntityDescription::EntityDescription(std::string const& name,
   body->relationships = relationships;
   body->attributesByName = toUnorderedMap(attributes);
   body->relationshipsByName = toUnorderedMap(relationships);
-  _body = body;
-}
-
-AttributeDescription EntityDescription::keyAttribute() const {
-  for (Attributes::const_iterator it = _body->attributes.begin();
-       it != _body->attributes.end(); ++it) {
-    if (it->isKey()) return *it;
+  for (Attributes::const_iterator it = attributes.begin();
+       it != attributes.end(); ++it) {
+    if (it->isKey()) {
+      body->keyAttribute = *it;
+      break;
+    }
   }
-  return AttributeDescription::empty();
+  _body = body;
 }
 
 bool EntityDescription::operator<(EntityDescription const& other) const {

@@ -35,7 +35,11 @@ class EntityDescription {
 
   // The first key-flagged attribute in set order, or
   // AttributeDescription::empty() when none is flagged.
-  AttributeDescription keyAttribute() const;
+  AttributeDescription keyAttribute() const { return _body->keyAttribute; }
+  // The key attribute's name without a copy (empty when none is flagged).
+  std::string const& keyAttributeName() const {
+    return _body->keyAttribute.name();
+  }
 
   // By name (unsigned bytes), then the attribute sets, then the
   // relationship sets, each compared element by element.
@@ -43,7 +47,9 @@ class EntityDescription {
 
  private:
   struct Body {
+    Body() : keyAttribute(AttributeDescription::empty()) {}
     std::string name;
+    AttributeDescription keyAttribute;
     Attributes attributes;
     Relationships relationships;
     boost::unordered_map<std::string, AttributeDescription> attributesByName;

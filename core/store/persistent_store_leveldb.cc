@@ -119,7 +119,7 @@ std::vector<RelationshipDescription> PersistentStoreLeveldb::relationshipsOfKind
 
 std::string PersistentStoreLeveldb::keyFor(EntityDescription const& entity,
                                            AttributeValues const& values) const {
-  std::string const keyName = entity.keyAttribute().name();
+  std::string const& keyName = entity.keyAttributeName();
   AttributeValues::const_iterator identity = values.find(keyName);
   if (keyName.empty() || identity == values.end()) return std::string();
   std::string key = entity.name();
@@ -232,7 +232,7 @@ bool PersistentStoreLeveldb::remove(
   bool ok = true;
   std::string const key = keyFor(entity, values);
   AttributeValues::const_iterator identity =
-      values.find(entity.keyAttribute().name());
+      values.find(entity.keyAttributeName());
   std::string const identityText =
       identity == values.end() ? std::string() : identity->second.toString();
   if (key.empty() || identityText.empty()) {
