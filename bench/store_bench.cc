@@ -5,7 +5,10 @@
 //           has written them all (includes up to one second of sweep
 //           latency) vs. raw puts.
 //   Load:   reopening a document and fetching every record for a live owner
-//           vs. opening the database and scanning the same entries.
+//           vs. opening the database and scanning the same entries. The
+//           counter jsoncpp_ratio is the time jsoncpp alone takes to parse
+//           the same records, against the same scan: the floor for a load
+//           that reads its records with jsoncpp.
 // Counters: records_per_s for the store, ratio = store time / raw time.
 
 #include <chrono>
@@ -17,6 +20,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <json/reader.h>
+#include <json/value.h>
 #include <boost/make_shared.hpp>
 #include <leveldb/db.h>
 #include <leveldb/options.h>
@@ -261,6 +266,20 @@ void BM_DocumentInsertAndSave(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentInsertAndSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
+double jsoncppParse() {
+  Json::CharReaderBuilder builder;
+  builder["collectComments"] = false;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Clock::time_point const start = Clock::now();
+  for (auto const& record : rawRecords()) {
+    Json::Value root;
+    reader->parse(record.second.data(),
+                  record.second.data() + record.second.size(), &root, nullptr);
+    benchmark::DoNotOptimize(root);
+  }
+  return seconds(Clock::now() - start);
+}
+
 void BM_DocumentLoad(benchmark::State& state) {
   ScratchDir dir;
   std::string const path = dir.db("store");
@@ -273,9 +292,10 @@ void BM_DocumentLoad(benchmark::State& state) {
     db->CompactRange(nullptr, nullptr);
   }
   Base::EntityDescription const entity = songEntity();
-  double subject = 0, baseline = 0;
+  double subject = 0, baseline = 0, parsing = 0;
   for (auto _ : state) {
     baseline += rawScan(path);
+    parsing += jsoncppParse();
     boost::shared_ptr<void const> owner = boost::make_shared<int>(0);
     Clock::time_point const start = Clock::now();
     boost::shared_ptr<Base::Document> document = Base::Document::create(model());
@@ -291,6 +311,7 @@ void BM_DocumentLoad(benchmark::State& state) {
     waitUntilClosed(weak, path);
   }
   report(state, subject, baseline);
+  state.counters["jsoncpp_ratio"] = parsing / baseline;
 }
 BENCHMARK(BM_DocumentLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
