@@ -95,7 +95,6 @@ Document::Objects Document::fetch(EntityDescription const& entity,
   return objects;
 }
 
-
 boost::shared_ptr<ManagedObject> Document::insert(
     EntityDescription const& entity, AttributeValues const& values,
     boost::weak_ptr<void const> const& owner) {
