@@ -63,7 +63,13 @@ long long DecoderMpg123::seek(float seconds, long long fallbackOffset) {
   off_t targetSample = static_cast<off_t>(static_cast<long long>(target));
   off_t inputOffset = 0;
   off_t result = mpg123_feedseek(_handle, targetSample, SEEK_SET, &inputOffset);
-  if (result <= 0) return fallbackOffset;
+  if (result < 0) return fallbackOffset;
+  if (result == 0) {
+    // The start of the song is the first audio frame, not byte 0: feeding
+    // the tag frames again would play them as a frame of noise and spoil
+    // the gapless trim.
+    return inputOffset > 0 ? inputOffset : fallbackOffset;
+  }
   std::cout << "seek position: " << static_cast<double>(seconds) << " seconds "
             << static_cast<long long>(inputOffset) << " bytes" << std::endl;
   return inputOffset;
