@@ -61,11 +61,11 @@ Clip encode(std::string const& name, std::string const& soxArguments, long long 
 // One long sine, split at a sample boundary and encoded in two files.
 std::pair<Clip, Clip> const& sineHalves() {
   static std::pair<Clip, Clip> halves = [] {
-    const long long total = 6 * 44100;
-    const long long split = 3 * 44100 + 517;  // inside an MP3 frame
+    const long long total = 4 * 44100;
+    const long long split = 2 * 44100 + 517;  // inside an MP3 frame
     std::string whole = mediaDir() + "/sine.wav";
     std::ostringstream synth;
-    synth << "synth 6 sine " << kSineHz << " vol " << kSineAmplitude;
+    synth << "synth 4 sine " << kSineHz << " vol " << kSineAmplitude;
     run("sox -n -r 44100 -c 2 -b 16 '" + whole + "' " + synth.str());
     std::ostringstream first, second;
     first << "sox '" << whole << "' '" << mediaDir() << "/sine1.wav' trim 0 " << split << "s";

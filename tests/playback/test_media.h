@@ -26,7 +26,7 @@ struct Clip {
 Clip const& longSweep();
 // A 0.2-second sweep: shorter than the PCM ring.
 Clip const& shortClip();
-// One 1 kHz sine of 6 seconds split at a sample inside an MP3 frame into two
+// One 1 kHz sine of 4 seconds split at a sample inside an MP3 frame into two
 // files, each encoded with lame's gapless information.
 Clip const& sineFirstHalf();
 Clip const& sineSecondHalf();
