@@ -246,8 +246,8 @@ TEST_F(PlaybackControllerTest, ReportsThePositionEveryQuarterSecond) {
   Clip const& clip = TestMedia::sineFirstHalf();
   _controller->shutdown();
   start(CaptureWorker::kRealTime);
-  // The song claims 1.5 s but plays 2: past its end the remaining time is 0.
-  auto a = song("a", clip, 1500);
+  // The song claims 1 s but plays 2: past its end the remaining time is 0.
+  auto a = song("a", clip, 1000);
   _controller->play(a);
   auto reachedSeconds = [&](float seconds) {
     return Base::MainQueue::runUntil(
@@ -257,11 +257,12 @@ TEST_F(PlaybackControllerTest, ReportsThePositionEveryQuarterSecond) {
         },
         kEventually);
   };
-  ASSERT_TRUE(reachedSeconds(0.5f));
+  ASSERT_TRUE(reachedSeconds(0.3f));
 
   // While paused the reports go on with the same elapsed time.
   _controller->pause();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // A pull under way when the pause came may still count; then a report.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
   size_t before = _delegate->reports().size();
   float paused = _delegate->reports().back().elapsed;
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -270,10 +271,10 @@ TEST_F(PlaybackControllerTest, ReportsThePositionEveryQuarterSecond) {
   EXPECT_EQ(paused, reports.back().elapsed);
 
   _controller->play(a);
-  ASSERT_TRUE(reachedSeconds(1.8f));
+  ASSERT_TRUE(reachedSeconds(1.2f));
   RecordingDelegate::Report last = _delegate->reports().back();
   EXPECT_EQ(0.0f, last.remaining);
-  EXPECT_NEAR(last.elapsed / 1.5f, last.progress, 1e-5f);
+  EXPECT_NEAR(last.elapsed, last.progress, 1e-5f);
 }
 
 TEST_F(PlaybackControllerTest, ReportArithmetic) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -11,6 +12,9 @@
 #include <thread>
 
 #include <mpg123.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/playback/playback_item.h"
@@ -20,20 +24,17 @@ namespace TestMedia {
 
 namespace {
 
+// Generated files are kept between test programs (ctest runs each test in
+// a process of its own); each is made in a private folder and renamed into
+// place, so programs running at once never see half a file.
 std::string const& mediaDir() {
-  // Never destroyed: the exit handler below still needs it.
-  static std::string const* dir = [] {
-    char pattern[] = "/tmp/tulk-media.XXXXXX";
-    char* made = mkdtemp(pattern);
-    if (!made) throw std::runtime_error("cannot make a temporary folder");
-    std::string path = made;
-    std::atexit([] {
-      std::string command = "rm -rf '" + mediaDir() + "'";
-      if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove media\n");
-    });
-    return new std::string(path);
+  static std::string const dir = [] {
+    std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                       "/tulk-test-media-" + std::to_string(getuid()) + "-v1";
+    mkdir(path.c_str(), 0700);
+    return path;
   }();
-  return *dir;
+  return dir;
 }
 
 void run(std::string const& command) {
@@ -49,12 +50,44 @@ std::string readFile(std::string const& path) {
   return content.str();
 }
 
+bool exists(std::string const& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+// Makes the named MP3 files with make(folder) unless they are there already.
+void generate(std::vector<std::string> const& names,
+              std::function<void(std::string const&)> const& make) {
+  // One program generates at a time; the others then find the files.
+  int lockFile = open((mediaDir() + "/lock").c_str(), O_CREAT | O_RDWR, 0600);
+  if (lockFile < 0 || flock(lockFile, LOCK_EX) != 0) throw std::runtime_error("cannot lock media");
+  struct Unlock {
+    int file;
+    ~Unlock() { close(file); }
+  } unlock{lockFile};
+  bool present = true;
+  for (auto const& name : names) present = present && exists(mediaDir() + "/" + name);
+  if (present) return;
+  std::string pattern = mediaDir() + "/work.XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) throw std::runtime_error("cannot make a work folder");
+  std::string work = buffer.data();
+  make(work);
+  for (auto const& name : names) {
+    std::rename((work + "/" + name).c_str(), (mediaDir() + "/" + name).c_str());
+  }
+  run("rm -rf '" + work + "'");
+}
+
 Clip encode(std::string const& name, std::string const& soxArguments, long long frames,
             std::string const& lameArguments) {
-  std::string wav = mediaDir() + "/" + name + ".wav";
   std::string mp3 = mediaDir() + "/" + name + ".mp3";
-  run("sox -n -r 44100 -c 2 -b 16 '" + wav + "' " + soxArguments);
-  run("lame --quiet " + lameArguments + " '" + wav + "' '" + mp3 + "'");
+  generate({name + ".mp3"}, [&](std::string const& work) {
+    std::string wav = work + "/" + name + ".wav";
+    run("sox -D -n -r 44100 -c 2 -b 16 '" + wav + "' " + soxArguments);
+    run("lame --quiet " + lameArguments + " '" + wav + "' '" + work + "/" + name + ".mp3'");
+  });
   return Clip{mp3, readFile(mp3), frames};
 }
 
@@ -63,20 +96,25 @@ std::pair<Clip, Clip> const& sineHalves() {
   static std::pair<Clip, Clip> halves = [] {
     const long long total = 4 * 44100;
     const long long split = 2 * 44100 + 517;  // inside an MP3 frame
-    std::string whole = mediaDir() + "/sine.wav";
-    std::ostringstream synth;
-    synth << "synth 4 sine " << kSineHz << " vol " << kSineAmplitude;
-    run("sox -n -r 44100 -c 2 -b 16 '" + whole + "' " + synth.str());
-    std::ostringstream first, second;
-    first << "sox '" << whole << "' '" << mediaDir() << "/sine1.wav' trim 0 " << split << "s";
-    second << "sox '" << whole << "' '" << mediaDir() << "/sine2.wav' trim " << split << "s";
-    run(first.str());
-    run(second.str());
+    generate({"sine1.mp3", "sine2.mp3"}, [&](std::string const& work) {
+      std::string whole = work + "/sine.wav";
+      std::ostringstream synth;
+      synth << "synth 4 sine " << kSineHz << " vol " << kSineAmplitude;
+      run("sox -D -n -r 44100 -c 2 -b 16 '" + whole + "' " + synth.str());
+      std::ostringstream first, second;
+      first << "sox -D '" << whole << "' '" << work << "/sine1.wav' trim 0 " << split << "s";
+      second << "sox -D '" << whole << "' '" << work << "/sine2.wav' trim " << split << "s";
+      run(first.str());
+      run(second.str());
+      for (int i = 1; i <= 2; ++i) {
+        std::string base = work + "/sine" + std::to_string(i);
+        run("lame --quiet -b 192 '" + base + ".wav' '" + base + ".mp3'");
+      }
+    });
     Clip parts[2];
     for (int i = 0; i < 2; ++i) {
-      std::string base = mediaDir() + "/sine" + std::to_string(i + 1);
-      run("lame --quiet -b 192 '" + base + ".wav' '" + base + ".mp3'");
-      parts[i] = Clip{base + ".mp3", readFile(base + ".mp3"), i == 0 ? split : total - split};
+      std::string path = mediaDir() + "/sine" + std::to_string(i + 1) + ".mp3";
+      parts[i] = Clip{path, readFile(path), i == 0 ? split : total - split};
     }
     return std::make_pair(parts[0], parts[1]);
   }();
@@ -86,7 +124,7 @@ std::pair<Clip, Clip> const& sineHalves() {
 }  // namespace
 
 Clip const& longSweep() {
-  static Clip clip = encode("sweep", "synth 240 sine 100-6000 vol 0.5", 240LL * 44100, "-b 320 --cbr");
+  static Clip clip = encode("sweep320", "synth 240 sine 100-6000 vol 0.5", 240LL * 44100, "-b 320 --cbr");
   return clip;
 }
 

@@ -1,5 +1,5 @@
-// MP3 files made at test time with sox and lame, once per test program, in
-// a temporary folder; and a reference decode of them with libmpg123 read
+// MP3 files made at test time with sox and lame, kept in a folder under
+// $TMPDIR for the test programs that follow; and a reference decode of them with libmpg123 read
 // straight from the file, the oracle for the pipeline's output.
 #ifndef TULK_TESTS_PLAYBACK_TEST_MEDIA_H_
 #define TULK_TESTS_PLAYBACK_TEST_MEDIA_H_
