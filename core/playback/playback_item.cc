@@ -225,7 +225,6 @@ int PlaybackItem::getUncompressedDataInto(char* out, int size) {
     postProcessData();
     return 0;
   }
-  SampleRingSpan span = sampleRingBufferReadRegion(&_buffer);
   if (_buffering) {
     bool full = fill > _buffer._capacity - kBytesPerFrame;
     // Once the whole song is decoded nothing more will come: play what
@@ -239,14 +238,13 @@ int PlaybackItem::getUncompressedDataInto(char* out, int size) {
 
   int copied = 0;
   while (copied < size) {
-    int wanted = size - copied;
-    int n = span.length < wanted ? span.length : wanted;
+    SampleRingSpan span = sampleRingBufferReadRegion(&_buffer, size - copied);
+    if (!span.data) break;
+    int n = span.length;
     std::memcpy(out + copied, span.data, static_cast<size_t>(n));
     sampleRingBufferCommitRead(&_buffer, n);
     addSeconds(&_currentTime, static_cast<float>(n) / static_cast<float>(kBytesPerSecond));
     copied += n;
-    if (sampleRingBufferFill(&_buffer) == 0) break;
-    span = sampleRingBufferReadRegion(&_buffer);
   }
   postProcessData();
   return copied;
