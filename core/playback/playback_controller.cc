@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "core/base/default_executor.h"
-#include "core/model/i_song.h"
+#include "core/model/song.h"
 #include "core/playback/capture_worker.h"
 
 namespace Tulk {

@@ -8,7 +8,7 @@
 
 #include "core/base/main_queue.h"
 #include "core/playback/capture_worker.h"
-#include "tests/playback/fake_song.h"
+#include "tests/playback/stream_test_song.h"
 #include "tests/playback/memory_playback_data.h"
 #include "tests/playback/recording_delegate.h"
 #include "tests/playback/test_media.h"
@@ -39,9 +39,9 @@ class PlaybackControllerTest : public ::testing::Test {
     Base::MainQueue::runPending();
   }
 
-  static boost::shared_ptr<FakeSong> song(std::string const& id, Clip const& clip,
+  static boost::shared_ptr<StreamTestSong> song(std::string const& id, Clip const& clip,
                                           unsigned durationMillis = 0) {
-    return boost::shared_ptr<FakeSong>(new FakeSong(
+    return boost::shared_ptr<StreamTestSong>(new StreamTestSong(
         id, durationMillis ? durationMillis : static_cast<unsigned>(clip.sourceFrames * 1000 / 44100),
         MemoryPlaybackData::complete(clip.bytes)));
   }
@@ -139,7 +139,7 @@ TEST_F(PlaybackControllerTest, WithNothingPreparedTheOutputStopsAndTheSongFinish
 }
 
 TEST_F(PlaybackControllerTest, SongWithoutDataFinishesAtOnce) {
-  auto silent = boost::shared_ptr<FakeSong>(new FakeSong("x", 1000, boost::shared_ptr<IPlaybackData>()));
+  auto silent = boost::shared_ptr<StreamTestSong>(new StreamTestSong("x", 1000, boost::shared_ptr<IPlaybackData>()));
   _controller->play(silent);
   ASSERT_TRUE(waitForFinished(1));
   EXPECT_EQ(silent, _delegate->finished()[0]);
@@ -151,7 +151,7 @@ TEST_F(PlaybackControllerTest, FailedSourceFinishesAndThePreparedSongPlays) {
   Clip const& first = TestMedia::sineFirstHalf();
   Clip const& second = TestMedia::shortClip();
   auto data = boost::shared_ptr<MemoryPlaybackData>(new MemoryPlaybackData(first.bytes, 0));
-  auto a = boost::shared_ptr<FakeSong>(new FakeSong("a", 3000, data));
+  auto a = boost::shared_ptr<StreamTestSong>(new StreamTestSong("a", 3000, data));
   auto b = song("b", second);
   _controller->setNext(b, b->playbackData());
   _controller->play(a);
@@ -169,7 +169,7 @@ TEST_F(PlaybackControllerTest, FailedSourceFinishesAndThePreparedSongPlays) {
 TEST_F(PlaybackControllerTest, StalledSourceKeepsPlayingWhenItResumes) {
   Clip const& clip = TestMedia::sineFirstHalf();
   auto data = boost::shared_ptr<MemoryPlaybackData>(new MemoryPlaybackData(clip.bytes, 0));
-  auto a = boost::shared_ptr<FakeSong>(new FakeSong("a", 3000, data));
+  auto a = boost::shared_ptr<StreamTestSong>(new StreamTestSong("a", 3000, data));
   _controller->play(a);
   data->drip(2000, 200, static_cast<int>(clip.bytes.size() * 2 / 3));
   // Stalled: what has arrived is played, then silence, and the song goes on.
@@ -293,8 +293,8 @@ TEST_F(PlaybackControllerTest, ReportArithmetic) {
     _delegate.reset(new RecordingDelegate);
     _controller->shutdown();
     start(CaptureWorker::kRealTime);
-    auto a = boost::shared_ptr<FakeSong>(
-        new FakeSong("a", c.durationMillis, MemoryPlaybackData::complete(clip.bytes)));
+    auto a = boost::shared_ptr<StreamTestSong>(
+        new StreamTestSong("a", c.durationMillis, MemoryPlaybackData::complete(clip.bytes)));
     _controller->play(a);
     _controller->pause();
     // seekToRatio would need the duration; a ratio of the 200.5 s song is
@@ -324,7 +324,7 @@ TEST(CaptureWorkerTest, WritesWhatItPulledAsAFloatWav) {
     auto controller = PlaybackController::create(worker);
     auto delegate = boost::shared_ptr<RecordingDelegate>(new RecordingDelegate);
     controller->setDelegate(delegate);
-    controller->play(boost::shared_ptr<FakeSong>(new FakeSong("a", 200, MemoryPlaybackData::complete(clip.bytes))));
+    controller->play(boost::shared_ptr<StreamTestSong>(new StreamTestSong("a", 200, MemoryPlaybackData::complete(clip.bytes))));
     ASSERT_TRUE(Base::MainQueue::runUntil([&] { return delegate->finishedCount() == 1; }, kEventually));
     controller->shutdown();
     released = controller;
