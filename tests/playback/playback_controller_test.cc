@@ -312,6 +312,69 @@ TEST_F(PlaybackControllerTest, ReportArithmetic) {
   }
 }
 
+TEST_F(PlaybackControllerTest, BadStreamsFinishAndThePreparedSongPlays) {
+  Clip const& good = TestMedia::shortClip();
+  struct Case {
+    char const* name;
+    std::string bytes;
+  } cases[] = {
+      {"truncated MP3", TestMedia::sineFirstHalf().bytes.substr(0, 20000)},
+      {"random bytes", TestMedia::randomBytes(100000)},
+      {"HTML error page", TestMedia::htmlErrorPage()},
+  };
+  size_t finished = 0;
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bad = boost::shared_ptr<StreamTestSong>(
+        new StreamTestSong(c.name, 1000, MemoryPlaybackData::complete(c.bytes)));
+    auto next = song(std::string("after ") + c.name, good);
+    _controller->setNext(next, next->playbackData());
+    _controller->play(bad);
+    finished += 2;
+    ASSERT_TRUE(waitForFinished(finished));
+    EXPECT_EQ(bad, _delegate->finished()[finished - 2]);
+    EXPECT_EQ(next, _delegate->finished()[finished - 1]);
+  }
+  settle();
+  EXPECT_EQ(finished, _delegate->finishedCount());
+}
+
+TEST_F(PlaybackControllerTest, SeekWhilePlayingGoesOnFromTheNewPlace) {
+  Clip const& clip = TestMedia::longSweep();
+  _controller->shutdown();
+  start(CaptureWorker::kRealTime);
+  auto a = song("a", clip);
+  _controller->play(a);
+  ASSERT_TRUE(Base::MainQueue::runUntil([&] { return _worker->soundCycles() > 10; }, kEventually));
+  _controller->seekToRatio(0.5f);
+  ASSERT_TRUE(Base::MainQueue::runUntil(
+      [&] {
+        auto reports = _delegate->reports();
+        return !reports.empty() && reports.back().elapsed > 120.2f;
+      },
+      kEventually));
+  RecordingDelegate::Report last = _delegate->reports().back();
+  EXPECT_LT(last.elapsed, 125.0f);
+  EXPECT_NEAR(last.elapsed / 240.0f, last.progress, 1e-4f);
+  EXPECT_EQ(0u, _delegate->finishedCount());
+}
+
+TEST(PlaybackControllerInstanceTest, OneControllerPulledByTheInstalledOutput) {
+  boost::shared_ptr<CaptureWorker> worker(new CaptureWorker(CaptureWorker::kAsFastAsPossible));
+  int made = 0;
+  PlaybackController::setWorkerFactory([&] {
+    ++made;
+    return worker;
+  });
+  boost::shared_ptr<PlaybackController> controller = PlaybackController::instance();
+  EXPECT_EQ(controller, PlaybackController::instance());
+  EXPECT_EQ(1, made);
+  controller->setVolume(0.25f);
+  EXPECT_EQ(0.25f, worker->volume());
+  EXPECT_FALSE(controller->resetVolume());
+  PlaybackController::setWorkerFactory(PlaybackController::WorkerFactory());
+}
+
 TEST(CaptureWorkerTest, WritesWhatItPulledAsAFloatWav) {
   char path[] = "/tmp/tulk-capture.XXXXXX";
   int fd = mkstemp(path);
