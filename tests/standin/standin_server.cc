@@ -344,11 +344,3 @@ bool Server::sleepUnlessStopping(std::chrono::milliseconds duration) {
 }
 
 }  // namespace Standin
-
-// ThreadSanitizer cannot see the synchronisation inside Debian's prebuilt,
-// uninstrumented cpp-httplib (its function-local statics are read through
-// a fast path that bypasses the guard interceptors), so it reports races
-// between two server threads that both sit wholly inside that library.
-extern "C" char const* __tsan_default_suppressions() {
-  return "race:libcpp-httplib.so\n";
-}

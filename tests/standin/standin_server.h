@@ -9,7 +9,10 @@
 // drip the body slowly, drop the connection mid-body, ignore Range.
 //
 // Thread safety: every operation may be called from any thread; handlers run
-// on the server's own threads, several at once.
+// on the server's own threads, several at once. Under ThreadSanitizer a test
+// program that uses it suppresses "race:libcpp-httplib.so" (see
+// tests/playback/tsan_suppressions.cc): the prebuilt library is not
+// instrumented.
 
 #ifndef TULK_TESTS_STANDIN_STANDIN_SERVER_H_
 #define TULK_TESTS_STANDIN_STANDIN_SERVER_H_
