@@ -1,6 +1,7 @@
 // Throughput of one 100 MB download over loopback, against the curl command
 // line fetching the same bytes from the same stand-in server in the same run.
-// The "vs_curl" counter is our throughput divided by curl's (goal: >= 0.8).
+// The "vs_curl" counter is our throughput divided by curl's, the median over
+// pairs of runs (goal: >= 0.8).
 //
 // Run: build/release/bench/download_bench
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/playback/downloads.h"
 #include "tests/standin/standin_server.h"
@@ -64,26 +66,22 @@ void BM_CurlCommandLine(benchmark::State& state) {
 }
 
 void BM_TulkDownload(benchmark::State& state) {
-  // The baseline: curl's best of three, measured now, in this run.
-  double baseline = 1e9;
-  for (int i = 0; i < 3; ++i) baseline = std::min(baseline, curlSeconds());
-  if (baseline <= 0) {
-    state.SkipWithError("curl failed");
-    return;
-  }
-  double total = 0;
+  // Each iteration runs curl right before our download, so both meet the
+  // same machine load; the ratio is the median of the pairs.
+  std::vector<double> ratios;
   for (auto _ : state) {
+    double baseline = curlSeconds();
     double seconds = tulkSeconds();
-    if (seconds < 0) {
-      state.SkipWithError("download failed");
+    if (baseline <= 0 || seconds < 0) {
+      state.SkipWithError(baseline <= 0 ? "curl failed" : "download failed");
       return;
     }
-    total += seconds;
+    ratios.push_back(baseline / seconds);
     state.SetIterationTime(seconds);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
-  double mean = total / static_cast<double>(state.iterations());
-  state.counters["vs_curl"] = baseline / mean;
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["vs_curl"] = ratios[ratios.size() / 2];
 }
 
 BENCHMARK(BM_CurlCommandLine)
