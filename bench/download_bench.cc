@@ -91,7 +91,7 @@ BENCHMARK(BM_CurlCommandLine)
 BENCHMARK(BM_TulkDownload)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(9);
 
 }  // namespace
 
