@@ -23,11 +23,11 @@ bool parseRange(std::string const& value, std::size_t size, std::size_t* begin,
   // Only the single-range forms "bytes=N-" and "bytes=N-M".
   static char const kPrefix[] = "bytes=";
   if (value.compare(0, sizeof(kPrefix) - 1, kPrefix) != 0) return false;
-  std::string spec = value.substr(sizeof(kPrefix) - 1);
-  std::size_t dash = spec.find('-');
+  std::string range = value.substr(sizeof(kPrefix) - 1);
+  std::size_t dash = range.find('-');
   if (dash == std::string::npos || dash == 0) return false;
-  std::string first = spec.substr(0, dash);
-  std::string last = spec.substr(dash + 1);
+  std::string first = range.substr(0, dash);
+  std::string last = range.substr(dash + 1);
   if (first.find_first_not_of("0123456789") != std::string::npos) return false;
   if (last.find_first_not_of("0123456789") != std::string::npos) return false;
   *begin = std::strtoull(first.c_str(), nullptr, 10);
