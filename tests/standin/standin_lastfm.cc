@@ -112,6 +112,11 @@ void LastFm::answerRaw(std::string const& method, std::string const& body,
   answer.body = body;
 }
 
+void LastFm::clearRaw(std::string const& method) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _raw.erase(method);
+}
+
 std::vector<LastFm::Call> LastFm::calls() const {
   std::lock_guard<std::mutex> lock(_mutex);
   return _calls;

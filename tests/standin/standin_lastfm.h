@@ -67,6 +67,7 @@ class LastFm {
   // Answers every later call of method with this body and HTTP status.
   void answerRaw(std::string const& method, std::string const& body,
                  int status = 200);
+  void clearRaw(std::string const& method);
 
   std::vector<Call> calls() const;
   std::vector<Call> callsOf(std::string const& method) const;
