@@ -160,6 +160,7 @@ class AlbumArtStashTest : public LastFmTestEnv {
   }
 
   void TearDown() override {
+    settle();  // nothing of this test is still under way
     _stash.reset();
     std::string const command = "rm -rf '" + _folder + "'";
     EXPECT_EQ(::system(command.c_str()), 0);

@@ -35,9 +35,15 @@ class LastFmTestEnv : public ::testing::Test {
     });
   }
 
+  // Work still queued after a test must reach neither the real service nor
+  // a browser: both are pointed at nothing rather than reset.
   void TearDown() override {
-    setLastFmSettingsSource(LastFmSettingsSource());
-    setUrlOpener(UrlOpener());
+    LastFmSettings nowhere;
+    nowhere.scheme = "http";
+    nowhere.apiHost = "127.0.0.1:9";
+    nowhere.authHost = "127.0.0.1:9";
+    setLastFmSettingsSource([nowhere] { return nowhere; });
+    setUrlOpener([](std::string const&) {});
   }
 
   void useSettings(LastFmSettings const& settings) {
