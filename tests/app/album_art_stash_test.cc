@@ -366,6 +366,24 @@ TEST_F(AlbumArtStashTest, RequestsForOneAlbumShareAPromise) {
   EXPECT_EQ(requestsTo("/f.jpg"), 1u);
 }
 
+TEST_F(AlbumArtStashTest, WithNothingToGoOnLastFmIsAskedSmallThenAtTheWantedSize) {
+  std::string const small = jpeg(34, 34);
+  std::string const large = jpeg(1500, 1500);
+  _lastFm.addAlbum("Hal", "H", {{"small", serve("/small.jpg", small)},
+                                {"mega", serve("/mega.jpg", large)}});
+  boost::shared_ptr<PromisedImage> promise = art("Hal", "H", "", 1000);
+  ASSERT_TRUE(eventually([&] { return bytesOf(*promise) == large; }));
+  settle();
+  std::vector<Standin::LastFm::Call> const calls = _lastFm.callsOf("album.getInfo");
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[0].params.at("artist"), "Hal");
+  EXPECT_EQ(calls[1].params.at("artist"), "Hal");
+  EXPECT_EQ(requestsTo("/small.jpg"), 1u);
+  EXPECT_EQ(requestsTo("/mega.jpg"), 1u);
+  EXPECT_EQ(fileBytes("hal-h.jpg"), large);
+  EXPECT_EQ(bytesOf(*promise), large);
+}
+
 TEST_F(AlbumArtStashTest, SongsAskForTheirAddress) {
   EXPECT_FALSE(_stash->artForSong(boost::shared_ptr<ISong>(), 0)->image());
 
