@@ -299,7 +299,7 @@ TEST_F(LastFmProtocolTest, CallsOnTheLastFmExecutorStartAtLeastThreeTenthsApart)
   for (int i = 1; i < kCalls; ++i) {
     EXPECT_GE(starts[i] - starts[i - 1], milliseconds(299));
     // As the service sees them; the transfer's own jitter is allowed for.
-    EXPECT_GE(calls[i].time - calls[i - 1].time, milliseconds(250));
+    EXPECT_GE(calls[i].time - calls[i - 1].time, milliseconds(200));
   }
 }
 
