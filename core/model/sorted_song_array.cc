@@ -92,7 +92,10 @@ std::vector<SongEntry> const& SortedSongArray::sortedSongs(std::uint64_t n) cons
   return _sorted->_entries;
 }
 
-std::uint64_t SortedSongArray::count() const { return sortedSongs(0).size(); }
+std::uint64_t SortedSongArray::count() const {
+  ViewLock lock(_sorted->_mutex);
+  return sortedSongs(0).size();
+}
 
 bool SortedSongArray::contains(SongEntry const& entry) const {
   ViewLock lock(_sorted->_mutex);
