@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <unordered_map>
 
 #include "core/model/music_sort.h"
 
@@ -28,30 +30,43 @@ int compareNumbers(float a, float b, bool ascending) {
 
 }  // namespace
 
-// Keys read from the songs on first use, one cell per entry and rule.
+// Keys read from the songs on first use, one column per rule, allocated
+// only when a comparison first needs that rule. Each distinct text is
+// collated once; an entry keeps the first eight bytes of its collation key
+// inline, so most comparisons are decided without following a pointer, and
+// entries with the same text share an id that decides equality at once.
 class SongOrder::KeyTable {
  public:
-  KeyTable(std::vector<Rule> const& rules, std::vector<SongEntry> const& entries)
-      : _rules(rules), _entries(entries), _cells(rules.size()) {
-    for (std::vector<Cell>& column : _cells) column.resize(entries.size());
-  }
+  KeyTable(std::vector<Rule> const& rules, SongEntry const* entries, std::size_t count)
+      : _rules(rules), _entries(entries), _count(count), _columns(rules.size()) {}
 
   // a and b are indexes into the entries.
   bool before(std::size_t a, std::size_t b) {
     for (std::size_t r = 0; r < _rules.size(); ++r) {
       Rule const& rule = _rules[r];
       if (rule.kind == kPosition) continue;
-      Cell const& x = cell(r, a);
-      Cell const& y = cell(r, b);
+      Column& column = columnFor(r);
       int order;
       if (rule.kind == kNumeric) {
-        order = compareNumbers(x.number, y.number, rule.ascending);
-      } else if (x.empty || y.empty) {
-        order = x.empty == y.empty ? 0 : (x.empty ? 1 : -1);
-        if (!rule.ascending) order = -order;
+        order = compareNumbers(number(column, r, a), number(column, r, b), rule.ascending);
       } else {
-        order = x.text.compare(y.text);
-        order = order == 0 ? 0 : ((order < 0) == rule.ascending ? -1 : 1);
+        TextCell const& x = text(column, r, a);
+        TextCell const& y = text(column, r, b);
+        if (x.id == y.id) {
+          order = 0;
+        } else if (x.id == kEmpty || y.id == kEmpty) {
+          order = x.id == kEmpty ? 1 : -1;
+          if (!rule.ascending) order = -order;
+        } else {
+          if (x.prefix != y.prefix) {
+            order = x.prefix < y.prefix ? -1 : 1;
+          } else {
+            order = column.keys[static_cast<std::size_t>(x.id)].compare(
+                column.keys[static_cast<std::size_t>(y.id)]);
+            order = order < 0 ? -1 : (order > 0 ? 1 : 0);
+          }
+          if (!rule.ascending) order = -order;
+        }
       }
       if (order != 0) return order < 0;
     }
@@ -59,33 +74,79 @@ class SongOrder::KeyTable {
   }
 
  private:
-  struct Cell {
-    Cell() : ready(false), empty(false), number(0.0f) {}
-    bool ready;
-    bool empty;
-    float number;
-    std::string text;  // collation key of the stripped text
+  static constexpr std::int32_t kUnknown = -1;
+  static constexpr std::int32_t kEmpty = -2;
+
+  struct TextCell {
+    std::int32_t id = kUnknown;
+    std::uint64_t prefix = 0;  // the key's first bytes, big-endian, zero-padded
   };
 
-  Cell const& cell(std::size_t rule, std::size_t index) {
-    Cell& c = _cells[rule][index];
-    if (!c.ready) {
-      Rule const& r = _rules[rule];
-      if (r.kind == kNumeric) {
-        c.number = numberOf(_entries[index], r.key);
+  struct Column {
+    bool allocated = false;
+    std::vector<float> numbers;
+    std::vector<char> numberReady;
+    std::vector<TextCell> texts;
+    std::unordered_map<std::string, std::int32_t> idsByValue;
+    std::vector<std::string> keys;  // collation keys of the stripped texts
+  };
+
+  Column& columnFor(std::size_t rule) {
+    Column& column = _columns[rule];
+    if (!column.allocated) {
+      if (_rules[rule].kind == kNumeric) {
+        column.numbers.resize(_count);
+        column.numberReady.resize(_count, 0);
       } else {
-        std::string value = textOf(_entries[index], r.key);
-        c.empty = value.empty();
-        if (!c.empty) c.text = MusicSort::collationKey(MusicSort::strip(value));
+        column.texts.resize(_count);
       }
-      c.ready = true;
+      column.allocated = true;
     }
-    return c;
+    return column;
+  }
+
+  float number(Column& column, std::size_t rule, std::size_t index) {
+    if (!column.numberReady[index]) {
+      column.numbers[index] = numberOf(_entries[index], _rules[rule].key);
+      column.numberReady[index] = 1;
+    }
+    return column.numbers[index];
+  }
+
+  // Collation keys hold no zero byte, so zero padding keeps their order.
+  static std::uint64_t prefixOf(std::string const& key) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      prefix <<= 8;
+      if (i < key.size()) prefix |= static_cast<unsigned char>(key[i]);
+    }
+    return prefix;
+  }
+
+  TextCell const& text(Column& column, std::size_t rule, std::size_t index) {
+    TextCell& cell = column.texts[index];
+    if (cell.id != kUnknown) return cell;
+    std::string value = textOf(_entries[index], _rules[rule].key);
+    if (value.empty()) {
+      cell.id = kEmpty;
+      return cell;
+    }
+    auto known = column.idsByValue.find(value);
+    if (known != column.idsByValue.end()) {
+      cell.id = known->second;
+    } else {
+      cell.id = static_cast<std::int32_t>(column.keys.size());
+      column.keys.push_back(MusicSort::collationKey(MusicSort::strip(value)));
+      column.idsByValue.emplace(std::move(value), cell.id);
+    }
+    cell.prefix = prefixOf(column.keys[static_cast<std::size_t>(cell.id)]);
+    return cell;
   }
 
   std::vector<Rule> const& _rules;
-  std::vector<SongEntry> const& _entries;
-  std::vector<std::vector<Cell>> _cells;
+  SongEntry const* _entries;
+  std::size_t _count;
+  std::vector<Column> _columns;
 };
 
 bool SongOrder::isNumericKey(std::string const& key) {
@@ -132,21 +193,24 @@ void SongOrder::partialSort(std::vector<SongEntry>& entries, std::size_t from,
                             std::size_t to) const {
   if (from >= entries.size() || to <= from) return;
   to = std::min(to, entries.size());
-  std::vector<SongEntry> tail(entries.begin() + static_cast<std::ptrdiff_t>(from),
-                              entries.end());
-  KeyTable keys(_rules, tail);
-  std::vector<std::size_t> order(tail.size());
+  std::size_t const count = entries.size() - from;
+  std::vector<std::size_t> order(count);
   std::iota(order.begin(), order.end(), std::size_t(0));
-  auto less = [&keys](std::size_t a, std::size_t b) { return keys.before(a, b); };
-  std::size_t const wanted = to - from;
-  if (wanted == tail.size()) {
-    std::sort(order.begin(), order.end(), less);
-  } else {
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(wanted),
-                      order.end(), less);
+  {
+    KeyTable keys(_rules, entries.data() + from, count);
+    auto less = [&keys](std::size_t a, std::size_t b) { return keys.before(a, b); };
+    std::size_t const wanted = to - from;
+    if (wanted == count) {
+      std::sort(order.begin(), order.end(), less);
+    } else {
+      std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(wanted),
+                        order.end(), less);
+    }
   }
-  for (std::size_t i = 0; i < order.size(); ++i)
-    entries[from + i] = std::move(tail[order[i]]);
+  std::vector<SongEntry> sorted;
+  sorted.reserve(count);
+  for (std::size_t i : order) sorted.push_back(std::move(entries[from + i]));
+  std::move(sorted.begin(), sorted.end(), entries.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
 }  // namespace Tulk

@@ -14,6 +14,35 @@ namespace {
 
 bool matchesNothing(ISong const&) { return false; }
 
+// The locale's lower case. ASCII text maps to ASCII letters alone, so it
+// skips the locale's conversion, which costs far more per field.
+std::string lowerForSearch(std::string const& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return Base::lowercase(text);
+  std::string lower = text;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+// The lower-cased value of a field. The name fields keep a lower-cased
+// companion, written with the value itself, which saves converting again
+// per song and keystroke.
+std::string loweredField(ISong const& song, std::string const& field,
+                         std::string const& companion) {
+  if (!companion.empty()) {
+    std::string lowered = song.stringForKey(companion);
+    if (!lowered.empty()) return lowered;
+  }
+  return lowerForSearch(song.stringForKey(field));
+}
+
+std::string companionOf(std::string const& field) {
+  if (field == "artist" || field == "album" || field == "title" || field == "albumArtist")
+    return field + "Norm";
+  return std::string();
+}
+
 // The n-th largest creation date (equal dates counted one by one), kept in a
 // bounded min-heap during one pass over the list.
 SongPredicate::Test newestTest(std::vector<SongEntry> const& entries, long n) {
@@ -76,12 +105,14 @@ SongPredicate::Test SongPredicate::filterContainsFunction(std::string const& key
   } else {
     fields = {"artist", "album", "title", "genre"};
   }
-  return [words, fields](ISong const& song) {
+  std::vector<std::string> companions;
+  for (std::string const& field : fields) companions.push_back(companionOf(field));
+  return [words, fields, companions](ISong const& song) {
     if (words.empty()) return true;
     std::vector<std::string> values;
     values.reserve(fields.size());
-    for (std::string const& field : fields)
-      values.push_back(Base::lowercase(song.stringForKey(field)));
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      values.push_back(loweredField(song, fields[i], companions[i]));
     for (std::string const& word : words) {
       bool found = false;
       for (std::string const& value : values) {

@@ -228,7 +228,20 @@ void SortedSongArray::filterChanged() {
     ++_sorted->_version;
   }
   // Marks every view over the raw list stale and tells all their listeners.
-  raiseRawVersionAndEmit();
+  std::int32_t before, after;
+  {
+    boost::lock_guard<boost::mutex> raw(_unsorted->_mutex);
+    before = _unsorted->_version++;
+    after = _unsorted->_version;
+  }
+  {
+    // This view was just built from the raw list as it was before the rise:
+    // when no edit came between, it is current and need not be built again
+    // at the next read (which would double the cost of every keystroke).
+    ViewLock lock(_sorted->_mutex);
+    if (_sorted->_rawVersion == before) _sorted->_rawVersion = after;
+  }
+  _unsorted->_changed.signal();
 }
 
 void SortedSongArray::raiseRawVersionAndEmit() {

@@ -56,7 +56,7 @@ void FakeSong::store(std::string const& key, Value const& value) {
   _values[key] = value;
 }
 
-std::map<std::string, FakeSong::Value> FakeSong::snapshot() const {
+std::unordered_map<std::string, FakeSong::Value> FakeSong::snapshot() const {
   boost::lock_guard<boost::mutex> lock(_mutex);
   return _values;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
@@ -53,10 +54,10 @@ class FakeSong : public ISong {
 
  private:
   void store(std::string const& key, Value const& value);
-  std::map<std::string, Value> snapshot() const;
+  std::unordered_map<std::string, Value> snapshot() const;
 
   mutable boost::mutex _mutex;
-  std::map<std::string, Value> _values;
+  std::unordered_map<std::string, Value> _values;
   bool _modifiable = false;
   int _saves = 0;
 };
