@@ -3,6 +3,10 @@
 // computed beforehand. Reported: our milliseconds, the baseline's, and the
 // ratio. Goals: a full sort under 100 ms, one keystroke under 20 ms.
 //
+// Each case runs over two kinds of song: /0 a lean record whose reads cost
+// little (what the list's own work costs), /1 the map-and-lock test song
+// (closer to a stored record, whose reads then dominate).
+//
 //   build/release/bench/model_bench
 #include <algorithm>
 #include <chrono>
@@ -28,6 +32,60 @@ using Tulk::SongEntry;
 
 std::size_t const kSongs = 50000;
 
+// A song with its attributes in plain members: reads cost a few string
+// comparisons and a copy.
+class LeanSong : public Tulk::ISong {
+ public:
+  explicit LeanSong(std::string const& id) : _id(id) {}
+  void setString(std::string const& key, std::string const& value) override {
+    std::string* field = text(key);
+    if (!field) return;
+    *field = value;
+    if (std::string* norm = text(key + "Norm")) *norm = Base::lowercase(value);
+  }
+  std::string id() const override { return _id; }
+  std::string stringForKey(std::string const& key) const override {
+    std::string const* field = const_cast<LeanSong*>(this)->text(key);
+    return field ? *field : std::string();
+  }
+  std::uint64_t uintForKey(std::string const& key) const override {
+    std::uint64_t const* field = const_cast<LeanSong*>(this)->number(key);
+    return field ? *field : 0;
+  }
+  float floatForKey(std::string const& key) const override {
+    return static_cast<float>(uintForKey(key));
+  }
+  void setUint(std::string const& key, std::uint64_t const& value) override {
+    if (std::uint64_t* field = number(key)) *field = value;
+  }
+  void setFloat(std::string const&, float const&) override {}
+  void save() override {}
+  boost::shared_ptr<Tulk::ISession> session() const override { return {}; }
+  boost::shared_ptr<Tulk::IPlaybackData> playbackData() const override { return {}; }
+
+ private:
+  std::string* text(std::string const& key) {
+    if (key == "title") return &_title;
+    if (key == "titleNorm") return &_titleNorm;
+    if (key == "artist") return &_artist;
+    if (key == "artistNorm") return &_artistNorm;
+    if (key == "album") return &_album;
+    if (key == "albumNorm") return &_albumNorm;
+    if (key == "genre") return &_genre;
+    return nullptr;
+  }
+  std::uint64_t* number(std::string const& key) {
+    if (key == "year") return &_year;
+    if (key == "track") return &_track;
+    if (key == "disc") return &_disc;
+    if (key == "durationMillis") return &_duration;
+    if (key == "creationDate") return &_created;
+    return nullptr;
+  }
+  std::string _id, _title, _titleNorm, _artist, _artistNorm, _album, _albumNorm, _genre;
+  std::uint64_t _year = 0, _track = 0, _disc = 0, _duration = 0, _created = 0;
+};
+
 double millisSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -43,8 +101,8 @@ std::string pick(std::mt19937& random, std::vector<std::string> const& words, in
 
 // Realistic text: articles, accents, shared artists and albums, a spread of
 // dates added over ten years.
-std::vector<SongEntry> const& library() {
-  static std::vector<SongEntry> const songs = [] {
+std::vector<SongEntry> makeLibrary(bool lean) {
+  {
     Base::initGlobalLocale();
     std::mt19937 random(42);
     std::vector<std::string> const words = {
@@ -63,22 +121,33 @@ std::vector<SongEntry> const& library() {
     std::uint64_t const start = 1400000000ULL * 1000000;
     for (std::size_t i = 0; i < kSongs; ++i) {
       std::size_t album = random() % albums.size();
-      auto song = Tulk::FakeSong::create(
-          "song-" + std::to_string(i),
-          {{"title", pick(random, words, 1 + random() % 4)},
-           {"artist", artists[album % artists.size()]},
-           {"album", albums[album]},
-           {"genre", genres[album % genres.size()]}},
-          {{"year", 1960 + album % 60},
-           {"track", 1 + random() % 14},
-           {"disc", 1 + random() % 2},
-           {"durationMillis", 120000 + random() % 240000},
-           {"creationDate", start + (static_cast<std::uint64_t>(random()) % 315360000ULL) * 1000000}});
+      std::string const id = "song-" + std::to_string(i);
+      boost::shared_ptr<Tulk::ISong> song;
+      if (lean) {
+        song.reset(new LeanSong(id));
+      } else {
+        song = Tulk::FakeSong::create(id);
+      }
+      song->setString("title", pick(random, words, 1 + random() % 4));
+      song->setString("artist", artists[album % artists.size()]);
+      song->setString("album", albums[album]);
+      song->setString("genre", genres[album % genres.size()]);
+      song->setUint("year", 1960 + album % 60);
+      song->setUint("track", 1 + random() % 14);
+      song->setUint("disc", 1 + random() % 2);
+      song->setUint("durationMillis", 120000 + random() % 240000);
+      song->setUint("creationDate",
+                    start + (static_cast<std::uint64_t>(random()) % 315360000ULL) * 1000000);
       list.push_back(SongEntry(song));
     }
     return list;
-  }();
-  return songs;
+  }
+}
+
+std::vector<SongEntry> const& library(benchmark::State const& state) {
+  static std::vector<SongEntry> const lean = makeLibrary(true);
+  static std::vector<SongEntry> const stored = makeLibrary(false);
+  return state.range(0) == 0 ? lean : stored;
 }
 
 // The baseline key of one song under the first descriptor only.
@@ -110,7 +179,7 @@ void report(benchmark::State& state, double ours, double baseline) {
 }
 
 void fullSort(benchmark::State& state, std::string const& column) {
-  std::vector<SongEntry> const& songs = library();
+  std::vector<SongEntry> const& songs = library(state);
   Tulk::SongOrder order(Tulk::SortedSongArray::sortDescriptorsForKey(column, true));
   std::string const firstKey = Tulk::SortedSongArray::sortDescriptorsForKey(column, true)[0].first;
   std::vector<PrecomputedKey> const keys = precomputedKeys(songs, firstKey);
@@ -142,7 +211,7 @@ void BM_FullSortByDateAdded(benchmark::State& state) { fullSort(state, "creation
 
 // What the user waits for after clicking a column: the first screen.
 void BM_FirstRowsAfterSortChange(benchmark::State& state) {
-  std::vector<SongEntry> const& songs = library();
+  std::vector<SongEntry> const& songs = library(state);
   boost::shared_ptr<Tulk::SortedSongArray> list(new Tulk::SortedSongArray());
   list->addEntries(songs);
   list->count();
@@ -173,7 +242,7 @@ void BM_FirstRowsAfterSortChange(benchmark::State& state) {
 // Typing "summer love" into the search field: one filter per keystroke and
 // the first screen of the result.
 void BM_SearchKeystroke(benchmark::State& state) {
-  std::vector<SongEntry> const& songs = library();
+  std::vector<SongEntry> const& songs = library(state);
   boost::shared_ptr<Tulk::SortedSongArray> list(new Tulk::SortedSongArray());
   list->addEntries(songs);
   std::string const typed = "summer love";
@@ -203,11 +272,11 @@ void BM_SearchKeystroke(benchmark::State& state) {
   report(state, ours, baseline);
 }
 
-BENCHMARK(BM_FullSortByArtist)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_FullSortByTitle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_FullSortByDateAdded)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_FirstRowsAfterSortChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_SearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(22);
+BENCHMARK(BM_FullSortByArtist)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FullSortByTitle)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FullSortByDateAdded)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstRowsAfterSortChange)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SearchKeystroke)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(22);
 
 }  // namespace
 

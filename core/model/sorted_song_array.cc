@@ -160,28 +160,24 @@ void SortedSongArray::filterRaw() const {
 void SortedSongArray::filterRawLocked() const {
   SongPredicate primary = _filterPredicate;
   SongPredicate secondary = _secondaryFilterPredicate;
+  bool const filtered = hasFilter();
 
   // The raw lock is only tried: while an edit runs the view stays stale and
-  // is rebuilt at a later read. It is held just long enough to copy.
-  std::vector<SongEntry> raw;
-  std::int32_t rawVersion;
-  {
-    boost::unique_lock<boost::mutex> rawLock(_unsorted->_mutex, boost::try_to_lock);
-    if (!rawLock.owns_lock()) return;
-    raw = _unsorted->_entries;
-    rawVersion = _unsorted->_version;
-  }
+  // is rebuilt at a later read.
+  boost::unique_lock<boost::mutex> rawLock(_unsorted->_mutex, boost::try_to_lock);
+  if (!rawLock.owns_lock()) return;
+  std::vector<SongEntry> const& raw = _unsorted->_entries;
 
-  if (hasFilter()) {
+  if (filtered) {
     // Analysing predicates always see the whole raw list.
     primary.analyze(raw);
     secondary.analyze(raw);
-    std::vector<SongEntry> filtered;
+    std::vector<SongEntry> passing;
     for (SongEntry const& entry : raw) {
       bool passes = !entry.song() || (primary(*entry.song()) && secondary(*entry.song()));
-      if (passes) filtered.push_back(entry);
+      if (passes) passing.push_back(entry);
     }
-    _sorted->_entries.swap(filtered);
+    _sorted->_entries.swap(passing);
   } else {
     // A large previous view is released off the reading thread, a little
     // later, so that dropping the last song references costs the reader
@@ -194,9 +190,9 @@ void SortedSongArray::filterRawLocked() const {
         previous->clear();
       });
     }
-    _sorted->_entries.swap(raw);
+    _sorted->_entries = raw;
   }
-  _sorted->_rawVersion = rawVersion;
+  _sorted->_rawVersion = _unsorted->_version;
   _sorted->_sortedCount = 0;
   ++_sorted->_version;
 }
