@@ -55,7 +55,7 @@ class LeanSong : public Tulk::ISong {
   float floatForKey(std::string const& key) const override {
     return static_cast<float>(uintForKey(key));
   }
-  void setUint(std::string const& key, std::uint64_t const& value) override {
+  void setUint(std::string const& key, unsigned long long const& value) override {
     if (std::uint64_t* field = number(key)) *field = value;
   }
   void setFloat(std::string const&, float const&) override {}

@@ -31,7 +31,7 @@ class ISong {
   virtual std::string stringForKey(std::string const& key) const = 0;
   virtual std::uint64_t uintForKey(std::string const& key) const = 0;
   virtual float floatForKey(std::string const& key) const = 0;
-  virtual void setUint(std::string const& key, std::uint64_t const& value) = 0;
+  virtual void setUint(std::string const& key, unsigned long long const& value) = 0;
   virtual void setFloat(std::string const& key, float const& value) = 0;
   virtual bool isModifiable() const { return false; }
   // Hands the edits made since the last save to the owning session.

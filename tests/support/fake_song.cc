@@ -87,8 +87,8 @@ float FakeSong::floatForKey(std::string const& key) const {
   return found == _values.end() ? 0.0f : boost::apply_visitor(AsFloat(), found->second);
 }
 
-void FakeSong::setUint(std::string const& key, std::uint64_t const& value) {
-  store(key, value);
+void FakeSong::setUint(std::string const& key, unsigned long long const& value) {
+  store(key, static_cast<std::uint64_t>(value));
 }
 
 void FakeSong::setFloat(std::string const& key, float const& value) { store(key, value); }

@@ -36,7 +36,7 @@ class FakeSong : public ISong {
   std::string stringForKey(std::string const& key) const override;
   std::uint64_t uintForKey(std::string const& key) const override;
   float floatForKey(std::string const& key) const override;
-  void setUint(std::string const& key, std::uint64_t const& value) override;
+  void setUint(std::string const& key, unsigned long long const& value) override;
   void setFloat(std::string const& key, float const& value) override;
   bool isModifiable() const override { return _modifiable; }
   void save() override { ++_saves; }
