@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
-#include <thread>
 #include <unordered_map>
 
 #include <boost/make_shared.hpp>
@@ -12,6 +11,7 @@
 #include "core/app/i_app.h"
 #include "core/base/background_executor.h"
 #include "core/base/default_executor.h"
+#include "core/model/delayed_release.h"
 #include "core/model/song_order.h"
 
 namespace Tulk {
@@ -185,10 +185,7 @@ void SortedSongArray::filterRawLocked() const {
     if (!_sorted->_entries.empty()) {
       EntriesPtr previous = boost::make_shared<std::vector<SongEntry>>();
       previous->swap(_sorted->_entries);
-      Base::BackgroundExecutor::instance().addTask([previous] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        previous->clear();
-      });
+      DelayedRelease::instance().release(previous, std::chrono::milliseconds(500));
     }
     _sorted->_entries = raw;
   }
