@@ -89,8 +89,8 @@ SongPredicate::SongPredicate(std::string const& key, std::string const& value,
   _f = [key, value](ISong const& song) { return song.stringForKey(key) == value; };
 }
 
-SongPredicate::Test SongPredicate::filterContainsFunction(std::string const& key,
-                                                          std::string const& text) {
+SongPredicate::Test filterContainsFunction(std::string const& key,
+                                           std::string const& text) {
   std::vector<std::string> words;
   std::string::size_type start = 0;
   while (start <= text.size()) {

@@ -50,11 +50,6 @@ class SongPredicate {
   static SongPredicate recentlyAdded(IPreferences const& preferences,
                                      std::chrono::system_clock::time_point now);
 
-  // The test of a contains predicate: words split at spaces and lower-cased
-  // once, fields lower-cased per song. Needs Base::initGlobalLocale.
-  static Test filterContainsFunction(std::string const& key,
-                                     std::string const& text);
-
   bool operator()(ISong const& song) const { return _f.empty() || _f(song); }
   // Derives the test from the list's entries when there is an analyzer.
   void analyze(std::vector<SongEntry> const& entries);
@@ -77,6 +72,11 @@ class SongPredicate {
   std::string _value;
   std::string _fingerPrint;
 };
+
+// The test of a contains predicate: words split at spaces and lower-cased
+// once, fields lower-cased per song. Needs Base::initGlobalLocale.
+SongPredicate::Test filterContainsFunction(std::string const& key,
+                                           std::string const& text);
 
 }  // namespace Tulk
 
