@@ -1,6 +1,8 @@
 #include "core/model/song_order.h"
 
+#include <algorithm>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,47 @@ TEST_F(SongOrderTest, KeyedSortAgreesWithDirectComparison) {
     }
     for (std::size_t i = 40; i < partial.size(); ++i) EXPECT_FALSE(order(partial[i], partial[39]));
   }
+}
+
+// Names with ill-formed UTF-8 from the service must still sort: the list's
+// order stays a strict weak one, and the keyed sort agrees with it.
+TEST_F(SongOrderTest, IllFormedNamesKeepTheListOrderStrict) {
+  std::mt19937 random(1234);
+  std::uniform_int_distribution<int> byte(0, 255), length(0, 6);
+  std::vector<SongEntry> entries;
+  for (int i = 0; i < 120; ++i) {
+    std::string artist = i % 4 == 0 ? "The " : "";
+    for (int n = length(random); n > 0; --n) {
+      int b = byte(random);
+      artist.push_back(static_cast<char>(b % 2 ? 'a' + b % 5 : b));
+    }
+    entries.push_back(entry("id" + std::to_string(i), {{"artist", artist}, {"title", artist}},
+                            {{"track", static_cast<std::uint64_t>(i % 3)}}));
+  }
+  SongOrder order(SortedSongArray::sortDescriptorsForKey("artist", true));
+  std::uniform_int_distribution<std::size_t> pick(0, entries.size() - 1);
+  for (int sample = 0; sample < 20000; ++sample) {
+    SongEntry const& a = entries[pick(random)];
+    SongEntry const& b = entries[pick(random)];
+    SongEntry const& c = entries[pick(random)];
+    ASSERT_FALSE(order(a, a));
+    if (order(a, b)) {
+      ASSERT_FALSE(order(b, a));
+    }
+    if (order(a, b) && order(b, c)) {
+      ASSERT_TRUE(order(a, c));
+    }
+    bool abEqual = !order(a, b) && !order(b, a), bcEqual = !order(b, c) && !order(c, b);
+    if (abEqual && bcEqual) {
+      ASSERT_TRUE(!order(a, c) && !order(c, a));
+    }
+  }
+  boost::shared_ptr<SortedSongArray> list(new SortedSongArray());
+  list->setSortDescriptors(SortedSongArray::sortDescriptorsForKey("artist", true));
+  list->addEntries(entries);
+  list->entryAt(entries.size() - 1);
+  EXPECT_TRUE(std::is_sorted(list->entries().begin(), list->entries().end(), order));
+  EXPECT_EQ(entries.size(), list->count());
 }
 
 }  // namespace
