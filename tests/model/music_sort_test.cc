@@ -1,6 +1,7 @@
 #include "core/model/music_sort.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -101,6 +102,42 @@ TEST(MusicSortTest, IllFormedUtf8StillGivesAStrictWeakOrder) {
   std::vector<std::string> sorted = names;
   std::sort(sorted.begin(), sorted.end(), lt);
   EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), lt));
+}
+
+TEST(MusicSortTest, CollationFollowsTheUsersLocale) {
+  struct Case {
+    char const* all;
+    char const* collate;
+    char const* lang;
+    char const* locale;
+  } const cases[] = {
+      {"", "", "de_DE.UTF-8", "de_DE"},
+      {"", "sv_SE.UTF-8", "de_DE.UTF-8", "sv_SE"},
+      {"fr_FR@euro", "sv_SE", "de_DE", "fr_FR"},
+      {"C", "", "de_DE", ""},
+      {"", "", "POSIX", ""},
+      {"", "", "", ""},
+  };
+  char const* names[] = {"LC_ALL", "LC_COLLATE", "LANG"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    char const* value = std::getenv(names[i]);
+    had[i] = value != nullptr;
+    if (value) saved[i] = value;
+  }
+  for (Case const& c : cases) {
+    char const* values[] = {c.all, c.collate, c.lang};
+    for (int i = 0; i < 3; ++i) setenv(names[i], values[i], 1);
+    EXPECT_EQ(c.locale, MusicSort::collationLocaleName()) << c.all << "|" << c.collate << "|" << c.lang;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (had[i]) {
+      setenv(names[i], saved[i].c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
 }
 
 class AlbumInfoTest : public ::testing::Test {
