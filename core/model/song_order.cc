@@ -43,37 +43,55 @@ class SongOrder::KeyTable {
   // a and b are indexes into the entries.
   bool before(std::size_t a, std::size_t b) {
     for (std::size_t r = 0; r < _rules.size(); ++r) {
-      Rule const& rule = _rules[r];
-      if (rule.kind == kPosition) continue;
-      Column& column = columnFor(r);
-      int order;
-      if (rule.kind == kNumeric) {
-        order = compareNumbers(number(column, r, a), number(column, r, b), rule.ascending);
-      } else {
-        TextCell const& x = text(column, r, a);
-        TextCell const& y = text(column, r, b);
-        if (x.id == y.id) {
-          order = 0;
-        } else if (x.id == kEmpty || y.id == kEmpty) {
-          order = x.id == kEmpty ? 1 : -1;
-          if (!rule.ascending) order = -order;
-        } else {
-          if (x.prefix != y.prefix) {
-            order = x.prefix < y.prefix ? -1 : 1;
-          } else {
-            order = column.keys[static_cast<std::size_t>(x.id)].compare(
-                column.keys[static_cast<std::size_t>(y.id)]);
-            order = order < 0 ? -1 : (order > 0 ? 1 : 0);
-          }
-          if (!rule.ascending) order = -order;
-        }
-      }
+      int order = compareOn(r, a, b);
       if (order != 0) return order < 0;
     }
     return false;
   }
 
+  // Sorts the indexes completely, one rule at a time: the range by the
+  // first rule, then each run of ties by the next. Each pass reads one
+  // column only, which keeps the work in the cache, and later rules are
+  // read only for entries that tie on the earlier ones.
+  void sortByRules(std::size_t* begin, std::size_t* end, std::size_t rule) {
+    while (rule < _rules.size() && _rules[rule].kind == kPosition) ++rule;
+    if (end - begin < 2 || rule >= _rules.size()) return;
+    std::sort(begin, end, [this, rule](std::size_t a, std::size_t b) {
+      return compareOn(rule, a, b) < 0;
+    });
+    std::size_t* run = begin;
+    for (std::size_t* i = begin + 1; i <= end; ++i) {
+      if (i == end || compareOn(rule, *run, *i) != 0) {
+        sortByRules(run, i, rule + 1);
+        run = i;
+      }
+    }
+  }
+
  private:
+  // -1 when a comes first under the rule, 1 when b does, 0 when neither.
+  int compareOn(std::size_t r, std::size_t a, std::size_t b) {
+    Rule const& rule = _rules[r];
+    if (rule.kind == kPosition) return 0;
+    Column& column = columnFor(r);
+    if (rule.kind == kNumeric)
+      return compareNumbers(number(column, r, a), number(column, r, b), rule.ascending);
+    TextCell const& x = text(column, r, a);
+    TextCell const& y = text(column, r, b);
+    if (x.id == y.id) return 0;
+    int order;
+    if (x.id == kEmpty || y.id == kEmpty) {
+      order = x.id == kEmpty ? 1 : -1;
+    } else if (x.prefix != y.prefix) {
+      order = x.prefix < y.prefix ? -1 : 1;
+    } else {
+      order = column.keys[static_cast<std::size_t>(x.id)].compare(
+          column.keys[static_cast<std::size_t>(y.id)]);
+      order = order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
+    return rule.ascending ? order : -order;
+  }
+
   static constexpr std::int32_t kUnknown = -1;
   static constexpr std::int32_t kEmpty = -2;
 
@@ -201,7 +219,7 @@ void SongOrder::partialSort(std::vector<SongEntry>& entries, std::size_t from,
     auto less = [&keys](std::size_t a, std::size_t b) { return keys.before(a, b); };
     std::size_t const wanted = to - from;
     if (wanted == count) {
-      std::sort(order.begin(), order.end(), less);
+      keys.sortByRules(order.data(), order.data() + count, 0);
     } else {
       std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(wanted),
                         order.end(), less);
