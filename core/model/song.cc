@@ -51,6 +51,21 @@ void ISong::setRating(int value) {
   setUint("rating", stored);
 }
 
+std::string trimSongText(std::string const& value) {
+  std::string::size_type first = value.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  std::string::size_type last = value.find_last_not_of(' ');
+  return value.substr(first, last - first + 1);
+}
+
+std::string companionKeyFor(std::string const& key) {
+  if (key == "artist") return "artistNorm";
+  if (key == "album") return "albumNorm";
+  if (key == "title") return "titleNorm";
+  if (key == "albumArtist") return "albumArtistNorm";
+  return std::string();
+}
+
 bool sameSong(boost::shared_ptr<ISong> const& a,
               boost::shared_ptr<ISong> const& b) {
   if (a == b) return true;

@@ -68,6 +68,14 @@ class ISong {
   static std::vector<std::string> const& editableKeys();
 };
 
+// The rules of writing text to a stored song, shared by the song kinds:
+// the value with ASCII spaces (0x20 only) cut from both ends, and the
+// lower-cased companion key written with each of the four name keys
+// ("artist" -> "artistNorm", "album", "title", "albumArtist"; empty for
+// every other key).
+std::string trimSongText(std::string const& value);
+std::string companionKeyFor(std::string const& key);
+
 // The same object (two empty pointers included), else isSameSong; false when
 // only one of them is empty.
 bool sameSong(boost::shared_ptr<ISong> const& a,

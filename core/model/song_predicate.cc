@@ -37,11 +37,6 @@ std::string loweredField(ISong const& song, std::string const& field,
   return lowerForSearch(song.stringForKey(field));
 }
 
-std::string companionOf(std::string const& field) {
-  if (field == "artist" || field == "album" || field == "title" || field == "albumArtist")
-    return field + "Norm";
-  return std::string();
-}
 
 // The n-th largest creation date (equal dates counted one by one), kept in a
 // bounded min-heap during one pass over the list.
@@ -106,7 +101,7 @@ SongPredicate::Test filterContainsFunction(std::string const& key,
     fields = {"artist", "album", "title", "genre"};
   }
   std::vector<std::string> companions;
-  for (std::string const& field : fields) companions.push_back(companionOf(field));
+  for (std::string const& field : fields) companions.push_back(companionKeyFor(field));
   return [words, fields, companions](ISong const& song) {
     if (words.empty()) return true;
     std::vector<std::string> values;

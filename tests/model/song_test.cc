@@ -80,5 +80,32 @@ TEST_F(SongTest, TypedGettersReadTheirKeys) {
   EXPECT_EQ(0u, song->rating());
 }
 
+TEST_F(SongTest, TextIsTrimmedOfSpacesAndNamesGetCompanions) {
+  struct Case {
+    char const* key;
+    char const* value;
+    char const* stored;
+    char const* companionKey;
+    char const* companion;
+  } const cases[] = {
+      {"artist", "  The Example Band  ", "The Example Band", "artistNorm", "the example band"},
+      {"title", "\tIntro ", "\tIntro", "titleNorm", "\tintro"},
+      {"albumArtist", "Various", "Various", "albumArtistNorm", "various"},
+      {"album", "   ", "", "albumNorm", ""},
+      {"album", "\xc3\x89T\xc3\x89", "\xc3\x89T\xc3\x89", "albumNorm", "\xc3\xa9t\xc3\xa9"},
+      {"genre", " Rock ", "Rock", "", ""},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(c.stored, trimSongText(c.value)) << c.key;
+    EXPECT_EQ(c.companionKey, companionKeyFor(c.key)) << c.key;
+    auto song = FakeSong::create("1", {{c.key, c.value}});
+    EXPECT_EQ(c.stored, song->stringForKey(c.key));
+    if (*c.companionKey) {
+      EXPECT_EQ(c.companion, song->stringForKey(c.companionKey)) << c.key;
+    }
+  }
+  EXPECT_EQ("", FakeSong::create("1", {{"genre", "Rock"}})->stringForKey("genreNorm"));
+}
+
 }  // namespace
 }  // namespace Tulk

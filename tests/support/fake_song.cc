@@ -11,12 +11,6 @@ namespace Tulk {
 
 namespace {
 
-std::string trimSpaces(std::string const& value) {
-  std::string::size_type first = value.find_first_not_of(' ');
-  if (first == std::string::npos) return std::string();
-  std::string::size_type last = value.find_last_not_of(' ');
-  return value.substr(first, last - first + 1);
-}
 
 struct AsText : boost::static_visitor<std::string> {
   std::string operator()(std::string const& s) const { return s; }
@@ -62,9 +56,9 @@ std::unordered_map<std::string, FakeSong::Value> FakeSong::snapshot() const {
 }
 
 void FakeSong::setString(std::string const& key, std::string const& value) {
-  std::string const trimmed = trimSpaces(value);
-  if (key == "artist" || key == "album" || key == "title" || key == "albumArtist")
-    store(key + "Norm", Base::lowercase(trimmed));
+  std::string const trimmed = trimSongText(value);
+  std::string const companion = companionKeyFor(key);
+  if (!companion.empty()) store(companion, Base::lowercase(trimmed));
   store(key, trimmed);
 }
 
