@@ -109,14 +109,20 @@ bool SortedSongArray::contains(SongEntry const& entry) const {
 }
 
 SongEntry SortedSongArray::entryAt(std::uint64_t index) const {
+  // One freshness check: a second one could rebuild a shorter view between
+  // the bounds test and the read.
   ViewLock lock(_sorted->_mutex);
-  if (index >= sortedSongs(0).size()) return SongEntry();
-  return sortedSongs(index + 1)[index];
+  refreshIfStaleLocked();
+  if (index >= _sorted->_entries.size()) return SongEntry();
+  sortFilteredLocked(index + 1);
+  return _sorted->_entries[index];
 }
 
 std::int64_t SortedSongArray::indexOf(SongEntry const& entry) const {
   ViewLock lock(_sorted->_mutex);
-  std::vector<SongEntry> const& view = sortedSongs(sortedSongs(0).size());
+  refreshIfStaleLocked();
+  sortFilteredLocked(_sorted->_entries.size());
+  std::vector<SongEntry> const& view = _sorted->_entries;
   for (std::size_t i = 0; i < view.size(); ++i)
     if (view[i].entryId() == entry.entryId()) return static_cast<std::int64_t>(i);
   return -1;
