@@ -77,9 +77,9 @@ SortedSongArray::~SortedSongArray() {}
 // ---- reading ----
 
 void SortedSongArray::refreshIfStaleLocked() const {
-  boost::unique_lock<boost::mutex> raw(_unsorted->_mutex, boost::try_to_lock);
+  boost::shared_lock<boost::shared_mutex> raw(_unsorted->_mutex, boost::defer_lock);
   // An edit is running: keep the present view rather than wait for it.
-  if (!raw.owns_lock()) return;
+  if (!tryReadLock(raw)) return;
   bool stale = isNewer(_unsorted->_version, _sorted->_rawVersion);
   raw.unlock();
   if (stale) filterRawLocked();
@@ -129,7 +129,7 @@ std::int64_t SortedSongArray::indexOf(SongEntry const& entry) const {
 }
 
 std::vector<SongEntry> SortedSongArray::allEntries() const {
-  boost::lock_guard<boost::mutex> raw(_unsorted->_mutex);
+  boost::shared_lock<boost::shared_mutex> raw(_unsorted->_mutex);
   return _unsorted->_entries;
 }
 
@@ -163,15 +163,15 @@ void SortedSongArray::filterRaw() const {
   filterRawLocked();
 }
 
-void SortedSongArray::filterRawLocked() const {
+bool SortedSongArray::filterRawLocked() const {
   SongPredicate primary = _filterPredicate;
   SongPredicate secondary = _secondaryFilterPredicate;
   bool const filtered = hasFilter();
 
   // The raw lock is only tried: while an edit runs the view stays stale and
   // is rebuilt at a later read.
-  boost::unique_lock<boost::mutex> rawLock(_unsorted->_mutex, boost::try_to_lock);
-  if (!rawLock.owns_lock()) return;
+  boost::shared_lock<boost::shared_mutex> rawLock(_unsorted->_mutex, boost::defer_lock);
+  if (!tryReadLock(rawLock)) return false;
   std::vector<SongEntry> const& raw = _unsorted->_entries;
 
   if (filtered) {
@@ -198,6 +198,7 @@ void SortedSongArray::filterRawLocked() const {
   _sorted->_rawVersion = _unsorted->_version;
   _sorted->_sortedCount = 0;
   ++_sorted->_version;
+  return true;
 }
 
 void SortedSongArray::setFilterPredicate(SongPredicate const& predicate) {
@@ -220,16 +221,17 @@ void SortedSongArray::setSecondaryFilterPredicate(SongPredicate const& predicate
 void SortedSongArray::refilterAndNotify() { filterChanged(); }
 
 void SortedSongArray::filterChanged() {
+  bool rebuilt;
   {
     ViewLock lock(_sorted->_mutex);
-    filterRawLocked();
+    rebuilt = filterRawLocked();
     _sorted->_sortedCount = 0;
     ++_sorted->_version;
   }
   // Marks every view over the raw list stale and tells all their listeners.
   std::int32_t before, after;
   {
-    boost::lock_guard<boost::mutex> raw(_unsorted->_mutex);
+    boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
     before = _unsorted->_version++;
     after = _unsorted->_version;
   }
@@ -238,17 +240,31 @@ void SortedSongArray::filterChanged() {
     // when no edit came between, it is current and need not be built again
     // at the next read (which would double the cost of every keystroke).
     ViewLock lock(_sorted->_mutex);
-    if (_sorted->_rawVersion == before) _sorted->_rawVersion = after;
+    if (rebuilt && _sorted->_rawVersion == before) _sorted->_rawVersion = after;
   }
+  _unsorted->_readerMissed = false;
   _unsorted->_changed.signal();
 }
 
 void SortedSongArray::raiseRawVersionAndEmit() {
   {
-    boost::lock_guard<boost::mutex> raw(_unsorted->_mutex);
+    boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
     ++_unsorted->_version;
   }
+  _unsorted->_readerMissed = false;
   _unsorted->_changed.signal();
+}
+
+void SortedSongArray::emitIfAReaderMissed() {
+  if (_unsorted->_readerMissed.exchange(false)) _unsorted->_changed.signal();
+}
+
+bool SortedSongArray::tryReadLock(boost::shared_lock<boost::shared_mutex>& lock) const {
+  if (lock.try_lock()) return true;
+  _unsorted->_readerMissed = true;
+  // The edit may have finished between the try and the mark, and looked
+  // for the mark already: try once more.
+  return lock.try_lock();
 }
 
 // ---- sorting ----
@@ -332,7 +348,7 @@ void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
                                    bool append, bool updateChanged) {
   bool changed = false;
   {
-    boost::lock_guard<boost::mutex> raw(_unsorted->_mutex);
+    boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
     std::vector<SongEntry>& list = _unsorted->_entries;
     std::set<SongEntry>& set = _unsorted->_entrySet;
     if (!append) {
@@ -367,12 +383,16 @@ void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
       changed = true;
     }
   }
-  if (changed) raiseRawVersionAndEmit();
+  if (changed) {
+    raiseRawVersionAndEmit();
+  } else {
+    emitIfAReaderMissed();
+  }
 }
 
 void SortedSongArray::removeEntries(std::vector<SongEntry> const& entries) {
   {
-    boost::lock_guard<boost::mutex> raw(_unsorted->_mutex);
+    boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
     std::set<std::string> doomed;
     for (SongEntry const& entry : entries) {
       if (_unsorted->_entrySet.erase(entry) > 0) doomed.insert(entry.entryId());
@@ -391,7 +411,7 @@ void SortedSongArray::removeEntries(std::vector<SongEntry> const& entries) {
 
 void SortedSongArray::retainEntries(std::vector<SongEntry> const& entries) {
   {
-    boost::lock_guard<boost::mutex> raw(_unsorted->_mutex);
+    boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
     std::vector<SongEntry> kept(entries);
     std::sort(kept.begin(), kept.end());
     std::vector<SongEntry> doomed;
@@ -416,8 +436,8 @@ void SortedSongArray::retainEntries(std::vector<SongEntry> const& entries) {
 
 bool SortedSongArray::moveEntries(std::vector<SongEntry> const& moved,
                                   SongEntry const& after, SongEntry const& before) {
-  {
-    boost::lock_guard<boost::mutex> raw(_unsorted->_mutex);
+  bool const done = [&] {
+    boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
     std::vector<SongEntry>& list = _unsorted->_entries;
     std::set<SongEntry> const& present = _unsorted->_entrySet;
     bool const useAfter = after.valid();
@@ -469,6 +489,11 @@ bool SortedSongArray::moveEntries(std::vector<SongEntry> const& moved,
     staying.insert(staying.begin() + static_cast<std::ptrdiff_t>(insertAt), block.begin(),
                    block.end());
     list.swap(staying);
+    return true;
+  }();
+  if (!done) {
+    emitIfAReaderMissed();
+    return false;
   }
   raiseRawVersionAndEmit();
   return true;

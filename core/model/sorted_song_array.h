@@ -13,8 +13,10 @@
 // - The edit operations (merge/add/update/remove/retain/move) may run on any
 //   thread; they hold the raw lock for their work and emit the change
 //   signal after releasing it.
-// - Readers never wait for the raw lock: they only try it and keep the
-//   present view while an edit holds it.
+// - Readers never wait for an edit: they only try the raw lock (shared
+//   among readers) and keep the present view while an edit holds it; that
+//   edit then emits the change signal even when it changed nothing, so the
+//   reader's listeners read again.
 // - The view's changes (rebuild, prefix sort, installing a background
 //   result) run one at a time under the view lock, which is never held
 //   while the raw lock is awaited.
@@ -24,13 +26,14 @@
 #ifndef TULK_CORE_MODEL_SORTED_SONG_ARRAY_H_
 #define TULK_CORE_MODEL_SORTED_SONG_ARRAY_H_
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
-#include <boost/thread/mutex.hpp>
+#include <boost/thread/shared_mutex.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 
 #include "core/base/event_signal.h"
@@ -40,13 +43,19 @@ namespace Tulk {
 
 class SortedSongArray : public ISongArray {
  public:
-  // The raw list, shared by an array and its clones.
+  // The raw list, shared by an array and its clones. Edits hold the lock
+  // exclusively, views share it while they rebuild, so that arrays over one
+  // raw list never keep each other from reading.
   struct Unsorted {
-    boost::mutex _mutex;
+    boost::shared_mutex _mutex;
     std::int32_t _version = 0;
     std::vector<SongEntry> _entries;
     std::set<SongEntry> _entrySet;
     Base::EventSignal _changed;
+    // Set by a reader that found an edit holding the lock and kept a stale
+    // view: an edit that changes nothing then still emits, so that the
+    // reader's listeners read again.
+    std::atomic<bool> _readerMissed{false};
   };
 
   // One array's filtered, lazily sorted view. Recursive, so that an
@@ -137,10 +146,15 @@ class SortedSongArray : public ISongArray {
   typedef boost::unique_lock<boost::recursive_mutex> ViewLock;
 
   void refreshIfStaleLocked() const;
-  void filterRawLocked() const;
+  // False when an edit held the raw list and nothing was rebuilt.
+  bool filterRawLocked() const;
   void sortFilteredLocked(std::uint64_t n) const;
   void filterChanged();
   void raiseRawVersionAndEmit();
+  void emitIfAReaderMissed();
+  // Takes the raw lock for reading without waiting; on failure marks the
+  // miss, so that the edit holding the lock emits when it is done.
+  bool tryReadLock(boost::shared_lock<boost::shared_mutex>& lock) const;
 
   boost::shared_ptr<Unsorted> _unsorted;
   boost::shared_ptr<MutableSorted> _sorted;

@@ -314,6 +314,32 @@ TEST_F(SortedSongArrayTest, ReadersKeepTheLastViewDuringALongEdit) {
   EXPECT_EQ(4u, list->count());
 }
 
+// A reader that kept a stale view because an edit held the raw list hears a
+// change signal when that edit is done, even when the edit changed nothing.
+TEST_F(SortedSongArrayTest, AReaderThatMissedAnEditIsToldToReadAgain) {
+  ArrayPtr list(new SortedSongArray());
+  list->addEntries(entries("abc"));
+  ArrayPtr clone(new SortedSongArray(list));
+  ASSERT_EQ(3u, clone->count());
+  ChangeCounter changes(*clone);
+  list->addEntries(entries("d"));  // the clone has not read this yet
+  ASSERT_EQ(1, changes.count());
+
+  boost::shared_ptr<BlockingSong> same = boost::make_shared<BlockingSong>("a");
+  // Same values as the stored "a": this update changes nothing.
+  std::thread editor([&] { list->updateEntries({SongEntry(same, "a")}, true); });
+  same->waitUntilEntered();
+  EXPECT_EQ(3u, clone->count());  // stale, without waiting
+  same->open();
+  editor.join();
+  EXPECT_EQ(2, changes.count());
+  EXPECT_EQ(4u, clone->count());
+
+  // Without a missed reader a change-free edit stays silent.
+  list->addEntries(entries("a"));
+  EXPECT_EQ(2, changes.count());
+}
+
 // The session edits from its executor while the user interface and a union
 // list read: nothing may race or deadlock.
 TEST_F(SortedSongArrayTest, ConcurrentEditsAndReads) {
