@@ -7,10 +7,12 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   libboost-dev libboost-thread-dev libboost-chrono-dev libboost-locale-dev
   libboost-system-dev libboost-filesystem-dev
-  libjsoncpp-dev libleveldb-dev libmpg123-dev libcurl4-openssl-dev libicu-dev
+  libjsoncpp-dev libleveldb-dev libsnappy-dev libmpg123-dev libcurl4-openssl-dev libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libssl-dev
   lame sox libsox-fmt-mp3
+  dbus dbus-bin gnome-keyring libsecret-1-dev libsecret-tools
+  pulseaudio pulseaudio-utils libpulse-dev
 )
 
 missing=()

@@ -30,10 +30,18 @@ class EventSignal {
   boost::shared_ptr<SignalConnectionTokenBase> connect(
       boost::function<void()> const& function,
       boost::shared_ptr<IExecutor> const& executor) {
+    // As with ValueSignal: the holder's count ends the connection, queued
+    // deliveries keep the function alive until they have run.
     boost::shared_ptr<SignalConnectionToken> token =
         boost::make_shared<SignalConnectionToken>(function);
-    connect(&SignalConnectionToken::signal, token, executor);
-    return token;
+    boost::shared_ptr<SignalConnectionTokenBase> holder(
+        token.get(), [token](SignalConnectionTokenBase*) {});
+    Signal::slot_type slot([executor, token] {
+      executor->addTask([token] { token->signal(); });
+    });
+    slot.track(holder);
+    _signal.connect(slot);
+    return holder;
   }
 
   template <typename X>

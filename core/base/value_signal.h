@@ -55,10 +55,20 @@ class ValueSignal {
   boost::shared_ptr<SignalConnectionTokenBase> connect(
       boost::function<void(T)> const& function,
       boost::shared_ptr<IExecutor> const& executor) {
+    // The holder's token has a count of its own, separate from the one the
+    // queued deliveries hold: dropping it ends the connection at once, while
+    // deliveries already queued still run.
     boost::shared_ptr<ValueConnectionToken<T>> token =
         boost::make_shared<ValueConnectionToken<T>>(function);
-    connect(&ValueConnectionToken<T>::signal, token, executor);
-    return token;
+    boost::shared_ptr<SignalConnectionTokenBase> holder(
+        token.get(), [token](SignalConnectionTokenBase*) {});
+    typename Signal::slot_type slot([executor, token](T value) {
+      executor->addTask([token, value] { token->signal(value); });
+    });
+    slot.track(holder);
+    token->signal(lastValue());
+    _signal.connect(slot);
+    return holder;
   }
 
   // member is called on target with the current value before connect

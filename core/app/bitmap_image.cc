@@ -1,0 +1,11 @@
+#include "core/app/bitmap_image.h"
+
+#include "core/app/i_painter.h"
+
+namespace Gui {
+
+void BitmapImage::paint(IPainter& painter) const {
+  painter.paintBitmapImage(*this);
+}
+
+}  // namespace Gui

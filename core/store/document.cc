@@ -1,0 +1,209 @@
+#include "core/store/document.h"
+
+#include <chrono>
+#include <thread>
+
+#include <boost/make_shared.hpp>
+#include <boost/thread/locks.hpp>
+
+#include "core/base/thread.h"
+
+namespace Base {
+
+boost::shared_ptr<Document> Document::create(ManagedObjectModel const& model) {
+  boost::shared_ptr<Document> document = SharedFromThis<Document>(model).get();
+  boost::weak_ptr<Document> const weak = document;
+  Thread maintenance([weak] { runMaintenance(weak); });
+  maintenance.detach();
+  return document;
+}
+
+Document::Document(ManagedObjectModel const& model)
+    : _model(model),
+      _executor(boost::make_shared<SerialExecutor>()),
+      _objectsByKey(16) {}
+
+// Waiting changes are dropped: only the sweep writes.
+Document::~Document() {}
+
+void Document::runMaintenance(boost::weak_ptr<Document> const& weak) {
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    boost::shared_ptr<Document> document = weak.lock();
+    if (!document) return;
+    document->_executor->addTask([document] { document->sweep(); });
+  }
+}
+
+void Document::open(std::string const& path) {
+  boost::lock_guard<boost::mutex> opening(_openMutex);
+  if (isOpen()) return;
+  boost::shared_ptr<PersistentStore> store = PersistentStore::create(path);
+  if (!store->open()) return;
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  _store = store;
+}
+
+bool Document::isOpen() const { return store() != nullptr; }
+
+boost::shared_ptr<PersistentStore> Document::store() const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return _store;
+}
+
+Document::Objects Document::fetch(EntityDescription const& entity,
+                                  DbPredicate const& predicate,
+                                  boost::weak_ptr<void const> const& owner) {
+  Objects objects;
+  boost::shared_ptr<PersistentStore> const store = this->store();
+  if (!store) return objects;
+  boost::shared_ptr<Document> self = shared_from_this();
+  _executor->addTaskAndWait([&] {
+    PersistentStore::Origins const origins =
+        store->fetch(entity, predicate, _executor, self);
+    objects.reserve(origins.size());
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    bool const ownerLive = owner.lock() != nullptr;
+    if (ownerLive) _objectsByKey.reserve(_objectsByKey.size() + origins.size());
+    for (std::size_t i = 0; i < origins.size(); ++i) {
+      boost::shared_ptr<ManagedObjectOrigin> const& origin = origins[i];
+      if (!ownerLive) {
+        objects.push_back(boost::make_shared<ManagedObject>(origin, owner));
+        continue;
+      }
+      // On the executor, so the origin's values may be read in place.
+      std::string const key = store->keyFor(entity, origin->values());
+      if (key.empty()) {
+        objects.push_back(boost::make_shared<ManagedObject>(origin, owner));
+        continue;
+      }
+      boost::weak_ptr<ManagedObject>& entry = _objectsByKey[key];
+      if (boost::shared_ptr<ManagedObject> live = entry.lock()) {
+        AttributeValues const& values = origin->values();
+        for (AttributeValues::const_iterator it = values.begin();
+             it != values.end(); ++it)
+          live->setValueForKey(it->first, it->second);
+        objects.push_back(live);
+      } else {
+        boost::shared_ptr<ManagedObject> object =
+            boost::make_shared<ManagedObject>(origin, owner);
+        entry = object;
+        objects.push_back(object);
+      }
+    }
+  });
+  return objects;
+}
+
+boost::shared_ptr<ManagedObject> Document::insert(
+    EntityDescription const& entity, AttributeValues const& values,
+    boost::weak_ptr<void const> const& owner) {
+  boost::shared_ptr<Document> self = shared_from_this();
+  boost::shared_ptr<PersistentStore> const store = this->store();
+  if (!store) return boost::shared_ptr<ManagedObject>();
+  if (!owner.lock()) {
+    return boost::make_shared<ManagedObject>(
+        ManagedObjectOrigin::create(entity, _executor, self, values), owner);
+  }
+  std::string const key = store->keyFor(entity, values);
+  // The lookup and the registration share one hold of the mutex, so that
+  // concurrent inserts of one new key yield one object.
+  boost::shared_ptr<ManagedObject> object;
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  if (!key.empty()) {
+    boost::weak_ptr<ManagedObject>& entry = _objectsByKey[key];
+    object = entry.lock();
+    if (object) return object;
+    object = boost::make_shared<ManagedObject>(
+        ManagedObjectOrigin::create(entity, _executor, self, values), owner);
+    entry = object;
+  } else {
+    object = boost::make_shared<ManagedObject>(
+        ManagedObjectOrigin::create(entity, _executor, self, values), owner);
+  }
+  return object;
+}
+
+void Document::markDirty(boost::shared_ptr<ManagedObjectOrigin> const& origin) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  if (!_store) return;
+  auto place = _dirtyPlaces.find(origin.get());
+  if (place == _dirtyPlaces.end()) {
+    _dirtyPlaces.emplace(origin.get(),
+                         _dirtyOrigins.insert(_dirtyOrigins.end(), origin));
+  } else {
+    // Moves to the end without allocating.
+    _dirtyOrigins.splice(_dirtyOrigins.end(), _dirtyOrigins, place->second);
+  }
+}
+
+void Document::sweep() {
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    for (auto it = _objectsByKey.begin(); it != _objectsByKey.end();) {
+      if (it->second.expired())
+        it = _objectsByKey.erase(it);
+      else
+        ++it;
+    }
+  }
+  // Retried after this sweep's other changes, as if changed now.
+  std::vector<boost::shared_ptr<ManagedObjectOrigin>> failed;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    failed.swap(_failedOrigins);
+  }
+  for (std::size_t i = 0; i < failed.size(); ++i) markDirty(failed[i]);
+  saveChanges();
+}
+
+bool Document::keyHeldByOtherObject(std::string const& key,
+                                    ManagedObjectOrigin const* origin) const {
+  // Declared before the lock: if this is the last reference, the object
+  // goes after the mutex is released.
+  boost::shared_ptr<ManagedObject> holder;
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  auto const entry = _objectsByKey.find(key);
+  if (entry == _objectsByKey.end()) return false;
+  holder = entry->second.lock();
+  return holder && holder->origin().get() != origin;
+}
+
+void Document::saveChanges() {
+  boost::shared_ptr<ManagedObjectOrigin> origin;
+  boost::shared_ptr<PersistentStore> store;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    if (_dirtyOrigins.empty()) return;
+    origin = _dirtyOrigins.front();
+    _dirtyOrigins.pop_front();
+    _dirtyPlaces.erase(origin.get());
+    store = _store;
+  }
+
+  bool saved;
+  if (origin->isDeleted()) {
+    // Records that live objects hold now are theirs: a newer object under
+    // the same key (whose change may have been queued before this removal)
+    // or a child still in use.
+    ManagedObjectOrigin const* const removed = origin.get();
+    saved = store->remove(origin, origin->storedKey(),
+                          [this, removed](std::string const& key) {
+                            return keyHeldByOtherObject(key, removed);
+                          });
+    if (saved) origin->setStoredKey(std::string());
+  } else {
+    std::string key;
+    saved = store->save(origin, origin->storedKey(), &key);
+    if (saved) origin->setStoredKey(key);
+  }
+  if (!saved) {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    _failedOrigins.push_back(origin);
+  }
+
+  boost::shared_ptr<Document> self = shared_from_this();
+  _executor->addTask([self] { self->saveChanges(); });
+}
+
+}  // namespace Base

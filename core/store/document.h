@@ -1,0 +1,120 @@
+// The object store as its users see it: one database, its schema, one
+// serial executor on which every read and write of stored values happens,
+// the objects changed since their last save, and one live object per record
+// for each live owner.
+//
+// Nothing is written at the moment of a change: a maintenance thread posts a
+// sweep every second, and the sweep's save chain writes each changed object
+// and deletes each removed one, one per executor task, in the order of their
+// latest changes. A removal never deletes a record that a live object other
+// than the removed one holds (a newer object under the same key, a child
+// still in use). There is no flush: changes of the last second
+// before the document goes are not stored. A write the database refuses is
+// logged and retried by the next sweep.
+//
+// Thread safety: every public operation may be called from any thread.
+// fetch blocks until its body has run on the executor (inline when called
+// there). markDirty and saveChanges run on the executor only. Lock order:
+// the document's mutex before an object's lock, never the reverse.
+
+#ifndef TULK_CORE_STORE_DOCUMENT_H_
+#define TULK_CORE_STORE_DOCUMENT_H_
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/mutex.hpp>
+#include <boost/unordered_map.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include "core/base/serial_executor.h"
+#include "core/base/shared_from_this.h"
+#include "core/store/attribute_value.h"
+#include "core/store/db_predicate.h"
+#include "core/store/entity_description.h"
+#include "core/store/managed_object.h"
+#include "core/store/managed_object_model.h"
+#include "core/store/managed_object_origin.h"
+#include "core/store/persistent_store.h"
+
+namespace Base {
+
+class Document : public boost::enable_shared_from_this<Document> {
+ public:
+  typedef std::vector<boost::shared_ptr<ManagedObject>> Objects;
+
+  // A new, unopened document over a copy of the model; starts its save
+  // sweep, which ends within about a second after the document goes.
+  static boost::shared_ptr<Document> create(ManagedObjectModel const& model);
+  ~Document();
+
+  Document(Document const&) = delete;
+  Document& operator=(Document const&) = delete;
+
+  // Opens (creating or repairing) the database directory. Does nothing
+  // when a store is attached already; after a failure it may be retried.
+  void open(std::string const& path);
+  bool isOpen() const;
+
+  // The stored objects of the entity, or of one parent when the predicate
+  // names the entity's to-one relationship, in record-key order. For a live
+  // owner, a record whose object is alive gives that object, refreshed with
+  // the stored values; other objects are registered as its live objects.
+  // Empty when not open.
+  Objects fetch(EntityDescription const& entity, DbPredicate const& predicate,
+                boost::weak_ptr<void const> const& owner);
+
+  // For a live owner, the object alive under the values' record key (its
+  // values unchanged), or else a new object holding the values, registered
+  // under that key. A new object is written once it has been changed.
+  // None when not open. Throws boost::bad_weak_ptr when the document is not
+  // owned by a shared pointer.
+  boost::shared_ptr<ManagedObject> insert(
+      EntityDescription const& entity, AttributeValues const& values,
+      boost::weak_ptr<void const> const& owner);
+
+  // Executor only: queue the origin for the save chain.
+  void markDirty(boost::shared_ptr<ManagedObjectOrigin> const& origin);
+  // Executor only: save one waiting origin and post itself again until none
+  // waits.
+  void saveChanges();
+
+  ManagedObjectModel const& model() const { return _model; }
+
+ private:
+  friend class SharedFromThis<Document>;
+
+  explicit Document(ManagedObjectModel const& model);
+
+  static void runMaintenance(boost::weak_ptr<Document> const& document);
+  void sweep();
+  boost::shared_ptr<PersistentStore> store() const;
+  // Whether a live object other than the origin's own holds the key now.
+  bool keyHeldByOtherObject(std::string const& key,
+                            ManagedObjectOrigin const* origin) const;
+
+  ManagedObjectModel _model;
+  boost::shared_ptr<PersistentStore> _store;
+  boost::shared_ptr<SerialExecutor> _executor;
+  boost::mutex _openMutex;  // one open at a time
+  mutable boost::mutex _mutex;
+  // Origins waiting for the save chain, in the order of their latest
+  // change, so that removals and saves that touch the same records reach
+  // the database in the order they were made.
+  std::list<boost::shared_ptr<ManagedObjectOrigin>> _dirtyOrigins;
+  boost::unordered_map<
+      ManagedObjectOrigin const*,
+      std::list<boost::shared_ptr<ManagedObjectOrigin>>::iterator>
+      _dirtyPlaces;
+  // Origins whose write the database refused; the next sweep retries them.
+  std::vector<boost::shared_ptr<ManagedObjectOrigin>> _failedOrigins;
+  boost::unordered_map<std::string, boost::weak_ptr<ManagedObject>>
+      _objectsByKey;
+};
+
+}  // namespace Base
+
+#endif  // TULK_CORE_STORE_DOCUMENT_H_

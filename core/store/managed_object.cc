@@ -1,0 +1,86 @@
+#include "core/store/managed_object.h"
+
+#include <time.h>
+
+#include "core/base/containers.h"
+
+namespace Base {
+
+ManagedObject::ManagedObject(
+    boost::shared_ptr<ManagedObjectOrigin> const& origin,
+    boost::weak_ptr<void const> const& owner)
+    : _cache(16),
+      _entity(origin->entity()),
+      _owner(owner),
+      _hadOwner(owner.lock() != nullptr),
+      _loadedVersion(0),
+      _lock(0),
+      _origin(origin) {}
+
+ManagedObject::ManagedObject(EntityDescription const& entity)
+    : _cache(16), _entity(entity), _hadOwner(false), _loadedVersion(0),
+      _lock(0) {}
+
+ManagedObject::~ManagedObject() {
+  // An owner that is itself going no longer yields itself here, so its
+  // objects keep their records.
+  if (_hadOwner && _origin && _owner.lock()) _origin->removeFromStore();
+}
+
+void ManagedObject::lock() const {
+  std::uint32_t expected = 0;
+  while (!_lock.compare_exchange_weak(expected, 1, std::memory_order_acquire)) {
+    expected = 0;
+    timespec const pause = {0, 2000000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+void ManagedObject::unlock() const { _lock.store(0, std::memory_order_release); }
+
+void ManagedObject::fillCache() const {
+  if (_loadedVersion != 0 || !_origin) return;
+  int const version = _origin->version();
+  // Wait for the executor without the lock: a refresh by the document's
+  // fetch writes through this handle on that executor and needs the lock.
+  unlock();
+  AttributeValues snapshot = _origin->attributesSync();
+  lock();
+  if (_loadedVersion != 0) return;
+  // Before the first fill the cache holds only this handle's own writes;
+  // they are at least as new as the snapshot (each reaches the origin in
+  // order, possibly after the snapshot was taken).
+  for (AttributeValues::const_iterator it = _cache.begin(); it != _cache.end();
+       ++it)
+    mapSetValue(snapshot, it->first, it->second);
+  _cache.swap(snapshot);
+  _loadedVersion = version;
+}
+
+AttributeValues ManagedObject::attributes() const {
+  lock();
+  fillCache();
+  AttributeValues copy = _cache;
+  unlock();
+  return copy;
+}
+
+AttributeValue ManagedObject::valueForKey(std::string const& name) const {
+  lock();
+  fillCache();
+  AttributeValues::const_iterator it = _cache.find(name);
+  AttributeValue value = it == _cache.end() ? AttributeValue::null() : it->second;
+  unlock();
+  return value;
+}
+
+void ManagedObject::setValueForKey(std::string const& name,
+                                   AttributeValue const& value) {
+  lock();
+  mapSetValue(_cache, name, value);
+  boost::shared_ptr<ManagedObjectOrigin> origin = _origin;
+  if (origin) origin->setValueForKey(name, value);
+  unlock();
+}
+
+}  // namespace Base

@@ -1,0 +1,86 @@
+// The only code that touches the database. Each object is one entry: its
+// key is
+//   entity name "/" parent part "/" identity part
+// where the parent part is the text of the value named like the entity's
+// one to-one relationship (empty when there is none, or several, or the
+// object has no such value) and the identity part is the text of the key
+// attribute's value. Nothing is escaped. The entry's value is the record
+// text of RecordWriter.
+//
+// Thread safety: fetch, save and remove are called only from the owning
+// document's serial executor, one at a time; keyFor is pure and may be
+// called from any thread; open runs once, on the thread opening the
+// document.
+
+#ifndef TULK_CORE_STORE_PERSISTENT_STORE_H_
+#define TULK_CORE_STORE_PERSISTENT_STORE_H_
+
+#include <string>
+#include <vector>
+
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "core/base/executor.h"
+#include "core/store/attribute_value.h"
+#include "core/store/db_predicate.h"
+#include "core/store/entity_description.h"
+#include "core/store/managed_object_origin.h"
+
+namespace Base {
+
+class Document;
+
+class PersistentStore {
+ public:
+  typedef std::vector<boost::shared_ptr<ManagedObjectOrigin>> Origins;
+
+  virtual ~PersistentStore() {}
+
+  // True when the database is usable; repairs a damaged one first.
+  virtual bool open() = 0;
+
+  // The records of the entity, or of one parent when the predicate names
+  // the entity's to-one relationship, in key order, as new origins (version
+  // 1, stored key = the key they were read under). Records that do not
+  // read as a JSON object are skipped with a log line.
+  virtual Origins fetch(EntityDescription const& entity,
+                        DbPredicate const& predicate,
+                        boost::shared_ptr<IExecutor> const& executor,
+                        boost::shared_ptr<Document> const& document) = 0;
+
+  // Writes the origin's record, first deleting the entry under storedKey
+  // when the key changed. Returns false when the database failed (logged;
+  // worth retrying); otherwise sets *key to the key the record is stored
+  // under now. An object without its key attribute is not stored (logged;
+  // *key is left as storedKey and the result is true: retrying cannot
+  // help).
+  virtual bool save(boost::shared_ptr<ManagedObjectOrigin> const& origin,
+                    std::string const& storedKey, std::string* key) = 0;
+
+  // Answers whether an entry must stay although a removal covers it.
+  typedef boost::function<bool(std::string const& key)> KeepKey;
+
+  // Deletes the object's record, the entry under storedKey and its
+  // children's records one level deep, except the keys keep (when given)
+  // answers true for. Returns false when the database failed (logged).
+  virtual bool remove(boost::shared_ptr<ManagedObjectOrigin> const& origin,
+                      std::string const& storedKey,
+                      KeepKey const& keep = KeepKey()) = 0;
+
+  // The record key of an object of the entity with these values; empty when
+  // the values lack the entity's key attribute (or the entity has none).
+  virtual std::string keyFor(EntityDescription const& entity,
+                             AttributeValues const& values) const = 0;
+
+  // A new, unopened store on a database directory; touches no disk.
+  static boost::shared_ptr<PersistentStore> create(std::string const& path);
+
+  // keyFor of the origin's entity and a snapshot of its values.
+  std::string keyForObject(
+      boost::shared_ptr<ManagedObjectOrigin> const& origin) const;
+};
+
+}  // namespace Base
+
+#endif  // TULK_CORE_STORE_PERSISTENT_STORE_H_

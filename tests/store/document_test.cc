@@ -1,0 +1,296 @@
+#include "core/store/document.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/store/store_test_util.h"
+
+namespace {
+
+using Base::AttributeValue;
+using Base::AttributeValues;
+using Base::DbPredicate;
+using Base::Document;
+using Base::ManagedObject;
+using StoreTest::eventually;
+using StoreTest::playlistEntity;
+using StoreTest::songEntity;
+
+typedef boost::shared_ptr<ManagedObject> Object;
+
+AttributeValues song(std::string const& id, std::string const& playlist) {
+  AttributeValues values;
+  values.emplace("id", AttributeValue(id));
+  values.emplace("playlist", AttributeValue(playlist));
+  return values;
+}
+
+AttributeValues playlist(std::string const& id) {
+  AttributeValues values;
+  values.emplace("id", AttributeValue(id));
+  return values;
+}
+
+class DocumentTest : public ::testing::Test {
+ protected:
+  DocumentTest() : _path(_dir.db()), _owner(StoreTest::makeOwner()) {}
+
+  boost::shared_ptr<Document> openDocument() {
+    boost::shared_ptr<Document> document = Document::create(StoreTest::songModel());
+    document->open(_path);
+    EXPECT_TRUE(document->isOpen());
+    return document;
+  }
+
+  // What the database holds now: each record's values by key, read without
+  // an owner so nothing is registered or refreshed.
+  std::map<std::string, AttributeValues> stored(Document& document) {
+    std::map<std::string, AttributeValues> records;
+    for (auto const& entity : {songEntity(), playlistEntity()}) {
+      for (Object const& object : document.fetch(
+               entity, DbPredicate(), boost::weak_ptr<void const>())) {
+        AttributeValues const values = object->attributes();
+        records[entity.name() + "/" +
+                (values.count("playlist") ? values.at("playlist").toString() : "") +
+                "/" + values.at("id").toString()] = values;
+      }
+    }
+    return records;
+  }
+
+  bool storedHas(Document& document, std::string const& key,
+                 std::string const& name, std::string const& value) {
+    auto const records = stored(document);
+    auto const record = records.find(key);
+    return record != records.end() && record->second.count(name) &&
+           record->second.at(name).toString() == value;
+  }
+
+  StoreTest::ScratchDir _dir;
+  std::string const _path;
+  boost::shared_ptr<void const> _owner;
+};
+
+TEST_F(DocumentTest, DoesNothingBeforeOpen) {
+  boost::shared_ptr<Document> document = Document::create(StoreTest::songModel());
+  EXPECT_FALSE(document->isOpen());
+  EXPECT_TRUE(document->fetch(songEntity(), DbPredicate(), _owner).empty());
+  EXPECT_FALSE(document->insert(songEntity(), song("s1", "all"), _owner));
+}
+
+TEST_F(DocumentTest, OpensOnceAndMayRetryAFailedOpen) {
+  boost::shared_ptr<Document> document = Document::create(StoreTest::songModel());
+  {
+    StoreTest::LogCapture log;
+    document->open(_dir.path() + "/missing/parent/db");
+    EXPECT_FALSE(document->isOpen());
+  }
+  document->open(_path);
+  EXPECT_TRUE(document->isOpen());
+  document->open(_dir.db("other"));
+  EXPECT_FALSE(std::filesystem::exists(_dir.db("other")));
+  Object object = document->insert(songEntity(), song("s1", "all"), _owner);
+  object->setValueForKey("title", AttributeValue("Blue"));
+  EXPECT_TRUE(eventually([&] { return storedHas(*document, "Song/all/s1", "title", "Blue"); }));
+}
+
+TEST_F(DocumentTest, ChangesSurviveReopening) {
+  boost::shared_ptr<Document> document = openDocument();
+  Object road = document->insert(playlistEntity(), playlist("p1"), _owner);
+  road->setValueForKey("name", AttributeValue("Road"));
+  Object blue = document->insert(songEntity(), song("s1", "p1"), _owner);
+  blue->setValueForKey("title", AttributeValue("Blue"));
+  blue->setValueForKey("playCount", AttributeValue(std::int64_t(11)));
+  blue->setValueForKey("playCount", AttributeValue(std::int64_t(12)));
+  blue->setValueForKey("rating", AttributeValue(2.5f));
+  ASSERT_TRUE(eventually([&] { return stored(*document).size() == 2; }));
+  ASSERT_TRUE(eventually([&] { return storedHas(*document, "Song/p1/s1", "rating", "2.5"); }));
+
+  // Dropped by an owner that is itself gone: the records stay.
+  _owner.reset();
+  road.reset();
+  blue.reset();
+  StoreTest::releaseDocument(document, _path);
+  std::map<std::string, std::string> const raw = StoreTest::rawEntries(_path);
+  EXPECT_EQ("{\"id\":\"p1\",\"name\":\"Road\"}\n", raw.at("Playlist//p1"));
+  EXPECT_EQ("{\"id\":\"s1\",\"playCount\":12,\"playlist\":\"p1\",\"rating\":2.50,"
+            "\"title\":\"Blue\"}\n",
+            raw.at("Song/p1/s1"));
+
+  document = openDocument();
+  _owner = StoreTest::makeOwner();
+  Document::Objects const songs =
+      document->fetch(songEntity(), DbPredicate("playlist", "p1", 0), _owner);
+  ASSERT_EQ(1u, songs.size());
+  EXPECT_EQ(AttributeValue("Blue"), songs[0]->valueForKey("title"));
+  EXPECT_EQ(AttributeValue(std::int64_t(12)), songs[0]->valueForKey("playCount"));
+  EXPECT_EQ(AttributeValue(2.5f), songs[0]->valueForKey("rating"));
+}
+
+TEST_F(DocumentTest, AnInsertedObjectIsWrittenOnlyOnceChanged) {
+  boost::shared_ptr<Document> document = openDocument();
+  Object object = document->insert(songEntity(), song("s1", "all"), _owner);
+  // Three sweeps pass; nothing may be written meanwhile.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+  EXPECT_TRUE(stored(*document).empty());
+  object->setValueForKey("title", AttributeValue("Blue"));
+  EXPECT_TRUE(eventually([&] { return storedHas(*document, "Song/all/s1", "title", "Blue"); }));
+}
+
+TEST_F(DocumentTest, LiveOwnersShareOneObjectPerRecord) {
+  boost::shared_ptr<Document> document = openDocument();
+  Object first = document->insert(songEntity(), song("s1", "all"), _owner);
+  first->setValueForKey("title", AttributeValue("Blue"));
+  AttributeValues other = song("s1", "all");
+  other.emplace("title", AttributeValue("Other"));
+  Object again = document->insert(songEntity(), other, _owner);
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(AttributeValue("Blue"), again->valueForKey("title"));
+  ASSERT_TRUE(eventually([&] { return storedHas(*document, "Song/all/s1", "title", "Blue"); }));
+
+  Document::Objects const fetched = document->fetch(songEntity(), DbPredicate(), _owner);
+  Document::Objects const fetchedAgain = document->fetch(songEntity(), DbPredicate(), _owner);
+  ASSERT_EQ(1u, fetched.size());
+  EXPECT_EQ(first, fetched[0]);
+  EXPECT_EQ(first, fetchedAgain[0]);
+
+  // Without a live owner: new, unregistered objects.
+  Document::Objects const loose =
+      document->fetch(songEntity(), DbPredicate(), boost::weak_ptr<void const>());
+  ASSERT_EQ(1u, loose.size());
+  EXPECT_NE(first, loose[0]);
+}
+
+TEST_F(DocumentTest, FetchRefreshesALiveObjectFromItsRecord) {
+  boost::shared_ptr<Document> document = openDocument();
+  Object live = document->insert(songEntity(), song("s1", "all"), _owner);
+  live->setValueForKey("title", AttributeValue("Blue"));
+  ASSERT_TRUE(eventually([&] { return storedHas(*document, "Song/all/s1", "title", "Blue"); }));
+  // Another writer (an unregistered object of the same record) changes it.
+  Object loose = document->fetch(songEntity(), DbPredicate(),
+                                 boost::weak_ptr<void const>())[0];
+  loose->setValueForKey("title", AttributeValue("Red"));
+  ASSERT_TRUE(eventually([&] { return storedHas(*document, "Song/all/s1", "title", "Red"); }));
+  EXPECT_EQ(AttributeValue("Blue"), live->valueForKey("title"));
+  EXPECT_EQ(live, document->fetch(songEntity(), DbPredicate(), _owner)[0]);
+  EXPECT_EQ(AttributeValue("Red"), live->valueForKey("title"));
+}
+
+TEST_F(DocumentTest, ReleasingAnObjectOfALiveOwnerDeletesItsRecords) {
+  boost::shared_ptr<Document> document = openDocument();
+  Object road = document->insert(playlistEntity(), playlist("p1"), _owner);
+  road->setValueForKey("name", AttributeValue("Road"));
+  Object entry = document->insert(songEntity(), song("s1", "p1"), _owner);
+  entry->setValueForKey("title", AttributeValue("Blue"));
+  Object library = document->insert(songEntity(), song("s1", "all"), _owner);
+  library->setValueForKey("title", AttributeValue("Blue"));
+  ASSERT_TRUE(eventually([&] { return stored(*document).size() == 3; }));
+
+  entry.reset();  // the playlist's songs go with it unless still in use
+  road.reset();
+  ASSERT_TRUE(eventually([&] { return stored(*document).size() == 1; }));
+  EXPECT_EQ(1u, stored(*document).count("Song/all/s1"));
+
+  // Objects handed out without a live owner never delete their records.
+  Document::Objects loose =
+      document->fetch(songEntity(), DbPredicate(), boost::weak_ptr<void const>());
+  ASSERT_EQ(1u, loose.size());
+  loose.clear();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  EXPECT_EQ(1u, stored(*document).count("Song/all/s1"));
+}
+
+TEST_F(DocumentTest, RemovingAPlaylistKeepsTheRecordsOfSongsStillInUse) {
+  boost::shared_ptr<Document> document = openDocument();
+  Object road = document->insert(playlistEntity(), playlist("p1"), _owner);
+  road->setValueForKey("name", AttributeValue("Road"));
+  Object kept = document->insert(songEntity(), song("s1", "p1"), _owner);
+  kept->setValueForKey("title", AttributeValue("Blue"));
+  Object dropped = document->insert(songEntity(), song("s2", "p1"), _owner);
+  dropped->setValueForKey("title", AttributeValue("Red"));
+  ASSERT_TRUE(eventually([&] { return stored(*document).size() == 3; }));
+  dropped.reset();
+  road.reset();
+  ASSERT_TRUE(eventually([&] { return stored(*document).size() == 1; }));
+  EXPECT_TRUE(storedHas(*document, "Song/p1/s1", "title", "Blue"));
+}
+
+// A released object's pending removal and a new object's save under the
+// same key must reach the database in the order they were made, whatever
+// the objects' addresses.
+TEST_F(DocumentTest, ARecordReplacedUnderTheSameKeySurvives) {
+  boost::shared_ptr<Document> document = openDocument();
+  int const count = 24;
+  std::vector<Object> playlists, songs;
+  for (int i = 0; i < count; ++i) {
+    std::string const id = "p" + std::to_string(i);
+    playlists.push_back(document->insert(playlistEntity(), playlist(id), _owner));
+    playlists.back()->setValueForKey("name", AttributeValue("old"));
+  }
+  ASSERT_TRUE(eventually([&] { return stored(*document).size() == count; }));
+  for (int i = 0; i < count; ++i) {
+    std::string const id = "p" + std::to_string(i);
+    playlists[i].reset();
+    playlists[i] = document->insert(playlistEntity(), playlist(id), _owner);
+    playlists[i]->setValueForKey("name", AttributeValue("new"));
+    songs.push_back(document->insert(songEntity(), song("s", id), _owner));
+    songs.back()->setValueForKey("title", AttributeValue("Blue"));
+  }
+  // Two more sweeps after everything was written.
+  ASSERT_TRUE(eventually([&] { return stored(*document).size() == 2 * count; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  auto const records = stored(*document);
+  EXPECT_EQ(std::size_t(2 * count), records.size());
+  for (int i = 0; i < count; ++i) {
+    std::string const id = "p" + std::to_string(i);
+    EXPECT_TRUE(records.count("Playlist//" + id) &&
+                records.at("Playlist//" + id).at("name") == AttributeValue("new"))
+        << id;
+    EXPECT_TRUE(records.count("Song/" + id + "/s")) << id;
+  }
+}
+
+TEST_F(DocumentTest, RetriesAWriteTheDatabaseRefused) {
+  StoreTest::FailingEnv env;
+  boost::shared_ptr<Document> document = openDocument();
+  StoreTest::LogCapture log;
+  env.setFailing(true);
+  Object object = document->insert(songEntity(), song("s1", "all"), _owner);
+  object->setValueForKey("title", AttributeValue("Blue"));
+  ASSERT_TRUE(eventually([&] { return log.count("error writing record Song/all/s1") >= 2; }));
+  env.setFailing(false);
+  ASSERT_TRUE(eventually([&] { return storedHas(*document, "Song/all/s1", "title", "Blue"); }));
+
+  // A refused removal is retried too.
+  env.setFailing(true);
+  object.reset();
+  ASSERT_TRUE(eventually([&] { return log.count("error deleting record Song/all/s1") >= 1; }));
+  env.setFailing(false);
+  ASSERT_TRUE(eventually([&] { return stored(*document).empty(); }));
+  _owner.reset();
+  StoreTest::releaseDocument(document, _path);
+  EXPECT_TRUE(StoreTest::rawEntries(_path).empty());
+}
+
+TEST_F(DocumentTest, EndsItsSweepAndClosesTheDatabaseWhenReleased) {
+  boost::shared_ptr<Document> document = openDocument();
+  Object object = document->insert(songEntity(), song("s1", "all"), _owner);
+  object->setValueForKey("title", AttributeValue("Blue"));
+  ASSERT_TRUE(eventually([&] { return storedHas(*document, "Song/all/s1", "title", "Blue"); }));
+  StoreTest::releaseDocument(document, _path);
+  // A write after the document went changes the handle only.
+  object->setValueForKey("title", AttributeValue("Red"));
+  EXPECT_EQ(AttributeValue("Red"), object->valueForKey("title"));
+  object.reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  std::map<std::string, std::string> const raw = StoreTest::rawEntries(_path);
+  ASSERT_EQ(1u, raw.size());
+  EXPECT_EQ("{\"id\":\"s1\",\"playlist\":\"all\",\"title\":\"Blue\"}\n",
+            raw.at("Song/all/s1"));
+}
+
+}  // namespace

@@ -1,0 +1,352 @@
+#include "core/store/persistent_store_leveldb.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "core/base/serial_executor.h"
+#include "core/store/managed_object_origin.h"
+#include "tests/store/store_test_util.h"
+
+namespace {
+
+using Base::AttributeValue;
+using Base::AttributeValues;
+using Base::DbPredicate;
+using Base::EntityDescription;
+using Base::ManagedObjectOrigin;
+using Base::PersistentStore;
+using StoreTest::playlistEntity;
+using StoreTest::songEntity;
+
+AttributeValues song(std::string const& id, std::string const& playlist) {
+  AttributeValues values;
+  values.emplace("id", AttributeValue(id));
+  values.emplace("playlist", AttributeValue(playlist));
+  return values;
+}
+
+AttributeValues playlist(std::string const& id) {
+  AttributeValues values;
+  values.emplace("id", AttributeValue(id));
+  return values;
+}
+
+std::string record(std::string const& id, std::string const& playlist) {
+  return "{\"id\":\"" + id + "\",\"playlist\":\"" + playlist + "\"}\n";
+}
+
+class PersistentStoreTest : public ::testing::Test {
+ protected:
+  PersistentStoreTest()
+      : _path(_dir.db()), _executor(boost::make_shared<Base::SerialExecutor>()) {}
+
+  boost::shared_ptr<PersistentStore> openStore() {
+    boost::shared_ptr<PersistentStore> store = PersistentStore::create(_path);
+    EXPECT_TRUE(store->open());
+    return store;
+  }
+
+  boost::shared_ptr<ManagedObjectOrigin> origin(EntityDescription const& entity,
+                                                AttributeValues const& values) {
+    return ManagedObjectOrigin::create(entity, _executor,
+                                       boost::weak_ptr<Base::Document>(), values);
+  }
+
+  // Saves the objects and closes the store.
+  void saveAll(EntityDescription const& entity,
+               std::vector<AttributeValues> const& objects) {
+    boost::shared_ptr<PersistentStore> store = openStore();
+    for (AttributeValues const& values : objects) {
+      std::string key;
+      ASSERT_TRUE(store->save(origin(entity, values), "", &key));
+    }
+  }
+
+  std::vector<std::string> fetchedIds(PersistentStore& store,
+                                      EntityDescription const& entity,
+                                      DbPredicate const& predicate) {
+    std::vector<std::string> ids;
+    for (auto const& origin : store.fetch(entity, predicate, _executor, nullptr))
+      ids.push_back(origin->values().at("id").toString() + "@" +
+                    origin->storedKey());
+    return ids;
+  }
+
+  StoreTest::ScratchDir _dir;
+  std::string const _path;
+  boost::shared_ptr<Base::IExecutor> _executor;
+};
+
+TEST_F(PersistentStoreTest, KeysFollowEntityParentIdentity) {
+  boost::shared_ptr<PersistentStore> store = PersistentStore::create(_path);
+  AttributeValues noParent = playlist("s1");
+  AttributeValues zeroParent = song("s1", "");
+  zeroParent.at("playlist") = AttributeValue(std::int64_t(0));
+  AttributeValues slashes = song("a/b", "p/q");
+  AttributeValues numericId;
+  numericId.emplace("id", AttributeValue(std::int64_t(77)));
+  numericId.emplace("playlist", AttributeValue("all"));
+
+  EntityDescription::Relationships twoParents;
+  twoParents.insert(Base::RelationshipDescription("playlist", 1, "Playlist"));
+  twoParents.insert(Base::RelationshipDescription("album", 1, "Album"));
+  EntityDescription const twoParentSong("Song", songEntity().attributes(),
+                                        twoParents);
+  EntityDescription const noKey("Song", {}, songEntity().relationships());
+
+  struct {
+    char const* name;
+    EntityDescription entity;
+    AttributeValues values;
+    std::string key;
+  } const cases[] = {
+      {"playlist", playlistEntity(), playlist("p1"), "Playlist//p1"},
+      {"library song", songEntity(), song("s1", "all"), "Song/all/s1"},
+      {"song entry", songEntity(), song("s1", "p1"), "Song/p1/s1"},
+      {"song without playlist", songEntity(), noParent, "Song//s1"},
+      {"integer 0 parent", songEntity(), zeroParent, "Song//s1"},
+      {"slashes unescaped", songEntity(), slashes, "Song/p/q/a/b"},
+      {"numeric identity", songEntity(), numericId, "Song/all/77"},
+      {"two to-one relationships", twoParentSong, song("s1", "p1"), "Song//s1"},
+      {"no key attribute value", songEntity(), AttributeValues(), ""},
+      {"entity without key attribute", noKey, song("s1", "p1"), ""},
+  };
+  for (auto const& c : cases)
+    EXPECT_EQ(c.key, store->keyFor(c.entity, c.values)) << c.name;
+}
+
+TEST_F(PersistentStoreTest, WritesTheWorkedExampleByteForByte) {
+  AttributeValues road = playlist("p1");
+  road.emplace("name", AttributeValue("Road"));
+  AttributeValues blue = song("s1", "p1");
+  blue.emplace("title", AttributeValue("Blue"));
+  blue.emplace("playCount", AttributeValue(std::int64_t(12)));
+  AttributeValues library = blue;
+  library.at("playlist") = AttributeValue("all");
+  saveAll(playlistEntity(), {road});
+  saveAll(songEntity(), {blue, library});
+
+  std::map<std::string, std::string> const expected = {
+      {"Playlist//p1", "{\"id\":\"p1\",\"name\":\"Road\"}\n"},
+      {"Song/all/s1",
+       "{\"id\":\"s1\",\"playCount\":12,\"playlist\":\"all\",\"title\":\"Blue\"}\n"},
+      {"Song/p1/s1",
+       "{\"id\":\"s1\",\"playCount\":12,\"playlist\":\"p1\",\"title\":\"Blue\"}\n"},
+  };
+  EXPECT_EQ(expected, StoreTest::rawEntries(_path));
+}
+
+// Each value as the only member besides the identifying ones, read back as
+// raw bytes from the database.
+TEST_F(PersistentStoreTest, WritesEachKindOfValueByteForByte) {
+  struct {
+    AttributeValue value;
+    std::string text;
+  } const cases[] = {
+      {AttributeValue(std::int64_t(0)), "0"},
+      {AttributeValue(std::int64_t(-42)), "-42"},
+      {AttributeValue(std::int64_t(9223372036854775807LL)), "9223372036854775807"},
+      {AttributeValue(2.5f), "2.50"},
+      {AttributeValue(-1.5f), "-1.50"},
+      {AttributeValue(3.0f), "3.0"},
+      {AttributeValue(0.0f), "0.0"},
+      {AttributeValue(0.1f), "0.1000000014901161"},
+      {AttributeValue(1e20f), "1.000000020040877e+20"},
+      {AttributeValue("q\"b\\t\t\x01\x1b\n"), "\"q\\\"b\\\\t\\t\\u0001\\u001B\\n\""},
+      {AttributeValue("/\x7f\x80\xC3\xA9\xFF"), "\"/\x7f\x80\xC3\xA9\xFF\""},
+      {AttributeValue(std::string("cut\0here", 8)), "\"cut\""},
+  };
+  std::vector<AttributeValues> objects;
+  std::map<std::string, std::string> expected;
+  for (std::size_t i = 0; i < sizeof cases / sizeof *cases; ++i) {
+    std::string const id = "s" + std::to_string(i);
+    AttributeValues values = song(id, "all");
+    values.emplace("v", cases[i].value);
+    objects.push_back(values);
+    expected["Song/all/" + id] = "{\"id\":\"" + id +
+                                 "\",\"playlist\":\"all\",\"v\":" +
+                                 cases[i].text + "}\n";
+  }
+  saveAll(songEntity(), objects);
+  EXPECT_EQ(expected, StoreTest::rawEntries(_path));
+}
+
+TEST_F(PersistentStoreTest, FetchByParentStopsAtTheSlash) {
+  StoreTest::putRawEntries(
+      _path, {{"Playlist//p1", "{\"id\":\"p1\"}"},
+              {"Playlist//p2", "{\"id\":\"p2\"}"},
+              {"Song//s0", "{\"id\":\"s0\"}"},
+              {"Song/all/s1", record("s1", "all")},
+              {"Song/all/s2", record("s2", "all")},
+              {"Song/all2/s3", record("s3", "all2")},
+              {"Song/al/s4", record("s4", "al")},
+              {"Songs/all/x", record("x", "all")}});
+  boost::shared_ptr<PersistentStore> store = openStore();
+  struct {
+    EntityDescription entity;
+    DbPredicate predicate;
+    std::vector<std::string> ids;
+  } const cases[] = {
+      {songEntity(), DbPredicate("playlist", "all", 0),
+       {"s1@Song/all/s1", "s2@Song/all/s2"}},
+      {songEntity(), DbPredicate("playlist", "all2", 0), {"s3@Song/all2/s3"}},
+      {songEntity(), DbPredicate("playlist", "", 0), {"s0@Song//s0"}},
+      {songEntity(), DbPredicate("album", "all", 0),
+       {"s0@Song//s0", "s4@Song/al/s4", "s1@Song/all/s1", "s2@Song/all/s2",
+        "s3@Song/all2/s3"}},
+      {songEntity(), DbPredicate(),
+       {"s0@Song//s0", "s4@Song/al/s4", "s1@Song/all/s1", "s2@Song/all/s2",
+        "s3@Song/all2/s3"}},
+      {playlistEntity(), DbPredicate(), {"p1@Playlist//p1", "p2@Playlist//p2"}},
+      {playlistEntity(), DbPredicate("songs", "p1", 0),
+       {"p1@Playlist//p1", "p2@Playlist//p2"}},
+  };
+  for (auto const& c : cases) {
+    EXPECT_EQ(c.ids, fetchedIds(*store, c.entity, c.predicate))
+        << c.entity.name() << " " << c.predicate.key() << "="
+        << c.predicate.value();
+  }
+}
+
+TEST_F(PersistentStoreTest, SkipsUnreadableRecordsWithOneLogLineEach) {
+  StoreTest::putRawEntries(_path, {{"Song/all/a", record("a", "all")},
+                                   {"Song/all/b", "{\"id\":\"b\","},
+                                   {"Song/all/c", "[\"c\"]"},
+                                   {"Song/all/d", "\"d\""},
+                                   {"Song/all/e", record("e", "all")}});
+  boost::shared_ptr<PersistentStore> store = openStore();
+  StoreTest::LogCapture log;
+  EXPECT_EQ((std::vector<std::string>{"a@Song/all/a", "e@Song/all/e"}),
+            fetchedIds(*store, songEntity(), DbPredicate()));
+  EXPECT_EQ(3u, log.lines().size());
+  EXPECT_EQ(1, log.count("Song/all/b: not valid JSON"));
+  EXPECT_EQ(1, log.count("Song/all/c: not a JSON object"));
+  EXPECT_EQ(1, log.count("Song/all/d: not a JSON object"));
+  // Left in the database.
+  store.reset();
+  EXPECT_EQ(5u, StoreTest::rawEntries(_path).size());
+}
+
+TEST_F(PersistentStoreTest, SaveMovesARecordWhoseKeyChanged) {
+  boost::shared_ptr<PersistentStore> store = openStore();
+  boost::shared_ptr<ManagedObjectOrigin> entry = origin(songEntity(), song("s1", "p1"));
+  std::string key;
+  ASSERT_TRUE(store->save(entry, "", &key));
+  EXPECT_EQ("Song/p1/s1", key);
+  entry->setValueForKey("playlist", AttributeValue("p2"));
+  entry->attributesSync();  // the write has reached the origin
+  ASSERT_TRUE(store->save(entry, key, &key));
+  EXPECT_EQ("Song/p2/s1", key);
+  entry->setValueForKey("title", AttributeValue("Blue"));
+  entry->attributesSync();
+  ASSERT_TRUE(store->save(entry, key, &key));
+  store.reset();
+  std::map<std::string, std::string> const expected = {
+      {"Song/p2/s1", "{\"id\":\"s1\",\"playlist\":\"p2\",\"title\":\"Blue\"}\n"}};
+  EXPECT_EQ(expected, StoreTest::rawEntries(_path));
+}
+
+TEST_F(PersistentStoreTest, RemoveDeletesTheRecordAndItsChildrenOneLevelDeep) {
+  StoreTest::putRawEntries(
+      _path, {{"Playlist//p1", "{\"id\":\"p1\"}"},
+              {"Playlist//p10", "{\"id\":\"p10\"}"},
+              {"Song/p1/s1", record("s1", "p1")},
+              {"Song/p1/s2", record("s2", "p1")},
+              {"Song/p10/s1", record("s1", "p10")},
+              {"Song/all/s1", record("s1", "all")},
+              {"Song//p1", record("p1", "")}});
+  boost::shared_ptr<PersistentStore> store = openStore();
+  ASSERT_TRUE(store->remove(origin(playlistEntity(), playlist("p1")), "Playlist//p1"));
+  store.reset();
+  std::map<std::string, std::string> const entries = StoreTest::rawEntries(_path);
+  std::vector<std::string> keys;
+  for (auto const& entry : entries) keys.push_back(entry.first);
+  EXPECT_EQ((std::vector<std::string>{"Playlist//p10", "Song//p1", "Song/all/s1",
+                                      "Song/p10/s1"}),
+            keys);
+}
+
+TEST_F(PersistentStoreTest, RemoveWithoutIdentityLeavesOtherRecords) {
+  StoreTest::putRawEntries(_path, {{"Playlist//", "{\"name\":\"x\"}"},
+                                   {"Playlist//p1", "{\"id\":\"p1\"}"},
+                                   {"Song//s1", record("s1", "")},
+                                   {"Song/all/s2", record("s2", "all")}});
+  boost::shared_ptr<PersistentStore> store = openStore();
+  AttributeValues nameless;
+  nameless.emplace("name", AttributeValue("x"));
+  StoreTest::LogCapture log;
+  EXPECT_TRUE(store->remove(origin(playlistEntity(), nameless), "Playlist//"));
+  EXPECT_EQ(1, log.count("without its key value"));
+  store.reset();
+  EXPECT_EQ(3u, StoreTest::rawEntries(_path).size());
+  EXPECT_EQ(0u, StoreTest::rawEntries(_path).count("Playlist//"));
+}
+
+TEST_F(PersistentStoreTest, RepairsADamagedDatabase) {
+  saveAll(songEntity(), {song("s1", "all"), song("s2", "p1")});
+  for (auto const& file : std::filesystem::directory_iterator(_path)) {
+    if (file.path().filename().string().rfind("MANIFEST-", 0) == 0)
+      std::filesystem::remove(file.path());
+  }
+  StoreTest::LogCapture log;
+  boost::shared_ptr<PersistentStore> store = PersistentStore::create(_path);
+  ASSERT_TRUE(store->open());
+  std::vector<std::string> const lines = log.lines();
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ(0u, lines[0].find("error opening db: ")) << lines[0];
+  EXPECT_EQ("successfully repaired, continuing", lines[1]);
+  EXPECT_EQ((std::vector<std::string>{"s1@Song/all/s1", "s2@Song/p1/s2"}),
+            fetchedIds(*store, songEntity(), DbPredicate()));
+}
+
+TEST_F(PersistentStoreTest, ReportsADatabaseItCannotOpen) {
+  std::ofstream(_dir.db("file")) << "not a directory";
+  StoreTest::LogCapture log;
+  boost::shared_ptr<PersistentStore> store =
+      PersistentStore::create(_dir.db("file"));
+  EXPECT_FALSE(store->open());
+  std::vector<std::string> const lines = log.lines();
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ(0u, lines[0].find("error opening db: ")) << lines[0];
+  EXPECT_EQ(0u, lines[1].find("error repairing db: ")) << lines[1];
+  EXPECT_TRUE(store->fetch(songEntity(), DbPredicate(), _executor, nullptr).empty());
+}
+
+TEST_F(PersistentStoreTest, DoesNotRepairADatabaseInUse) {
+  saveAll(songEntity(), {song("s1", "all")});
+  boost::shared_ptr<PersistentStore> first = openStore();
+  StoreTest::LogCapture log;
+  boost::shared_ptr<PersistentStore> second = PersistentStore::create(_path);
+  EXPECT_FALSE(second->open());
+  EXPECT_EQ(1, log.count("error opening db: "));
+  EXPECT_EQ(1, log.count("error repairing db: "));
+  EXPECT_EQ(0, log.count("successfully repaired"));
+  EXPECT_EQ(std::vector<std::string>{"s1@Song/all/s1"},
+            fetchedIds(*first, songEntity(), DbPredicate()));
+}
+
+TEST_F(PersistentStoreTest, ReportsFailedWrites) {
+  StoreTest::FailingEnv env;
+  boost::shared_ptr<PersistentStore> store = openStore();
+  boost::shared_ptr<ManagedObjectOrigin> entry = origin(songEntity(), song("s1", "p1"));
+  StoreTest::LogCapture log;
+  env.setFailing(true);
+  std::string key = "unchanged";
+  EXPECT_FALSE(store->save(entry, "", &key));
+  EXPECT_EQ("unchanged", key);
+  EXPECT_FALSE(store->remove(entry, "Song/p1/s1"));
+  EXPECT_EQ(1, log.count("error writing record Song/p1/s1: "));
+  EXPECT_EQ(1, log.count("error deleting record Song/p1/s1: "));
+  env.setFailing(false);
+  EXPECT_TRUE(store->save(entry, "", &key));
+  EXPECT_EQ("Song/p1/s1", key);
+  store.reset();
+  EXPECT_EQ(1u, StoreTest::rawEntries(_path).count("Song/p1/s1"));
+}
+
+}  // namespace

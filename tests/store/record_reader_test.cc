@@ -1,0 +1,80 @@
+#include "core/store/record_reader.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Base::AttributeValue;
+using Base::AttributeValues;
+using Base::RecordReader;
+
+RecordReader::Result readText(std::string const& text, AttributeValues* values,
+                              int* dropped = nullptr) {
+  RecordReader reader;
+  return reader.read(text.data(), text.data() + text.size(), values, dropped);
+}
+
+struct MemberCase {
+  char const* json;
+  AttributeValue expected;
+};
+
+TEST(RecordReaderTest, MemberValuesByTheTable) {
+  MemberCase const cases[] = {
+      {"12", AttributeValue(std::int64_t(12))},
+      {"-5", AttributeValue(std::int64_t(-5))},
+      {"9223372036854775807", AttributeValue(std::int64_t(9223372036854775807LL))},
+      {"18446744073709551615", AttributeValue(1.8446744e19f)},
+      {"3.0", AttributeValue(std::int64_t(3))},
+      {"4e2", AttributeValue(std::int64_t(400))},
+      {"-0.0", AttributeValue(std::int64_t(0))},
+      {"2.5", AttributeValue(2.5f)},
+      {"1e30", AttributeValue(1e30f)},
+      {"\"7\"", AttributeValue("7")},
+      {"\"a\\u00e9\\n\"", AttributeValue("a\xC3\xA9\n")},
+      {"true", AttributeValue("true")},
+      {"false", AttributeValue("false")},
+      {"null", AttributeValue("")},
+  };
+  for (MemberCase const& c : cases) {
+    AttributeValues values;
+    ASSERT_EQ(RecordReader::Read,
+              readText(std::string("{\"v\":") + c.json + "}\n", &values))
+        << c.json;
+    EXPECT_EQ(c.expected, values.at("v")) << c.json;
+  }
+}
+
+TEST(RecordReaderTest, RejectsWhatIsNotAnObject) {
+  struct {
+    char const* text;
+    RecordReader::Result result;
+  } const cases[] = {
+      {"", RecordReader::NotJson},
+      {"{\"id\":", RecordReader::NotJson},
+      {"not json", RecordReader::NotJson},
+      {"[1,2]", RecordReader::NotAnObject},
+      {"42", RecordReader::NotAnObject},
+      {"\"text\"", RecordReader::NotAnObject},
+      {"/* note */ {\"id\":\"s1\"} // trailing\n", RecordReader::Read},
+  };
+  for (auto const& c : cases) {
+    AttributeValues values;
+    EXPECT_EQ(c.result, readText(c.text, &values)) << c.text;
+  }
+}
+
+TEST(RecordReaderTest, LeavesOutNestedMembers) {
+  AttributeValues values;
+  int dropped = -1;
+  ASSERT_EQ(RecordReader::Read,
+            readText("{\"id\":\"s1\",\"list\":[1],\"map\":{\"a\":1}}", &values,
+                     &dropped));
+  EXPECT_EQ(2, dropped);
+  ASSERT_EQ(1u, values.size());
+  EXPECT_EQ(AttributeValue("s1"), values.at("id"));
+}
+
+}  // namespace
