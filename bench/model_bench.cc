@@ -4,8 +4,8 @@
 // ratio. Goals: a full sort under 100 ms, one keystroke under 20 ms.
 //
 // Each case runs over two kinds of song: /0 a lean record whose reads cost
-// little (what the list's own work costs), /1 the map-and-lock test song
-// (closer to a stored record, whose reads then dominate).
+// little (what the list's own work costs), /1 songs on the store's managed
+// objects, as the library holds them (their reads then dominate).
 //
 //   build/release/bench/model_bench
 #include <algorithm>
@@ -17,13 +17,15 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <boost/make_shared.hpp>
 
 #include "core/base/global_locale.h"
 #include "core/base/main_queue.h"
 #include "core/model/music_sort.h"
 #include "core/model/song_order.h"
 #include "core/model/sorted_song_array.h"
-#include "tests/support/fake_song.h"
+#include "core/model/persistent_song.h"
+#include "core/store/managed_object.h"
 
 namespace {
 
@@ -31,6 +33,17 @@ using Clock = std::chrono::steady_clock;
 using Tulk::SongEntry;
 
 std::size_t const kSongs = 50000;
+
+// A library song: a stored record's attributes, read through the store.
+class RecordSong : public Tulk::PersistentSong {
+ public:
+  RecordSong()
+      : PersistentSong(boost::make_shared<Base::ManagedObject>(
+            Base::EntityDescription("Song", {}, {}))) {}
+  void save() override {}
+  boost::shared_ptr<Tulk::ISession> session() const override { return {}; }
+  boost::shared_ptr<Tulk::IPlaybackData> playbackData() const override { return {}; }
+};
 
 // A song with its attributes in plain members: reads cost a few string
 // comparisons and a copy.
@@ -126,7 +139,8 @@ std::vector<SongEntry> makeLibrary(bool lean) {
       if (lean) {
         song.reset(new LeanSong(id));
       } else {
-        song = Tulk::FakeSong::create(id);
+        song.reset(new RecordSong());
+        song->setString("id", id);
       }
       song->setString("title", pick(random, words, 1 + random() % 4));
       song->setString("artist", artists[album % artists.size()]);
