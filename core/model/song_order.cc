@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <numeric>
 #include <unordered_map>
 
+#include "core/base/background_executor.h"
 #include "core/model/music_sort.h"
 
 namespace Tulk {
@@ -66,6 +69,37 @@ class SongOrder::KeyTable {
         run = i;
       }
     }
+  }
+
+  // Like before, for entry a of this table and entry b of other, a table
+  // over other entries under the same rules.
+  bool beforeAcross(std::size_t a, KeyTable& other, std::size_t b) {
+    for (std::size_t r = 0; r < _rules.size(); ++r) {
+      Rule const& rule = _rules[r];
+      if (rule.kind == kPosition) continue;
+      Column& mine = columnFor(r);
+      Column& theirs = other.columnFor(r);
+      int order;
+      if (rule.kind == kNumeric) {
+        order = compareNumbers(number(mine, r, a), other.number(theirs, r, b), rule.ascending);
+      } else {
+        TextCell const& x = text(mine, r, a);
+        TextCell const& y = other.text(theirs, r, b);
+        if (x.id == kEmpty || y.id == kEmpty) {
+          order = x.id == y.id ? 0 : (x.id == kEmpty ? 1 : -1);
+        } else if (x.prefix != y.prefix) {
+          order = x.prefix < y.prefix ? -1 : 1;
+        } else {
+          // Ids are this table's own: only the keys compare across tables.
+          order = mine.keys[static_cast<std::size_t>(x.id)].compare(
+              theirs.keys[static_cast<std::size_t>(y.id)]);
+          order = order < 0 ? -1 : (order > 0 ? 1 : 0);
+        }
+        if (!rule.ascending) order = -order;
+      }
+      if (order != 0) return order < 0;
+    }
+    return false;
   }
 
  private:
@@ -204,7 +238,50 @@ bool SongOrder::before(SongEntry const& a, SongEntry const& b) const {
 }
 
 void SongOrder::sort(std::vector<SongEntry>& entries) const {
-  partialSort(entries, 0, entries.size());
+  std::size_t const count = entries.size();
+  if (count < kParallelSortMinimum) {
+    partialSort(entries, 0, count);
+    return;
+  }
+  // Reading the songs' values is most of the work, and songs may be read
+  // from any thread: the second half is sorted on another background
+  // thread meanwhile, then the halves are merged.
+  std::size_t const half = count / 2;
+  KeyTable first(_rules, entries.data(), half);
+  KeyTable second(_rules, entries.data() + half, count - half);
+  std::vector<std::size_t> low(half), high(count - half);
+  std::iota(low.begin(), low.end(), std::size_t(0));
+  std::iota(high.begin(), high.end(), std::size_t(0));
+
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  Base::BackgroundExecutor::instance().addTask([&] {
+    second.sortByRules(high.data(), high.data() + high.size(), 0);
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+    finished.notify_all();
+  });
+  first.sortByRules(low.data(), low.data() + low.size(), 0);
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    finished.wait(lock, [&done] { return done; });
+  }
+
+  std::vector<SongEntry> sorted;
+  sorted.reserve(count);
+  std::size_t i = 0, j = 0;
+  while (i < low.size() || j < high.size()) {
+    // Ties go to the first half, as a stable merge would.
+    bool takeHigh = i == low.size() ||
+                    (j < high.size() && second.beforeAcross(high[j], first, low[i]));
+    if (takeHigh) {
+      sorted.push_back(std::move(entries[half + high[j++]]));
+    } else {
+      sorted.push_back(std::move(entries[low[i++]]));
+    }
+  }
+  entries.swap(sorted);
 }
 
 void SongOrder::partialSort(std::vector<SongEntry>& entries, std::size_t from,

@@ -30,8 +30,11 @@ class SongOrder {
   bool operator()(SongEntry const& a, SongEntry const& b) const { return before(a, b); }
 
   // Sorts all of entries. Each entry's key is read from its song at most
-  // once per descriptor, which is what makes large sorts fast.
+  // once per descriptor, which is what makes large sorts fast; from
+  // kParallelSortMinimum entries on, half of them are sorted on a second
+  // background thread, and this call waits for it.
   void sort(std::vector<SongEntry>& entries) const;
+  static const std::size_t kParallelSortMinimum = 16384;
   // Brings the (to - from) first entries of [from, end) under the order, in
   // order, to positions from .. to - 1; the rest stay in no particular order.
   void partialSort(std::vector<SongEntry>& entries, std::size_t from,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,34 @@ TEST_F(SongOrderTest, KeyedSortAgreesWithDirectComparison) {
       EXPECT_FALSE(order(partial[i], sorted[i]) || order(sorted[i], partial[i])) << i;
     }
     for (std::size_t i = 40; i < partial.size(); ++i) EXPECT_FALSE(order(partial[i], partial[39]));
+  }
+}
+
+// Large sorts run in two halves on two threads and merge them: the result
+// must be the same order, with ties and empty names across the halves.
+TEST_F(SongOrderTest, LargeSortsMergeTwoHalvesInOrder) {
+  std::vector<std::string> artists = {"The Band", "band", "Abba", "", "\xc3\x89lan", "a Zed",
+                                      "Zed", "\xff broken"};
+  std::vector<SongEntry> entries;
+  std::size_t const count = SongOrder::kParallelSortMinimum + 3001;
+  for (std::size_t i = 0; i < count; ++i) {
+    entries.push_back(entry("id" + std::to_string(i),
+                            {{"artist", artists[(i * 7) % artists.size()]},
+                             {"title", i % 5 == 0 ? "" : "T" + std::to_string((i * 37) % 101)}},
+                            {{"year", 1990 + i % 4}, {"track", i % 13}}));
+  }
+  for (auto const& descriptors :
+       {SortedSongArray::sortDescriptorsForKey("artist", true),
+        SortedSongArray::sortDescriptorsForKey("title", false),
+        SortedSongArray::sortDescriptorsForKey("year", false)}) {
+    SongOrder order(descriptors);
+    std::vector<SongEntry> sorted = entries;
+    order.sort(sorted);
+    ASSERT_EQ(entries.size(), sorted.size());
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), order));
+    std::set<std::string> ids;
+    for (auto const& e : sorted) ids.insert(e.entryId());
+    EXPECT_EQ(entries.size(), ids.size());
   }
 }
 
