@@ -91,6 +91,7 @@ std::string GoogleMusicConnection::loggableUrl(std::string const& url) {
     if (logged.compare(at + 1, 3, "xt=") != 0) continue;
     std::string::size_type const value = at + 4;
     std::string::size_type const end = logged.find('&', value);
+    if (end == value || value == logged.size()) continue;  // no token to hide
     logged.replace(value, (end == std::string::npos ? logged.size() : end) - value,
                    "...");
   }
