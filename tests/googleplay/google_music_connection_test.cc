@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "core/base/encoding.h"
 #include "tests/googleplay/service_test_util.h"
 
@@ -184,6 +187,48 @@ TEST(GoogleMusicConnectionLog, LoggableUrl) {
            {"h/p?u=0&next=1", "h/p?u=0&next=1"},
            {"h/p", "h/p"}})
     EXPECT_EQ(c.logged, GoogleMusicConnection::loggableUrl(c.url)) << c.url;
+}
+
+}  // namespace
+}  // namespace Tulk
+
+namespace Tulk {
+namespace {
+
+// Several request threads at once while the sign-in replaces the cookies:
+// every request goes out whole, with the account's token and cookies.
+TEST_F(GoogleMusicConnectionTest, ConcurrentCallsWhileCookiesAreReplaced) {
+  int const threads = 4;
+  int const callsPerThread = 6;
+  std::atomic<int> answered(0);
+  std::atomic<bool> done(false);
+  std::thread replacer([this, &done] {
+    while (!done.load()) {
+      connection->setCookies(accountCookies());
+      connection->setUserAgent(kTestUserAgent);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  std::vector<std::thread> callers;
+  for (int t = 0; t < threads; ++t) {
+    callers.emplace_back([this, t, &answered] {
+      for (int i = 0; i < callsPerThread; ++i) {
+        bool const raw = (t + i) % 2 == 0;
+        boost::shared_ptr<Json::Value> answer =
+            raw ? connection->call("radio/loadradio", envelope())
+                : connection->call("deletesong", Json::Value(Json::objectValue));
+        if (answer) ++answered;
+      }
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  done = true;
+  replacer.join();
+
+  EXPECT_EQ(threads * callsPerThread, answered.load());
+  EXPECT_EQ(static_cast<std::size_t>(threads * callsPerThread),
+            service.calls().size());
+  for (auto const& problem : service.problems()) ADD_FAILURE() << problem;
 }
 
 }  // namespace
