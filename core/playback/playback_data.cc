@@ -120,7 +120,10 @@ PlaybackData::PlaybackData(std::vector<std::string> const& urls,
     _parts[k]->setTotalSize(static_cast<int>(std::max(0LL, size)), true);
   }
 
-  if (!_parts.empty()) _parts[0]->start();
+  // Without parts there is nothing to start, and a watcher would never
+  // find a released part to end on.
+  if (_parts.empty()) return;
+  _parts[0]->start();
   startPrefetchingAtIndex(0);
   WeakParts parts = weakly(_parts);
   runDetached([parts] { watch(parts); });

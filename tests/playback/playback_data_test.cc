@@ -205,7 +205,9 @@ TEST_F(PlaybackDataTest, AFailedPartFinishesTheWholeAndReleasesWaiters) {
 }
 
 TEST_F(PlaybackDataTest, NoUrlsIsFinishedAndEmpty) {
+  int before = PlaybackData::runningThreads();  // earlier tests' may still end
   auto data = make(Urls());
+  EXPECT_LE(PlaybackData::runningThreads(), before) << "nothing to watch";
   EXPECT_TRUE(data->isFinished());
   EXPECT_EQ(0, data->hasFailed());
   EXPECT_EQ(0, data->totalSize());
