@@ -6,6 +6,7 @@
 #include "core/googleplay/google_music_settings.h"
 #include "core/googleplay/stream_signature.h"
 #include "core/playback/downloads.h"
+#include "core/playback/stream_url.h"
 
 namespace Tulk {
 
@@ -19,12 +20,6 @@ Json::Value stringArray(std::vector<std::string> const& values) {
   Json::Value array(Json::arrayValue);
   for (std::string const& value : values) array.append(value);
   return array;
-}
-
-// The URL without its query: stream URLs carry signatures and account
-// tokens that do not belong in a log.
-std::string withoutQuery(std::string const& url) {
-  return url.substr(0, url.find('?'));
 }
 
 }  // namespace
@@ -271,14 +266,21 @@ void GoogleMusicProtocol::modifyEntries(Json::Value const& entries) {
     std::cout << "error updating song!" << std::endl;
 }
 
-std::vector<std::string> GoogleMusicProtocol::allAccessStreamUrls(
+boost::shared_ptr<PlaybackData> GoogleMusicProtocol::playAllAccessSong(
     std::string const& id) {
-  return streamUrls(id, "mjck");
+  return play(id, "mjck");
 }
 
-std::vector<std::string> GoogleMusicProtocol::songStreamUrls(
+boost::shared_ptr<PlaybackData> GoogleMusicProtocol::playSong(
     std::string const& id) {
-  return streamUrls(id, !id.empty() && !isLibraryId(id) ? "mjck" : "songid");
+  return play(id, !id.empty() && !isLibraryId(id) ? "mjck" : "songid");
+}
+
+boost::shared_ptr<PlaybackData> GoogleMusicProtocol::play(std::string const& id,
+                                                          std::string const& key) {
+  std::vector<std::string> const urls = streamUrls(id, key);
+  if (urls.empty()) return boost::shared_ptr<PlaybackData>();
+  return boost::shared_ptr<PlaybackData>(new PlaybackData(urls, DownloaderFactory()));
 }
 
 std::vector<std::string> GoogleMusicProtocol::streamUrls(std::string const& id,
@@ -288,7 +290,7 @@ std::vector<std::string> GoogleMusicProtocol::streamUrls(std::string const& id,
   std::string const url = currentGoogleMusicSettings().serviceHost +
                           "/music/play?u=0&pt=e&" + key + "=" + id + "&slt=" +
                           salt + "&sig=" + streamSignature(salt, id);
-  Base::LogStream() << "send play request: " << withoutQuery(url);
+  Base::LogStream() << "send play request: " << urlForLog(url);
 
   boost::shared_ptr<IDownloader> transfer =
       createDownloader(url, _connection->headers(), "GET", std::string());
@@ -309,7 +311,7 @@ std::vector<std::string> GoogleMusicProtocol::streamUrls(std::string const& id,
     Json::Value const& single = object["url"];
     // Arrays or objects where a text belongs count as missing.
     if (single.isString() && !single.asString().empty()) {
-      Base::LogStream() << "Got url: " << withoutQuery(single.asString());
+      Base::LogStream() << "Got url: " << urlForLog(single.asString());
       urls.push_back(single.asString());
       return urls;
     }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/googleplay/google_music_connection.h"
+#include "core/playback/playback_data.h"
 
 namespace Tulk {
 
@@ -84,15 +85,20 @@ class GoogleMusicProtocol {
   // updating song!" when the request fails.
   void modifyEntries(Json::Value const& entries);
 
-  // The signed stream request for the id under the parameter name key
-  // ("mjck" or "songid"): the stream URLs in order, one for a whole-song
-  // answer; none on any failure. Blocks until the answer is complete.
+  // The song's stream data from a signed stream request for the id under
+  // the parameter name key ("mjck" or "songid"); empty on any failure.
+  // Blocks until the answer is complete (the interruptible wait).
+  boost::shared_ptr<PlaybackData> play(std::string const& id,
+                                       std::string const& key);
+  // play under "mjck".
+  boost::shared_ptr<PlaybackData> playAllAccessSong(std::string const& id);
+  // play under "mjck" for a non-empty id without '-', else "songid".
+  boost::shared_ptr<PlaybackData> playSong(std::string const& id);
+
+  // The request of play itself: the stream URLs in order, one for a
+  // whole-song answer; none on any failure.
   std::vector<std::string> streamUrls(std::string const& id,
                                       std::string const& key);
-  // The same under "mjck".
-  std::vector<std::string> allAccessStreamUrls(std::string const& id);
-  // "mjck" for a non-empty id without '-', "songid" otherwise.
-  std::vector<std::string> songStreamUrls(std::string const& id);
 
  private:
   Answer callJsArray(std::string const& name, Json::Value const& payload);

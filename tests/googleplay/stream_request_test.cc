@@ -38,6 +38,18 @@ class LogCapture {
   Base::LogStream::Sink _previous;
 };
 
+// Every byte of the stream, read part after part from offset 0.
+std::string readStream(IPlaybackData& data) {
+  std::string bytes;
+  for (;;) {
+    std::size_t const before = bytes.size();
+    data.access(static_cast<int>(before), [&bytes](char const* at, int count) {
+      bytes.append(at, static_cast<std::size_t>(count));
+    });
+    if (bytes.size() == before) return bytes;
+  }
+}
+
 class StreamRequestTest : public ServiceTest {
  protected:
   void SetUp() override {
@@ -89,7 +101,7 @@ TEST(StreamSignatureTest, KnownDigest) {
 TEST_F(StreamRequestTest, IdParameterNames) {
   struct Case {
     char const* id;
-    bool allAccess;  // through allAccessStreamUrls rather than songStreamUrls
+    bool allAccess;  // through playAllAccessSong rather than playSong
     char const* expected;
   };
   for (Case const& c : std::vector<Case>{{"8c1f-22", false, "songid=8c1f-22&"},
@@ -98,10 +110,9 @@ TEST_F(StreamRequestTest, IdParameterNames) {
                                          {"", true, "mjck=&"},
                                          {"Tcat", true, "mjck=Tcat&"}}) {
     service.clear();
-    if (c.allAccess)
-      protocol->allAccessStreamUrls(c.id);
-    else
-      protocol->songStreamUrls(c.id);
+    boost::shared_ptr<PlaybackData> data =
+        c.allAccess ? protocol->playAllAccessSong(c.id) : protocol->playSong(c.id);
+    EXPECT_FALSE(data);  // the stand-in has no stream for these ids
     auto calls = service.callsTo("play");
     ASSERT_EQ(1u, calls.size());
     EXPECT_EQ(0u, calls[0].query.find(std::string("u=0&pt=e&") + c.expected))
@@ -112,30 +123,47 @@ TEST_F(StreamRequestTest, IdParameterNames) {
 }
 
 TEST_F(StreamRequestTest, OneUrlAnswer) {
-  service.setStream("Tsong", Standin::Server::patternBytes(1000), 1);
+  std::string const bytes = Standin::Server::patternBytes(1000);
+  service.setStream("Tsong", bytes, 1);
   LogCapture log;
-  std::vector<std::string> urls = protocol->allAccessStreamUrls("Tsong");
+  std::vector<std::string> urls = protocol->streamUrls("Tsong", "mjck");
   ASSERT_EQ(1u, urls.size());
   EXPECT_EQ(0u, urls[0].find(server.url("/stream/Tsong?")));
   EXPECT_NE(std::string::npos, urls[0].find("signature=standin"));
 
+  // The signed parts of both URLs stay out of the log.
   std::vector<std::string> const lines = log.lines();
   ASSERT_EQ(2u, lines.size()) << log.joined();
   EXPECT_EQ("send play request: " + server.url("/music/play"), lines[0]);
   EXPECT_EQ("Got url: " + server.url("/stream/Tsong"), lines[1]);
   EXPECT_TRUE(service.problems().empty());
+
+  boost::shared_ptr<PlaybackData> data = protocol->playAllAccessSong("Tsong");
+  ASSERT_TRUE(data);
+  EXPECT_EQ(1u, data->partCount());
+  std::string const read = readStream(*data);
+  EXPECT_EQ(bytes.size(), read.size());
+  EXPECT_TRUE(bytes == read);
 }
 
 TEST_F(StreamRequestTest, PartUrlsAnswer) {
-  service.setStream("a-b", Standin::Server::patternBytes(3000), 3);
+  std::string const bytes = Standin::Server::patternBytes(3000, 7);
+  service.setStream("a-b", bytes, 3);
   LogCapture log;
-  std::vector<std::string> urls = protocol->songStreamUrls("a-b");
+  std::vector<std::string> urls = protocol->streamUrls("a-b", "songid");
   ASSERT_EQ(3u, urls.size());
   EXPECT_NE(std::string::npos, urls[0].find("&range=0-1000&"));
   EXPECT_NE(std::string::npos, urls[2].find("&range=2002-2999&"));
   for (std::string const& url : urls)
     EXPECT_NE(std::string::npos, url.find("expire=")) << url;
   EXPECT_NE(std::string::npos, log.joined().find("Got urls: 3\n"));
+
+  boost::shared_ptr<PlaybackData> data = protocol->playSong("a-b");
+  ASSERT_TRUE(data);
+  EXPECT_EQ(3u, data->partCount());
+  std::string const read = readStream(*data);
+  EXPECT_EQ(bytes.size(), read.size());
+  EXPECT_TRUE(bytes == read);
 }
 
 TEST_F(StreamRequestTest, AnswersWithoutUsableUrls) {
@@ -145,7 +173,7 @@ TEST_F(StreamRequestTest, AnswersWithoutUsableUrls) {
         "{\"url\":\"\",\"urls\":null}"}) {
     service.setAnswer("play", answer);
     LogCapture log;
-    EXPECT_TRUE(protocol->allAccessStreamUrls("Tx").empty()) << answer;
+    EXPECT_FALSE(protocol->playAllAccessSong("Tx")) << answer;
     std::vector<std::string> const lines = log.lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ("no meaningful data", lines.back()) << answer;
@@ -153,7 +181,7 @@ TEST_F(StreamRequestTest, AnswersWithoutUsableUrls) {
   // "url" wins over "urls".
   service.setAnswer("play", "{\"url\":\"http://h/x\",\"urls\":[\"a\",\"b\"]}");
   EXPECT_EQ(std::vector<std::string>{"http://h/x"},
-            protocol->allAccessStreamUrls("Tx"));
+            protocol->streamUrls("Tx", "mjck"));
 }
 
 TEST_F(StreamRequestTest, RefusedRequestGivesNoData) {
@@ -162,7 +190,7 @@ TEST_F(StreamRequestTest, RefusedRequestGivesNoData) {
   settings.clientKey = "ffffffff-ffff-ffff-ffff-ffffffffffff";
   setGoogleMusicSettingsSource([settings] { return settings; });
   LogCapture log;
-  EXPECT_TRUE(protocol->allAccessStreamUrls("Tx").empty());
+  EXPECT_FALSE(protocol->playAllAccessSong("Tx"));
   ASSERT_FALSE(log.lines().empty());
   EXPECT_EQ("no data", log.lines().back());
   EXPECT_FALSE(service.problems().empty());

@@ -177,9 +177,17 @@ void MusicService::setCatalogue(std::vector<ServiceSong> const& songs) {
 
 void MusicService::setStream(std::string const& songId, std::string const& bytes,
                              int parts) {
+  // The whole song, and each part at a path of its own: a part URL serves
+  // only the bytes of its range, as the service's do.
   _server.serveBytes("/stream/" + songId, bytes, "audio/mpeg");
+  parts = parts < 1 ? 1 : parts;
+  std::size_t const partSize = bytes.size() / parts + 1;
+  int index = 0;
+  for (std::size_t begin = 0; begin < bytes.size(); begin += partSize, ++index)
+    _server.serveBytes("/stream/" + songId + "/" + std::to_string(index),
+                       bytes.substr(begin, partSize), "audio/mpeg");
   std::lock_guard<std::mutex> lock(_mutex);
-  _streams[songId] = Stream{bytes.size(), parts < 1 ? 1 : parts};
+  _streams[songId] = Stream{bytes.size(), parts};
 }
 
 std::vector<ServiceCall> MusicService::calls() const {
@@ -564,9 +572,11 @@ void MusicService::handlePlay(
       std::size_t const size = stream->second.size;
       std::size_t const partSize = size / stream->second.parts + 1;
       result["urls"] = Json::Value(Json::arrayValue);
-      for (std::size_t begin = 0; begin < size; begin += partSize) {
+      int index = 0;
+      for (std::size_t begin = 0; begin < size; begin += partSize, ++index) {
         std::size_t const last = std::min(size, begin + partSize) - 1;
-        result["urls"].append(base + "?id=" + id + "&range=" +
+        result["urls"].append(base + "/" + std::to_string(index) + "?id=" + id +
+                              "&range=" +
                               std::to_string(begin) + "-" + std::to_string(last) +
                               "&expire=" + std::to_string(expire));
       }
