@@ -18,7 +18,7 @@ const double kBandwidthOctaves = 1.0;
 const std::size_t kFadeChunkFrames = 256;
 
 float sanitisedGain(float gainDb) {
-  if (!std::isfinite(gainDb)) return 0.0f;
+  if (std::isnan(gainDb)) return 0.0f;
   return std::min(std::max(gainDb, Equaliser::kMinGainDb), Equaliser::kMaxGainDb);
 }
 
