@@ -109,7 +109,8 @@ PulseAudioOutput::PulseAudioOutput(Source const& source, std::string const& serv
       _playing(false),
       _drainBytes(0),
       _selectedDevice(0),
-      _lastVolume(-1.0f) {
+      _lastVolume(-1.0f),
+      _serverLost(false) {
   pa_threaded_mainloop_start(_loop);
   LoopLock lock(_loop);
   connectContext();
@@ -233,11 +234,15 @@ void PulseAudioOutput::onContextState(pa_context* context, void* userdata) {
   PulseAudioOutput* self = static_cast<PulseAudioOutput*>(userdata);
   switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
+      self->_serverLost = false;
       unrefOperation(pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr));
       self->createStream();
       break;
     case PA_CONTEXT_FAILED:
-      Base::LogStream() << "sound server connection lost: " << pa_strerror(pa_context_errno(context));
+      // Once per loss, not for every retry.
+      if (!self->_serverLost)
+        Base::LogStream() << "sound server not reachable: " << pa_strerror(pa_context_errno(context));
+      self->_serverLost = true;
       break;
     default:
       break;
@@ -261,8 +266,9 @@ void PulseAudioOutput::onStreamState(pa_stream* stream, void* userdata) {
         self->checkDefaultOutput();
       break;
     case PA_STREAM_FAILED:
-      Base::LogStream() << "playback stream failed: "
-                        << pa_strerror(pa_context_errno(self->_context));
+      if (pa_context_get_state(self->_context) == PA_CONTEXT_READY)
+        Base::LogStream() << "playback stream failed: "
+                          << pa_strerror(pa_context_errno(self->_context));
       break;
     default:
       break;

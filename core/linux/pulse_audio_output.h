@@ -137,6 +137,7 @@ class PulseAudioOutput {
   float _lastVolume;
   Equaliser _equaliser;
   std::set<Operation*> _operations;
+  bool _serverLost;
 };
 
 }  // namespace Tulk

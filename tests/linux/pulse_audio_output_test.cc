@@ -250,5 +250,107 @@ TEST(PulseAudioOutputTest, TogglingTheEqualiserFromAnotherThreadWhilePlayingDoes
 
 }
 
+TEST(PulseAudioOutputTest, DeviceZeroFollowsTheDefaultSink) {
+  PrivateServer server({"follow_a", "follow_b"});
+  ToneSource tone({1000.0}, 0.3);
+  PulseAudioOutput output(tone.source(), server.address());
+  output.play();
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == "follow_a"; }));
+
+  for (char const* next : {"follow_b", "follow_a"}) {
+    auto const changed = std::chrono::steady_clock::now();
+    pactl(server.address(), std::string("set-default-sink ") + next);
+    ASSERT_TRUE(eventually([&] { return output.currentSinkName() == next; }));
+    // About a second is the promise; a loaded machine gets room.
+    EXPECT_LT(std::chrono::steady_clock::now() - changed, std::chrono::seconds(5));
+  }
+
+  // A chosen sink stays chosen when the default changes...
+  output.selectDevice(PulseDeviceList::deviceId("follow_b", ""));
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == "follow_b"; }));
+  pactl(server.address(), "set-default-sink follow_b");
+  pactl(server.address(), "set-default-sink follow_a");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ("follow_b", output.currentSinkName());
+  // ...and choosing 0 again goes back to the default.
+  output.selectDevice(0);
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == "follow_a"; }));
+}
+
+TEST(PulseAudioOutputTest, ChosenSinkSurvivesRestartsOfTheServerAndTheProgram) {
+  PrivateServer server({"restart_a", "restart_b"});
+  unsigned long long const chosen = PulseDeviceList::deviceId("restart_b", "");
+  ToneSource tone({1000.0}, 0.3);
+  {
+    PulseAudioOutput output(tone.source(), server.address());
+    output.selectDevice(chosen);
+    output.play();
+    ASSERT_TRUE(eventually([&] { return output.currentSinkName() == "restart_b"; }));
+
+    // The server comes back with its sinks in another order (other
+    // indexes) and another default: the stream returns to the chosen sink
+    // and goes on playing.
+    server.restart({"restart_c", "restart_a", "restart_b"});
+    ASSERT_TRUE(eventually([&] { return output.currentSinkName() == "restart_b"; }));
+    EXPECT_TRUE(output.isPlaying());
+    MonitorRecorder recorder(server.address(), "restart_b");
+    ASSERT_FALSE(soundFrom(recorder, 0, 4410).empty());
+  }
+  // The program starts again with the stored id.
+  PulseAudioOutput output(tone.source(), server.address());
+  output.selectDevice(chosen);
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == "restart_b"; }));
+}
+
+TEST(PulseAudioOutputTest, StartsWithoutAServerAndPlaysOnceOneAppears) {
+  PrivateServer server({"late_a"});
+  std::string const address = server.address();
+  server.stop();
+  ToneSource tone({1000.0}, 0.3);
+  PulseAudioOutput output(tone.source(), address);
+  EXPECT_FALSE(output.isConnected());
+  output.play();
+  output.setVolume(0.5f);
+  float volume = 0;
+  EXPECT_FALSE(output.readVolume(&volume));
+  server.restart({"late_a"});
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == "late_a"; }));
+  MonitorRecorder recorder(address, "late_a");
+  ASSERT_FALSE(soundFrom(recorder, 0, 4410).empty());
+}
+
+TEST(PulseAudioOutputTest, VolumeIsTheSinkVolumeAndFollowsTheChoice) {
+  NullSink a("", uniqueName("tulk_volume_a"));
+  NullSink b("", uniqueName("tulk_volume_b"));
+  ToneSource tone({1000.0}, 0.3);
+  PulseAudioOutput output(tone.source());
+  output.selectDevice(idOf(a));
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == a.name(); }));
+
+  // Before any volume is set, a switch leaves the new sink's volume alone.
+  pactl("", "set-sink-volume " + b.name() + " 80%");
+  float volume = 0;
+  ASSERT_TRUE(output.readVolume(&volume));
+  EXPECT_NEAR(1.0f, volume, 0.01f);
+
+  output.setVolume(0.5f);
+  ASSERT_TRUE(eventually([&] {
+    return pactl("", "get-sink-volume " + a.name()).find("50%") != std::string::npos;
+  }));
+  ASSERT_TRUE(output.readVolume(&volume));
+  EXPECT_NEAR(0.5f, volume, 0.01f);
+
+  // The next sink gets the volume the user chose.
+  output.selectDevice(idOf(b));
+  ASSERT_TRUE(eventually([&] {
+    return pactl("", "get-sink-volume " + b.name()).find("50%") != std::string::npos;
+  }));
+  // A change made elsewhere is read back.
+  pactl("", "set-sink-volume " + b.name() + " 30%");
+  ASSERT_TRUE(output.readVolume(&volume));
+  EXPECT_NEAR(0.3f, volume, 0.01f);
+  EXPECT_NE(std::string::npos, pactl("", "get-sink-volume " + a.name()).find("50%"));
+}
+
 }  // namespace
 }  // namespace Tulk

@@ -177,6 +177,8 @@ void PrivateServer::start(std::vector<std::string> const& sinkNames) {
   if (_pid == 0) {
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     setenv("PULSE_RUNTIME_PATH", runtime.c_str(), 1);
+    // Off the session bus: the shared test server holds its name there.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
     int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (fd >= 0) {
       dup2(fd, 1);
