@@ -1,0 +1,335 @@
+#include "core/playback/playback_controller.h"
+
+#include <chrono>
+#include <thread>
+
+#include "core/base/default_executor.h"
+#include "core/model/i_song.h"
+#include "core/playback/capture_worker.h"
+
+namespace Tulk {
+
+namespace {
+
+std::mutex& factoryMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+PlaybackController::WorkerFactory& workerFactory() {
+  static PlaybackController::WorkerFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+void PlaybackController::setWorkerFactory(WorkerFactory const& factory) {
+  std::lock_guard<std::mutex> lock(factoryMutex());
+  workerFactory() = factory;
+}
+
+boost::shared_ptr<PlaybackController> PlaybackController::instance() {
+  static boost::shared_ptr<PlaybackController> controller = [] {
+    WorkerFactory factory;
+    {
+      std::lock_guard<std::mutex> lock(factoryMutex());
+      factory = workerFactory();
+    }
+    boost::shared_ptr<IPlaybackWorker> worker;
+    if (factory) worker = factory();
+    if (!worker) worker.reset(new CaptureWorker(CaptureWorker::kRealTime));
+    return create(worker);
+  }();
+  return controller;
+}
+
+boost::shared_ptr<PlaybackController> PlaybackController::create(
+    boost::shared_ptr<IPlaybackWorker> const& worker) {
+  boost::shared_ptr<PlaybackController> controller(new PlaybackController(worker));
+  // The output and the controller hold each other for the life of the process.
+  worker->setController(controller);
+  controller->_executor.addTask([controller] { controller->reportLoop(); });
+  return controller;
+}
+
+PlaybackController::PlaybackController(boost::shared_ptr<IPlaybackWorker> const& worker)
+    : _playing(false), _duration(0.0f), _worker(worker), _shutDown(false) {}
+
+PlaybackController::~PlaybackController() {}
+
+void PlaybackController::shutdown() {
+  _shutDown.store(true, std::memory_order_release);
+  _worker->stop();
+  _worker->setController(boost::shared_ptr<PlaybackController>());
+}
+
+void PlaybackController::reportLoop() {
+  while (!_shutDown.load(std::memory_order_acquire)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    if (_shutDown.load(std::memory_order_acquire)) break;
+    reportTime();
+  }
+}
+
+boost::shared_ptr<PlaybackItem> PlaybackController::currentItem() {
+  std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+  return _currentItem;
+}
+
+int PlaybackController::getUncompressedDataInto(char* out, int size) {
+  boost::shared_ptr<PlaybackItem> item = currentItem();
+  if (!item || !out || size <= 0) return 0;
+  int n = item->getUncompressedDataInto(out, size);
+  if (n < size && item->isFinished()) {
+    // The item may have committed its last PCM just before it finished.
+    int more;
+    while (n < size && (more = item->getUncompressedDataInto(out + n, size - n)) > 0) n += more;
+    if (n < size) {
+      songFinished();
+      return n + getUncompressedDataInto(out + n, size - n);
+    }
+  }
+  return n;
+}
+
+void PlaybackController::songFinished() {
+  boost::shared_ptr<ISong> finished;
+  boost::shared_ptr<PlaybackItem> released;
+  bool stopOutput = false;
+  boost::shared_ptr<PlaybackControllerDelegate> delegate;
+  {
+    std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+    finished = _currentSong;
+    _previousItem = _currentItem;
+    _previousSong = _currentSong;
+    released = _currentItem;
+    if (_nextItem) {
+      _currentItem = _nextItem;
+      _nextItem.reset();
+      _currentSong = _nextSong;
+      _nextSong.reset();
+    } else {
+      stopOutput = true;
+      _currentItem.reset();
+    }
+    delegate = _delegate;
+  }
+  if (stopOutput) _worker->stop();
+  Base::MainExecutor::instance().addTask([delegate, finished] {
+    if (delegate) delegate->itemFinished(finished);
+  });
+}
+
+void PlaybackController::setCurrentItem(boost::shared_ptr<PlaybackItem> const& item) {
+  boost::shared_ptr<PlaybackItem> replaced;
+  {
+    std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+    replaced = _currentItem;
+    _currentItem = item;
+  }
+  // replaced goes here, outside the lock.
+}
+
+void PlaybackController::play(boost::shared_ptr<ISong> const& song) {
+  std::lock_guard<std::recursive_mutex> state(_stateMutex);
+  boost::shared_ptr<PlaybackItem> previous;
+  boost::shared_ptr<ISong> current, next;
+  {
+    std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+    previous.swap(_previousItem);
+    current = _currentSong;
+    next = _nextSong;
+  }
+  previous.reset();
+
+  if (!song) {
+    _playing.store(false);
+    _worker->stop();
+    startItem(boost::shared_ptr<IPlaybackData>());
+    {
+      std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+      _currentSong.reset();
+    }
+    reportTime();
+    return;
+  }
+  if (sameSong(song, current)) {
+    _worker->play();
+    return;
+  }
+  if (next && sameSong(song, next)) {
+    boost::shared_ptr<PlaybackItem> replaced;
+    {
+      std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+      replaced = _currentItem;
+      _currentItem = _nextItem;
+      _nextItem.reset();
+      _currentSong = _nextSong;
+      _nextSong.reset();
+    }
+    _worker->play();
+    return;
+  }
+
+  _worker->stop();
+  {
+    std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+    _currentSong = song;
+  }
+  setCurrentItem(boost::shared_ptr<PlaybackItem>());
+  boost::shared_ptr<PlaybackControllerDelegate> delegate;
+  {
+    std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+    delegate = _delegate;
+  }
+  if (delegate) {
+    delegate->elapsedChanged(0.0f);
+    delegate->remainingChanged(currentDuration());
+    delegate->progressChanged(0.0f);
+  }
+  boost::shared_ptr<IPlaybackData> data = song->playbackData();
+  if (data) {
+    startItem(data);
+    _worker->play();
+    reportTime();
+  } else {
+    startItem(boost::shared_ptr<IPlaybackData>());
+    songFinished();
+  }
+}
+
+void PlaybackController::startItem(boost::shared_ptr<IPlaybackData> const& data) {
+  std::lock_guard<std::recursive_mutex> state(_stateMutex);
+  setCurrentItem(data ? makeItem(data) : boost::shared_ptr<PlaybackItem>());
+}
+
+boost::shared_ptr<PlaybackItem> PlaybackController::makeItem(
+    boost::shared_ptr<IPlaybackData> const& data) {
+  boost::shared_ptr<PlaybackItem> item = PlaybackItem::create(data);
+  item->setDelegate(shared_from_this());
+  return item;
+}
+
+void PlaybackController::pause() {
+  _playing.store(false);
+  _worker->stop();
+}
+
+boost::shared_ptr<ISong> PlaybackController::currentSong() {
+  std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+  return _currentSong;
+}
+
+void PlaybackController::setNext(boost::shared_ptr<ISong> const& song,
+                                 boost::shared_ptr<IPlaybackData> const& data) {
+  if (!data) return;
+  boost::shared_ptr<PlaybackItem> item = makeItem(data);
+  boost::shared_ptr<PlaybackItem> replaced;
+  std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+  replaced = _nextItem;
+  _nextItem = item;
+  _nextSong = song;
+}
+
+bool PlaybackController::replayFinishedSong() {
+  boost::shared_ptr<PlaybackItem> previous;
+  {
+    std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+    previous = _previousItem;
+  }
+  setCurrentItem(previous);
+  if (!previous) return false;
+  seekToRatio(0.0f);
+  {
+    std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+    _currentSong = _previousSong;
+  }
+  _worker->play();
+  return true;
+}
+
+void PlaybackController::seekToRatio(float ratio) {
+  boost::shared_ptr<PlaybackItem> item = currentItem();
+  if (!item) return;
+  item->setCurrentTime(currentDuration() * ratio, ratio);
+  reportTime();
+}
+
+void PlaybackController::reportTime() {
+  boost::shared_ptr<PlaybackItem> item = currentItem();
+  if (!item) return;
+  float elapsed = item->currentTime();
+  float duration = currentDuration();
+  boost::shared_ptr<PlaybackControllerDelegate> delegate;
+  {
+    std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+    delegate = _delegate;
+  }
+  if (!delegate) return;
+  delegate->elapsedChanged(elapsed);
+  int remaining = static_cast<int>(duration) - static_cast<int>(elapsed);
+  delegate->remainingChanged(remaining > 0 ? static_cast<float>(remaining) : 0.0f);
+  delegate->progressChanged(duration > 0.0f ? elapsed / duration : 0.0f);
+}
+
+float PlaybackController::currentDuration() {
+  boost::shared_ptr<ISong> song, cached;
+  float cachedDuration;
+  {
+    std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+    song = _currentSong;
+    cached = _durationSong;
+    cachedDuration = _duration;
+  }
+  // Songs are compared outside the lock: the render thread may want it.
+  if (sameSong(song, cached)) return cachedDuration;
+  float duration = song ? static_cast<float>(song->durationMillis()) / 1000.0f : 0.0f;
+  std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+  _duration = duration;
+  _durationSong = song;
+  return duration;
+}
+
+bool PlaybackController::isCurrentDownloadFinished() {
+  boost::shared_ptr<PlaybackItem> item = currentItem();
+  return item && item->isDownloadFinished();
+}
+
+void PlaybackController::setDelegate(boost::shared_ptr<PlaybackControllerDelegate> const& delegate) {
+  std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+  _delegate = delegate;
+}
+
+void PlaybackController::setVolume(float volume) { _worker->setVolume(volume); }
+
+bool PlaybackController::resetVolume() { return _worker->resetVolume(); }
+
+void PlaybackController::selectDeviceId(unsigned long long id) { _worker->selectDeviceId(id); }
+
+void PlaybackController::setSpeed(float speed) {
+  boost::shared_ptr<PlaybackItem> item = currentItem();
+  if (item) item->setSpeed(speed);
+}
+
+void PlaybackController::rateChangedForPlaybackItem(PlaybackItem const& item, float rate) {
+  boost::shared_ptr<PlaybackController> self = shared_from_this();
+  PlaybackItem const* which = &item;
+  Base::MainExecutor::instance().addTask([self, which, rate] {
+    boost::shared_ptr<PlaybackItem> current = self->currentItem();
+    if (current.get() != which) return;
+    if (self->_playing.load() && rate == 0.0f) {
+      boost::shared_ptr<PlaybackControllerDelegate> delegate;
+      boost::shared_ptr<ISong> song;
+      {
+        std::lock_guard<std::recursive_mutex> lock(self->_itemMutex);
+        delegate = self->_delegate;
+        song = self->_currentSong;
+      }
+      if (delegate) delegate->itemFinished(song);
+      self->_worker->stop();
+    }
+    self->_playing.store(rate != 0.0f);
+  });
+}
+
+}  // namespace Tulk

@@ -1,0 +1,107 @@
+// The one process-wide object between the player and the audio output: it
+// knows the song that plays and its item, the item prepared for the next
+// song and the item that finished last. It answers the output's pulls,
+// switches to the prepared item within the render cycle in which a song
+// ends, and reports the position to its delegate every 250 ms.
+//
+// Thread safety: getUncompressedDataInto is for the output's thread and
+// never waits; every other operation may be called from any thread. play
+// may block while it asks a song for its stream data. The delegate must be
+// set before the first play.
+#ifndef TULK_CORE_PLAYBACK_PLAYBACK_CONTROLLER_H_
+#define TULK_CORE_PLAYBACK_PLAYBACK_CONTROLLER_H_
+
+#include <atomic>
+#include <mutex>
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "core/base/serial_executor.h"
+#include "core/playback/i_playback_data.h"
+#include "core/playback/i_playback_worker.h"
+#include "core/playback/playback_controller_delegate.h"
+#include "core/playback/playback_item.h"
+#include "core/playback/playback_item_delegate.h"
+
+namespace Tulk {
+
+class ISong;
+
+class PlaybackController : public PlaybackItemDelegate,
+                           public boost::enable_shared_from_this<PlaybackController> {
+ public:
+  typedef boost::function<boost::shared_ptr<IPlaybackWorker>()> WorkerFactory;
+
+  // The process-wide controller, made on first use with the worker of the
+  // installed factory (a real-time output that plays nowhere when none is
+  // installed).
+  static boost::shared_ptr<PlaybackController> instance();
+  // The platform layer installs its audio output before the first instance().
+  static void setWorkerFactory(WorkerFactory const& factory);
+
+  // A controller pulled by the given output; starts the report loop.
+  static boost::shared_ptr<PlaybackController> create(
+      boost::shared_ptr<IPlaybackWorker> const& worker);
+
+  ~PlaybackController() override;
+
+  // The output's pull: fills out with up to size bytes of PCM.
+  int getUncompressedDataInto(char* out, int size);
+
+  // Plays or resumes the song; an empty pointer stops playback.
+  void play(boost::shared_ptr<ISong> const& song);
+  void pause();
+  boost::shared_ptr<ISong> currentSong();
+  // Prepares the item of the song that follows; without data nothing changes.
+  void setNext(boost::shared_ptr<ISong> const& song, boost::shared_ptr<IPlaybackData> const& data);
+  // Plays the song that finished last again, from its start; false when
+  // none is kept.
+  bool replayFinishedSong();
+  void seekToRatio(float ratio);
+  bool isCurrentDownloadFinished();
+  void setDelegate(boost::shared_ptr<PlaybackControllerDelegate> const& delegate);
+  void setVolume(float volume);
+  bool resetVolume();
+  void selectDeviceId(unsigned long long id);
+  void setSpeed(float speed);
+
+  void rateChangedForPlaybackItem(PlaybackItem const& item, float rate) override;
+
+  // Ends the report loop and lets the output go, so that a controller that
+  // is not the process-wide one can be released (tests).
+  void shutdown();
+
+ private:
+  explicit PlaybackController(boost::shared_ptr<IPlaybackWorker> const& worker);
+
+  void songFinished();
+  void setCurrentItem(boost::shared_ptr<PlaybackItem> const& item);
+  void startItem(boost::shared_ptr<IPlaybackData> const& data);
+  boost::shared_ptr<PlaybackItem> makeItem(boost::shared_ptr<IPlaybackData> const& data);
+  void reportTime();
+  float currentDuration();
+  void reportLoop();
+  boost::shared_ptr<PlaybackItem> currentItem();
+
+  std::atomic<bool> _playing;
+  std::recursive_mutex _stateMutex;
+  Base::SerialExecutor _executor;
+  std::recursive_mutex _itemMutex;
+  boost::shared_ptr<PlaybackItem> _currentItem;
+  boost::shared_ptr<PlaybackItem> _nextItem;
+  boost::shared_ptr<PlaybackItem> _previousItem;
+  boost::shared_ptr<ISong> _previousSong;
+  boost::shared_ptr<ISong> _nextSong;
+  boost::shared_ptr<ISong> _currentSong;
+  float _duration;
+  boost::shared_ptr<ISong> _durationSong;
+  boost::shared_ptr<IPlaybackWorker> _worker;
+  boost::shared_ptr<PlaybackControllerDelegate> _delegate;
+  std::atomic<bool> _shutDown;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_CORE_PLAYBACK_PLAYBACK_CONTROLLER_H_

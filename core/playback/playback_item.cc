@@ -1,0 +1,282 @@
+#include "core/playback/playback_item.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "core/base/default_executor.h"
+#include "core/base/log_stream.h"
+#include "core/playback/decoder_mpg123.h"
+#include "core/playback/playback_settings.h"
+
+namespace Tulk {
+
+namespace {
+
+// Compressed bytes fed to the decoder per step; each step is followed by a
+// read into the free ring space, so the ring is topped up in small steps.
+const int kFeedStep = 256;
+// Decode errors in a row with no output that a drain tolerates (the
+// decoder's new-format notice is one) before it gives the song up.
+const int kDrainErrorLimit = 8;
+
+void addSeconds(std::atomic<float>* time, float seconds) {
+  float current = time->load(std::memory_order_relaxed);
+  while (!time->compare_exchange_weak(current, current + seconds, std::memory_order_acq_rel)) {
+  }
+}
+
+}  // namespace
+
+int PlaybackItem::bufferSizeForMillisecs(unsigned millisecs) {
+  if (millisecs == 0) millisecs = 1000;
+  float bytes = static_cast<float>(millisecs) / 1000.0f * static_cast<float>(kBytesPerSecond);
+  int size = static_cast<int>(bytes);
+  // A ring of whole frames: otherwise a frame would straddle its end.
+  size -= size % kBytesPerFrame;
+  return size < kBytesPerFrame ? kBytesPerFrame : size;
+}
+
+int PlaybackItem::bufferSize() {
+  static const int size = bufferSizeForMillisecs(playbackSettings().bufferSizeMillisecs);
+  return size;
+}
+
+boost::shared_ptr<PlaybackItem> PlaybackItem::create(boost::shared_ptr<IPlaybackData> const& data) {
+  boost::shared_ptr<PlaybackItem> item(new PlaybackItem(data));
+  item->waitForData();
+  return item;
+}
+
+PlaybackItem::PlaybackItem(boost::shared_ptr<IPlaybackData> const& data)
+    : _readOffset(0),
+      _moreDataExpected(true),
+      _currentTime(0.0f),
+      _decoder(new DecoderMpg123()),
+      _buffering(true),
+      _finished(!data),
+      _data(data),
+      _stop(false),
+      _done(false),
+      _region{nullptr, 0},
+      _bufferAgain(false),
+      _processQueued(false) {
+  sampleRingBufferInit(&_buffer, bufferSize());
+}
+
+PlaybackItem::~PlaybackItem() {
+  _delegate.reset();
+  _data.reset();
+  sampleRingBufferRelease(&_buffer);
+  _decoder.reset();
+}
+
+void PlaybackItem::setDelegate(boost::shared_ptr<PlaybackItemDelegate> const& delegate) {
+  _delegate = delegate;
+}
+
+bool PlaybackItem::isDownloadFinished() const { return !_data || _data->isFinished(); }
+
+void PlaybackItem::postProcessData() {
+  // One queued pass sees everything that happened before it starts.
+  if (_processQueued.exchange(true, std::memory_order_acq_rel)) return;
+  boost::shared_ptr<PlaybackItem> self = shared_from_this();
+  _executor.addTask([self] { self->processData(); });
+}
+
+void PlaybackItem::waitForData() {
+  if (!_data) return;
+  boost::shared_ptr<PlaybackItem> self = shared_from_this();
+  boost::shared_ptr<IPlaybackData> data = _data;
+  _data->whenReached(static_cast<int>(_readOffset), [self, data] {
+    if (data->hasFailed() || data->isFinished()) {
+      self->_moreDataExpected.store(false, std::memory_order_release);
+    }
+    self->postProcessData();
+  });
+}
+
+void PlaybackItem::drain() {
+  int errors = 0;
+  for (;;) {
+    SampleRingSpan region = sampleRingBufferWriteRegion(&_buffer);
+    if (!region.data) return;  // the next pull brings us back
+    size_t produced = 0;
+    int status = _decoder->read(region.data, static_cast<size_t>(region.length), &produced);
+    sampleRingBufferCommitWrite(&_buffer, static_cast<int>(produced));
+    if (produced > 0) {
+      errors = 0;
+      continue;
+    }
+    if (status == IDecoder::kError && ++errors < kDrainErrorLimit) continue;
+    _finished.store(true, std::memory_order_release);
+    return;
+  }
+}
+
+void PlaybackItem::processData() {
+  _processQueued.store(false, std::memory_order_release);
+  if (!_data) return;
+  _stop = false;
+
+  int total = _data->totalSize();
+  if (total != 0 && _readOffset >= total) {
+    drain();
+    return;
+  }
+
+  for (;;) {
+    int offset = static_cast<int>(_readOffset);
+    if (_data->availableFrom(offset) <= 0) {
+      if (_moreDataExpected.load(std::memory_order_acquire)) break;
+      drain();
+      return;
+    }
+    _region = sampleRingBufferWriteRegion(&_buffer);
+    if (!_region.data) break;
+    _done = false;
+    bool readerCalled = false;
+    _data->access(offset, [this, &readerCalled](char const* bytes, int count) {
+      if (count <= 0) return;
+      readerCalled = true;
+      feedSpan(bytes, count);
+    });
+    if (!readerCalled) {
+      // The data claims bytes it does not hand out; waiting again would
+      // spin for ever, so take what was decoded as the whole song.
+      Base::LogStream() << "no data at offset " << offset;
+      _moreDataExpected.store(false, std::memory_order_release);
+      drain();
+      return;
+    }
+    if (_done) break;
+  }
+
+  if (_finished.load(std::memory_order_acquire)) return;
+  if (_stop) {
+    // The tail of the song has been fed: the decoder may still hold output.
+    drain();
+    return;
+  }
+  SampleRingSpan region = sampleRingBufferWriteRegion(&_buffer);
+  if (region.data) waitForData();
+  // A full ring waits for the next pull, which posts another pass.
+}
+
+void PlaybackItem::feedSpan(char const* bytes, int count) {
+  if (_readOffset == 0) _decoder->setTotalLength(_data->totalSize());
+  _stop = false;
+  if (count >= kFeedStep) {
+    _finished.store(false, std::memory_order_release);
+  } else if (_moreDataExpected.load(std::memory_order_acquire)) {
+    _done = true;  // feed this short span, then wait for more
+  } else {
+    _stop = true;  // the tail of the song
+  }
+
+  size_t produced = 0;
+  int status = IDecoder::kNeedMore;
+  if (!_stop) {
+    status = _decoder->read(_region.data, static_cast<size_t>(_region.length), &produced);
+  }
+  while (status == IDecoder::kNeedMore && count > 0) {
+    if (produced > 0) {
+      sampleRingBufferCommitWrite(&_buffer, static_cast<int>(produced));
+      produced = 0;
+      _region = sampleRingBufferWriteRegion(&_buffer);
+      if (!_region.data) _done = true;
+    }
+    int n = count < kFeedStep ? count : kFeedStep;
+    _decoder->feed(bytes, static_cast<size_t>(n));
+    _readOffset += n;
+    bytes += n;
+    count -= n;
+    status = _decoder->read(_region.data, static_cast<size_t>(_region.length), &produced);
+  }
+
+  switch (status) {
+    case IDecoder::kOutputProduced:
+    case IDecoder::kNeedMore:
+      sampleRingBufferCommitWrite(&_buffer, static_cast<int>(produced));
+      break;
+    case IDecoder::kEndOfStream:
+      // Keep the last output: it is the end of the song.
+      sampleRingBufferCommitWrite(&_buffer, static_cast<int>(produced));
+      _finished.store(true, std::memory_order_release);
+      break;
+    default:
+      _done = true;
+      break;
+  }
+  if (_finished.load(std::memory_order_acquire) || _stop) _done = true;
+}
+
+int PlaybackItem::getUncompressedDataInto(char* out, int size) {
+  if (!_data || !out || size <= 0) return 0;
+  std::unique_lock<std::mutex> lock(_consumerMutex, std::try_to_lock);
+  if (!lock.owns_lock()) return 0;  // a seek is dropping the old PCM
+
+  if (_bufferAgain) {
+    _bufferAgain = false;
+    _buffering = true;
+  }
+  int fill = sampleRingBufferFill(&_buffer);
+  if (fill == 0) {
+    _buffering = true;
+    postProcessData();
+    return 0;
+  }
+  SampleRingSpan span = sampleRingBufferReadRegion(&_buffer);
+  if (_buffering) {
+    bool full = fill > _buffer._capacity - kBytesPerFrame;
+    // Once the whole song is decoded nothing more will come: play what
+    // there is, however short.
+    if (!full && !_finished.load(std::memory_order_acquire)) {
+      postProcessData();
+      return 0;
+    }
+    _buffering = false;
+  }
+
+  int copied = 0;
+  while (copied < size) {
+    int wanted = size - copied;
+    int n = span.length < wanted ? span.length : wanted;
+    std::memcpy(out + copied, span.data, static_cast<size_t>(n));
+    sampleRingBufferCommitRead(&_buffer, n);
+    addSeconds(&_currentTime, static_cast<float>(n) / static_cast<float>(kBytesPerSecond));
+    copied += n;
+    if (sampleRingBufferFill(&_buffer) == 0) break;
+    span = sampleRingBufferReadRegion(&_buffer);
+  }
+  postProcessData();
+  return copied;
+}
+
+void PlaybackItem::setCurrentTime(float seconds, float ratio) {
+  if (!_data || _data->totalSize() == 0) return;
+  boost::shared_ptr<PlaybackItem> self = shared_from_this();
+  _executor.addTask([self, seconds, ratio] { self->seekTo(seconds, ratio); });
+}
+
+void PlaybackItem::seekTo(float seconds, float ratio) {
+  _finished.store(false, std::memory_order_release);
+  float fallback = static_cast<float>(_data->totalSize()) * ratio;
+  long long offset =
+      _decoder->seek(seconds, static_cast<long long>(static_cast<unsigned long long>(fallback)));
+  _readOffset = static_cast<int>(offset);
+  _decoder->afterSeek();
+  _data->seek(static_cast<int>(_readOffset));
+  // A seek may restart a finished transfer: expect its bytes again.
+  _moreDataExpected.store(!_data->isFinished() && !_data->hasFailed(), std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lock(_consumerMutex);
+    sampleRingBufferCommitRead(&_buffer, sampleRingBufferFill(&_buffer));
+    _bufferAgain = true;
+  }
+  postProcessData();
+  boost::shared_ptr<PlaybackItem> self = shared_from_this();
+  Base::MainExecutor::instance().addTask(
+      [self, seconds] { self->_currentTime.store(seconds, std::memory_order_release); });
+}
+
+}  // namespace Tulk

@@ -1,0 +1,97 @@
+// The decode pipeline of one song: feeds the song's stream data to its own
+// MP3 decoder on its own serial executor and keeps the PCM in a ring from
+// which the audio render thread pulls.
+//
+// The first pulls give silence until the ring has been filled once (or the
+// whole song is decoded, for songs shorter than the ring); after an underrun
+// the output is silent again until the ring is full.
+//
+// Thread safety: getUncompressedDataInto and isFinished are for the one
+// render thread; currentTime, setCurrentTime, isDownloadFinished and
+// isFinished may be called from any thread. Always owned by a shared_ptr:
+// make items with create().
+#ifndef TULK_CORE_PLAYBACK_PLAYBACK_ITEM_H_
+#define TULK_CORE_PLAYBACK_PLAYBACK_ITEM_H_
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include "core/base/serial_executor.h"
+#include "core/playback/i_decoder.h"
+#include "core/playback/i_playback_data.h"
+#include "core/playback/playback_item_delegate.h"
+#include "core/playback/sample_ring_buffer.h"
+
+namespace Tulk {
+
+class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
+ public:
+  // Starts waiting for the data's first bytes at once. data may be empty:
+  // such an item is finished from the start and plays nothing.
+  static boost::shared_ptr<PlaybackItem> create(boost::shared_ptr<IPlaybackData> const& data);
+  ~PlaybackItem();
+
+  PlaybackItem(PlaybackItem const&) = delete;
+  PlaybackItem& operator=(PlaybackItem const&) = delete;
+
+  void setDelegate(boost::shared_ptr<PlaybackItemDelegate> const& delegate);
+
+  // Render thread: copies up to size bytes of PCM to out; returns the count.
+  int getUncompressedDataInto(char* out, int size);
+
+  // The whole song has been decoded into the ring.
+  bool isFinished() const { return _finished.load(std::memory_order_acquire); }
+  // Seconds handed to the output, or the position of the latest seek.
+  float currentTime() const { return _currentTime.load(std::memory_order_acquire); }
+  // Moves to seconds (ratio: the same position as a fraction of the song,
+  // used when the decoder cannot place the seconds). Applied on the item's
+  // executor; currentTime follows through the main executor.
+  void setCurrentTime(float seconds, float ratio);
+  bool isDownloadFinished() const;
+  void setSpeed(float) {}
+
+  // The ring's size in bytes for the process, fixed by the first item made.
+  static int bufferSize();
+  // Whole frames of PCM for that many milliseconds (0 means 1000).
+  static int bufferSizeForMillisecs(unsigned millisecs);
+
+ private:
+  explicit PlaybackItem(boost::shared_ptr<IPlaybackData> const& data);
+
+  void waitForData();
+  void processData();
+  void drain();
+  void feedSpan(char const* bytes, int count);
+  void postProcessData();
+  void seekTo(float seconds, float ratio);
+
+  Base::SerialExecutor _executor;
+  int64_t _readOffset;                  // executor only
+  std::atomic<bool> _moreDataExpected;
+  std::atomic<float> _currentTime;
+  boost::shared_ptr<IDecoder> _decoder;  // executor only
+  SampleRingBuffer _buffer;
+  bool _buffering;                       // render thread only
+  std::atomic<bool> _finished;
+  boost::shared_ptr<IPlaybackData> _data;
+  boost::weak_ptr<PlaybackItemDelegate> _delegate;
+
+  // Flags of one processing pass (executor only).
+  bool _stop;
+  bool _done;
+  SampleRingSpan _region;  // where the pass's reads go
+  // Keeps a seek's discard of buffered PCM from interleaving with a pull.
+  std::mutex _consumerMutex;
+  bool _bufferAgain;  // guarded by _consumerMutex: set by a seek's discard
+  // A pull posts processData only when none is queued yet.
+  std::atomic<bool> _processQueued;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_CORE_PLAYBACK_PLAYBACK_ITEM_H_

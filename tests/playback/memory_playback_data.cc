@@ -1,0 +1,132 @@
+#include "tests/playback/memory_playback_data.h"
+
+#include <chrono>
+
+namespace Tulk {
+
+MemoryPlaybackData::MemoryPlaybackData(std::string bytes, int arrived, bool knownSize)
+    : _bytes(std::move(bytes)),
+      _knownSize(knownSize),
+      _windowStart(0),
+      _arrivedEnd(arrived < 0 ? static_cast<int>(_bytes.size()) : arrived),
+      _finished(arrived < 0),
+      _failed(0),
+      _stalled(false),
+      _seeks(0),
+      _lastSeek(-1),
+      _quit(false) {}
+
+MemoryPlaybackData::~MemoryPlaybackData() {
+  _quit = true;
+  if (_dripper.joinable()) _dripper.join();
+}
+
+void MemoryPlaybackData::deliverTo(int end) {
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_finished) return;
+    if (end > size()) end = size();
+    if (end > _arrivedEnd) _arrivedEnd = end;
+    if (_arrivedEnd == size()) _finished = true;
+  }
+  notifyReached();
+}
+
+void MemoryPlaybackData::deliverAll() { deliverTo(size()); }
+
+void MemoryPlaybackData::finishEarly() {
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _finished = true;
+  }
+  notifyReached();
+}
+
+void MemoryPlaybackData::fail(int status) {
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _failed = status;
+    _finished = true;
+  }
+  notifyReached();
+}
+
+void MemoryPlaybackData::drip(int chunkBytes, int pauseMicros, int stallAt) {
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _stalled = false;
+  }
+  _dripper = std::thread([this, chunkBytes, pauseMicros, stallAt] {
+    bool stallDone = false;
+    while (!_quit) {
+      int next;
+      {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_finished) return;
+        if (!stallDone && stallAt >= 0 && _arrivedEnd >= stallAt) {
+          _stalled = true;
+          stallDone = true;
+        }
+        if (_stalled) {
+          next = -1;
+        } else {
+          next = _arrivedEnd + chunkBytes;
+        }
+      }
+      if (next >= 0) deliverTo(next);
+      std::this_thread::sleep_for(std::chrono::microseconds(pauseMicros));
+    }
+  });
+}
+
+void MemoryPlaybackData::resume() {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _stalled = false;
+}
+
+int MemoryPlaybackData::availableFrom(int offset) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  if (offset < _windowStart || offset >= _arrivedEnd) return 0;
+  return _arrivedEnd - offset;
+}
+
+void MemoryPlaybackData::access(int offset,
+                                boost::function<void(char const*, int)> const& reader) {
+  waitSync(offset);
+  int count = availableFrom(offset);
+  if (count <= 0) return;
+  // The bytes never move, so the reader may run without the lock.
+  reader(_bytes.data() + offset, count);
+}
+
+int MemoryPlaybackData::totalSize() {
+  std::lock_guard<std::mutex> lock(_mutex);
+  if (_knownSize) return size();
+  return _finished ? _arrivedEnd : 0;
+}
+
+bool MemoryPlaybackData::isFinished() {
+  std::lock_guard<std::mutex> lock(_mutex);
+  return _finished;
+}
+
+int MemoryPlaybackData::hasFailed() {
+  std::lock_guard<std::mutex> lock(_mutex);
+  return _failed;
+}
+
+void MemoryPlaybackData::seek(int offset) {
+  ++_seeks;
+  _lastSeek = offset;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (offset >= _windowStart && offset <= _arrivedEnd) return;  // already here
+    // A new transfer from the offset: everything after it arrives at once.
+    _windowStart = offset;
+    _arrivedEnd = size();
+    _finished = true;
+  }
+  notifyReached();
+}
+
+}  // namespace Tulk

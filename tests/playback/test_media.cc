@@ -1,0 +1,223 @@
+#include "tests/playback/test_media.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <mpg123.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/playback/playback_item.h"
+
+namespace Tulk {
+namespace TestMedia {
+
+namespace {
+
+// Generated files are kept between test programs (ctest runs each test in
+// a process of its own); each is made in a private folder and renamed into
+// place, so programs running at once never see half a file.
+std::string const& mediaDir() {
+  static std::string const dir = [] {
+    std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                       "/tulk-test-media-" + std::to_string(getuid()) + "-v1";
+    mkdir(path.c_str(), 0700);
+    return path;
+  }();
+  return dir;
+}
+
+void run(std::string const& command) {
+  if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
+    throw std::runtime_error("failed: " + command);
+  }
+}
+
+std::string readFile(std::string const& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool exists(std::string const& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+// Makes the named MP3 files with make(folder) unless they are there already.
+void generate(std::vector<std::string> const& names,
+              std::function<void(std::string const&)> const& make) {
+  // One program generates at a time; the others then find the files.
+  int lockFile = open((mediaDir() + "/lock").c_str(), O_CREAT | O_RDWR, 0600);
+  if (lockFile < 0 || flock(lockFile, LOCK_EX) != 0) throw std::runtime_error("cannot lock media");
+  struct Unlock {
+    int file;
+    ~Unlock() { close(file); }
+  } unlock{lockFile};
+  bool present = true;
+  for (auto const& name : names) present = present && exists(mediaDir() + "/" + name);
+  if (present) return;
+  std::string pattern = mediaDir() + "/work.XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) throw std::runtime_error("cannot make a work folder");
+  std::string work = buffer.data();
+  make(work);
+  for (auto const& name : names) {
+    std::rename((work + "/" + name).c_str(), (mediaDir() + "/" + name).c_str());
+  }
+  run("rm -rf '" + work + "'");
+}
+
+Clip encode(std::string const& name, std::string const& soxArguments, long long frames,
+            std::string const& lameArguments) {
+  std::string mp3 = mediaDir() + "/" + name + ".mp3";
+  generate({name + ".mp3"}, [&](std::string const& work) {
+    std::string wav = work + "/" + name + ".wav";
+    run("sox -D -n -r 44100 -c 2 -b 16 '" + wav + "' " + soxArguments);
+    run("lame --quiet " + lameArguments + " '" + wav + "' '" + work + "/" + name + ".mp3'");
+  });
+  return Clip{mp3, readFile(mp3), frames};
+}
+
+// One long sine, split at a sample boundary and encoded in two files.
+std::pair<Clip, Clip> const& sineHalves() {
+  static std::pair<Clip, Clip> halves = [] {
+    const long long total = 4 * 44100;
+    const long long split = 2 * 44100 + 517;  // inside an MP3 frame
+    generate({"sine1.mp3", "sine2.mp3"}, [&](std::string const& work) {
+      std::string whole = work + "/sine.wav";
+      std::ostringstream synth;
+      synth << "synth 4 sine " << kSineHz << " vol " << kSineAmplitude;
+      run("sox -D -n -r 44100 -c 2 -b 16 '" + whole + "' " + synth.str());
+      std::ostringstream first, second;
+      first << "sox -D '" << whole << "' '" << work << "/sine1.wav' trim 0 " << split << "s";
+      second << "sox -D '" << whole << "' '" << work << "/sine2.wav' trim " << split << "s";
+      run(first.str());
+      run(second.str());
+      for (int i = 1; i <= 2; ++i) {
+        std::string base = work + "/sine" + std::to_string(i);
+        run("lame --quiet -b 192 '" + base + ".wav' '" + base + ".mp3'");
+      }
+    });
+    Clip parts[2];
+    for (int i = 0; i < 2; ++i) {
+      std::string path = mediaDir() + "/sine" + std::to_string(i + 1) + ".mp3";
+      parts[i] = Clip{path, readFile(path), i == 0 ? split : total - split};
+    }
+    return std::make_pair(parts[0], parts[1]);
+  }();
+  return halves;
+}
+
+}  // namespace
+
+Clip const& longSweep() {
+  static Clip clip = encode("sweep320", "synth 240 sine 100-6000 vol 0.5", 240LL * 44100, "-b 320 --cbr");
+  return clip;
+}
+
+Clip const& shortClip() {
+  static Clip clip = encode("short", "synth 0.2 sine 300-3000 vol 0.5", 8820, "-b 128");
+  return clip;
+}
+
+Clip const& sineFirstHalf() { return sineHalves().first; }
+Clip const& sineSecondHalf() { return sineHalves().second; }
+
+std::vector<float> const& referenceDecode(Clip const& clip) {
+  static std::mutex mutex;
+  static std::map<std::string, std::vector<float>> decoded;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto found = decoded.find(clip.path);
+  if (found != decoded.end()) return found->second;
+
+  mpg123_init();
+  mpg123_handle* handle = mpg123_new(nullptr, nullptr);
+  mpg123_param(handle, MPG123_FLAGS, MPG123_GAPLESS, 0);
+  mpg123_param(handle, MPG123_FORCE_RATE, 44100, 0);
+  mpg123_format_none(handle);
+  mpg123_format(handle, 44100, MPG123_STEREO, MPG123_ENC_FLOAT_32);
+  std::vector<float> samples;
+  if (mpg123_open(handle, clip.path.c_str()) == MPG123_OK) {
+    std::vector<float> block(4096);
+    for (;;) {
+      size_t done = 0;
+      int result = mpg123_read(handle, block.data(), block.size() * sizeof(float), &done);
+      samples.insert(samples.end(), block.begin(), block.begin() + done / sizeof(float));
+      if (result != MPG123_OK && result != MPG123_NEW_FORMAT) break;
+    }
+    mpg123_close(handle);
+  }
+  mpg123_delete(handle);
+  return decoded[clip.path] = samples;
+}
+
+std::string htmlErrorPage() {
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8>"
+      "<title>Error 403 (Forbidden)!!1</title></head><body>"
+      "<p><b>403.</b> <ins>That's an error.</ins></p>"
+      "<p>Your client does not have permission to get URL <code>/music/play</code> "
+      "from this server. <ins>That's all we know.</ins></p></body></html>\n";
+  std::string repeated;
+  while (repeated.size() < 3000) repeated += page;
+  return repeated;
+}
+
+std::string randomBytes(size_t count) {
+  std::string bytes(count, '\0');
+  unsigned state = 12345;
+  for (size_t i = 0; i < count; ++i) {
+    state = state * 1103515245u + 12345u;
+    bytes[i] = static_cast<char>(state >> 16);
+  }
+  return bytes;
+}
+
+std::vector<float> pullAll(boost::shared_ptr<PlaybackItem> const& item, int timeoutSeconds,
+                           bool* finished) {
+  std::vector<float> samples;
+  std::vector<float> cycle(1024);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  bool done = false;
+  while (std::chrono::steady_clock::now() < deadline) {
+    bool wasFinished = item->isFinished();
+    int n = item->getUncompressedDataInto(reinterpret_cast<char*>(cycle.data()),
+                                          static_cast<int>(cycle.size() * sizeof(float)));
+    samples.insert(samples.end(), cycle.begin(), cycle.begin() + n / sizeof(float));
+    if (n == 0) {
+      // Finished before an empty pull: nothing can follow.
+      if (wasFinished) {
+        done = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+  }
+  if (finished) *finished = done;
+  return samples;
+}
+
+float maxDifference(std::vector<float> const& a, std::vector<float> const& b, size_t offset) {
+  float worst = 0.0f;
+  for (size_t i = 0; i < a.size() && offset + i < b.size(); ++i) {
+    worst = std::max(worst, std::fabs(a[i] - b[offset + i]));
+  }
+  if (offset + a.size() > b.size()) return INFINITY;
+  return worst;
+}
+
+}  // namespace TestMedia
+}  // namespace Tulk

@@ -1,0 +1,56 @@
+// MP3 files made at test time with sox and lame, kept in a folder under
+// $TMPDIR for the test programs that follow; and a reference decode of them with libmpg123 read
+// straight from the file, the oracle for the pipeline's output.
+#ifndef TULK_TESTS_PLAYBACK_TEST_MEDIA_H_
+#define TULK_TESTS_PLAYBACK_TEST_MEDIA_H_
+
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+namespace Tulk {
+
+class PlaybackItem;
+
+namespace TestMedia {
+
+struct Clip {
+  std::string path;
+  std::string bytes;       // the MP3 file
+  long long sourceFrames;  // frames of the sound it was encoded from
+};
+
+// A 4-minute sweep (100 Hz to 6 kHz) at 320 kbps: no two moments alike, so
+// a position in it can be found again.
+Clip const& longSweep();
+// A 0.2-second sweep: shorter than the PCM ring.
+Clip const& shortClip();
+// One 1 kHz sine of 4 seconds split at a sample inside an MP3 frame into two
+// files, each encoded with lame's gapless information.
+Clip const& sineFirstHalf();
+Clip const& sineSecondHalf();
+// The sine's frequency and amplitude.
+const double kSineHz = 1000.0;
+const double kSineAmplitude = 0.5;
+
+// Decodes the file with libmpg123 (gapless, 44.1 kHz stereo float).
+std::vector<float> const& referenceDecode(Clip const& clip);
+
+// Bytes of an HTML error page, and deterministic random bytes.
+std::string htmlErrorPage();
+std::string randomBytes(size_t count);
+
+// Pulls cycles of 512 frames from the item until it has finished and is
+// empty, or the timeout passes; returns the samples.
+std::vector<float> pullAll(boost::shared_ptr<PlaybackItem> const& item, int timeoutSeconds,
+                           bool* finished = nullptr);
+
+// Largest absolute difference of a[i] and b[offset + i] over a's length
+// (b must be long enough).
+float maxDifference(std::vector<float> const& a, std::vector<float> const& b, size_t offset);
+
+}  // namespace TestMedia
+}  // namespace Tulk
+
+#endif  // TULK_TESTS_PLAYBACK_TEST_MEDIA_H_
