@@ -143,7 +143,11 @@ PulseAudioOutput::~PulseAudioOutput() {
 }
 
 void PulseAudioOutput::setSource(Source const& source) {
+  // The old source may hold the last reference to whatever owns this
+  // output: let it go after the lock.
+  Source previous;
   LoopLock lock(_loop);
+  previous.swap(_source);
   _source = source;
 }
 
