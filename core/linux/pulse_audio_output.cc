@@ -371,7 +371,9 @@ void PulseAudioOutput::stop() {
     if (_playing) stopInside();
     return;
   }
-  if (!_playing && _drainBytes == 0) return;
+  // Not playing includes playing out the end of the last song: that tail
+  // is kept for whatever plays next.
+  if (!_playing) return;
   _playing = false;
   _drainBytes = 0;
   if (!streamReady()) return;

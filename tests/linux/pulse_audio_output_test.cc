@@ -141,38 +141,51 @@ TEST(PulseAudioOutputTest, PauseSilencesAtOnceAndPlayResumes) {
 TEST(PulseAudioOutputTest, ShortLastPullIsPlayedOutBeforeTheStreamPauses) {
   // The source holds exactly kFrames of a rising ramp (so every sample
   // tells its frame), then stops the output from inside the pull that runs
-  // short, as the controller does after the last song.
+  // short, as the controller does after the last song. In the second case
+  // the next song starts at once, as the player does when it had none
+  // prepared: stop and play from outside while the tail is still queued.
   std::size_t const kFrames = 30000;
   auto rampAt = [&](std::size_t frame) { return 0.5f * float(frame + 1) / float(kFrames); };
-  NullSink sink("", uniqueName("tulk_tail"));
-  std::size_t delivered = 0;
-  PulseAudioOutput* out = nullptr;
-  PulseAudioOutput output([&](char* buffer, int bytes) {
-    float* samples = reinterpret_cast<float*>(buffer);
-    std::size_t frames = std::min<std::size_t>(kFrames - delivered, bytes / 8);
-    for (std::size_t i = 0; i < frames; ++i) samples[2 * i] = samples[2 * i + 1] = rampAt(delivered + i);
-    delivered += frames;
-    if (frames < static_cast<std::size_t>(bytes / 8)) out->stop();
-    return static_cast<int>(frames * 8);
-  });
-  out = &output;
-  output.selectDevice(idOf(sink));
-  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == sink.name(); }));
-  MonitorRecorder recorder("", sink.name());
-  output.play();
-  ASSERT_TRUE(eventually([&] { return !output.isPlaying(); }));
-  // The stream pauses once the tail has gone through.
-  ASSERT_TRUE(eventually([&] {
-    return pactl("", "list sink-inputs").find("Corked: yes") != std::string::npos;
-  }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  std::vector<float> left = channel(recorder.samples(), 0);
-  std::size_t end = left.size();
-  while (end > 0 && left[end - 1] == 0.0f) --end;
-  std::size_t const kTail = 4410;
-  ASSERT_GE(end, kTail);
-  for (std::size_t i = 0; i < kTail; ++i)
-    ASSERT_EQ(rampAt(kFrames - kTail + i), left[end - kTail + i]) << "tail frame " << i;
+  for (bool nextSongAtOnce : {false, true}) {
+    SCOPED_TRACE(nextSongAtOnce ? "next song at once" : "nothing follows");
+    NullSink sink("", uniqueName("tulk_tail"));
+    std::atomic<std::size_t> delivered(0);
+    PulseAudioOutput* out = nullptr;
+    PulseAudioOutput output([&](char* buffer, int bytes) {
+      float* samples = reinterpret_cast<float*>(buffer);
+      std::size_t frames = std::min<std::size_t>(kFrames - delivered, bytes / 8);
+      for (std::size_t i = 0; i < frames; ++i)
+        samples[2 * i] = samples[2 * i + 1] = rampAt(delivered + i);
+      delivered += frames;
+      if (frames < static_cast<std::size_t>(bytes / 8) && out->isPlaying()) out->stop();
+      return static_cast<int>(frames * 8);
+    });
+    out = &output;
+    output.selectDevice(idOf(sink));
+    ASSERT_TRUE(eventually([&] { return output.currentSinkName() == sink.name(); }));
+    MonitorRecorder recorder("", sink.name());
+    output.play();
+    ASSERT_TRUE(eventually([&] { return !output.isPlaying(); }));
+    if (nextSongAtOnce) {
+      output.stop();
+      output.play();
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      output.stop();
+    } else {
+      // The stream pauses once the tail has gone through.
+      ASSERT_TRUE(eventually([&] {
+        return pactl("", "list sink-inputs").find("Corked: yes") != std::string::npos;
+      }));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::vector<float> left = channel(recorder.samples(), 0);
+    std::size_t end = left.size();
+    while (end > 0 && left[end - 1] == 0.0f) --end;
+    std::size_t const kTail = 4410;
+    ASSERT_GE(end, kTail);
+    for (std::size_t i = 0; i < kTail; ++i)
+      ASSERT_EQ(rampAt(kFrames - kTail + i), left[end - kTail + i]) << "tail frame " << i;
+  }
 }
 
 TEST(PulseAudioOutputTest, EqualiserShapesTheSoundAndIsTransparentWhenOff) {
@@ -327,16 +340,21 @@ TEST(PulseAudioOutputTest, VolumeIsTheSinkVolumeAndFollowsTheChoice) {
   output.selectDevice(idOf(a));
   ASSERT_TRUE(eventually([&] { return output.currentSinkName() == a.name(); }));
 
-  // Before any volume is set, a switch leaves the new sink's volume alone.
+  // Before any volume is set or read, a switch leaves the new sink's
+  // volume alone.
   pactl("", "set-sink-volume " + b.name() + " 80%");
-  float volume = 0;
-  ASSERT_TRUE(output.readVolume(&volume));
-  EXPECT_NEAR(1.0f, volume, 0.01f);
+  output.selectDevice(idOf(b));
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == b.name(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_NE(std::string::npos, pactl("", "get-sink-volume " + b.name()).find("80%"));
+  output.selectDevice(idOf(a));
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == a.name(); }));
 
   output.setVolume(0.5f);
   ASSERT_TRUE(eventually([&] {
     return pactl("", "get-sink-volume " + a.name()).find("50%") != std::string::npos;
   }));
+  float volume = 0;
   ASSERT_TRUE(output.readVolume(&volume));
   EXPECT_NEAR(0.5f, volume, 0.01f);
 
