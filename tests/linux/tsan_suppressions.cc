@@ -1,10 +1,18 @@
-// ThreadSanitizer cannot see the synchronisation inside libpulse, which is
-// not built with it: its shared-memory ring buffers and free lists hand
-// memory between threads through atomics of their own. These entries name
-// only functions inside libpulse, so races in our own code, which runs in
-// libpulse's callbacks, are still reported.
-extern "C" const char* __tsan_default_suppressions() {
-  return "race:pa_srbchannel_read\n"
+// ThreadSanitizer sees only instrumented code, so the synchronisation inside
+// these libraries is invisible to it and it reports their internals as races:
+// - GLib's and GIO's own atomics and locks (under libsecret's D-Bus worker
+//   thread): their reference counts and queues. Those libraries are left out
+//   of the reports.
+// - libpulse's shared-memory ring buffers and free lists, which hand memory
+//   between threads through atomics of their own. These entries name only
+//   functions inside libpulse, not the library, so races in our own code,
+//   which runs in libpulse's callbacks, are still reported.
+extern "C" char const* __tsan_default_suppressions() {
+  return "race:libglib-2.0.so\n"
+         "race:libgio-2.0.so\n"
+         "race:libgobject-2.0.so\n"
+         "race:libsecret-1.so\n"
+         "race:pa_srbchannel_read\n"
          "race:pa_srbchannel_write\n"
          "race:pa_packet_new_data\n"
          "race:pa_mutex_lock\n"

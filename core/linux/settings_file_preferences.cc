@@ -1,0 +1,190 @@
+#include "core/linux/settings_file_preferences.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+#include <boost/thread/lock_guard.hpp>
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include "core/base/log_stream.h"
+#include "core/linux/xdg_folders.h"
+
+namespace Tulk {
+
+namespace {
+
+long integerFromValue(Json::Value const& value) {
+  if (value.isBool()) return value.asBool() ? 1 : 0;
+  if (value.isInt64()) return static_cast<long>(value.asInt64());
+  if (value.isUInt64()) return std::numeric_limits<long>::max();
+  if (value.isDouble()) {
+    // asInt64 throws outside its range; clamp first.
+    double number = value.asDouble();
+    if (std::isnan(number)) return 0;
+    if (number >= static_cast<double>(std::numeric_limits<long>::max()))
+      return std::numeric_limits<long>::max();
+    if (number <= static_cast<double>(std::numeric_limits<long>::min()))
+      return std::numeric_limits<long>::min();
+    return static_cast<long>(number);
+  }
+  return 0;
+}
+
+bool boolFromValue(Json::Value const& value) {
+  if (value.isBool()) return value.asBool();
+  if (value.isIntegral()) return value.isInt64() ? value.asInt64() != 0 : true;
+  if (value.isDouble()) return value.asDouble() != 0.0;
+  return false;
+}
+
+std::string folderOf(std::string const& path) {
+  std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Writes all of text to fd; false on any failure.
+bool writeAll(int fd, std::string const& text) {
+  char const* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t written = ::write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+SettingsFilePreferences::SettingsFilePreferences(std::string const& path)
+    : _path(path),
+      _values(Json::objectValue),
+      _defaults(Json::objectValue) {
+  load();
+}
+
+SettingsFilePreferences::~SettingsFilePreferences() {}
+
+std::string SettingsFilePreferences::defaultPath() {
+  return XdgFolders::configDirectory() + "/settings.json";
+}
+
+bool SettingsFilePreferences::boolForKey(std::string const& key) const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return boolFromValue(lookup(key));
+}
+
+long SettingsFilePreferences::integerForKey(std::string const& key) const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return integerFromValue(lookup(key));
+}
+
+void SettingsFilePreferences::setIntegerForKey(std::string const& key,
+                                               long value) {
+  setValueForKey(key, Json::Value(static_cast<Json::Int64>(value)));
+}
+
+void SettingsFilePreferences::registerDefaults(Json::Value const& table) {
+  if (!table.isObject()) return;
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  for (Json::Value::const_iterator it = table.begin(); it != table.end();
+       ++it) {
+    _defaults[it.name()] = *it;
+  }
+}
+
+Json::Value SettingsFilePreferences::valueForKey(std::string const& key) const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return lookup(key);
+}
+
+void SettingsFilePreferences::setValueForKey(std::string const& key,
+                                             Json::Value const& value) {
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    if (value.isNull()) {
+      _values.removeMember(key);
+    } else {
+      _values[key] = value;
+    }
+    save();
+  }
+  // Observers run without the lock, so they may read the preferences.
+  _changed.signal();
+}
+
+Json::Value const& SettingsFilePreferences::lookup(
+    std::string const& key) const {
+  // find() leaves the objects untouched, unlike operator[].
+  if (Json::Value const* stored = _values.find(key.data(),
+                                               key.data() + key.size())) {
+    return *stored;
+  }
+  if (Json::Value const* registered =
+          _defaults.find(key.data(), key.data() + key.size())) {
+    return *registered;
+  }
+  return Json::Value::nullSingleton();
+}
+
+void SettingsFilePreferences::load() {
+  std::ifstream in(_path, std::ios::binary);
+  if (!in) return;  // nothing stored yet
+  Json::CharReaderBuilder builder;
+  Json::Value root;
+  std::string errors;
+  if (!Json::parseFromStream(builder, in, &root, &errors) ||
+      !root.isObject()) {
+    Base::LogStream() << "settings file " << _path
+                      << " is unreadable, starting from defaults";
+    return;
+  }
+  _values = root;
+}
+
+void SettingsFilePreferences::save() {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "  ";
+  std::string text = Json::writeString(builder, _values) + "\n";
+
+  std::string folder = folderOf(_path);
+  XdgFolders::makeDirectories(folder);
+  std::string temporary = _path + ".XXXXXX";
+  int fd = ::mkstemp(&temporary[0]);
+  if (fd < 0) {
+    Base::LogStream() << "error writing settings file " << _path << ": "
+                      << std::strerror(errno);
+    return;
+  }
+  // The data must be on disk before the rename makes it the settings file,
+  // or a crash could leave an empty file in its place.
+  bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && ::rename(temporary.c_str(), _path.c_str()) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    ::unlink(temporary.c_str());
+    Base::LogStream() << "error writing settings file " << _path << ": "
+                      << std::strerror(error);
+  }
+}
+
+}  // namespace Tulk

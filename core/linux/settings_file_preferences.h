@@ -1,0 +1,89 @@
+// The user's preferences kept in a JSON settings file, by default
+// $XDG_CONFIG_HOME/Tulk/"settings.json": one object whose members are the
+// stored values.
+//
+// Reads give the stored value, else the registered default, else false / 0
+// (null for valueForKey). The registered defaults table lives in memory only:
+// the program registers it at every start, and a stored value always wins
+// over it. Every change rewrites the whole file through a temporary file in
+// the same folder that is then renamed over it, so a reader (or the next
+// start after a crash) sees either the earlier file or the new one. A file
+// that cannot be read or parsed counts as empty (one log line); a failed
+// write keeps the value in memory for this run (one log line).
+//
+// The file is read once, by the constructor: changes that another process
+// makes to it later are not seen, and are overwritten by the next change.
+// One instance per file is meant to exist in a process.
+//
+// Thread safety: every operation may be called from any thread.
+#ifndef TULK_CORE_LINUX_SETTINGS_FILE_PREFERENCES_H_
+#define TULK_CORE_LINUX_SETTINGS_FILE_PREFERENCES_H_
+
+#include <string>
+
+#include <boost/thread/mutex.hpp>
+#include <json/value.h>
+
+#include "core/app/i_preferences.h"
+#include "core/base/connector.h"
+#include "core/base/event_signal.h"
+
+namespace Tulk {
+
+class SettingsFilePreferences : public IPreferences {
+ public:
+  // Reads the settings file at path when there is one; the file and its
+  // folder are made by the first change.
+  explicit SettingsFilePreferences(std::string const& path = defaultPath());
+  ~SettingsFilePreferences() override;
+
+  SettingsFilePreferences(SettingsFilePreferences const&) = delete;
+  SettingsFilePreferences& operator=(SettingsFilePreferences const&) = delete;
+
+  // $XDG_CONFIG_HOME/Tulk/settings.json (the folder is created).
+  static std::string defaultPath();
+
+  // A stored or registered number reads as true unless it is 0; any other
+  // kind of value (a string, data, an array) reads as false.
+  bool boolForKey(std::string const& key) const override;
+  // Booleans read as 0 and 1, fractions are truncated, numbers beyond the
+  // range of long are clamped; any other kind of value reads as 0.
+  long integerForKey(std::string const& key) const override;
+  void setIntegerForKey(std::string const& key, long value) override;
+
+  // Adds the members of table (a JSON object; anything else is ignored) to
+  // the registered defaults, replacing earlier ones of the same key.
+  void registerDefaults(Json::Value const& table);
+
+  // For the settings that are neither booleans nor integers (theme name,
+  // sort order, equaliser gains, ...): the stored value, else the registered
+  // default, else null.
+  Json::Value valueForKey(std::string const& key) const;
+  // Stores value; null removes the stored value, so that the registered
+  // default applies again.
+  void setValueForKey(std::string const& key, Json::Value const& value);
+
+  // Fires after every change of a stored value, on the executor given when
+  // connecting.
+  Base::Connector<Base::EventSignal> changedConnector() {
+    return Base::connector(_changed);
+  }
+
+ private:
+  // The stored value, else the registered default, else null; _mutex held.
+  Json::Value const& lookup(std::string const& key) const;
+  void load();
+  // Rewrites the file from _values; _mutex held, so that writes reach the
+  // file in the order of the changes.
+  void save();
+
+  std::string const _path;
+  mutable boost::mutex _mutex;
+  Json::Value _values;
+  Json::Value _defaults;
+  Base::EventSignal _changed;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_CORE_LINUX_SETTINGS_FILE_PREFERENCES_H_

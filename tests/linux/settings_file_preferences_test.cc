@@ -1,0 +1,296 @@
+#include "core/linux/settings_file_preferences.h"
+
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+#include <json/reader.h>
+
+#include "core/base/main_queue.h"
+#include "tests/linux/test_helpers.h"
+
+namespace Tulk {
+namespace {
+
+// Entries of the program's registered defaults table, as start-up registers
+// them (booleans, integers and a string among them).
+Json::Value registeredTable() {
+  Json::Value table(Json::objectValue);
+  table["volume"] = 100;
+  table["ShowIconsInStatusBar"] = true;
+  table["PressingBackRewindsSong"] = true;
+  table["ShowLastDaysCount"] = 14;
+  table["ShowLastItemsCount"] = 500;
+  table["VisualTheme"] = "ThemeCocoa";
+  return table;
+}
+
+Json::Value readJsonFile(std::string const& path) {
+  std::ifstream in(path);
+  Json::CharReaderBuilder builder;
+  Json::Value root;
+  std::string errors;
+  EXPECT_TRUE(Json::parseFromStream(builder, in, &root, &errors)) << errors;
+  return root;
+}
+
+std::vector<std::string> filesIn(std::string const& folder) {
+  std::vector<std::string> names;
+  for (auto const& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+class SettingsFilePreferencesTest : public ::testing::Test {
+ protected:
+  std::string settingsPath() const { return _scratch.file("Tulk/settings.json"); }
+
+  Testing::ScratchFolder _scratch;
+};
+
+TEST_F(SettingsFilePreferencesTest, UnsetAndUnregisteredKeysReadAsZeroAndFalse) {
+  SettingsFilePreferences preferences(settingsPath());
+  preferences.registerDefaults(registeredTable());
+  for (char const* key : {"shuffle", "repeat", "BufferSizeMillisecs",
+                          "LocalMusicDisabled", ""}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(preferences.integerForKey(key), 0);
+    EXPECT_FALSE(preferences.boolForKey(key));
+    EXPECT_TRUE(preferences.valueForKey(key).isNull());
+  }
+  // Reading makes no file.
+  EXPECT_FALSE(std::filesystem::exists(settingsPath()));
+}
+
+TEST_F(SettingsFilePreferencesTest, RegisteredDefaultsApplyUntilAValueIsStored) {
+  SettingsFilePreferences preferences(settingsPath());
+  preferences.registerDefaults(registeredTable());
+  EXPECT_TRUE(preferences.boolForKey("PressingBackRewindsSong"));
+  EXPECT_EQ(preferences.integerForKey("ShowLastItemsCount"), 500);
+  EXPECT_EQ(preferences.integerForKey("volume"), 100);
+  EXPECT_EQ(preferences.valueForKey("VisualTheme").asString(), "ThemeCocoa");
+
+  // A stored value wins, also a stored 0 over a registered true.
+  preferences.setIntegerForKey("PressingBackRewindsSong", 0);
+  preferences.setIntegerForKey("ShowLastItemsCount", 25);
+  EXPECT_FALSE(preferences.boolForKey("PressingBackRewindsSong"));
+  EXPECT_EQ(preferences.integerForKey("ShowLastItemsCount"), 25);
+
+  // Registering again (the next start) does not override stored values.
+  preferences.registerDefaults(registeredTable());
+  EXPECT_EQ(preferences.integerForKey("ShowLastItemsCount"), 25);
+
+  // Removing the stored value brings the registered default back.
+  preferences.setValueForKey("ShowLastItemsCount", Json::Value());
+  EXPECT_EQ(preferences.integerForKey("ShowLastItemsCount"), 500);
+}
+
+TEST_F(SettingsFilePreferencesTest, BooleansAreStoredAsIntegers) {
+  SettingsFilePreferences preferences(settingsPath());
+  preferences.setIntegerForKey("shuffle", 1);
+  EXPECT_TRUE(preferences.boolForKey("shuffle"));
+  EXPECT_EQ(preferences.integerForKey("shuffle"), 1);
+  preferences.setIntegerForKey("shuffle", 0);
+  EXPECT_FALSE(preferences.boolForKey("shuffle"));
+  preferences.setIntegerForKey("repeat", -1);  // repeat one song
+  EXPECT_EQ(preferences.integerForKey("repeat"), -1);
+  EXPECT_TRUE(preferences.boolForKey("repeat"));
+}
+
+TEST_F(SettingsFilePreferencesTest, ValuesOfOtherKindsConvertWithoutFailing) {
+  struct Case {
+    char const* label;
+    Json::Value value;
+    long integer;
+    bool boolean;
+  };
+  double const huge = 1e300;
+  std::vector<Case> const cases = {
+      {"true", Json::Value(true), 1, true},
+      {"false", Json::Value(false), 0, false},
+      {"fraction", Json::Value(2.9), 2, true},
+      {"small fraction", Json::Value(0.25), 0, true},
+      {"negative fraction", Json::Value(-2.9), -2, true},
+      {"huge", Json::Value(huge), std::numeric_limits<long>::max(), true},
+      {"huge negative", Json::Value(-huge), std::numeric_limits<long>::min(),
+       true},
+      {"beyond int64", Json::Value(Json::UInt64(1) << 63),
+       std::numeric_limits<long>::max(), true},
+      {"string", Json::Value("ThemeModernDark"), 0, false},
+      {"numeric string", Json::Value("12"), 0, false},
+      {"array", Json::Value(Json::arrayValue), 0, false},
+      {"object", Json::Value(Json::objectValue), 0, false},
+  };
+  for (bool registered : {false, true}) {
+    SettingsFilePreferences preferences(settingsPath());
+    for (Case const& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + (registered ? " registered" : " stored"));
+      if (registered) {
+        Json::Value table(Json::objectValue);
+        table[c.label] = c.value;
+        preferences.registerDefaults(table);
+      } else {
+        preferences.setValueForKey(c.label, c.value);
+      }
+      EXPECT_EQ(preferences.integerForKey(c.label), c.integer);
+      EXPECT_EQ(preferences.boolForKey(c.label), c.boolean);
+    }
+  }
+}
+
+TEST_F(SettingsFilePreferencesTest, ValuesSurviveANewInstanceButDefaultsAreNotStored) {
+  {
+    SettingsFilePreferences preferences(settingsPath());
+    preferences.registerDefaults(registeredTable());
+    preferences.setIntegerForKey("BufferSizeMillisecs", 4000);
+    preferences.setIntegerForKey("SelectedOutputDevice",
+                                 (long(7) << 32) | 42);  // source 7, device 42
+    preferences.setIntegerForKey("shuffle", 1);
+    preferences.setValueForKey("VisualTheme", "ThemeModernDark");
+  }
+  SettingsFilePreferences reopened(settingsPath());
+  EXPECT_EQ(reopened.integerForKey("BufferSizeMillisecs"), 4000);
+  EXPECT_EQ(reopened.integerForKey("SelectedOutputDevice"), (long(7) << 32) | 42);
+  EXPECT_TRUE(reopened.boolForKey("shuffle"));
+  EXPECT_EQ(reopened.valueForKey("VisualTheme").asString(), "ThemeModernDark");
+  // The table is registered anew at every start, never read from the file.
+  EXPECT_EQ(reopened.integerForKey("ShowLastItemsCount"), 0);
+
+  Json::Value onDisk = readJsonFile(settingsPath());
+  EXPECT_EQ(onDisk.size(), 4u);
+  EXPECT_FALSE(onDisk.isMember("ShowLastItemsCount"));
+}
+
+TEST_F(SettingsFilePreferencesTest, EveryChangeLeavesOneCompleteFileAndNoTemporaries) {
+  SettingsFilePreferences preferences(settingsPath());
+  for (long i = 1; i <= 20; ++i) {
+    preferences.setIntegerForKey("key" + std::to_string(i), i);
+    Json::Value onDisk = readJsonFile(settingsPath());
+    ASSERT_EQ(onDisk.size(), static_cast<unsigned>(i));
+    ASSERT_EQ(onDisk["key" + std::to_string(i)].asInt64(), i);
+  }
+  EXPECT_EQ(filesIn(_scratch.file("Tulk")),
+            std::vector<std::string>{"settings.json"});
+}
+
+TEST_F(SettingsFilePreferencesTest, AnUnreadableFileCountsAsEmptyAndIsReplaced) {
+  std::filesystem::create_directories(_scratch.file("Tulk"));
+  for (char const* content : {"{ \"volume\": 5, ", "[1, 2]", "\x01\x02garbage"}) {
+    SCOPED_TRACE(content);
+    { std::ofstream(settingsPath()) << content; }
+    Testing::LogCapture log;
+    SettingsFilePreferences preferences(settingsPath());
+    preferences.registerDefaults(registeredTable());
+    EXPECT_EQ(preferences.integerForKey("volume"), 100);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("unreadable"), std::string::npos);
+
+    preferences.setIntegerForKey("volume", 60);
+    EXPECT_EQ(SettingsFilePreferences(settingsPath()).integerForKey("volume"), 60);
+  }
+}
+
+TEST_F(SettingsFilePreferencesTest, AFailedWriteKeepsTheValueForThisRun) {
+  // A plain file where the settings folder should be: nothing can be written.
+  std::string blocker = _scratch.file("blocker");
+  { std::ofstream(blocker) << "x"; }
+  Testing::LogCapture log;
+  SettingsFilePreferences preferences(blocker + "/settings.json");
+  preferences.setIntegerForKey("volume", 30);
+  EXPECT_EQ(preferences.integerForKey("volume"), 30);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("error writing settings file"), std::string::npos);
+}
+
+TEST_F(SettingsFilePreferencesTest, DefaultPathFollowsXdgConfigHome) {
+  char const* saved = std::getenv("XDG_CONFIG_HOME");
+  std::string previous = saved ? saved : "";
+  setenv("XDG_CONFIG_HOME", _scratch.file("config").c_str(), 1);
+  EXPECT_EQ(SettingsFilePreferences::defaultPath(),
+            _scratch.file("config") + "/Tulk/settings.json");
+  if (saved) {
+    setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+}
+
+TEST_F(SettingsFilePreferencesTest, ObserversHearOfEveryChange) {
+  SettingsFilePreferences preferences(settingsPath());
+  int changes = 0;
+  long seen = -1;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> token =
+      preferences.changedConnector().connect(
+          [&] {
+            ++changes;
+            seen = preferences.integerForKey("eqEnabled");
+          },
+          Base::defaultExecutor());
+  preferences.setIntegerForKey("eqEnabled", 1);
+  preferences.setValueForKey("eqPre", 3.5);
+  ASSERT_TRUE(Base::MainQueue::runUntil([&] { return changes == 2; },
+                                        std::chrono::seconds(10)));
+  EXPECT_EQ(seen, 1);
+}
+
+// Eight threads write their own keys and read everybody's at once, as the
+// player's and the playback engine's executors and the main thread do.
+TEST_F(SettingsFilePreferencesTest, ConcurrentUseFromEightThreads) {
+  int const kThreads = 8;
+  int const kRounds = 40;
+  SettingsFilePreferences preferences(settingsPath());
+  preferences.registerDefaults(registeredTable());
+  std::atomic<int> changes(0);
+  boost::shared_ptr<Base::SignalConnectionTokenBase> token =
+      preferences.changedConnector().connect([&] { ++changes; },
+                                             Base::defaultExecutor());
+  std::atomic<bool> wrong(false);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::string own = "thread" + std::to_string(t);
+      for (int round = 1; round <= kRounds; ++round) {
+        preferences.setIntegerForKey(own, round);
+        if (preferences.integerForKey(own) != round) wrong = true;
+        // Another thread's key is somewhere between unset and its last round.
+        long other = preferences.integerForKey(
+            "thread" + std::to_string((t + 1) % kThreads));
+        if (other < 0 || other > kRounds) wrong = true;
+        if (preferences.integerForKey("ShowLastItemsCount") != 500) wrong = true;
+        if (round % 10 == 0) {
+          Json::Value table(Json::objectValue);
+          table["registered" + std::to_string(t)] = round;
+          preferences.registerDefaults(table);
+        }
+        preferences.boolForKey(own);
+        preferences.valueForKey("VisualTheme");
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_FALSE(wrong);
+
+  SettingsFilePreferences reopened(settingsPath());
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(reopened.integerForKey("thread" + std::to_string(t)), kRounds);
+    EXPECT_EQ(preferences.integerForKey("registered" + std::to_string(t)),
+              kRounds);
+  }
+  EXPECT_TRUE(Base::MainQueue::runUntil(
+      [&] { return changes == kThreads * kRounds; }, std::chrono::seconds(30)));
+  EXPECT_EQ(filesIn(_scratch.file("Tulk")),
+            std::vector<std::string>{"settings.json"});
+}
+
+}  // namespace
+}  // namespace Tulk
