@@ -169,7 +169,13 @@ bool PulseDeviceList::query(std::string const& server, std::vector<PulseSink>* s
   return ok;
 }
 
-std::vector<PulseDeviceEntry> PulseDeviceList::list(std::string const& server) {
+std::vector<AudioDevice> PulseDeviceList::list(std::string const& server) {
+  std::vector<AudioDevice> devices;
+  for (PulseDeviceEntry const& entry : entries(server)) devices.push_back(AudioDevice(entry.id, entry.name));
+  return devices;
+}
+
+std::vector<PulseDeviceEntry> PulseDeviceList::entries(std::string const& server) {
   std::vector<PulseSink> sinks;
   std::string defaultSink;
   if (!query(server, &sinks, &defaultSink)) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/app/audio_device.h"
+
 struct pa_sink_info;
 
 namespace Tulk {
@@ -62,7 +64,9 @@ class PulseDeviceList {
   static PulseSink sinkFromInfo(pa_sink_info const& info);
 
   // The output list; empty when the server cannot be reached.
-  static std::vector<PulseDeviceEntry> list(std::string const& server = std::string());
+  static std::vector<PulseDeviceEntry> entries(std::string const& server = std::string());
+  // The same as the devices the equaliser window offers.
+  static std::vector<AudioDevice> list(std::string const& server = std::string());
   // The id of the default sink; else the first entry's id; else 0.
   static unsigned long long defaultOutput(std::string const& server = std::string());
 };

@@ -15,6 +15,8 @@
 
 #include "core/base/main_queue.h"
 #include "core/linux/playback_ui_bridge.h"
+#include "core/linux/preferences_output_settings.h"
+#include "core/linux/settings_file_preferences.h"
 #include "core/linux/pulse_device_list.h"
 #include "core/model/i_song.h"
 #include "core/playback/i_playback_data.h"
@@ -191,6 +193,46 @@ TEST(PlaybackWorkerTest, WritesBandLabelsAndAppliesGainsPlusPreamp) {
     EXPECT_NEAR(expected.responseDb(1000.0), level - reference, 0.5) << step.what;
   }
   worker.stop();
+}
+
+TEST(PlaybackWorkerTest, EqualiserFollowsTheSettingsFile) {
+  char folder[] = "/tmp/tulk-settings.XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  boost::shared_ptr<SettingsFilePreferences> preferences(
+      new SettingsFilePreferences(std::string(folder) + "/settings.json"));
+  preferences->setValueForKey("eq5", Json::Value(9.0));
+  preferences->setValueForKey("eqPre", Json::Value("not a number"));
+  boost::shared_ptr<PreferencesOutputSettings> settings(new PreferencesOutputSettings(preferences));
+  NullSink sink("", uniqueName("tulk_worker_file"));
+  boost::shared_ptr<PlaybackWorker> worker(new PlaybackWorker(settings));
+  settings->notifyChangesTo(worker);
+  EXPECT_EQ("1K", preferences->valueForKey("eq5label").asString());
+
+  std::uint64_t frame = 0;
+  worker->output().setSource([&](char* b, int n) { return toneFill(b, n, &frame, 1000.0, 0.05); });
+  worker->selectDeviceId(PulseDeviceList::deviceId(sink.name(), ""));
+  ASSERT_TRUE(eventually([&] { return worker->output().currentSinkName() == sink.name(); }));
+  MonitorRecorder recorder("", sink.name());
+  worker->play();
+  ASSERT_TRUE(recorder.waitForFrames(22050, std::chrono::seconds(20)));
+  double const off = toneDb(channel(recorder.samples(), 0), 1000.0);
+
+  // Switching on in the preferences, from any thread, reaches the output.
+  std::thread([&] { preferences->setIntegerForKey("eqEnabled", 1); }).join();
+  Equaliser expected;
+  Equaliser::Gains gains;
+  gains.fill(0.0f);
+  gains[5] = 9.0f;
+  expected.setGains(gains);
+  bool raised = eventually([&] {
+    recorder.clear();
+    recorder.waitForFrames(8820, std::chrono::seconds(20));
+    return std::fabs(toneDb(channel(recorder.samples(), 0), 1000.0) - off -
+                     expected.responseDb(1000.0)) < 0.5;
+  });
+  EXPECT_TRUE(raised);
+  worker->stop();
+  std::system(("rm -rf " + std::string(folder)).c_str());
 }
 
 TEST(PlaybackWorkerTest, VolumeReachesTheSliderAndListenedTimeTheLastFmController) {

@@ -63,11 +63,15 @@ TEST(PulseDeviceListTest, FindMatchesTheDeviceAndItsPort) {
 
 TEST(PulseDeviceListTest, ListsTheServersSinksAndItsDefault) {
   PrivateServer server({"list_first", "list_second"});
-  std::vector<PulseDeviceEntry> entries = PulseDeviceList::list(server.address());
+  std::vector<PulseDeviceEntry> entries = PulseDeviceList::entries(server.address());
   ASSERT_EQ(2u, entries.size());
   EXPECT_EQ("list_first", entries[0].sinkName);
   EXPECT_EQ(PulseDeviceList::idForName("list_first"), entries[0].id);
   EXPECT_FALSE(entries[0].name.empty());
+  std::vector<AudioDevice> devices = PulseDeviceList::list(server.address());
+  ASSERT_EQ(2u, devices.size());
+  EXPECT_EQ(entries[1].id, devices[1].id());
+  EXPECT_EQ(entries[1].name, devices[1].name());
   EXPECT_EQ(PulseDeviceList::idForName("list_first"), PulseDeviceList::defaultOutput(server.address()));
   pactl(server.address(), "set-default-sink list_second");
   EXPECT_EQ(PulseDeviceList::idForName("list_second"), PulseDeviceList::defaultOutput(server.address()));
@@ -76,6 +80,7 @@ TEST(PulseDeviceListTest, ListsTheServersSinksAndItsDefault) {
 TEST(PulseDeviceListTest, NoServerGivesNothing) {
   std::string const nowhere = "unix:/nonexistent/tulk/native";
   EXPECT_TRUE(PulseDeviceList::list(nowhere).empty());
+  EXPECT_TRUE(PulseDeviceList::entries(nowhere).empty());
   EXPECT_EQ(0u, PulseDeviceList::defaultOutput(nowhere));
 }
 
