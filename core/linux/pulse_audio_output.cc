@@ -123,8 +123,8 @@ PulseAudioOutput::PulseAudioOutput(Source const& source, std::string const& serv
   for (;;) {
     pa_context_state_t state = _context ? pa_context_get_state(_context) : PA_CONTEXT_FAILED;
     if (!PA_CONTEXT_IS_GOOD(state)) break;
-    if (state == PA_CONTEXT_READY && _stream &&
-        pa_stream_get_state(_stream) != PA_STREAM_CREATING)
+    if (state == PA_CONTEXT_READY &&
+        (!_stream || pa_stream_get_state(_stream) != PA_STREAM_CREATING))
       break;
     pa_threaded_mainloop_wait(_loop);
   }
