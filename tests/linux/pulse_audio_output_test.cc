@@ -275,7 +275,10 @@ TEST(PulseAudioOutputTest, DeviceZeroFollowsTheDefaultSink) {
     pactl(server.address(), std::string("set-default-sink ") + next);
     ASSERT_TRUE(eventually([&] { return output.currentSinkName() == next; }));
     // About a second is the promise; a loaded machine gets room.
-    EXPECT_LT(std::chrono::steady_clock::now() - changed, std::chrono::seconds(5));
+    auto const took = std::chrono::steady_clock::now() - changed;
+    EXPECT_LT(took, std::chrono::seconds(5));
+    RecordProperty(std::string("follow_ms_") + next,
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   }
 
   // A chosen sink stays chosen when the default changes...
