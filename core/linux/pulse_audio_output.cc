@@ -186,15 +186,15 @@ void PulseAudioOutput::dropContext() {
 }
 
 void PulseAudioOutput::createStream() {
-  pa_sample_spec spec;
-  spec.format = PA_SAMPLE_FLOAT32LE;
-  spec.rate = kSampleRate;
-  spec.channels = kChannels;
+  pa_sample_spec format;
+  format.format = PA_SAMPLE_FLOAT32LE;
+  format.rate = kSampleRate;
+  format.channels = kChannels;
   pa_channel_map map;
   pa_channel_map_init_stereo(&map);
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "music");
-  _stream = pa_stream_new_with_proplist(_context, "Playback", &spec, &map, props);
+  _stream = pa_stream_new_with_proplist(_context, "Playback", &format, &map, props);
   pa_proplist_free(props);
   if (!_stream) {
     Base::LogStream() << "cannot create the playback stream: "
@@ -205,7 +205,7 @@ void PulseAudioOutput::createStream() {
   pa_stream_set_write_callback(_stream, onWrite, this);
   pa_buffer_attr attr;
   attr.maxlength = static_cast<uint32_t>(-1);
-  attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyMillis * PA_USEC_PER_MSEC, &spec));
+  attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyMillis * PA_USEC_PER_MSEC, &format));
   attr.prebuf = static_cast<uint32_t>(-1);
   attr.minreq = static_cast<uint32_t>(-1);
   attr.fragsize = static_cast<uint32_t>(-1);

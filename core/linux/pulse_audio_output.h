@@ -7,9 +7,10 @@
 // A pull that delivers less than asked (the end of the last song, or
 // buffering) is padded with zeros and played normally, so nothing already
 // decoded is lost. stop() from inside a pull lets what was written play out
-// before the stream pauses; stop() from elsewhere pauses at once and drops
-// what the server still holds, so a new song does not start with the tail
-// of the old one.
+// before the stream pauses, and a stop() from elsewhere meanwhile leaves it
+// playing out. Otherwise stop() from elsewhere pauses at once and drops what
+// the server still holds, so a new song does not start with the tail of the
+// one skipped.
 //
 // Output devices are the server's sinks and their ports (ids as
 // PulseDeviceList makes them); id 0 follows the server's default sink,

@@ -68,12 +68,12 @@ MonitorRecorder::MonitorRecorder(std::string const& server, std::string const& s
          pa_context_get_state(_context) != PA_CONTEXT_READY)
     pa_threaded_mainloop_wait(_loop);
   if (pa_context_get_state(_context) == PA_CONTEXT_READY) {
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 44100, 2};
-    _stream = pa_stream_new(_context, "monitor", &spec, nullptr);
+    pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 44100, 2};
+    _stream = pa_stream_new(_context, "monitor", &format, nullptr);
     pa_stream_set_read_callback(_stream, onRead, this);
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20 * PA_USEC_PER_MSEC, &spec));
+    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20 * PA_USEC_PER_MSEC, &format));
     attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
     std::string monitor = sinkName + ".monitor";
     pa_stream_set_state_callback(
