@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "core/base/default_executor.h"
-#include "core/model/i_song.h"
+#include "core/model/song.h"
 #include "core/playback/capture_worker.h"
 
 namespace Tulk {
@@ -237,13 +237,22 @@ bool PlaybackController::replayFinishedSong() {
     std::lock_guard<std::recursive_mutex> lock(_itemMutex);
     previous = _previousItem;
   }
-  setCurrentItem(previous);
-  if (!previous) return false;
-  seekToRatio(0.0f);
+  if (!previous) {
+    setCurrentItem(previous);
+    return false;
+  }
+  // Rewind before the item becomes current, and switch item and song
+  // together: a render cycle in between would find the finished item and
+  // end it again, under the other song's name.
+  previous->setCurrentTime(0.0f, 0.0f);
+  boost::shared_ptr<PlaybackItem> replaced;
   {
     std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+    replaced = _currentItem;
+    _currentItem = previous;
     _currentSong = _previousSong;
   }
+  reportTime();
   _worker->play();
   return true;
 }

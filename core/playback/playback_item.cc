@@ -59,7 +59,9 @@ PlaybackItem::PlaybackItem(boost::shared_ptr<IPlaybackData> const& data)
       _done(false),
       _region{nullptr, 0},
       _bufferAgain(false),
-      _processQueued(false) {
+      _processQueued(false),
+      _waitingFor(-1),
+      _seeksPending(0) {
   sampleRingBufferInit(&_buffer, bufferSize());
 }
 
@@ -85,9 +87,13 @@ void PlaybackItem::postProcessData() {
 
 void PlaybackItem::waitForData() {
   if (!_data) return;
+  int64_t offset = _readOffset;
+  if (_waitingFor.exchange(offset, std::memory_order_acq_rel) == offset) return;
   boost::shared_ptr<PlaybackItem> self = shared_from_this();
   boost::shared_ptr<IPlaybackData> data = _data;
-  _data->whenReached(static_cast<int>(_readOffset), [self, data] {
+  _data->whenReached(static_cast<int>(offset), [self, data, offset] {
+    int64_t expected = offset;
+    self->_waitingFor.compare_exchange_strong(expected, -1, std::memory_order_acq_rel);
     if (data->hasFailed() || data->isFinished()) {
       self->_moreDataExpected.store(false, std::memory_order_release);
     }
@@ -225,7 +231,6 @@ int PlaybackItem::getUncompressedDataInto(char* out, int size) {
     postProcessData();
     return 0;
   }
-  SampleRingSpan span = sampleRingBufferReadRegion(&_buffer);
   if (_buffering) {
     bool full = fill > _buffer._capacity - kBytesPerFrame;
     // Once the whole song is decoded nothing more will come: play what
@@ -239,14 +244,13 @@ int PlaybackItem::getUncompressedDataInto(char* out, int size) {
 
   int copied = 0;
   while (copied < size) {
-    int wanted = size - copied;
-    int n = span.length < wanted ? span.length : wanted;
+    SampleRingSpan span = sampleRingBufferReadRegion(&_buffer, size - copied);
+    if (!span.data) break;
+    int n = span.length;
     std::memcpy(out + copied, span.data, static_cast<size_t>(n));
     sampleRingBufferCommitRead(&_buffer, n);
     addSeconds(&_currentTime, static_cast<float>(n) / static_cast<float>(kBytesPerSecond));
     copied += n;
-    if (sampleRingBufferFill(&_buffer) == 0) break;
-    span = sampleRingBufferReadRegion(&_buffer);
   }
   postProcessData();
   return copied;
@@ -255,7 +259,13 @@ int PlaybackItem::getUncompressedDataInto(char* out, int size) {
 void PlaybackItem::setCurrentTime(float seconds, float ratio) {
   if (!_data || _data->totalSize() == 0) return;
   boost::shared_ptr<PlaybackItem> self = shared_from_this();
-  _executor.addTask([self, seconds, ratio] { self->seekTo(seconds, ratio); });
+  // Until the seek has run, a finished item must not look finished: the
+  // render thread would end the song it is about to replay.
+  _seeksPending.fetch_add(1, std::memory_order_acq_rel);
+  _executor.addTask([self, seconds, ratio] {
+    self->seekTo(seconds, ratio);
+    self->_seeksPending.fetch_sub(1, std::memory_order_acq_rel);
+  });
 }
 
 void PlaybackItem::seekTo(float seconds, float ratio) {
@@ -266,6 +276,8 @@ void PlaybackItem::seekTo(float seconds, float ratio) {
   _readOffset = static_cast<int>(offset);
   _decoder->afterSeek();
   _data->seek(static_cast<int>(_readOffset));
+  // A restarted transfer drops the callbacks registered on the old one.
+  _waitingFor.store(-1, std::memory_order_release);
   // A seek may restart a finished transfer: expect its bytes again.
   _moreDataExpected.store(!_data->isFinished() && !_data->hasFailed(), std::memory_order_release);
   {

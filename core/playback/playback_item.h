@@ -44,8 +44,12 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   // Render thread: copies up to size bytes of PCM to out; returns the count.
   int getUncompressedDataInto(char* out, int size);
 
-  // The whole song has been decoded into the ring.
-  bool isFinished() const { return _finished.load(std::memory_order_acquire); }
+  // The whole song has been decoded into the ring (and no seek is on its
+  // way, which would start decoding again).
+  bool isFinished() const {
+    return _seeksPending.load(std::memory_order_acquire) == 0 &&
+           _finished.load(std::memory_order_acquire);
+  }
   // Seconds handed to the output, or the position of the latest seek.
   float currentTime() const { return _currentTime.load(std::memory_order_acquire); }
   // Moves to seconds (ratio: the same position as a fraction of the song,
@@ -90,6 +94,10 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   bool _bufferAgain;  // guarded by _consumerMutex: set by a seek's discard
   // A pull posts processData only when none is queued yet.
   std::atomic<bool> _processQueued;
+  // The offset a registered data callback waits for, or -1: during a stall
+  // every pass would otherwise add another waiter.
+  std::atomic<int64_t> _waitingFor;
+  std::atomic<int> _seeksPending;
 };
 
 }  // namespace Tulk

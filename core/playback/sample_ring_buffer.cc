@@ -41,12 +41,14 @@ void sampleRingBufferCommitWrite(SampleRingBuffer* ring, int count) {
   ring->_fill.fetch_add(count, std::memory_order_acq_rel);
 }
 
-SampleRingSpan sampleRingBufferReadRegion(SampleRingBuffer* ring) {
+SampleRingSpan sampleRingBufferReadRegion(SampleRingBuffer* ring, int maxLength) {
   int fill = ring->_fill.load(std::memory_order_acquire);
+  if (fill > maxLength) fill = maxLength;
   if (fill <= 0) return SampleRingSpan{nullptr, 0};
   int end = ring->_readPos + fill;
   if (end > ring->_capacity) {
-    // Mirror the wrapped bytes behind the ring so the span is contiguous.
+    // Mirror the wrapped bytes behind the ring so the span is contiguous;
+    // only those about to be read, or every pull would copy the whole ring.
     std::memcpy(ring->_data + ring->_capacity, ring->_data, static_cast<size_t>(end - ring->_capacity));
   }
   return SampleRingSpan{ring->_data + ring->_readPos, fill};

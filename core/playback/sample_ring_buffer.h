@@ -42,7 +42,9 @@ SampleRingSpan sampleRingBufferWriteRegion(SampleRingBuffer* ring);
 void sampleRingBufferCommitWrite(SampleRingBuffer* ring, int count);
 
 // Consumer side.
-SampleRingSpan sampleRingBufferReadRegion(SampleRingBuffer* ring);
+// The held bytes at the read position, at most maxLength of them (the
+// mirror copy is limited to what the caller will read).
+SampleRingSpan sampleRingBufferReadRegion(SampleRingBuffer* ring, int maxLength);
 void sampleRingBufferCommitRead(SampleRingBuffer* ring, int count);
 
 inline int sampleRingBufferFill(SampleRingBuffer const* ring) {

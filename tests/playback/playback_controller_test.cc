@@ -8,7 +8,7 @@
 
 #include "core/base/main_queue.h"
 #include "core/playback/capture_worker.h"
-#include "tests/playback/fake_song.h"
+#include "tests/playback/stream_test_song.h"
 #include "tests/playback/memory_playback_data.h"
 #include "tests/playback/recording_delegate.h"
 #include "tests/playback/test_media.h"
@@ -39,9 +39,9 @@ class PlaybackControllerTest : public ::testing::Test {
     Base::MainQueue::runPending();
   }
 
-  static boost::shared_ptr<FakeSong> song(std::string const& id, Clip const& clip,
+  static boost::shared_ptr<StreamTestSong> song(std::string const& id, Clip const& clip,
                                           unsigned durationMillis = 0) {
-    return boost::shared_ptr<FakeSong>(new FakeSong(
+    return boost::shared_ptr<StreamTestSong>(new StreamTestSong(
         id, durationMillis ? durationMillis : static_cast<unsigned>(clip.sourceFrames * 1000 / 44100),
         MemoryPlaybackData::complete(clip.bytes)));
   }
@@ -139,7 +139,7 @@ TEST_F(PlaybackControllerTest, WithNothingPreparedTheOutputStopsAndTheSongFinish
 }
 
 TEST_F(PlaybackControllerTest, SongWithoutDataFinishesAtOnce) {
-  auto silent = boost::shared_ptr<FakeSong>(new FakeSong("x", 1000, boost::shared_ptr<IPlaybackData>()));
+  auto silent = boost::shared_ptr<StreamTestSong>(new StreamTestSong("x", 1000, boost::shared_ptr<IPlaybackData>()));
   _controller->play(silent);
   ASSERT_TRUE(waitForFinished(1));
   EXPECT_EQ(silent, _delegate->finished()[0]);
@@ -151,7 +151,7 @@ TEST_F(PlaybackControllerTest, FailedSourceFinishesAndThePreparedSongPlays) {
   Clip const& first = TestMedia::sineFirstHalf();
   Clip const& second = TestMedia::shortClip();
   auto data = boost::shared_ptr<MemoryPlaybackData>(new MemoryPlaybackData(first.bytes, 0));
-  auto a = boost::shared_ptr<FakeSong>(new FakeSong("a", 3000, data));
+  auto a = boost::shared_ptr<StreamTestSong>(new StreamTestSong("a", 3000, data));
   auto b = song("b", second);
   _controller->setNext(b, b->playbackData());
   _controller->play(a);
@@ -169,7 +169,7 @@ TEST_F(PlaybackControllerTest, FailedSourceFinishesAndThePreparedSongPlays) {
 TEST_F(PlaybackControllerTest, StalledSourceKeepsPlayingWhenItResumes) {
   Clip const& clip = TestMedia::sineFirstHalf();
   auto data = boost::shared_ptr<MemoryPlaybackData>(new MemoryPlaybackData(clip.bytes, 0));
-  auto a = boost::shared_ptr<FakeSong>(new FakeSong("a", 3000, data));
+  auto a = boost::shared_ptr<StreamTestSong>(new StreamTestSong("a", 3000, data));
   _controller->play(a);
   data->drip(2000, 200, static_cast<int>(clip.bytes.size() * 2 / 3));
   // Stalled: what has arrived is played, then silence, and the song goes on.
@@ -293,8 +293,8 @@ TEST_F(PlaybackControllerTest, ReportArithmetic) {
     _delegate.reset(new RecordingDelegate);
     _controller->shutdown();
     start(CaptureWorker::kRealTime);
-    auto a = boost::shared_ptr<FakeSong>(
-        new FakeSong("a", c.durationMillis, MemoryPlaybackData::complete(clip.bytes)));
+    auto a = boost::shared_ptr<StreamTestSong>(
+        new StreamTestSong("a", c.durationMillis, MemoryPlaybackData::complete(clip.bytes)));
     _controller->play(a);
     _controller->pause();
     // seekToRatio would need the duration; a ratio of the 200.5 s song is
@@ -312,6 +312,69 @@ TEST_F(PlaybackControllerTest, ReportArithmetic) {
   }
 }
 
+TEST_F(PlaybackControllerTest, BadStreamsFinishAndThePreparedSongPlays) {
+  Clip const& good = TestMedia::shortClip();
+  struct Case {
+    char const* name;
+    std::string bytes;
+  } cases[] = {
+      {"truncated MP3", TestMedia::sineFirstHalf().bytes.substr(0, 20000)},
+      {"random bytes", TestMedia::randomBytes(100000)},
+      {"HTML error page", TestMedia::htmlErrorPage()},
+  };
+  size_t finished = 0;
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bad = boost::shared_ptr<StreamTestSong>(
+        new StreamTestSong(c.name, 1000, MemoryPlaybackData::complete(c.bytes)));
+    auto next = song(std::string("after ") + c.name, good);
+    _controller->setNext(next, next->playbackData());
+    _controller->play(bad);
+    finished += 2;
+    ASSERT_TRUE(waitForFinished(finished));
+    EXPECT_EQ(bad, _delegate->finished()[finished - 2]);
+    EXPECT_EQ(next, _delegate->finished()[finished - 1]);
+  }
+  settle();
+  EXPECT_EQ(finished, _delegate->finishedCount());
+}
+
+TEST_F(PlaybackControllerTest, SeekWhilePlayingGoesOnFromTheNewPlace) {
+  Clip const& clip = TestMedia::longSweep();
+  _controller->shutdown();
+  start(CaptureWorker::kRealTime);
+  auto a = song("a", clip);
+  _controller->play(a);
+  ASSERT_TRUE(Base::MainQueue::runUntil([&] { return _worker->soundCycles() > 10; }, kEventually));
+  _controller->seekToRatio(0.5f);
+  ASSERT_TRUE(Base::MainQueue::runUntil(
+      [&] {
+        auto reports = _delegate->reports();
+        return !reports.empty() && reports.back().elapsed > 120.2f;
+      },
+      kEventually));
+  RecordingDelegate::Report last = _delegate->reports().back();
+  EXPECT_LT(last.elapsed, 125.0f);
+  EXPECT_NEAR(last.elapsed / 240.0f, last.progress, 1e-4f);
+  EXPECT_EQ(0u, _delegate->finishedCount());
+}
+
+TEST(PlaybackControllerInstanceTest, OneControllerPulledByTheInstalledOutput) {
+  boost::shared_ptr<CaptureWorker> worker(new CaptureWorker(CaptureWorker::kAsFastAsPossible));
+  int made = 0;
+  PlaybackController::setWorkerFactory([&] {
+    ++made;
+    return worker;
+  });
+  boost::shared_ptr<PlaybackController> controller = PlaybackController::instance();
+  EXPECT_EQ(controller, PlaybackController::instance());
+  EXPECT_EQ(1, made);
+  controller->setVolume(0.25f);
+  EXPECT_EQ(0.25f, worker->volume());
+  EXPECT_FALSE(controller->resetVolume());
+  PlaybackController::setWorkerFactory(PlaybackController::WorkerFactory());
+}
+
 TEST(CaptureWorkerTest, WritesWhatItPulledAsAFloatWav) {
   char path[] = "/tmp/tulk-capture.XXXXXX";
   int fd = mkstemp(path);
@@ -324,7 +387,7 @@ TEST(CaptureWorkerTest, WritesWhatItPulledAsAFloatWav) {
     auto controller = PlaybackController::create(worker);
     auto delegate = boost::shared_ptr<RecordingDelegate>(new RecordingDelegate);
     controller->setDelegate(delegate);
-    controller->play(boost::shared_ptr<FakeSong>(new FakeSong("a", 200, MemoryPlaybackData::complete(clip.bytes))));
+    controller->play(boost::shared_ptr<StreamTestSong>(new StreamTestSong("a", 200, MemoryPlaybackData::complete(clip.bytes))));
     ASSERT_TRUE(Base::MainQueue::runUntil([&] { return delegate->finishedCount() == 1; }, kEventually));
     controller->shutdown();
     released = controller;

@@ -57,10 +57,8 @@ TEST(PlaybackItemTest, FourMinutesDecodeExactlyAsTheReference) {
 }
 
 TEST(PlaybackItemTest, DataArrivingInSmallChunksWithAStallDecodesTheSame) {
-  Clip const& clip = TestMedia::shortClip();
-  // Make the song longer than the ring: the first sine half (3 s).
+  // A song longer than the ring.
   Clip const& song = TestMedia::sineFirstHalf();
-  (void)clip;
   std::vector<float> const& reference = referenceDecode(song);
   auto data = boost::shared_ptr<MemoryPlaybackData>(new MemoryPlaybackData(song.bytes, 0));
   auto item = itemFor(data);
@@ -97,7 +95,7 @@ TEST(PlaybackItemTest, FirstPullsAreSilentUntilTheRingIsFull) {
   Clip const& song = TestMedia::sineFirstHalf();
   auto data = boost::shared_ptr<MemoryPlaybackData>(new MemoryPlaybackData(song.bytes, 0));
   auto item = itemFor(data);
-  // A third of the song: more than nothing, less than a second of PCM.
+  // A quarter of the song: more than nothing, less than a second of PCM.
   data->deliverTo(static_cast<int>(song.bytes.size() / 4));
   std::vector<char> out(4096);
   for (int i = 0; i < 50; ++i) {

@@ -1,7 +1,9 @@
 // A song: a record of named attributes read and written by string key,
 // shared through boost::shared_ptr.
-#ifndef TULK_CORE_MODEL_I_SONG_H_
-#define TULK_CORE_MODEL_I_SONG_H_
+//
+// Only what the playback engine uses, until the song model lands.
+#ifndef TULK_CORE_MODEL_SONG_H_
+#define TULK_CORE_MODEL_SONG_H_
 
 #include <cstdint>
 #include <string>
@@ -50,4 +52,4 @@ inline bool sameSong(boost::shared_ptr<ISong> const& a, boost::shared_ptr<ISong>
 
 }  // namespace Tulk
 
-#endif  // TULK_CORE_MODEL_I_SONG_H_
+#endif  // TULK_CORE_MODEL_SONG_H_

@@ -1,21 +1,21 @@
 // A song for playback tests: an id, a duration and the stream data it hands
 // out (counted), nothing stored.
-#ifndef TULK_TESTS_PLAYBACK_FAKE_SONG_H_
-#define TULK_TESTS_PLAYBACK_FAKE_SONG_H_
+#ifndef TULK_TESTS_PLAYBACK_STREAM_TEST_SONG_H_
+#define TULK_TESTS_PLAYBACK_STREAM_TEST_SONG_H_
 
 #include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
 
-#include "core/model/i_song.h"
+#include "core/model/song.h"
 #include "core/playback/i_playback_data.h"
 
 namespace Tulk {
 
-class FakeSong : public ISong {
+class StreamTestSong : public ISong {
  public:
-  FakeSong(std::string const& id, unsigned durationMillis,
+  StreamTestSong(std::string const& id, unsigned durationMillis,
            boost::shared_ptr<IPlaybackData> const& data)
       : _id(id), _durationMillis(durationMillis), _data(data), _dataRequests(0) {}
 
@@ -55,4 +55,4 @@ class FakeSong : public ISong {
 
 }  // namespace Tulk
 
-#endif  // TULK_TESTS_PLAYBACK_FAKE_SONG_H_
+#endif  // TULK_TESTS_PLAYBACK_STREAM_TEST_SONG_H_

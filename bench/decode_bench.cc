@@ -1,0 +1,164 @@
+// Decoding a 4-minute 320 kbps MP3 through a playback item, pulled as fast
+// as it goes, against a bare libmpg123 feed-and-read loop over the same
+// bytes in the same run. Counters: ratio (bare time / item time; goal at
+// least 0.8), the two times, and the heap memory of one live item.
+//
+// The MP3 is made with sox and lame on first use and kept under $TMPDIR.
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <mpg123.h>
+
+#include "core/playback/playback_item.h"
+
+namespace {
+
+std::string songBytes() {
+  std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                    "/tulk-bench-media-" + std::to_string(getuid());
+  std::string mp3 = dir + "/sweep320.mp3";
+  struct stat info;
+  if (stat(mp3.c_str(), &info) != 0) {
+    mkdir(dir.c_str(), 0700);
+    std::string wav = dir + "/sweep.wav";
+    std::string command = "sox -D -n -r 44100 -c 2 -b 16 '" + wav +
+                          "' synth 240 sine 100-6000 vol 0.5 && lame --quiet -b 320 --cbr '" + wav +
+                          "' '" + mp3 + ".part' && mv '" + mp3 + ".part' '" + mp3 + "' && rm '" + wav + "'";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot make the MP3");
+  }
+  std::ifstream in(mp3, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+// The whole song, present at once.
+class BytesData : public Tulk::IPlaybackData {
+ public:
+  explicit BytesData(std::string const& bytes) : _bytes(bytes) {}
+  int availableFrom(int offset) override {
+    return offset < static_cast<int>(_bytes.size()) ? static_cast<int>(_bytes.size()) - offset : 0;
+  }
+  void access(int offset, boost::function<void(char const*, int)> const& reader) override {
+    int count = availableFrom(offset);
+    if (count > 0) reader(_bytes.data() + offset, count);
+  }
+  int totalSize() override { return static_cast<int>(_bytes.size()); }
+  bool isFinished() override { return true; }
+  int hasFailed() override { return 0; }
+  int status() override { return 0; }
+  void seek(int) override {}
+
+ private:
+  std::string const& _bytes;
+};
+
+size_t bareDecode(std::string const& bytes) {
+  mpg123_init();
+  mpg123_handle* handle = mpg123_new(nullptr, nullptr);
+  mpg123_param(handle, MPG123_FLAGS, MPG123_GAPLESS | MPG123_SEEKBUFFER | MPG123_FUZZY, 0);
+  mpg123_param(handle, MPG123_INDEX_SIZE, -1, 0);
+  mpg123_param(handle, MPG123_FORCE_RATE, 44100, 0);
+  mpg123_format_none(handle);
+  mpg123_format(handle, 44100, MPG123_STEREO, MPG123_ENC_FLOAT_32);
+  mpg123_open_feed(handle);
+  std::vector<unsigned char> out(4096);
+  size_t total = 0;
+  size_t fed = 0;
+  const size_t chunk = 65536;
+  for (;;) {
+    size_t done = 0;
+    int result = mpg123_read(handle, out.data(), out.size(), &done);
+    total += done;
+    if (result == MPG123_NEED_MORE) {
+      if (fed >= bytes.size()) break;
+      size_t n = std::min(chunk, bytes.size() - fed);
+      mpg123_feed(handle, reinterpret_cast<unsigned char const*>(bytes.data()) + fed, n);
+      fed += n;
+    } else if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
+      break;
+    }
+  }
+  mpg123_close(handle);
+  mpg123_delete(handle);
+  return total;
+}
+
+size_t itemDecode(std::string const& bytes) {
+  boost::shared_ptr<Tulk::IPlaybackData> data(new BytesData(bytes));
+  boost::shared_ptr<Tulk::PlaybackItem> item = Tulk::PlaybackItem::create(data);
+  std::vector<char> out(4096);
+  size_t total = 0;
+  for (;;) {
+    bool finished = item->isFinished();
+    int n = item->getUncompressedDataInto(out.data(), static_cast<int>(out.size()));
+    total += static_cast<size_t>(n);
+    if (n == 0) {
+      if (finished) break;
+      std::this_thread::yield();
+    }
+  }
+  return total;
+}
+
+size_t heapInUse() {
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+void BM_DecodeThroughItem(benchmark::State& state) {
+  static std::string const bytes = songBytes();
+  double bareSeconds = 0;
+  double itemSeconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    size_t bare = bareDecode(bytes);
+    auto middle = std::chrono::steady_clock::now();
+    size_t through = itemDecode(bytes);
+    auto end = std::chrono::steady_clock::now();
+    if (bare != through) state.SkipWithError("the item's PCM differs in length");
+    bareSeconds += std::chrono::duration<double>(middle - start).count();
+    itemSeconds += std::chrono::duration<double>(end - middle).count();
+    state.SetIterationTime(std::chrono::duration<double>(end - middle).count());
+    benchmark::DoNotOptimize(through);
+  }
+  state.counters["bare_ms"] = 1000 * bareSeconds / static_cast<double>(state.iterations());
+  state.counters["item_ms"] = 1000 * itemSeconds / static_cast<double>(state.iterations());
+  state.counters["ratio"] = bareSeconds / itemSeconds;
+}
+BENCHMARK(BM_DecodeThroughItem)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+
+void BM_LiveItemMemory(benchmark::State& state) {
+  static std::string const bytes = songBytes();
+  size_t grown = 0;
+  for (auto _ : state) {
+    size_t before = heapInUse();
+    boost::shared_ptr<Tulk::IPlaybackData> data(new BytesData(bytes));
+    boost::shared_ptr<Tulk::PlaybackItem> item = Tulk::PlaybackItem::create(data);
+    // Let it fill its ring, as a prepared next item does.
+    std::vector<char> out(4096);
+    for (int i = 0; i < 2000 && item->getUncompressedDataInto(out.data(), 4096) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    grown = heapInUse() - before;
+  }
+  state.counters["item_bytes"] = static_cast<double>(grown);
+  state.counters["ring_bytes"] = 2.0 * Tulk::PlaybackItem::bufferSize();
+}
+BENCHMARK(BM_LiveItemMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
