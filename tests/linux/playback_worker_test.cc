@@ -18,7 +18,7 @@
 #include "core/linux/preferences_output_settings.h"
 #include "core/linux/settings_file_preferences.h"
 #include "core/linux/pulse_device_list.h"
-#include "core/model/i_song.h"
+#include "core/model/song.h"
 #include "core/playback/i_playback_data.h"
 #include "core/playback/playback_controller.h"
 #include "core/playback/playback_controller_delegate.h"
