@@ -3,10 +3,13 @@
 // ten-band equaliser in its render path, the output device's volume and the
 // choice of output device.
 //
-// The application installs it before the controller is first used:
-//   PlaybackController::setWorkerFactory(
-//       [settings] { return boost::make_shared<PlaybackWorker>(settings); });
-// and calls settingsChanged() after every change of its preferences.
+// The application installs it before the controller is first used, with
+// its settings file behind PreferencesOutputSettings:
+//   PlaybackController::setWorkerFactory([settings] {
+//     boost::shared_ptr<PlaybackWorker> worker(new PlaybackWorker(settings));
+//     settings->notifyChangesTo(worker);  // settingsChanged on every change
+//     return worker;
+//   });
 //
 // Thread safety: every operation may be called from any thread; stop also
 // from inside the controller's pull on the output's thread.
