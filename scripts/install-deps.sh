@@ -9,7 +9,7 @@ packages=(
   libboost-system-dev libboost-filesystem-dev
   libjsoncpp-dev libleveldb-dev libsnappy-dev libmpg123-dev libcurl4-openssl-dev libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev libssl-dev
+  libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev openssl
   lame sox libsox-fmt-mp3
   dbus dbus-bin gnome-keyring libsecret-1-dev libsecret-tools
   pulseaudio pulseaudio-utils libpulse-dev
