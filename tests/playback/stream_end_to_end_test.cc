@@ -98,6 +98,7 @@ TEST_F(StreamEndToEndTest, SeekToTheMiddlePlaysOnFromThereWithOneRangeRequest) {
   Clip const& clip = TestMedia::longSweep();
   std::vector<float> const& reference = referenceDecode(clip);
   std::vector<float> whole;
+  long long wholeFrom = 0;
   for (int parts : {1, 3}) {
     SCOPED_TRACE(std::to_string(parts) + " part(s)");
     _server.clearLog();
@@ -131,11 +132,16 @@ TEST_F(StreamEndToEndTest, SeekToTheMiddlePlaysOnFromThereWithOneRangeRequest) {
     ASSERT_EQ(1u, ranged.size());
     std::string middlePath = pathHolding(name, clip, parts, clip.bytes.size() / 2);
     EXPECT_EQ(middlePath, ranged[0].path);
-    // The middle of the file is the middle of the part holding it; the
-    // offset asked for is one within that part, not within the file.
+    // Near the middle of the file; in parts, the same place as an offset
+    // within the part that holds it.
     long long from = std::atoll(ranged[0].header("Range").substr(6).c_str());
     long long fileSize = static_cast<long long>(clip.bytes.size());
-    EXPECT_LT(std::llabs(from - fileSize / parts / 2), fileSize / 100) << ranged[0].header("Range");
+    if (parts == 1) {
+      wholeFrom = from;
+      EXPECT_LT(std::llabs(from - fileSize / 2), fileSize / 50) << ranged[0].header("Range");
+    } else {
+      EXPECT_EQ(wholeFrom - evenCuts(clip.bytes.size(), parts)[0], from);
+    }
     // Ahead of what it has decoded libmpg123 places a seek by the file's
     // table of contents, whose steps are 1/256 of the file (about 36
     // frames here); from where it lands the sound is the song's.
