@@ -208,6 +208,30 @@ void BM_LiveItemMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveItemMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The same for an item streaming from the stand-in once its download has
+// finished: the downloaded parts stay in memory with it.
+void BM_LiveStreamItemMemory(benchmark::State& state) {
+  static std::string const bytes = songBytes();
+  Standin::Server server;
+  std::vector<std::string> const urls = serveInParts(server, bytes, 3);
+  size_t grown = 0;
+  for (auto _ : state) {
+    size_t before = heapInUse();
+    boost::shared_ptr<Tulk::IPlaybackData> data(new Tulk::PlaybackData(urls, Tulk::DownloaderFactory()));
+    boost::shared_ptr<Tulk::PlaybackItem> item = Tulk::PlaybackItem::create(data);
+    std::vector<char> out(4096);
+    for (int i = 0; i < 20000 && !(data->isFinished() && item->getUncompressedDataInto(out.data(), 4096) > 0);
+         ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    grown = heapInUse() - before;
+  }
+  state.counters["item_bytes"] = static_cast<double>(grown);
+  state.counters["mp3_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_LiveStreamItemMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
