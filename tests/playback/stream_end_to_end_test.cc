@@ -218,11 +218,13 @@ TEST_F(StreamEndToEndTest, BadStreamsEndTheItemCleanly) {
     std::string bytes;
     int parts;
     std::string contentType;
+    int failStatus;  // of every answer; 0: served well
   } cases[] = {
-      {"truncated MP3", clip.bytes.substr(0, clip.bytes.size() * 2 / 5), 1, "audio/mpeg"},
-      {"random bytes", TestMedia::randomBytes(200000), 3, "audio/mpeg"},
-      {"HTML error page", TestMedia::htmlErrorPage(), 1, "text/html"},
-      {"HTML error page in parts", TestMedia::htmlErrorPage(), 3, "text/html"},
+      {"truncated MP3", clip.bytes.substr(0, clip.bytes.size() * 2 / 5), 1, "audio/mpeg", 0},
+      {"random bytes", TestMedia::randomBytes(200000), 3, "audio/mpeg", 0},
+      {"HTML error page", TestMedia::htmlErrorPage(), 1, "text/html", 0},
+      {"HTML error page in parts", TestMedia::htmlErrorPage(), 3, "text/html", 0},
+      {"refused", clip.bytes, 1, "audio/mpeg", 403},
   };
   int index = 0;
   for (auto const& c : cases) {
@@ -230,6 +232,11 @@ TEST_F(StreamEndToEndTest, BadStreamsEndTheItemCleanly) {
     std::string name = "bad" + std::to_string(index++);
     Urls urls = c.parts == 1 ? serveWhole(_server, name, c.bytes, c.contentType)
                              : serveParts(_server, name, c.bytes, evenCuts(c.bytes.size(), c.parts));
+    if (c.failStatus) {
+      Standin::Fault refuse;
+      refuse.failStatus = c.failStatus;
+      _server.setFault("/stream/" + name, refuse);
+    }
     auto item = PlaybackItem::create(stream(urls));
     bool finished = false;
     std::vector<float> pcm = pullAll(item, 60, &finished);
