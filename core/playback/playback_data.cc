@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
-#include <map>
-#include <stdexcept>
-
 #include <boost/chrono.hpp>
 #include <boost/thread/thread.hpp>
 #include <boost/weak_ptr.hpp>
+#include <climits>
+#include <map>
+#include <stdexcept>
 
 #include "core/base/log_stream.h"
 #include "core/base/thread.h"
@@ -114,9 +113,10 @@ PlaybackData::PlaybackData(std::vector<std::string> const& urls,
   // its own end; a size that the ranges cannot give (none, or out of order)
   // stays 0 and is learned from the transfer.
   for (size_t k = 0; k < _parts.size(); ++k) {
-    long long size = k + 1 < _parts.size()
-                         ? static_cast<long long>(_ranges[k + 1].first) - _ranges[k].first
-                         : static_cast<long long>(_ranges[k].second) - _ranges[k].first;
+    long long size =
+        k + 1 < _parts.size()
+            ? static_cast<long long>(_ranges[k + 1].first) - _ranges[k].first
+            : static_cast<long long>(_ranges[k].second) - _ranges[k].first;
     _parts[k]->setTotalSize(static_cast<int>(std::max(0LL, size)), true);
   }
 
@@ -185,7 +185,8 @@ void PlaybackData::access(
     long long first = _ranges[k].first;
     long long end = _ranges[k].second;
     // Past the middle of this part: the next one is needed soon.
-    if (2 * (offset - first) > end - first && k + 1 < static_cast<int>(_parts.size())) {
+    if (2 * (offset - first) > end - first &&
+        k + 1 < static_cast<int>(_parts.size())) {
       _parts[k + 1]->start();
     }
     _parts[k]->access(offset - static_cast<int>(first), reader);

@@ -21,12 +21,11 @@
 #ifndef TULK_CORE_PLAYBACK_PLAYBACK_DATA_H_
 #define TULK_CORE_PLAYBACK_PLAYBACK_DATA_H_
 
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <boost/function.hpp>
-#include <boost/shared_ptr.hpp>
 
 #include "core/playback/downloader_factory.h"
 #include "core/playback/i_playback_data.h"
@@ -48,7 +47,8 @@ class PlaybackData : public IPlaybackData {
 
   // Runs the callback once the offset can be read (at once when it can, or
   // when it lies beyond the parts).
-  void whenReached(int offset, boost::function<void()> const& callback) override;
+  void whenReached(int offset,
+                   boost::function<void()> const& callback) override;
   int availableFrom(int offset) override;
   // Waits for the byte, then hands the reader the bytes that one part holds
   // from the offset on. Reading past the middle of a part starts the next.
