@@ -13,6 +13,7 @@
 #include "tests/support/fake_app.h"
 #include "tests/support/fake_session.h"
 #include "tests/support/fake_song.h"
+#include "tests/support/plain_session.h"
 
 namespace Tulk {
 namespace {
@@ -123,27 +124,6 @@ TEST_F(SessionTest, SharedDefaults) {
   EXPECT_EQ(_app, boost::static_pointer_cast<FakeApp>(session.app()));
   EXPECT_TRUE(session.supportsUserPlaylists());
 }
-
-// A session that keeps ISession's search.
-class PlainSession : public PlaylistSession {
- public:
-  PlainSession() : PlaylistSession(boost::shared_ptr<IApp>()) {}
-  boost::shared_ptr<IPlaylist> libraryPlaylist() override { return {}; }
-  void refresh() override {}
-  void addAllAccessToLibrary(std::vector<boost::shared_ptr<ISong>> const&) override {}
-  boost::shared_ptr<IPlaybackData> playbackData(ISong const&) override { return {}; }
-  std::vector<PlaylistCategory> categories() override { return {}; }
-  boost::shared_ptr<Gui::IPaintable> songIcon(boost::shared_ptr<ISong> const&) override { return {}; }
-  boost::shared_ptr<Gui::IPaintable> playlistIcon(boost::shared_ptr<IPlaylist> const&) override {
-    return {};
-  }
-  std::vector<boost::shared_ptr<IPlaylist>> userPlaylists() override { return {}; }
-  void createUserPlaylist(std::vector<boost::shared_ptr<ISong>> const&,
-                          std::string const& name) override {
-    names.push_back(name);
-  }
-  std::vector<std::string> names;
-};
 
 TEST_F(SessionTest, DefaultSearchEndsAfterTheFirstCallAndPlaylistsAreNamedAfterTheFirstSong) {
   PlainSession plain;
