@@ -93,12 +93,13 @@ class FakeSession : public GooglePlaySession {
 
   // Lines of the log for lists of text.
   static std::string join(std::vector<std::string> const& parts);
+  // Adds a line to the log (for doubles of the client's objects).
+  void record(std::string const& line);
 
  protected:
   explicit FakeSession(boost::shared_ptr<IApp> const& app);
 
  private:
-  void record(std::string const& line);
   void waitAtGate();
 
   mutable boost::mutex _stateMutex;
