@@ -75,6 +75,23 @@ TEST_F(FreeSearchArrayTest, BatchesAreFetchedUntilOneComesBackEmpty) {
             searches());
 }
 
+TEST_F(FreeSearchArrayTest, EachBatchIsShownAsItArrives) {
+  _session->setSearchResults("old", {{song("o")}});
+  _search->setFilterPredicate(contains("", "old"));
+  ASSERT_TRUE(waitIdle());
+  _session->setSearchResults("blue", {{song("a"), song("b")}, {song("c")}});
+  // The first batch comes back; the second is held.
+  _session->closeGate(1);
+  _search->setFilterPredicate(contains("", "blue"));
+  ASSERT_TRUE(_session->waitForCall("search blue token=tok-blue"));
+  Base::MainQueue::runPending();
+  EXPECT_EQ((std::vector<std::string>{"a", "b"}), shownIds(*_search));
+  EXPECT_TRUE(_search->isSearching());
+  _session->openGate();
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), shownIds(*_search));
+}
+
 TEST_F(FreeSearchArrayTest, TypingFastSearchesOnlyTheLatestTextAndEndsIdle) {
   _session->setSearchResults("b", {{song("b1")}, {song("b2")}});
   _session->setSearchResults("bl", {{song("bl1")}});

@@ -74,9 +74,10 @@ void FakeSession::drain() {
   }
 }
 
-void FakeSession::closeGate() {
+void FakeSession::closeGate(int freePasses) {
   boost::lock_guard<boost::mutex> lock(_stateMutex);
   _gateClosed = true;
+  _freePasses = freePasses;
 }
 
 void FakeSession::openGate() {
@@ -89,6 +90,10 @@ void FakeSession::openGate() {
 
 void FakeSession::waitAtGate() {
   boost::unique_lock<boost::mutex> lock(_stateMutex);
+  if (_gateClosed && _freePasses > 0) {
+    --_freePasses;
+    return;
+  }
   while (_gateClosed) _gateChanged.wait(lock);
 }
 

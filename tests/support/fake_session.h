@@ -5,7 +5,8 @@
 // session does.
 //
 // A gate lets a test hold the session's answers: while closed, search and
-// addSongsToPlaylist wait inside the call until it opens.
+// addSongsToPlaylist wait inside the call until it opens (after letting the
+// given number of calls through).
 //
 // Thread safety: every operation may be called from any thread.
 #ifndef TULK_TESTS_SUPPORT_FAKE_SESSION_H_
@@ -79,7 +80,7 @@ class FakeSession : public GooglePlaySession {
   // The batches search answers for a text, one per call, then empty ones.
   void setSearchResults(std::string const& text,
                         std::vector<std::vector<SongEntry>> const& batches);
-  void closeGate();
+  void closeGate(int freePasses = 0);
   void openGate();
 
   // The calls so far, one line each.
@@ -105,6 +106,7 @@ class FakeSession : public GooglePlaySession {
   mutable boost::mutex _stateMutex;
   boost::condition_variable _gateChanged;
   bool _gateClosed = false;
+  int _freePasses = 0;
   std::vector<std::string> _log;
   AddAnswer _addAnswer = EntryPerSong;
   int _nextEntry = 0;
