@@ -18,6 +18,11 @@
 
 namespace Tulk {
 
+class AlbumArtStash;
+class DragManager;
+class IPlayer;
+class IPlaylist;
+
 class IApp : public boost::enable_shared_from_this<IApp> {
  public:
   virtual ~IApp() {}
@@ -43,6 +48,19 @@ class IApp : public boost::enable_shared_from_this<IApp> {
   // Queues the task on the application's general serial executor and
   // returns at once; all callers' tasks run one at a time, in order.
   virtual void perform(boost::function<void()> const& task) = 0;
+  // Made during start-up, before any predicate song list.
+  virtual boost::shared_ptr<IPlayer> player() = 0;
+  // Publishes a copy of the session manager's category of that type as the
+  // selected category; nothing changes when there is none.
+  virtual void selectCategory(int type) = 0;
+  // Publishes the playlist as the current one; with playFirst, then plays
+  // its entry 0 (retrying while its songs load and it stays current).
+  virtual void setCurrentPlaylist(boost::shared_ptr<IPlaylist> const& playlist,
+                                  bool playFirst) = 0;
+  // The one drag manager, owned for the life of the process.
+  virtual DragManager& dragManager() = 0;
+  // Made on first use and kept for the life of the process.
+  virtual boost::shared_ptr<AlbumArtStash> albumArtStash() = 0;
 
  private:
   struct Slot {
