@@ -23,7 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
 
-#include "core/app/album_art_stash.h"
+#include "core/app/cached_album_art_stash.h"
 #include "core/base/global_locale.h"
 #include "core/linux/posix_file_manager.h"
 
@@ -57,7 +57,7 @@ class CoverFolder {
   }
   std::string const& path() const { return _path; }
   std::string path(int i) const {
-    return _path + "/" + Tulk::AlbumArtStash::cacheKey(artist(i), "album", "") + ".jpg";
+    return _path + "/" + Tulk::CachedAlbumArtStash::cacheKey(artist(i), "album", "") + ".jpg";
   }
 
  private:
@@ -113,8 +113,8 @@ void BM_DeliverCachedCovers(benchmark::State& state) {
   auto total = std::chrono::steady_clock::duration::zero();
   for (auto _ : state) {
     auto const start = std::chrono::steady_clock::now();
-    boost::shared_ptr<Tulk::AlbumArtStash> stash =
-        boost::make_shared<Tulk::AlbumArtStash>(covers.path(), files);
+    boost::shared_ptr<Tulk::CachedAlbumArtStash> stash =
+        boost::make_shared<Tulk::CachedAlbumArtStash>(covers.path(), files);
     std::vector<boost::shared_ptr<Tulk::PromisedImage>> promises;
     promises.reserve(kCovers);
     for (int i = 0; i < kCovers; ++i) {

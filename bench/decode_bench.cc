@@ -3,6 +3,10 @@
 // bytes in the same run. Counters: ratio (bare time / item time; goal at
 // least 0.8), the two times, and the heap memory of one live item.
 //
+// BM_StreamThroughItem does the same with the song served by the stand-in
+// server on 127.0.0.1 as three part URLs and read through PlaybackData:
+// download and decode together against the bare loop (goal at least 0.8).
+//
 // The MP3 is made with sox and lame on first use and kept under $TMPDIR.
 #include <malloc.h>
 #include <sys/stat.h>
@@ -20,7 +24,10 @@
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
 
+#include "core/playback/downloader_factory.h"
+#include "core/playback/playback_data.h"
 #include "core/playback/playback_item.h"
+#include "tests/standin/standin_server.h"
 
 namespace {
 
@@ -95,8 +102,7 @@ size_t bareDecode(std::string const& bytes) {
   return total;
 }
 
-size_t itemDecode(std::string const& bytes) {
-  boost::shared_ptr<Tulk::IPlaybackData> data(new BytesData(bytes));
+size_t pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData> const& data) {
   boost::shared_ptr<Tulk::PlaybackItem> item = Tulk::PlaybackItem::create(data);
   std::vector<char> out(4096);
   size_t total = 0;
@@ -110,6 +116,24 @@ size_t itemDecode(std::string const& bytes) {
     }
   }
   return total;
+}
+
+size_t itemDecode(std::string const& bytes) {
+  return pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData>(new BytesData(bytes)));
+}
+
+// The song's part URLs as the service writes them, on the stand-in.
+std::vector<std::string> serveInParts(Standin::Server& server, std::string const& bytes, int parts) {
+  std::vector<std::string> urls;
+  for (int k = 0; k < parts; ++k) {
+    size_t first = bytes.size() * k / parts;
+    size_t end = bytes.size() * (k + 1) / parts;
+    std::string path = "/part" + std::to_string(k);
+    server.serveBytes(path, bytes.substr(first, end - first), "audio/mpeg");
+    urls.push_back(server.url(path) + "?id=b&range=" + std::to_string(first) + "-" +
+                   std::to_string(end - 1) + "&expire=1700000000&signature=0");
+  }
+  return urls;
 }
 
 size_t heapInUse() {
@@ -139,6 +163,31 @@ void BM_DecodeThroughItem(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeThroughItem)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
+void BM_StreamThroughItem(benchmark::State& state) {
+  static std::string const bytes = songBytes();
+  Standin::Server server;
+  std::vector<std::string> const urls = serveInParts(server, bytes, 3);
+  double bareSeconds = 0;
+  double streamSeconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    size_t bare = bareDecode(bytes);
+    auto middle = std::chrono::steady_clock::now();
+    size_t through = pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData>(
+        new Tulk::PlaybackData(urls, Tulk::DownloaderFactory())));
+    auto end = std::chrono::steady_clock::now();
+    if (bare != through) state.SkipWithError("the streamed PCM differs in length");
+    bareSeconds += std::chrono::duration<double>(middle - start).count();
+    streamSeconds += std::chrono::duration<double>(end - middle).count();
+    state.SetIterationTime(std::chrono::duration<double>(end - middle).count());
+    benchmark::DoNotOptimize(through);
+  }
+  state.counters["bare_ms"] = 1000 * bareSeconds / static_cast<double>(state.iterations());
+  state.counters["stream_ms"] = 1000 * streamSeconds / static_cast<double>(state.iterations());
+  state.counters["ratio"] = bareSeconds / streamSeconds;
+}
+BENCHMARK(BM_StreamThroughItem)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+
 void BM_LiveItemMemory(benchmark::State& state) {
   static std::string const bytes = songBytes();
   size_t grown = 0;
@@ -158,6 +207,30 @@ void BM_LiveItemMemory(benchmark::State& state) {
   state.counters["ring_bytes"] = 2.0 * Tulk::PlaybackItem::bufferSize();
 }
 BENCHMARK(BM_LiveItemMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same for an item streaming from the stand-in once its download has
+// finished: the downloaded parts stay in memory with it.
+void BM_LiveStreamItemMemory(benchmark::State& state) {
+  static std::string const bytes = songBytes();
+  Standin::Server server;
+  std::vector<std::string> const urls = serveInParts(server, bytes, 3);
+  size_t grown = 0;
+  for (auto _ : state) {
+    size_t before = heapInUse();
+    boost::shared_ptr<Tulk::IPlaybackData> data(new Tulk::PlaybackData(urls, Tulk::DownloaderFactory()));
+    boost::shared_ptr<Tulk::PlaybackItem> item = Tulk::PlaybackItem::create(data);
+    std::vector<char> out(4096);
+    for (int i = 0; i < 20000 && !(data->isFinished() && item->getUncompressedDataInto(out.data(), 4096) > 0);
+         ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    grown = heapInUse() - before;
+  }
+  state.counters["item_bytes"] = static_cast<double>(grown);
+  state.counters["mp3_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_LiveStreamItemMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

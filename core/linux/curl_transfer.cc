@@ -99,7 +99,9 @@ CurlTransfer::CurlTransfer(
   }
 
   bool expectGiven = false;
+  bool typeGiven = false;
   for (auto const& header : headers) {
+    if (strcasecmp(header.first.c_str(), "Content-Type") == 0) typeGiven = true;
     if (strcasecmp(header.first.c_str(), "Accept-Encoding") == 0) {
       // curl decodes what it asks for; a raw header would leave the body
       // compressed.
@@ -115,6 +117,11 @@ CurlTransfer::CurlTransfer(
                            ? header.first + ";"
                            : header.first + ": " + header.second;
     _headerList = curl_slist_append(_headerList, line.c_str());
+  }
+  if (!typeGiven && _body.empty() && method == "POST") {
+    // curl would add a form Content-Type to a POST of its own accord; a
+    // request without a body carries only the headers it was given.
+    _headerList = curl_slist_append(_headerList, "Content-Type:");
   }
   if (!expectGiven) {
     // No "100-continue" round trip before larger bodies.

@@ -124,40 +124,10 @@ TEST(PlaybackItemTest, SongShorterThanTheRingIsHeardWhole) {
   EXPECT_LE(maxDifference(pcm, reference, 0), kTolerance);
 }
 
-// Where in the reference the samples after the first few frames of pcm
-// lie: the frame within `window` frames of `target` that matches best.
-long long landingFrame(std::vector<float> const& pcm, std::vector<float> const& reference,
-                       long long target, long long window, long long skipFrames) {
-  const size_t probe = 2048;
-  const size_t skip = static_cast<size_t>(skipFrames * 2);
-  long long bestStart = -1;
-  double best = INFINITY;
-  for (long long start = target - window; start <= target + window; ++start) {
-    size_t at = static_cast<size_t>((start + skipFrames) * 2);
-    if (start < 0 || at + probe > reference.size() || skip + probe > pcm.size()) continue;
-    double sum = 0;
-    for (size_t i = 0; i < probe && sum < best; ++i) sum += std::fabs(pcm[skip + i] - reference[at + i]);
-    if (sum < best) {
-      best = sum;
-      bestStart = start;
-    }
-  }
-  return bestStart;
-}
-
-// Plays the item until the seek has been applied, then pulls the rest.
-std::vector<float> seekAndPull(boost::shared_ptr<PlaybackItem> const& item, float seconds,
-                               float ratio) {
-  item->setCurrentTime(seconds, ratio);
-  EXPECT_TRUE(Base::MainQueue::runUntil([&] { return item->currentTime() == seconds; },
-                                        std::chrono::seconds(30)));
-  return pullAll(item, 120);
-}
-
-const long long kMp3Frame = 1152;
-// Frames after a seek that may differ from a decode from the start: the bit
-// reservoir and the filter bank's history are rebuilt.
-const long long kSettleFrames = 3 * kMp3Frame;
+using TestMedia::kMp3Frame;
+using TestMedia::kSettleFrames;
+using TestMedia::landingFrame;
+using TestMedia::seekAndPull;
 
 TEST(PlaybackItemTest, SeekToTheMiddleOfADecodedSongIsFrameExact) {
   Clip const& clip = TestMedia::longSweep();

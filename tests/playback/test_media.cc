@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/base/main_queue.h"
 #include "core/playback/playback_item.h"
 
 namespace Tulk {
@@ -210,6 +211,15 @@ std::vector<float> pullAll(boost::shared_ptr<PlaybackItem> const& item, int time
   return samples;
 }
 
+std::vector<float> seekAndPull(boost::shared_ptr<PlaybackItem> const& item, float seconds,
+                               float ratio) {
+  item->setCurrentTime(seconds, ratio);
+  bool applied = Base::MainQueue::runUntil([&] { return item->currentTime() == seconds; },
+                                           std::chrono::seconds(30));
+  if (!applied) return std::vector<float>();
+  return pullAll(item, 120);
+}
+
 float maxDifference(std::vector<float> const& a, std::vector<float> const& b, size_t offset) {
   float worst = 0.0f;
   for (size_t i = 0; i < a.size() && offset + i < b.size(); ++i) {
@@ -217,6 +227,25 @@ float maxDifference(std::vector<float> const& a, std::vector<float> const& b, si
   }
   if (offset + a.size() > b.size()) return INFINITY;
   return worst;
+}
+
+long long landingFrame(std::vector<float> const& pcm, std::vector<float> const& reference,
+                       long long target, long long window, long long skipFrames) {
+  const size_t probe = 2048;
+  const size_t skip = static_cast<size_t>(skipFrames * 2);
+  long long bestStart = -1;
+  double best = INFINITY;
+  for (long long start = target - window; start <= target + window; ++start) {
+    size_t at = static_cast<size_t>((start + skipFrames) * 2);
+    if (start < 0 || at + probe > reference.size() || skip + probe > pcm.size()) continue;
+    double sum = 0;
+    for (size_t i = 0; i < probe && sum < best; ++i) sum += std::fabs(pcm[skip + i] - reference[at + i]);
+    if (sum < best) {
+      best = sum;
+      bestStart = start;
+    }
+  }
+  return bestStart;
 }
 
 }  // namespace TestMedia

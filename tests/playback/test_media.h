@@ -46,9 +46,25 @@ std::string randomBytes(size_t count);
 std::vector<float> pullAll(boost::shared_ptr<PlaybackItem> const& item, int timeoutSeconds,
                            bool* finished = nullptr);
 
+// Moves the item to seconds, waits until the move has been applied (running
+// the main queue), then pulls the rest as pullAll does.
+std::vector<float> seekAndPull(boost::shared_ptr<PlaybackItem> const& item, float seconds,
+                               float ratio);
+
 // Largest absolute difference of a[i] and b[offset + i] over a's length
 // (b must be long enough).
 float maxDifference(std::vector<float> const& a, std::vector<float> const& b, size_t offset);
+
+const long long kMp3Frame = 1152;
+// Frames after a seek that may differ from a decode from the start: the bit
+// reservoir and the filter bank's history are rebuilt.
+const long long kSettleFrames = 3 * kMp3Frame;
+
+// Where in the reference the samples after the first skipFrames frames of
+// pcm lie: the frame within `window` frames of `target` that matches best
+// (-1 when none can be compared).
+long long landingFrame(std::vector<float> const& pcm, std::vector<float> const& reference,
+                       long long target, long long window, long long skipFrames);
 
 }  // namespace TestMedia
 }  // namespace Tulk

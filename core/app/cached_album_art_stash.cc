@@ -1,4 +1,4 @@
-#include "core/app/album_art_stash.h"
+#include "core/app/cached_album_art_stash.h"
 
 #include <algorithm>
 #include <climits>
@@ -41,7 +41,7 @@ void deliverBitmap(ImageToDeliver& promise, std::vector<char> const& bytes) {
 
 // A part of the key; lossy is set when bytes were replaced or cut off.
 std::string keyPart(std::string const& text, bool& lossy) {
-  std::string part = AlbumArtStash::fileNamePart(text);
+  std::string part = CachedAlbumArtStash::fileNamePart(text);
   if (part.find('_') != std::string::npos) lossy = true;
   if (part.size() > kMaxPartBytes) {
     part.resize(kMaxPartBytes);
@@ -54,7 +54,7 @@ std::string const kNames[] = {".jpg", ".png", ""};
 
 }  // namespace
 
-struct AlbumArtStash::Request {
+struct CachedAlbumArtStash::Request {
   bool reuse = false;
   std::string folder;
   boost::shared_ptr<IFileManager> files;
@@ -68,14 +68,14 @@ struct AlbumArtStash::Request {
   std::string url, artist, album, title;
 };
 
-AlbumArtStash::AlbumArtStash(std::string const& folder,
+CachedAlbumArtStash::CachedAlbumArtStash(std::string const& folder,
                              boost::shared_ptr<IFileManager> const& files,
                              long byteLimit)
     : _folder(folder), _files(files), _byteLimit(byteLimit) {}
 
-AlbumArtStash::~AlbumArtStash() {}
+CachedAlbumArtStash::~CachedAlbumArtStash() {}
 
-std::string AlbumArtStash::fileNamePart(std::string const& text) {
+std::string CachedAlbumArtStash::fileNamePart(std::string const& text) {
   std::string part = Base::lowercase(text);
   for (char& c : part) {
     if (!isAsciiAlnum(c)) c = '_';
@@ -83,7 +83,7 @@ std::string AlbumArtStash::fileNamePart(std::string const& text) {
   return part;
 }
 
-std::string AlbumArtStash::cacheKey(std::string const& artist,
+std::string CachedAlbumArtStash::cacheKey(std::string const& artist,
                                     std::string const& album,
                                     std::string const& title) {
   bool lossy = false;
@@ -97,7 +97,7 @@ std::string AlbumArtStash::cacheKey(std::string const& artist,
   return key;
 }
 
-std::string AlbumArtStash::fileNameFor(std::string const& key,
+std::string CachedAlbumArtStash::fileNameFor(std::string const& key,
                                        std::vector<char> const& bytes) {
   unsigned char const* b = reinterpret_cast<unsigned char const*>(bytes.data());
   if (bytes.size() >= 2 && b[0] == 0xFF && b[1] == 0xD8) return key + ".jpg";
@@ -108,14 +108,14 @@ std::string AlbumArtStash::fileNameFor(std::string const& key,
   return key;
 }
 
-void AlbumArtStash::deliverNoArt(ImageToDeliver& promise) {
+void CachedAlbumArtStash::deliverNoArt(ImageToDeliver& promise) {
   boost::lock_guard<boost::mutex> lock(deliveryMutex());
   if (promise.image()) return;
   promise.deliver(boost::make_shared<Gui::NamedImage>("noart"));
 }
 
-boost::shared_ptr<PromisedImage> AlbumArtStash::artForSong(
-    boost::shared_ptr<ISong> const& song, int64_t size) {
+boost::shared_ptr<PromisedImage> CachedAlbumArtStash::artForSong(
+    boost::shared_ptr<ISong> const& song, long size) {
   if (!song) return boost::make_shared<PromisedImage>();
   std::string const artist = song->stringForKey("artist");
   std::string const album = song->stringForKey("album");
@@ -133,11 +133,11 @@ boost::shared_ptr<PromisedImage> AlbumArtStash::artForSong(
   return promise;
 }
 
-boost::shared_ptr<PromisedImage> AlbumArtStash::art(std::string const& artist,
+boost::shared_ptr<PromisedImage> CachedAlbumArtStash::art(std::string const& artist,
                                                     std::string const& album,
                                                     std::string const& title,
                                                     std::string const& url,
-                                                    int64_t size) {
+                                                    long size) {
   Request request;
   request.key = cacheKey(artist, album, title);
   boost::shared_ptr<ImageToDeliver> promise;
@@ -170,11 +170,11 @@ boost::shared_ptr<PromisedImage> AlbumArtStash::art(std::string const& artist,
   request.album = album;
   request.title = title;
   _diskExecutor.addTask(
-      boost::bind(&AlbumArtStash::diskStep, shared_from_this(), request));
+      boost::bind(&CachedAlbumArtStash::diskStep, shared_from_this(), request));
   return promise;
 }
 
-std::vector<char> AlbumArtStash::readCached(Request const& request) {
+std::vector<char> CachedAlbumArtStash::readCached(Request const& request) {
   for (std::string const& suffix : kNames) {
     std::vector<char> bytes =
         request.files->readFile(request.folder, request.key + suffix);
@@ -183,13 +183,13 @@ std::vector<char> AlbumArtStash::readCached(Request const& request) {
   return std::vector<char>();
 }
 
-void AlbumArtStash::deleteCached(Request const& request) {
+void CachedAlbumArtStash::deleteCached(Request const& request) {
   for (std::string const& suffix : kNames) {
     request.files->deleteFile(request.folder, request.key + suffix);
   }
 }
 
-void AlbumArtStash::diskStep(Request request) {
+void CachedAlbumArtStash::diskStep(Request request) {
   if (!request.reuse) {
     std::vector<char> const bytes = readCached(request);
     if (bytes.empty()) {
@@ -217,7 +217,7 @@ void AlbumArtStash::diskStep(Request request) {
   if (request.needsDownload && !request.url.empty()) {
     request.needsDownload = false;
     _downloadExecutor.addTask(
-        boost::bind(&AlbumArtStash::downloadStep, request, request.url));
+        boost::bind(&CachedAlbumArtStash::downloadStep, request, request.url));
   } else {
     boost::shared_ptr<ImageToDeliver> promise = request.promise.lock();
     if (!promise) return;
@@ -228,11 +228,11 @@ void AlbumArtStash::diskStep(Request request) {
                          std::max(request.knownWidth, request.knownHeight) >=
                              request.size;
   if (!bigEnough) {
-    _lastFmExecutor.addTask(boost::bind(&AlbumArtStash::lastFmStep, request));
+    _lastFmExecutor.addTask(boost::bind(&CachedAlbumArtStash::lastFmStep, request));
   }
 }
 
-void AlbumArtStash::downloadStep(Request const& request,
+void CachedAlbumArtStash::downloadStep(Request const& request,
                                  std::string const& url) {
   if (request.promise.expired()) return;
   boost::shared_ptr<IDownloader> download = createGetDownloader(url);
@@ -258,7 +258,7 @@ void AlbumArtStash::downloadStep(Request const& request,
                            bytes);
 }
 
-void AlbumArtStash::lastFmStep(Request const& request) {
+void CachedAlbumArtStash::lastFmStep(Request const& request) {
   if (request.promise.expired()) return;
   if (request.needsDownload) {
     // Nothing on disk and no address: a small picture first, quickly.
@@ -268,7 +268,7 @@ void AlbumArtStash::lastFmStep(Request const& request) {
   lookUpAt(request, request.size);
 }
 
-void AlbumArtStash::lookUpAt(Request const& request, int64_t size) {
+void CachedAlbumArtStash::lookUpAt(Request const& request, int64_t size) {
   int const pixels =
       static_cast<int>(std::min<int64_t>(std::max<int64_t>(size, 0), INT_MAX));
   std::string const url = LastFmService::getAlbumArtUrlForArtist(

@@ -1,4 +1,4 @@
-#include "core/app/album_art_stash.h"
+#include "core/app/cached_album_art_stash.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -104,7 +104,7 @@ TEST(AlbumArtKey, ReadableAndNeverShared) {
       {"\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE", "X", "", "________-x", true},
   };
   for (Case const& c : cases) {
-    std::string const key = AlbumArtStash::cacheKey(c.artist, c.album, c.title);
+    std::string const key = CachedAlbumArtStash::cacheKey(c.artist, c.album, c.title);
     std::string const readable = c.readable;
     EXPECT_EQ(key.substr(0, readable.size()), readable) << key;
     EXPECT_EQ(key.size(), readable.size() + (c.hashed ? 9 : 0)) << key;
@@ -114,17 +114,17 @@ TEST(AlbumArtKey, ReadableAndNeverShared) {
   }
   // Two names of one length in another script, and two spellings that
   // differ only by punctuation: files of their own.
-  EXPECT_NE(AlbumArtStash::cacheKey("\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE", "X", ""),
-            AlbumArtStash::cacheKey("\xD0\x9A\xD0\xBE\xD1\x84\xD0\xB5", "X", ""));
-  EXPECT_NE(AlbumArtStash::cacheKey("Ab/Cd", "X", ""), AlbumArtStash::cacheKey("Ab Cd", "X", ""));
+  EXPECT_NE(CachedAlbumArtStash::cacheKey("\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE", "X", ""),
+            CachedAlbumArtStash::cacheKey("\xD0\x9A\xD0\xBE\xD1\x84\xD0\xB5", "X", ""));
+  EXPECT_NE(CachedAlbumArtStash::cacheKey("Ab/Cd", "X", ""), CachedAlbumArtStash::cacheKey("Ab Cd", "X", ""));
   // Case does not make a new album.
-  EXPECT_EQ(AlbumArtStash::cacheKey("\xC3\x89T\xC3\x89", "X", ""),
-            AlbumArtStash::cacheKey("\xC3\xA9t\xC3\xA9", "x", ""));
+  EXPECT_EQ(CachedAlbumArtStash::cacheKey("\xC3\x89T\xC3\x89", "X", ""),
+            CachedAlbumArtStash::cacheKey("\xC3\xA9t\xC3\xA9", "x", ""));
   // A very long name stays a usable file name and keeps its own file.
   std::string const longName(300, 'a');
-  std::string const longKey = AlbumArtStash::cacheKey(longName, longName, "");
+  std::string const longKey = CachedAlbumArtStash::cacheKey(longName, longName, "");
   EXPECT_LT(longKey.size() + 4, 255u);
-  EXPECT_NE(longKey, AlbumArtStash::cacheKey(longName + "b", longName, ""));
+  EXPECT_NE(longKey, CachedAlbumArtStash::cacheKey(longName + "b", longName, ""));
 }
 
 TEST(AlbumArtKey, FileNameFollowsTheBytes) {
@@ -140,12 +140,12 @@ TEST(AlbumArtKey, FileNameFollowsTheBytes) {
       {"", "k"},
   };
   for (Case const& c : cases) {
-    EXPECT_EQ(AlbumArtStash::fileNameFor("k", std::vector<char>(c.bytes.begin(), c.bytes.end())),
+    EXPECT_EQ(CachedAlbumArtStash::fileNameFor("k", std::vector<char>(c.bytes.begin(), c.bytes.end())),
               c.name);
   }
 }
 
-class AlbumArtStashTest : public LastFmTestEnv {
+class CachedAlbumArtStashTest : public LastFmTestEnv {
  protected:
   void SetUp() override {
     LastFmTestEnv::SetUp();
@@ -156,7 +156,7 @@ class AlbumArtStashTest : public LastFmTestEnv {
     _folder = pattern;
     _server.serveBytes("/flush.html", "<html>not a picture</html>", "text/html");
     _files = boost::make_shared<PosixFileManager>();
-    makeStash(AlbumArtStash::kDefaultByteLimit);
+    makeStash(CachedAlbumArtStash::kDefaultByteLimit);
   }
 
   void TearDown() override {
@@ -168,7 +168,7 @@ class AlbumArtStashTest : public LastFmTestEnv {
   }
 
   void makeStash(long limit) {
-    _stash = boost::make_shared<AlbumArtStash>(_folder, _files, limit);
+    _stash = boost::make_shared<CachedAlbumArtStash>(_folder, _files, limit);
   }
 
   void put(std::string const& name, std::string const& bytes, time_t accessed = 0) {
@@ -234,11 +234,11 @@ class AlbumArtStashTest : public LastFmTestEnv {
 
   std::string _folder;
   boost::shared_ptr<PosixFileManager> _files;
-  boost::shared_ptr<AlbumArtStash> _stash;
+  boost::shared_ptr<CachedAlbumArtStash> _stash;
   int _settled = 0;
 };
 
-TEST_F(AlbumArtStashTest, ACachedFileIsDeliveredWithoutARequest) {
+TEST_F(CachedAlbumArtStashTest, ACachedFileIsDeliveredWithoutARequest) {
   std::string const cover = png(120, 80);
   put("ann-known.png", cover);
   std::string const url = serve("/a.jpg", jpeg(300, 300));
@@ -261,7 +261,7 @@ TEST_F(AlbumArtStashTest, ACachedFileIsDeliveredWithoutARequest) {
   }
 }
 
-TEST_F(AlbumArtStashTest, OnlyTheExactKeyIsReadOrReplaced) {
+TEST_F(CachedAlbumArtStashTest, OnlyTheExactKeyIsReadOrReplaced) {
   std::string const other = jpeg(50, 50);
   put("ann-xy.jpg", other);
   put("ann-x-and-more.png", png(10, 10));
@@ -279,7 +279,7 @@ TEST_F(AlbumArtStashTest, OnlyTheExactKeyIsReadOrReplaced) {
   EXPECT_EQ(fileBytes("ann-xy.jpg"), other);
 }
 
-TEST_F(AlbumArtStashTest, ADownloadLeavesOneFileForItsKey) {
+TEST_F(CachedAlbumArtStashTest, ADownloadLeavesOneFileForItsKey) {
   struct Case {
     std::string bytes;
     char const* name;
@@ -298,11 +298,11 @@ TEST_F(AlbumArtStashTest, ADownloadLeavesOneFileForItsKey) {
     EXPECT_EQ(fileBytes(c.name), c.bytes);
     ::unlink((_folder + "/" + c.name).c_str());
     _files = boost::make_shared<PosixFileManager>();  // forget the listing
-    makeStash(AlbumArtStash::kDefaultByteLimit);
+    makeStash(CachedAlbumArtStash::kDefaultByteLimit);
   }
 }
 
-TEST_F(AlbumArtStashTest, BytesThatAreNoImageAreNeitherShownNorKept) {
+TEST_F(CachedAlbumArtStashTest, BytesThatAreNoImageAreNeitherShownNorKept) {
   std::string const url = serve("/error.jpg", "<html>Service unavailable</html>");
   boost::shared_ptr<PromisedImage> promise = art("Cy", "C", url, 0);
   ASSERT_TRUE(eventually([&] { return isNoArt(*promise) && requestsTo("/error.jpg") == 1; }));
@@ -320,7 +320,7 @@ TEST_F(AlbumArtStashTest, BytesThatAreNoImageAreNeitherShownNorKept) {
   EXPECT_EQ(fileBytes("cy-c.jpg"), cover);
 }
 
-TEST_F(AlbumArtStashTest, TheFolderIsTrimmedOldestFirst) {
+TEST_F(CachedAlbumArtStashTest, TheFolderIsTrimmedOldestFirst) {
   makeStash(1000);
   put("old-1.jpg", std::string(400, 'a'), 1000);
   put("old-3.jpg", std::string(400, 'c'), 3000);
@@ -330,7 +330,7 @@ TEST_F(AlbumArtStashTest, TheFolderIsTrimmedOldestFirst) {
   EXPECT_EQ(filesOnDisk(), (std::set<std::string>{"old-2.jpg", "old-3.jpg"}));
 }
 
-TEST_F(AlbumArtStashTest, RewritingAFileCountsItOnceWhenTrimming) {
+TEST_F(CachedAlbumArtStashTest, RewritingAFileCountsItOnceWhenTrimming) {
   std::string const first = jpeg(30, 30, 300);
   std::string const second = jpeg(1500, 1500, 300);
   makeStash(500 + 300);
@@ -346,7 +346,7 @@ TEST_F(AlbumArtStashTest, RewritingAFileCountsItOnceWhenTrimming) {
   EXPECT_EQ(filesOnDisk(), (std::set<std::string>{"keep.jpg", "eve-e.jpg"}));
 }
 
-TEST_F(AlbumArtStashTest, RequestsForOneAlbumShareAPromise) {
+TEST_F(CachedAlbumArtStashTest, RequestsForOneAlbumShareAPromise) {
   std::string const url = serve("/f.jpg", jpeg(50, 50));
   boost::shared_ptr<PromisedImage> a = art("Fay", "F", url, 0);
   EXPECT_EQ(art("Fay", "F", url, 0), a);
@@ -366,7 +366,7 @@ TEST_F(AlbumArtStashTest, RequestsForOneAlbumShareAPromise) {
   EXPECT_EQ(requestsTo("/f.jpg"), 1u);
 }
 
-TEST_F(AlbumArtStashTest, WithNothingToGoOnLastFmIsAskedSmallThenAtTheWantedSize) {
+TEST_F(CachedAlbumArtStashTest, WithNothingToGoOnLastFmIsAskedSmallThenAtTheWantedSize) {
   std::string const small = jpeg(34, 34);
   std::string const large = jpeg(1500, 1500);
   _lastFm.addAlbum("Hal", "H", {{"small", serve("/small.jpg", small)},
@@ -384,7 +384,7 @@ TEST_F(AlbumArtStashTest, WithNothingToGoOnLastFmIsAskedSmallThenAtTheWantedSize
   EXPECT_EQ(bytesOf(*promise), large);
 }
 
-TEST_F(AlbumArtStashTest, SongsAskForTheirAddress) {
+TEST_F(CachedAlbumArtStashTest, SongsAskForTheirAddress) {
   EXPECT_FALSE(_stash->artForSong(boost::shared_ptr<ISong>(), 0)->image());
 
   boost::shared_ptr<PromisedImage> blank = _stash->artForSong(

@@ -1,0 +1,85 @@
+// One account's channel to the music service's web API: it keeps the
+// account's cookies and sends one service method call at a time, waiting
+// for the whole answer, patching array-format answers into JSON and parsing
+// them.
+//
+// The hosts and the cookie domain come from currentGoogleMusicSettings() at
+// each request. The web sign-in that fills the cookies is not part of this
+// class yet; until then callers fill cookies() themselves.
+//
+// Thread safety: call, headers, serviceUrl and cookieNamed may run on
+// several threads at once (each call has its own transfer); the cookie list
+// and the user agent are guarded by a mutex held only while they are copied
+// or replaced. call and headers block, so never call them on the main
+// thread.
+
+#ifndef TULK_CORE_GOOGLEPLAY_GOOGLE_MUSIC_CONNECTION_H_
+#define TULK_CORE_GOOGLEPLAY_GOOGLE_MUSIC_CONNECTION_H_
+
+#include <json/json.h>
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/mutex.hpp>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/googleplay/web_cookie.h"
+
+namespace Tulk {
+
+class GoogleMusicConnection
+    : public boost::enable_shared_from_this<GoogleMusicConnection> {
+ public:
+  static boost::shared_ptr<GoogleMusicConnection> create();
+  virtual ~GoogleMusicConnection() {}
+
+  // "Pragma", "User-Agent", "Host", "Accept-Encoding" and "Cookie" (the
+  // cookies of the cookie domain, present even when empty).
+  std::map<std::string, std::string> headers();
+
+  // Sends the method and returns its parsed answer; empty on any failure.
+  // A JSON string parameter travels in the URL after "&"; anything else is
+  // the body: raw JSON for array-format methods, "json=" and the encoded
+  // JSON otherwise.
+  boost::shared_ptr<Json::Value> call(std::string const& name,
+                                      Json::Value const& params);
+
+  // serviceHost + "/music/services/" + name + "?u=0&xt=" + the "xt" token,
+  // and "&format=jsarray" for array-format methods but "addtoplaylist".
+  std::string serviceUrl(std::string const& name);
+
+  // One of the 15 methods the service answers in its array notation.
+  static bool isJsArrayMethod(std::string const& name);
+
+  // The cookie list itself. Replace it only while no request runs; other
+  // threads read it through copies.
+  std::vector<WebCookie>& cookies() { return _cookies; }
+  // Replaces the list; safe while requests run.
+  void setCookies(std::vector<WebCookie> const& cookies);
+  // The first cookie with that name, or an empty (invalid) cookie.
+  WebCookie cookieNamed(std::string const& name);
+
+  void setUserName(std::string const& name);
+  std::string const& userName() const { return _userName; }
+  void setUserAgent(std::string const& userAgent);
+
+  // The URL as the log shows it: the token's value is replaced, since it
+  // authorises requests of the account.
+  static std::string loggableUrl(std::string const& url);
+
+ protected:
+  GoogleMusicConnection();
+
+ private:
+  std::string _userAgent;
+  std::vector<WebCookie> _cookies;
+  std::string _userName;
+  // Guards _cookies and _userAgent against the sign-in replacing them.
+  boost::mutex _cookieMutex;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_CORE_GOOGLEPLAY_GOOGLE_MUSIC_CONNECTION_H_

@@ -1,0 +1,336 @@
+#include "core/googleplay/google_music_protocol.h"
+
+#include <iostream>
+
+#include "core/base/log_stream.h"
+#include "core/googleplay/google_music_settings.h"
+#include "core/googleplay/stream_signature.h"
+#include "core/playback/downloads.h"
+#include "core/playback/stream_url.h"
+
+namespace Tulk {
+
+namespace {
+
+bool isLibraryId(std::string const& id) {
+  return id.find('-') != std::string::npos;
+}
+
+Json::Value stringArray(std::vector<std::string> const& values) {
+  Json::Value array(Json::arrayValue);
+  for (std::string const& value : values) array.append(value);
+  return array;
+}
+
+}  // namespace
+
+GoogleMusicProtocol::GoogleMusicProtocol(
+    boost::weak_ptr<GooglePlaySession> const& session)
+    : _connection(GoogleMusicConnection::create()), _session(session) {}
+
+Json::Value GoogleMusicProtocol::jsArrayEnvelope(Json::Value const& payload) {
+  Json::Value header(Json::arrayValue);
+  header.append(Json::Value());
+  header.append(1);
+  Json::Value envelope(Json::arrayValue);
+  envelope.append(header);
+  envelope.append(payload);
+  return envelope;
+}
+
+GoogleMusicProtocol::Answer GoogleMusicProtocol::callJsArray(
+    std::string const& name, Json::Value const& payload) {
+  return _connection->call(name, jsArrayEnvelope(payload));
+}
+
+GoogleMusicProtocol::Answer GoogleMusicProtocol::loadExplore() {
+  Json::Value first(Json::arrayValue);
+  first.append(1);
+  Json::Value payload(Json::arrayValue);
+  payload.append(first);
+  payload.append(Json::Value());
+  payload.append("");
+  return callJsArray("explore/loadexplore", payload);
+}
+
+GoogleMusicProtocol::Answer GoogleMusicProtocol::search(std::string const& query) {
+  Json::Value payload(Json::arrayValue);
+  payload.append(query);
+  payload.append(10);
+  return callJsArray("search", payload);
+}
+
+GoogleMusicProtocol::Answer GoogleMusicProtocol::fetchArtist(
+    std::string const& artistId) {
+  Json::Value inner(Json::arrayValue);
+  inner.append(artistId);
+  Json::Value payload(Json::arrayValue);
+  payload.append(inner);
+  return callJsArray("fetchartist", payload);
+}
+
+GoogleMusicProtocol::Answer GoogleMusicProtocol::fetchAlbum(
+    std::string const& albumId) {
+  Json::Value inner(Json::arrayValue);
+  inner.append(albumId);
+  Json::Value payload(Json::arrayValue);
+  payload.append(inner);
+  return callJsArray("fetchalbum", payload);
+}
+
+GoogleMusicProtocol::Answer GoogleMusicProtocol::fetchRadioFeed(
+    std::string const& stationId) {
+  Json::Value payload(Json::arrayValue);
+  payload.append(stationId.empty() ? Json::Value() : Json::Value(stationId));
+  payload.append(Json::Value(Json::arrayValue));
+  payload.append(Json::Value());
+  payload.append(Json::Value());
+  payload.append(false);
+  Json::Value last(Json::arrayValue);
+  if (stationId.empty()) {
+    Json::Value lucky(Json::arrayValue);
+    lucky.append(5);
+    lucky.append("");
+    last.append(lucky);
+  }
+  payload.append(last);
+  return callJsArray("radio/fetchradiofeed", payload);
+}
+
+GoogleMusicProtocol::Answer GoogleMusicProtocol::loadSharedPlaylist(
+    std::string const& shareToken) {
+  Json::Value payload(Json::arrayValue);
+  payload.append(shareToken);
+  return callJsArray("loadsharedplaylist", payload);
+}
+
+GoogleMusicProtocol::Answer GoogleMusicProtocol::getEphemThumbsUp() {
+  return callJsArray("getephemthumbsup", Json::Value(Json::arrayValue));
+}
+
+GoogleMusicProtocol::Answer GoogleMusicProtocol::addSongsToLocker(
+    std::vector<std::string> const& songIds) {
+  Json::Value payload(Json::arrayValue);
+  payload.append(stringArray(songIds));
+  return callJsArray("addsongstolocker", payload);
+}
+
+GoogleMusicProtocol::Answer GoogleMusicProtocol::loadRadio() {
+  Json::Value payload(Json::arrayValue);
+  payload.append(Json::Value());
+  payload.append(false);
+  return callJsArray("radio/loadradio", payload);
+}
+
+GoogleMusicProtocol::Answer GoogleMusicProtocol::createStation(
+    std::string const& seedId, std::string const& name, int seedType) {
+  Json::Value payload(Json::arrayValue);
+  payload.append(seedId);
+  payload.append(seedType);
+  payload.append(name);
+  payload.append(Json::Value());
+  payload.append(false);
+  return callJsArray("radio/createstation", payload);
+}
+
+void GoogleMusicProtocol::deleteStation(std::string const& stationId) {
+  Json::Value payload(Json::arrayValue);
+  payload.append(stationId);
+  callJsArray("radio/deletestation", payload);
+}
+
+void GoogleMusicProtocol::deletePlaylist(std::string const& playlistId) {
+  Json::Value params(Json::objectValue);
+  params["id"] = playlistId;
+  params["requestCause"] = 1;
+  params["requestType"] = 1;
+  if (!_connection->call("deleteplaylist", params))
+    std::cout << "error deleting playlist" << std::endl;
+}
+
+void GoogleMusicProtocol::loadAllTracks(
+    boost::function<void(Json::Value const&)> const& handler,
+    std::string const& continuationToken) {
+  // Pages are fetched in a loop rather than by recursion, so a library of
+  // many pages does not grow the stack.
+  std::string token = continuationToken;
+  for (;;) {
+    Json::Value params(Json::objectValue);
+    if (!token.empty()) params["continuationToken"] = token;
+    Answer answer = _connection->call("loadalltracks", params);
+    if (!answer || !answer->isObject()) {
+      std::cout << "error receiving songs" << std::endl;
+      handler(Json::Value());
+      return;
+    }
+    Json::Value const& page = static_cast<Json::Value const&>(*answer)["playlist"];
+    handler(page.isNull() ? Json::Value(Json::arrayValue) : page);
+    Json::Value const& next =
+        static_cast<Json::Value const&>(*answer)["continuationToken"];
+    token = next.isString() ? next.asString() : std::string();
+    if (token.empty()) {
+      handler(Json::Value());
+      return;
+    }
+  }
+}
+
+GoogleMusicProtocol::Answer GoogleMusicProtocol::loadPlaylist() {
+  return _connection->call("loadplaylist", Json::Value("all"));
+}
+
+GoogleMusicProtocol::Answer GoogleMusicProtocol::addToPlaylist(
+    std::vector<std::string> const& songIds, std::string const& playlistId) {
+  Json::Value refs(Json::arrayValue);
+  for (std::string const& id : songIds) {
+    Json::Value ref(Json::objectValue);
+    ref["id"] = id;
+    ref["type"] = isLibraryId(id) ? 1 : 2;
+    refs.append(ref);
+  }
+  Json::Value params(Json::objectValue);
+  params["playlistId"] = playlistId;
+  params["songRefs"] = refs;
+  return _connection->call("addtoplaylist", params);
+}
+
+GoogleMusicProtocol::Answer GoogleMusicProtocol::createPlaylist(
+    std::vector<std::string> const& songIds, std::string const& name) {
+  Json::Value refs(Json::arrayValue);
+  for (std::string const& id : songIds) {
+    Json::Value ref(Json::arrayValue);
+    ref.append(id);
+    ref.append(isLibraryId(id) ? 7 : 5);
+    refs.append(ref);
+  }
+  Json::Value payload(Json::arrayValue);
+  payload.append(0);
+  payload.append(name);
+  payload.append(Json::Value());
+  payload.append(refs);
+  return callJsArray("createplaylist", payload);
+}
+
+void GoogleMusicProtocol::deleteSong(std::vector<std::string> const& entryIds,
+                                     std::vector<std::string> const& songIds,
+                                     std::string const& listId) {
+  Json::Value params(Json::objectValue);
+  params["entryIds"] = stringArray(entryIds);
+  params["listId"] = listId;
+  params["songIds"] = stringArray(songIds);
+  _connection->call("deletesong", params);
+}
+
+void GoogleMusicProtocol::editPlaylist(std::string const& name,
+                                       std::string const& playlistId) {
+  Json::Value payload(Json::arrayValue);
+  payload.append(playlistId);
+  payload.append(false);
+  payload.append(name);
+  payload.append("");
+  callJsArray("editplaylist", payload);
+}
+
+void GoogleMusicProtocol::changePlaylistOrder(
+    std::string const& playlistId, std::vector<std::string> const& songIds,
+    std::vector<std::string> const& entryIds, std::string const& beforeEntryId,
+    std::string const& afterEntryId) {
+  Json::Value params(Json::objectValue);
+  params["afterEntryId"] = afterEntryId;
+  params["beforeEntryId"] = beforeEntryId;
+  params["movedEntryIds"] = stringArray(entryIds);
+  params["movedSongIds"] = stringArray(songIds);
+  params["playlistId"] = playlistId;
+  if (!_connection->call("changeplaylistorder", params))
+    std::cout << "error modifying playlist name" << std::endl;
+}
+
+void GoogleMusicProtocol::modifyEntries(Json::Value const& entries) {
+  Json::Value copied(Json::arrayValue);
+  if (entries.isArray()) {
+    for (Json::Value const& entry : entries) {
+      if (!entry.isObject()) continue;
+      Json::Value copy = entry;
+      Json::Value const& id = entry["id"];
+      // An id that is not text cannot be a library id.
+      bool const library = (id.isString() || id.isNumeric() || id.isBool() ||
+                            id.isNull()) &&
+                           isLibraryId(id.asString());
+      if (!library) copy["type"] = 5;
+      copied.append(copy);
+    }
+  }
+  Json::Value params(Json::objectValue);
+  params["entries"] = copied;
+  if (!_connection->call("modifyentries", params))
+    std::cout << "error updating song!" << std::endl;
+}
+
+boost::shared_ptr<PlaybackData> GoogleMusicProtocol::playAllAccessSong(
+    std::string const& id) {
+  return play(id, "mjck");
+}
+
+boost::shared_ptr<PlaybackData> GoogleMusicProtocol::playSong(
+    std::string const& id) {
+  return play(id, !id.empty() && !isLibraryId(id) ? "mjck" : "songid");
+}
+
+boost::shared_ptr<PlaybackData> GoogleMusicProtocol::play(std::string const& id,
+                                                          std::string const& key) {
+  std::vector<std::string> const urls = streamUrls(id, key);
+  if (urls.empty()) return boost::shared_ptr<PlaybackData>();
+  return boost::shared_ptr<PlaybackData>(new PlaybackData(urls, DownloaderFactory()));
+}
+
+std::vector<std::string> GoogleMusicProtocol::streamUrls(std::string const& id,
+                                                         std::string const& key) {
+  std::vector<std::string> urls;
+  std::string const salt = streamSalt();
+  std::string const url = currentGoogleMusicSettings().serviceHost +
+                          "/music/play?u=0&pt=e&" + key + "=" + id + "&slt=" +
+                          salt + "&sig=" + streamSignature(salt, id);
+  Base::LogStream() << "send play request: " << urlForLog(url);
+
+  boost::shared_ptr<IDownloader> transfer =
+      createDownloader(url, _connection->headers(), "GET", std::string());
+  transfer->waitFinished();
+  if (!transfer->isFinished() || transfer->hasFailed()) {
+    Base::LogStream() << "no data";
+    return urls;
+  }
+
+  Json::Value answer;
+  bool parsed = true;
+  transfer->access(0, [&answer, &parsed](char const* bytes, int count) {
+    Json::Reader reader;
+    parsed = reader.parse(bytes, bytes + count, answer);
+  });
+  Json::Value const& object = answer;
+  if (parsed && object.isObject()) {
+    Json::Value const& single = object["url"];
+    // Arrays or objects where a text belongs count as missing.
+    if (single.isString() && !single.asString().empty()) {
+      Base::LogStream() << "Got url: " << urlForLog(single.asString());
+      urls.push_back(single.asString());
+      return urls;
+    }
+    Json::Value const& parts = object["urls"];
+    if (parts.isArray() && parts.size() > 0) {
+      Base::LogStream() << "Got urls: " << parts.size();
+      for (Json::Value const& part : parts) {
+        if (!part.isString()) {
+          // A part that is no URL would leave a hole in the song.
+          urls.clear();
+          break;
+        }
+        urls.push_back(part.asString());
+      }
+      if (!urls.empty()) return urls;
+    }
+  }
+  Base::LogStream() << "no meaningful data";
+  return urls;
+}
+
+}  // namespace Tulk

@@ -1,0 +1,45 @@
+// The account session of one signed-in Google Play Music account, as the
+// song lists, playlists and intents use it: its catalogue flag, its request
+// executor and the radio stations it can create. The service client
+// completes it (sign-in, store, refresh, the editing operations).
+//
+// Always held by boost::shared_ptr.
+//
+// Thread safety: isAllAccess is a plain read; requestExecutor runs the
+// session's service requests one at a time in the order queued; createRadio
+// blocks until the service has answered, so it runs on that executor.
+#ifndef TULK_CORE_GOOGLEPLAY_GOOGLE_PLAY_SESSION_H_
+#define TULK_CORE_GOOGLEPLAY_GOOGLE_PLAY_SESSION_H_
+
+#include <string>
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "core/base/executor.h"
+#include "core/model/song_manipulation_session.h"
+
+namespace Tulk {
+
+class GooglePlaySession : public SongManipulationSession,
+                          public boost::enable_shared_from_this<GooglePlaySession> {
+ public:
+  explicit GooglePlaySession(boost::shared_ptr<IApp> const& app)
+      : SongManipulationSession(app), _isAllAccess(false) {}
+
+  // Whether the account may search and play the service catalogue.
+  bool isAllAccess() const { return _isAllAccess; }
+  virtual Base::IExecutor& requestExecutor() = 0;
+  // A new station seeded by the song's artist ("artist"), its album
+  // ("album") or the song itself (any other kind), already added to the
+  // radio category; empty when the service call failed.
+  virtual boost::shared_ptr<IPlaylist> createRadio(
+      boost::shared_ptr<ISong> const& song, std::string const& kind) = 0;
+
+ protected:
+  bool _isAllAccess;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_CORE_GOOGLEPLAY_GOOGLE_PLAY_SESSION_H_

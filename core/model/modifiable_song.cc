@@ -1,0 +1,55 @@
+#include "core/model/modifiable_song.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/model/song_manipulation_session.h"
+
+namespace Tulk {
+
+ModifiableSong::ModifiableSong(boost::shared_ptr<Base::ManagedObject> const& object,
+                               boost::weak_ptr<SongManipulationSession> const& session)
+    : PlayableSong(object, boost::weak_ptr<ISession>(session)),
+      _session(session) {}
+
+void ModifiableSong::setString(std::string const& key, std::string const& value) {
+  PersistentSong::setString(key, value);
+  _pendingStrings[key] = value;
+}
+
+void ModifiableSong::setUint(std::string const& key, unsigned long long const& value) {
+  PersistentSong::setUint(key, value);
+  _pendingNumbers[key] = value;
+}
+
+void ModifiableSong::setFloat(std::string const& key, float const& value) {
+  PersistentSong::setFloat(key, value);
+  // The edit call carries only text and unsigned integers; values without
+  // an unsigned integer part (negative, not finite, too large) send 0.
+  unsigned long long number = 0;
+  if (std::isfinite(value) && value >= 0.0f && value < 18446744073709551616.0f)
+    number = static_cast<unsigned long long>(value);
+  _pendingNumbers[key] = number;
+}
+
+void ModifiableSong::save() {
+  std::map<std::string, std::string> const strings = _pendingStrings;
+  std::map<std::string, unsigned long long> const numbers = _pendingNumbers;
+  boost::shared_ptr<SongManipulationSession> const session = _session.lock();
+  if (!session) return;
+  _pendingStrings.clear();
+  _pendingNumbers.clear();
+  session->modifySongs(std::vector<std::string>{id()}, strings, numbers);
+}
+
+boost::shared_ptr<ISession> ModifiableSong::session() const { return _session.lock(); }
+
+void ModifiableSong::loadString(std::string const& key, std::string const& value) {
+  PersistentSong::setString(key, value);
+}
+
+void ModifiableSong::loadUint(std::string const& key, unsigned long long value) {
+  PersistentSong::setUint(key, value);
+}
+
+}  // namespace Tulk

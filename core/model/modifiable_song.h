@@ -1,0 +1,46 @@
+// A library song whose user edits are collected and sent to the owning
+// session in one modifySongs call by save. An edit is readable at once and
+// reaches the local store through the record; the service learns of it
+// only through save. While the session is gone save keeps the edits.
+//
+// Thread safety: the pending edits have no lock: the setters and save of
+// one song must be called by one thread at a time.
+#ifndef TULK_CORE_MODEL_MODIFIABLE_SONG_H_
+#define TULK_CORE_MODEL_MODIFIABLE_SONG_H_
+
+#include <map>
+#include <string>
+
+#include "core/model/playable_song.h"
+
+namespace Tulk {
+
+class SongManipulationSession;
+
+class ModifiableSong : public PlayableSong {
+ public:
+  ModifiableSong(boost::shared_ptr<Base::ManagedObject> const& object,
+                 boost::weak_ptr<SongManipulationSession> const& session);
+
+  // Store the value and record it as an edit (text untrimmed; a float as
+  // its integer part, or 0 when it has none that fits).
+  void setString(std::string const& key, std::string const& value) override;
+  void setUint(std::string const& key, unsigned long long const& value) override;
+  void setFloat(std::string const& key, float const& value) override;
+  bool isModifiable() const override { return true; }
+  void save() override;
+  boost::shared_ptr<ISession> session() const override;
+
+  // Fill the song from the store or the service without recording edits.
+  void loadString(std::string const& key, std::string const& value);
+  void loadUint(std::string const& key, unsigned long long value);
+
+ private:
+  boost::weak_ptr<SongManipulationSession> _session;
+  std::map<std::string, unsigned long long> _pendingNumbers;
+  std::map<std::string, std::string> _pendingStrings;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_CORE_MODEL_MODIFIABLE_SONG_H_

@@ -1,0 +1,66 @@
+#include "core/model/persistent_song.h"
+
+#include "core/base/global_locale.h"
+
+namespace Tulk {
+
+PersistentSong::PersistentSong(boost::shared_ptr<Base::ManagedObject> const& object)
+    : _object(object) {}
+
+void PersistentSong::setString(std::string const& key, std::string const& value) {
+  std::string const trimmed = trimSongText(value);
+  std::string const companion = companionKeyFor(key);
+  // Written through this class directly, not the virtual slot, so that a
+  // kind that records edits records none for the companion.
+  if (!companion.empty()) PersistentSong::setString(companion, Base::lowercase(trimmed));
+  _object->setValueForKey(key, Base::AttributeValue(trimmed));
+}
+
+std::string PersistentSong::id() const { return stringForKey("id"); }
+
+std::string PersistentSong::stringForKey(std::string const& key) const {
+  return _object->valueForKey(key).toString();
+}
+
+std::uint64_t PersistentSong::uintForKey(std::string const& key) const {
+  return static_cast<std::uint64_t>(_object->valueForKey(key).toInt64());
+}
+
+float PersistentSong::floatForKey(std::string const& key) const {
+  return _object->valueForKey(key).toFloat();
+}
+
+void PersistentSong::setUint(std::string const& key, unsigned long long const& value) {
+  _object->setValueForKey(key, Base::AttributeValue(static_cast<std::uint64_t>(value)));
+}
+
+void PersistentSong::setFloat(std::string const& key, float const& value) {
+  _object->setValueForKey(key, Base::AttributeValue(value));
+}
+
+bool PersistentSong::hasSameValues(ISong const& other) const {
+  Base::AttributeValues const values = _object->attributes();
+  for (auto const& pair : values) {
+    std::string const& key = pair.first;
+    Base::AttributeValue const& value = pair.second;
+    switch (value.type()) {
+      case Base::AttributeValue::Integer: {
+        std::uint64_t mine = static_cast<std::uint64_t>(value.toInt64());
+        std::uint64_t theirs = other.uintForKey(key);
+        if (mine != theirs && !(key == "lastPlayed" && (mine == 0 || theirs == 0)))
+          return false;
+        break;
+      }
+      case Base::AttributeValue::Float:
+        // NaN equals nothing, itself included.
+        if (!(value.toFloat() == other.floatForKey(key))) return false;
+        break;
+      default:
+        if (value.toString() != other.stringForKey(key)) return false;
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace Tulk

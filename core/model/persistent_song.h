@@ -1,0 +1,47 @@
+// The attribute access of every song kind, on a managed object of the
+// store: text is trimmed of spaces, the four name keys get a lower-cased
+// companion, and reads convert the stored kind as the store converts it.
+//
+// Never made by itself: the session's song kinds complete save, session and
+// playbackData. One record may back several songs; writes through any of
+// them reach it.
+//
+// Thread safety: each single read or write is atomic (the managed object's
+// lock); a name key's write is two writes, the companion first. Needs
+// Base::initGlobalLocale for the companions.
+#ifndef TULK_CORE_MODEL_PERSISTENT_SONG_H_
+#define TULK_CORE_MODEL_PERSISTENT_SONG_H_
+
+#include <boost/shared_ptr.hpp>
+
+#include "core/model/song.h"
+#include "core/store/managed_object.h"
+
+namespace Tulk {
+
+class PersistentSong : public ISong {
+ public:
+  explicit PersistentSong(boost::shared_ptr<Base::ManagedObject> const& object);
+
+  void setString(std::string const& key, std::string const& value) override;
+  std::string id() const override;
+  std::string stringForKey(std::string const& key) const override;
+  std::uint64_t uintForKey(std::string const& key) const override;
+  float floatForKey(std::string const& key) const override;
+  void setUint(std::string const& key, unsigned long long const& value) override;
+  void setFloat(std::string const& key, float const& value) override;
+  // Every value stored here equals the other song's value of its key (keys
+  // only the other song holds are not looked at); a "lastPlayed" of 0 on
+  // either side matches any.
+  bool hasSameValues(ISong const& other) const override;
+
+ protected:
+  boost::shared_ptr<Base::ManagedObject> const& object() const { return _object; }
+
+ private:
+  boost::shared_ptr<Base::ManagedObject> _object;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_CORE_MODEL_PERSISTENT_SONG_H_

@@ -1,0 +1,171 @@
+// The concrete song list under every list of the program.
+//
+// Two levels of data: the raw list (Unsorted: the owner's entries in the
+// owner's order, an index by entry id, a version and the change signal),
+// which clones share, and this array's own view (MutableSorted: the raw
+// entries that pass both filters, lazily sorted). The view is rebuilt when
+// it is read after the raw list changed; a reader that needs entry i gets a
+// prefix of at least i + 1 entries (rounded up to 500) sorted at once, and
+// the full order is computed on a copy in the background and installed on
+// the main executor unless the view changed meanwhile.
+//
+// Thread safety:
+// - The edit operations (merge/add/update/remove/retain/move) may run on any
+//   thread; they hold the raw lock for their work and emit the change
+//   signal after releasing it.
+// - Readers never wait for an edit: they only try the raw lock (shared
+//   among readers) and keep the present view while an edit holds it; that
+//   edit then emits the change signal even when it changed nothing, so the
+//   reader's listeners read again.
+// - The view's changes (rebuild, prefix sort, installing a background
+//   result) run one at a time under the view lock, which is never held
+//   while the raw lock is awaited.
+// - entries() and sortedSongs() return the view by reference, valid until
+//   its next change: owner (main) thread only; other threads use
+//   entriesCopy().
+#ifndef TULK_CORE_MODEL_SORTED_SONG_ARRAY_H_
+#define TULK_CORE_MODEL_SORTED_SONG_ARRAY_H_
+
+#include <atomic>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/shared_mutex.hpp>
+#include <boost/thread/recursive_mutex.hpp>
+
+#include "core/base/event_signal.h"
+#include "core/model/song_array.h"
+
+namespace Tulk {
+
+class SortedSongArray : public ISongArray {
+ public:
+  // The raw list, shared by an array and its clones. Edits hold the lock
+  // exclusively, views share it while they rebuild, so that arrays over one
+  // raw list never keep each other from reading.
+  struct Unsorted {
+    boost::shared_mutex _mutex;
+    std::int32_t _version = 0;
+    std::vector<SongEntry> _entries;
+    std::set<SongEntry> _entrySet;
+    Base::EventSignal _changed;
+    // Set by a reader that found an edit holding the lock and kept a stale
+    // view: an edit that changes nothing then still emits, so that the
+    // reader's listeners read again.
+    std::atomic<bool> _readerMissed{false};
+  };
+
+  // One array's filtered, lazily sorted view. Recursive, so that an
+  // override of hasFilter may take it again inside a rebuild.
+  struct MutableSorted {
+    std::vector<SongEntry> _entries;
+    boost::recursive_mutex _mutex;
+    std::uint64_t _sortedCount = 0;
+    std::int32_t _version = 0;
+    std::int32_t _rawVersion = 0;
+  };
+
+  // Rows sorted at once per step of a reader's prefix sort.
+  static const std::uint64_t kSortBlock = 500;
+  // From this many raw entries on, a filter tests the two halves of the
+  // list on two threads.
+  static const std::size_t kParallelFilterMinimum = 16384;
+
+  // An empty list in the default sort order.
+  SortedSongArray();
+  // A clone over source's raw list: its own view and filters, no sort order
+  // (raw order) until setSortDescriptors. Does not keep source itself.
+  explicit SortedSongArray(boost::shared_ptr<SortedSongArray> const& source);
+  ~SortedSongArray() override;
+
+  SortedSongArray(SortedSongArray const&) = delete;
+  SortedSongArray& operator=(SortedSongArray const&) = delete;
+
+  std::uint64_t count() const override;
+  bool contains(SongEntry const& entry) const override;
+  SongEntry entryAt(std::uint64_t index) const override;
+  std::int64_t indexOf(SongEntry const& entry) const override;
+  void refresh() override {}
+  void setFilterPredicate(SongPredicate const& predicate) override;
+  void setSecondaryFilterPredicate(SongPredicate const& predicate) override;
+  void setSortDescriptors(SortDescriptors const& descriptors) override;
+  std::vector<SongEntry> allEntries() const override;
+  std::vector<SongEntry> entriesCopy() const override;
+  Base::Connector<Base::EventSignal> changedSignal() override;
+  std::vector<SongEntry> const& entries() const override;
+
+  // Lists whose raw order carries meaning override this with true: while
+  // their first sort key is "position" or "relevance" they show raw order.
+  virtual bool keepsOwnOrder() const { return false; }
+  virtual bool hasFilter() const;
+
+  // The view, fresh and sorted at least up to n (rounded up to 500).
+  std::vector<SongEntry> const& sortedSongs(std::uint64_t n) const;
+  // Rebuilds the view from the raw list (nothing while an edit holds it).
+  void filterRaw() const;
+  void sortFiltered(std::uint64_t n) const;
+  // Filters again and tells every listener of the raw list.
+  void refilterAndNotify();
+  SongPredicate filterPredicate() const;
+  SortDescriptors const& sortDescriptors() const { return _sortDescriptors; }
+
+  // Appends entries whose id is new; when append is false the list is
+  // emptied first; with updateChanged, a present entry whose song's values
+  // changed is replaced in place. Emits when anything changed.
+  void mergeEntries(std::vector<SongEntry> const& entries, bool append,
+                    bool updateChanged);
+  void addEntries(std::vector<SongEntry> const& entries) {
+    mergeEntries(entries, true, false);
+  }
+  void updateEntries(std::vector<SongEntry> const& entries, bool append) {
+    mergeEntries(entries, append, true);
+  }
+  // Both emit, also when nothing was removed.
+  void removeEntries(std::vector<SongEntry> const& entries);
+  void retainEntries(std::vector<SongEntry> const& entries);
+  // Moves the entries (keeping their list order) behind after, or else in
+  // front of before, or else to the end. An anchor that is itself moved
+  // stands for the nearest entry that stays. False, unchanged and silent
+  // when the anchor or every moved entry is missing.
+  bool moveEntries(std::vector<SongEntry> const& moved, SongEntry const& after,
+                   SongEntry const& before);
+
+  // "relevance", "position", "artist", "year", "album", "disc", "track",
+  // "title" ("title" third in the phone form).
+  static std::vector<std::string> defaultSortOrder();
+  // The chosen column first with the given direction, then the default
+  // order as ascending tie-breakers; the empty key gives the default order.
+  static SortDescriptors sortDescriptorsForKey(std::string const& key,
+                                               bool ascending);
+
+ protected:
+  // Owner operations for derived lists.
+  boost::shared_ptr<Unsorted> const& unsorted() const { return _unsorted; }
+
+ private:
+  typedef boost::unique_lock<boost::recursive_mutex> ViewLock;
+
+  void refreshIfStaleLocked() const;
+  // False when an edit held the raw list and nothing was rebuilt.
+  bool filterRawLocked() const;
+  void sortFilteredLocked(std::uint64_t n) const;
+  void filterChanged();
+  void raiseRawVersionAndEmit();
+  void emitIfAReaderMissed();
+  // Takes the raw lock for reading without waiting; on failure marks the
+  // miss, so that the edit holding the lock emits when it is done.
+  bool tryReadLock(boost::shared_lock<boost::shared_mutex>& lock) const;
+
+  boost::shared_ptr<Unsorted> _unsorted;
+  boost::shared_ptr<MutableSorted> _sorted;
+  SongPredicate _filterPredicate;
+  SongPredicate _secondaryFilterPredicate;
+  SortDescriptors _sortDescriptors;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_CORE_MODEL_SORTED_SONG_ARRAY_H_

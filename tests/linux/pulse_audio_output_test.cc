@@ -1,0 +1,377 @@
+#include "core/linux/pulse_audio_output.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/linux/pulse_device_list.h"
+#include "tests/linux/pulse_test_support.h"
+#include "tests/linux/signal_analysis.h"
+
+namespace Tulk {
+namespace {
+
+using namespace TulkTest;
+
+// Tones pulled the way the playback controller is pulled: as much as asked.
+class ToneSource {
+ public:
+  // With noise, a little of a noise that is a function of the frame number
+  // is added, so that a recording can be lined up with the source.
+  ToneSource(std::vector<double> const& frequencies, double amplitude, double noise = 0.0)
+      : _frequencies(frequencies), _amplitude(amplitude), _noise(noise), _frame(0) {}
+  PulseAudioOutput::Source source() {
+    return [this](char* buffer, int bytes) { return fill(buffer, bytes); };
+  }
+  int fill(char* buffer, int bytes) {
+    float* out = reinterpret_cast<float*>(buffer);
+    int const frames = bytes / 8;
+    for (int i = 0; i < frames; ++i, ++_frame) {
+      double v = 0;
+      for (double f : _frequencies) v += _amplitude * std::sin(2 * M_PI * f * (_frame % 441000) / kRate);
+      std::uint32_t hash = static_cast<std::uint32_t>(_frame) * 2654435761u;
+      v += _noise * ((hash >> 8) / double(1 << 24) - 0.5);
+      out[2 * i] = out[2 * i + 1] = static_cast<float>(v);
+    }
+    return frames * 8;
+  }
+
+ private:
+  std::vector<double> _frequencies;
+  double _amplitude;
+  double _noise;
+  std::uint64_t _frame;
+};
+
+// The left channel of what the recorder holds from the first sound on,
+// once it holds frames of it.
+std::vector<float> soundFrom(MonitorRecorder& recorder, std::size_t skipFrames, std::size_t frames) {
+  std::vector<float> left;
+  bool enough = eventually([&] {
+    left = channel(recorder.samples(), 0);
+    std::size_t start = firstAbove(left, 0.01f);
+    return start < left.size() && left.size() - start >= skipFrames + frames;
+  });
+  if (!enough) return std::vector<float>();
+  std::size_t start = firstAbove(left, 0.01f) + skipFrames;
+  return std::vector<float>(left.begin() + start, left.begin() + start + frames);
+}
+
+bool isSilent(MonitorRecorder& recorder, std::chrono::milliseconds span) {
+  recorder.clear();
+  recorder.waitForFrames(span.count() * 441 / 10, std::chrono::seconds(10));
+  std::vector<float> samples = recorder.samples();
+  return firstAbove(samples, 1e-4f) == samples.size();
+}
+
+unsigned long long idOf(NullSink const& sink) { return PulseDeviceList::deviceId(sink.name(), ""); }
+
+TEST(PulseAudioOutputTest, ToneArrivesOnTheChosenSinkAtItsFrequencyAndLevel) {
+  NullSink sink("", uniqueName("tulk_tone"));
+  ToneSource tone({440.0}, 0.5);
+  PulseAudioOutput output(tone.source());
+  ASSERT_TRUE(output.isConnected());
+  output.selectDevice(idOf(sink));
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == sink.name(); }));
+  MonitorRecorder recorder("", sink.name());
+  output.play();
+  std::vector<float> sound = soundFrom(recorder, 4410, 22050);
+  ASSERT_FALSE(sound.empty());
+  EXPECT_NEAR(440.0, zeroCrossingFrequency(sound), 1.0);
+  EXPECT_NEAR(20 * std::log10(0.5), toneDb(sound, 440.0), 0.5);
+  EXPECT_NEAR(20 * std::log10(0.5 / std::sqrt(2.0)), rmsDb(sound), 0.5);
+}
+
+TEST(PulseAudioOutputTest, ChoosingAnotherSinkMovesTheStream) {
+  NullSink a("", uniqueName("tulk_move_a"));
+  NullSink b("", uniqueName("tulk_move_b"));
+  ToneSource tone({1000.0}, 0.3);
+  PulseAudioOutput output(tone.source());
+  output.selectDevice(idOf(a));
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == a.name(); }));
+  MonitorRecorder onA("", a.name());
+  MonitorRecorder onB("", b.name());
+  output.play();
+  ASSERT_FALSE(soundFrom(onA, 0, 4410).empty());
+
+  output.selectDevice(idOf(b));
+  EXPECT_EQ(idOf(b), output.selectedDevice());
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == b.name(); }));
+  onB.clear();
+  std::vector<float> sound = soundFrom(onB, 4410, 8820);
+  ASSERT_FALSE(sound.empty());
+  EXPECT_NEAR(1000.0, zeroCrossingFrequency(sound), 2.0);
+  EXPECT_TRUE(isSilent(onA, std::chrono::milliseconds(300)));
+}
+
+TEST(PulseAudioOutputTest, UnknownDeviceKeepsTheStreamWhereItIs) {
+  NullSink a("", uniqueName("tulk_keep"));
+  ToneSource tone({1000.0}, 0.3);
+  PulseAudioOutput output(tone.source());
+  output.selectDevice(idOf(a));
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == a.name(); }));
+  output.selectDevice(PulseDeviceList::deviceId(uniqueName("tulk_no_such_sink"), ""));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(a.name(), output.currentSinkName());
+}
+
+TEST(PulseAudioOutputTest, PauseSilencesAtOnceAndPlayResumes) {
+  NullSink sink("", uniqueName("tulk_pause"));
+  ToneSource tone({1000.0}, 0.3);
+  PulseAudioOutput output(tone.source());
+  output.selectDevice(idOf(sink));
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == sink.name(); }));
+  MonitorRecorder recorder("", sink.name());
+  for (int round = 0; round < 3; ++round) {
+    output.play();
+    EXPECT_TRUE(output.isPlaying());
+    recorder.clear();
+    ASSERT_FALSE(soundFrom(recorder, 0, 4410).empty()) << "round " << round;
+    output.stop();
+    EXPECT_FALSE(output.isPlaying());
+    // What the server still held is dropped, not played later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(isSilent(recorder, std::chrono::milliseconds(300))) << "round " << round;
+  }
+}
+
+TEST(PulseAudioOutputTest, ShortLastPullIsPlayedOutBeforeTheStreamPauses) {
+  // The source holds exactly kFrames of a rising ramp (so every sample
+  // tells its frame), then stops the output from inside the pull that runs
+  // short, as the controller does after the last song. In the second case
+  // the next song starts at once, as the player does when it had none
+  // prepared: stop and play from outside while the tail is still queued.
+  std::size_t const kFrames = 30000;
+  auto rampAt = [&](std::size_t frame) { return 0.5f * float(frame + 1) / float(kFrames); };
+  for (bool nextSongAtOnce : {false, true}) {
+    SCOPED_TRACE(nextSongAtOnce ? "next song at once" : "nothing follows");
+    NullSink sink("", uniqueName("tulk_tail"));
+    std::atomic<std::size_t> delivered(0);
+    PulseAudioOutput* out = nullptr;
+    PulseAudioOutput output([&](char* buffer, int bytes) {
+      float* samples = reinterpret_cast<float*>(buffer);
+      std::size_t frames = std::min<std::size_t>(kFrames - delivered, bytes / 8);
+      for (std::size_t i = 0; i < frames; ++i)
+        samples[2 * i] = samples[2 * i + 1] = rampAt(delivered + i);
+      delivered += frames;
+      if (frames < static_cast<std::size_t>(bytes / 8) && out->isPlaying()) out->stop();
+      return static_cast<int>(frames * 8);
+    });
+    out = &output;
+    output.selectDevice(idOf(sink));
+    ASSERT_TRUE(eventually([&] { return output.currentSinkName() == sink.name(); }));
+    MonitorRecorder recorder("", sink.name());
+    output.play();
+    ASSERT_TRUE(eventually([&] { return !output.isPlaying(); }));
+    if (nextSongAtOnce) {
+      output.stop();
+      output.play();
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      output.stop();
+    } else {
+      // The stream pauses once the tail has gone through.
+      ASSERT_TRUE(eventually([&] {
+        return pactl("", "list sink-inputs").find("Corked: yes") != std::string::npos;
+      }));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::vector<float> left = channel(recorder.samples(), 0);
+    std::size_t end = left.size();
+    while (end > 0 && left[end - 1] == 0.0f) --end;
+    std::size_t const kTail = 4410;
+    ASSERT_GE(end, kTail);
+    for (std::size_t i = 0; i < kTail; ++i)
+      ASSERT_EQ(rampAt(kFrames - kTail + i), left[end - kTail + i]) << "tail frame " << i;
+  }
+}
+
+TEST(PulseAudioOutputTest, EqualiserShapesTheSoundAndIsTransparentWhenOff) {
+  NullSink sink("", uniqueName("tulk_eq"));
+  ToneSource tone({1000.0, 4000.0}, 0.1, 0.001);
+  PulseAudioOutput output(tone.source());
+  output.selectDevice(idOf(sink));
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == sink.name(); }));
+  MonitorRecorder recorder("", sink.name());
+  output.play();
+
+  // Off: the recorded samples are the source's own, bit for bit.
+  std::vector<float> flat = soundFrom(recorder, 4410, 22050);
+  ASSERT_FALSE(flat.empty());
+  std::vector<float> reference(2 * 441000);
+  ToneSource replay({1000.0, 4000.0}, 0.1, 0.001);
+  replay.fill(reinterpret_cast<char*>(reference.data()), static_cast<int>(reference.size() * 4));
+  std::vector<float> referenceLeft = channel(reference, 0);
+  auto at = std::search(referenceLeft.begin(), referenceLeft.end(), flat.begin(), flat.begin() + 64);
+  ASSERT_NE(referenceLeft.end(), at) << "recorded samples not found in the source's";
+  std::size_t const offset = at - referenceLeft.begin();
+  ASSERT_LE(offset + flat.size(), referenceLeft.size());
+  EXPECT_EQ(0, std::memcmp(flat.data(), &referenceLeft[offset], flat.size() * sizeof(float)));
+
+  Equaliser::Gains gains;
+  gains.fill(0.0f);
+  gains[5] = 12.0f;  // 1 kHz
+  output.setEqualiser(true, gains);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  recorder.clear();
+  std::vector<float> shaped = soundFrom(recorder, 0, 22050);
+  ASSERT_FALSE(shaped.empty());
+  EXPECT_NEAR(12.0, toneDb(shaped, 1000.0) - toneDb(flat, 1000.0), 1.5);
+  EXPECT_NEAR(0.0, toneDb(shaped, 4000.0) - toneDb(flat, 4000.0), 1.5);
+}
+
+TEST(PulseAudioOutputTest, TogglingTheEqualiserFromAnotherThreadWhilePlayingDoesNotClick) {
+  NullSink sink("", uniqueName("tulk_toggle"));
+  double const amplitude = 0.25;
+  ToneSource tone({440.0}, amplitude);
+  PulseAudioOutput output(tone.source());
+  output.selectDevice(idOf(sink));
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == sink.name(); }));
+  MonitorRecorder recorder("", sink.name());
+  output.play();
+  ASSERT_FALSE(soundFrom(recorder, 0, 4410).empty());
+  recorder.clear();
+
+  Equaliser::Gains gains;
+  gains.fill(0.0f);
+  gains[4] = 6.0f;  // 500 Hz, close to the tone
+  std::atomic<int> toggles(0);
+  std::thread toggler([&] {
+    for (int i = 0; i < 60; ++i) {
+      output.setEqualiser(i % 2 == 0, gains);
+      ++toggles;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  });
+  // Meanwhile this thread keeps reconfiguring too.
+  for (int i = 0; i < 20; ++i) {
+    output.setVolume(1.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  toggler.join();
+  EXPECT_EQ(60, toggles.load());
+  ASSERT_TRUE(recorder.waitForFrames(44100, std::chrono::seconds(20)));
+  std::vector<float> left = channel(recorder.samples(), 0);
+  std::size_t start = firstAbove(left, 0.01f);
+  ASSERT_LT(start, left.size());
+  std::vector<float> sound(left.begin() + start, left.end());
+  double const loudest = amplitude * 2.0;  // +6 dB at most
+  double const smooth = loudest * std::pow(2 * M_PI * 440.0 / kRate, 2);
+  EXPECT_LT(largestSecondDifference(sound), 3.0 * smooth);
+
+}
+
+TEST(PulseAudioOutputTest, DeviceZeroFollowsTheDefaultSink) {
+  PrivateServer server({"follow_a", "follow_b"});
+  ToneSource tone({1000.0}, 0.3);
+  PulseAudioOutput output(tone.source(), server.address());
+  output.play();
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == "follow_a"; }));
+
+  for (char const* next : {"follow_b", "follow_a"}) {
+    auto const changed = std::chrono::steady_clock::now();
+    pactl(server.address(), std::string("set-default-sink ") + next);
+    ASSERT_TRUE(eventually([&] { return output.currentSinkName() == next; }));
+    // About a second is the promise; a loaded machine gets room.
+    auto const took = std::chrono::steady_clock::now() - changed;
+    EXPECT_LT(took, std::chrono::seconds(5));
+    RecordProperty(std::string("follow_ms_") + next,
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  }
+
+  // A chosen sink stays chosen when the default changes...
+  output.selectDevice(PulseDeviceList::deviceId("follow_b", ""));
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == "follow_b"; }));
+  pactl(server.address(), "set-default-sink follow_b");
+  pactl(server.address(), "set-default-sink follow_a");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ("follow_b", output.currentSinkName());
+  // ...and choosing 0 again goes back to the default.
+  output.selectDevice(0);
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == "follow_a"; }));
+}
+
+TEST(PulseAudioOutputTest, ChosenSinkSurvivesRestartsOfTheServerAndTheProgram) {
+  PrivateServer server({"restart_a", "restart_b"});
+  unsigned long long const chosen = PulseDeviceList::deviceId("restart_b", "");
+  ToneSource tone({1000.0}, 0.3);
+  {
+    PulseAudioOutput output(tone.source(), server.address());
+    output.selectDevice(chosen);
+    output.play();
+    ASSERT_TRUE(eventually([&] { return output.currentSinkName() == "restart_b"; }));
+
+    // The server comes back with its sinks in another order (other
+    // indexes) and another default: the stream returns to the chosen sink
+    // and goes on playing.
+    server.restart({"restart_c", "restart_a", "restart_b"});
+    ASSERT_TRUE(eventually([&] { return output.currentSinkName() == "restart_b"; }));
+    EXPECT_TRUE(output.isPlaying());
+    MonitorRecorder recorder(server.address(), "restart_b");
+    ASSERT_FALSE(soundFrom(recorder, 0, 4410).empty());
+  }
+  // The program starts again with the stored id.
+  PulseAudioOutput output(tone.source(), server.address());
+  output.selectDevice(chosen);
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == "restart_b"; }));
+}
+
+TEST(PulseAudioOutputTest, StartsWithoutAServerAndPlaysOnceOneAppears) {
+  PrivateServer server({"late_a"});
+  std::string const address = server.address();
+  server.stop();
+  ToneSource tone({1000.0}, 0.3);
+  PulseAudioOutput output(tone.source(), address);
+  EXPECT_FALSE(output.isConnected());
+  output.play();
+  output.setVolume(0.5f);
+  float volume = 0;
+  EXPECT_FALSE(output.readVolume(&volume));
+  server.restart({"late_a"});
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == "late_a"; }));
+  MonitorRecorder recorder(address, "late_a");
+  ASSERT_FALSE(soundFrom(recorder, 0, 4410).empty());
+}
+
+TEST(PulseAudioOutputTest, VolumeIsTheSinkVolumeAndFollowsTheChoice) {
+  NullSink a("", uniqueName("tulk_volume_a"));
+  NullSink b("", uniqueName("tulk_volume_b"));
+  ToneSource tone({1000.0}, 0.3);
+  PulseAudioOutput output(tone.source());
+  output.selectDevice(idOf(a));
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == a.name(); }));
+
+  // Before any volume is set or read, a switch leaves the new sink's
+  // volume alone.
+  pactl("", "set-sink-volume " + b.name() + " 80%");
+  output.selectDevice(idOf(b));
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == b.name(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_NE(std::string::npos, pactl("", "get-sink-volume " + b.name()).find("80%"));
+  output.selectDevice(idOf(a));
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == a.name(); }));
+
+  output.setVolume(0.5f);
+  ASSERT_TRUE(eventually([&] {
+    return pactl("", "get-sink-volume " + a.name()).find("50%") != std::string::npos;
+  }));
+  float volume = 0;
+  ASSERT_TRUE(output.readVolume(&volume));
+  EXPECT_NEAR(0.5f, volume, 0.01f);
+
+  // The next sink gets the volume the user chose.
+  output.selectDevice(idOf(b));
+  ASSERT_TRUE(eventually([&] {
+    return pactl("", "get-sink-volume " + b.name()).find("50%") != std::string::npos;
+  }));
+  // A change made elsewhere is read back.
+  pactl("", "set-sink-volume " + b.name() + " 30%");
+  ASSERT_TRUE(output.readVolume(&volume));
+  EXPECT_NEAR(0.3f, volume, 0.01f);
+  EXPECT_NE(std::string::npos, pactl("", "get-sink-volume " + a.name()).find("50%"));
+}
+
+}  // namespace
+}  // namespace Tulk

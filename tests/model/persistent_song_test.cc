@@ -1,0 +1,140 @@
+#include "core/model/persistent_song.h"
+
+#include <limits>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "core/base/global_locale.h"
+#include "tests/support/fake_song.h"
+
+namespace Tulk {
+namespace {
+
+Base::EntityDescription songEntity() {
+  Base::AttributeDescription id("id", Base::AttributeDescription::StringType);
+  id.setKey(true);
+  return Base::EntityDescription("Song", {id}, {});
+}
+
+// The smallest complete kind; it records the keys written through the
+// virtual slot, as a kind that tracks edits does.
+class StoredSong : public PersistentSong {
+ public:
+  explicit StoredSong(boost::shared_ptr<Base::ManagedObject> const& object)
+      : PersistentSong(object) {}
+  void setString(std::string const& key, std::string const& value) override {
+    written.push_back(key);
+    PersistentSong::setString(key, value);
+  }
+  void save() override {}
+  boost::shared_ptr<ISession> session() const override { return {}; }
+  boost::shared_ptr<IPlaybackData> playbackData() const override { return {}; }
+
+  std::vector<std::string> written;
+};
+
+class PersistentSongTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Base::initGlobalLocale(); }
+
+  static boost::shared_ptr<Base::ManagedObject> record() {
+    return boost::make_shared<Base::ManagedObject>(songEntity());
+  }
+  static boost::shared_ptr<StoredSong> song() { return boost::make_shared<StoredSong>(record()); }
+};
+
+TEST_F(PersistentSongTest, TextIsTrimmedAndNamesGetLowerCasedCompanions) {
+  struct Case {
+    char const* key;
+    char const* value;
+    char const* stored;
+    char const* companionKey;
+    char const* companion;
+  } const cases[] = {
+      {"artist", "  The Example Band  ", "The Example Band", "artistNorm", "the example band"},
+      {"title", "\tIntro ", "\tIntro", "titleNorm", "\tintro"},
+      {"albumArtist", "Various", "Various", "albumArtistNorm", "various"},
+      {"album", "    ", "", "albumNorm", ""},
+      {"album", "\xc3\x89T\xc3\x89", "\xc3\x89T\xc3\x89", "albumNorm", "\xc3\xa9t\xc3\xa9"},
+      {"genre", " Rock ", "Rock", "genreNorm", ""},
+  };
+  for (Case const& c : cases) {
+    boost::shared_ptr<StoredSong> s = song();
+    s->setString(c.key, c.value);
+    EXPECT_EQ(c.stored, s->stringForKey(c.key)) << c.key;
+    EXPECT_EQ(c.companion, s->stringForKey(c.companionKey)) << c.key;
+    // The companion is no edit of its own.
+    EXPECT_EQ(std::vector<std::string>{c.key}, s->written);
+  }
+}
+
+TEST_F(PersistentSongTest, ReadsConvertTheStoredKind) {
+  boost::shared_ptr<StoredSong> s = song();
+  EXPECT_EQ("", s->stringForKey("never"));
+  EXPECT_EQ(0u, s->uintForKey("never"));
+  EXPECT_EQ(0.0f, s->floatForKey("never"));
+  s->setString("id", "song-1");
+  s->setString("year", "1999");
+  s->setUint("creationDate", 1ULL << 63);
+  s->setFloat("gain", 1.5f);
+  EXPECT_EQ("song-1", s->id());
+  EXPECT_EQ(1999u, s->uintForKey("year"));
+  EXPECT_EQ(1ULL << 63, s->creationDate());  // read back as unsigned
+  EXPECT_EQ(1.5f, s->floatForKey("gain"));
+  EXPECT_EQ(1999.0f, s->floatForKey("year"));
+  s->setRating(5);
+  EXPECT_EQ(5u, s->rating());
+}
+
+TEST_F(PersistentSongTest, SongsOnOneRecordShareItsValues) {
+  boost::shared_ptr<Base::ManagedObject> shared = record();
+  StoredSong a(shared), b(shared);
+  a.setString("title", "Shared");
+  EXPECT_EQ("Shared", b.title());
+  EXPECT_EQ("shared", b.stringForKey("titleNorm"));
+}
+
+TEST_F(PersistentSongTest, SameValues) {
+  struct Case {
+    char const* what;
+    std::map<std::string, std::uint64_t> mine;
+    std::map<std::string, std::uint64_t> theirs;
+    bool same;
+  } const cases[] = {
+      {"nothing stored", {}, {{"playCount", 3}}, true},
+      {"equal", {{"playCount", 3}}, {{"playCount", 3}}, true},
+      {"other integer", {{"playCount", 3}}, {{"playCount", 4}}, false},
+      {"lastPlayed 0 here", {{"lastPlayed", 0}}, {{"lastPlayed", 77}}, true},
+      {"lastPlayed 0 there", {{"lastPlayed", 77}}, {}, true},
+      {"two lastPlayed", {{"lastPlayed", 77}}, {{"lastPlayed", 78}}, false},
+      {"key only there", {{"track", 1}}, {{"track", 1}, {"disc", 2}}, true},
+  };
+  for (Case const& c : cases) {
+    boost::shared_ptr<StoredSong> mine = song();
+    for (auto const& v : c.mine) mine->setUint(v.first, v.second);
+    boost::shared_ptr<FakeSong> theirs = FakeSong::create("x");
+    for (auto const& v : c.theirs) theirs->setUint(v.first, v.second);
+    mine->setString("id", "x");
+    EXPECT_EQ(c.same, mine->hasSameValues(*theirs)) << c.what;
+  }
+
+  boost::shared_ptr<StoredSong> text = song();
+  text->setString("title", "A");
+  EXPECT_TRUE(text->hasSameValues(*FakeSong::create("", {{"title", "A"}})));
+  EXPECT_FALSE(text->hasSameValues(*FakeSong::create("", {{"title", "a"}})));
+
+  boost::shared_ptr<StoredSong> nan = song();
+  nan->setFloat("gain", std::numeric_limits<float>::quiet_NaN());
+  EXPECT_FALSE(nan->hasSameValues(*nan));
+}
+
+TEST_F(PersistentSongTest, NotEditableUnlessModifiable) {
+  boost::shared_ptr<StoredSong> s = song();
+  EXPECT_FALSE(s->isModifiable());
+  EXPECT_FALSE(s->isEditableKey("genre"));
+}
+
+}  // namespace
+}  // namespace Tulk

@@ -1,0 +1,257 @@
+// Lazy sorting of the sorted song list: the prefix sorted on the reader's
+// thread and the full order installed from the background.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include "core/base/global_locale.h"
+#include "core/base/main_queue.h"
+#include "core/model/song_order.h"
+#include "core/model/sorted_song_array.h"
+#include "tests/support/fake_song.h"
+
+namespace Tulk {
+namespace {
+
+typedef boost::shared_ptr<SortedSongArray> ArrayPtr;
+
+// Reads off the main thread wait while the gate is closed, so a background
+// sort can be held in the middle of its work.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = true;
+  int offMainReads = 0;
+
+  void close() {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = false;
+  }
+  void openUp() {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+  int reads() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return offMainReads;
+  }
+};
+
+class GatedSong : public FakeSong {
+ public:
+  GatedSong(std::string const& id, Gate& gate) : FakeSong(id), _gate(gate) {}
+  std::string stringForKey(std::string const& key) const override {
+    if (!Base::MainQueue::isMainThread()) {
+      std::unique_lock<std::mutex> lock(_gate.mutex);
+      ++_gate.offMainReads;
+      _gate.changed.wait_for(lock, std::chrono::seconds(30), [this] { return _gate.open; });
+    }
+    return FakeSong::stringForKey(key);
+  }
+
+ private:
+  Gate& _gate;
+};
+
+class OwnOrderArray : public SortedSongArray {
+ public:
+  bool keepsOwnOrder() const override { return true; }
+};
+
+class SongArraySortingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Base::initGlobalLocale(); }
+  void TearDown() override {
+    _gate.openUp();
+    Base::MainQueue::runPending();
+  }
+
+  // Titles in scrambled order, unique, so the order is fully determined.
+  std::vector<SongEntry> songs(int n, bool gated = false) {
+    std::vector<SongEntry> list;
+    for (int i = 0; i < n; ++i) {
+      std::string id = "s" + std::to_string(i);
+      boost::shared_ptr<FakeSong> song =
+          gated ? boost::make_shared<GatedSong>(id, _gate) : boost::make_shared<FakeSong>(id);
+      song->setString("title", "title " + std::to_string((i * 7919) % n + 100000));
+      list.push_back(SongEntry(song));
+    }
+    return list;
+  }
+
+  static SortDescriptors byTitle() { return SortedSongArray::sortDescriptorsForKey("title", true); }
+
+  static bool sortedRange(std::vector<SongEntry> const& v, std::size_t end) {
+    return std::is_sorted(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(end), SongOrder(byTitle()));
+  }
+
+  // The first n of the view are the n first of the whole view, in order.
+  static bool prefixSorted(std::vector<SongEntry> const& v, std::size_t n) {
+    SongOrder order(byTitle());
+    if (!sortedRange(v, n)) return false;
+    for (std::size_t i = n; i < v.size(); ++i)
+      if (order(v[i], v[n - 1])) return false;
+    return true;
+  }
+
+  static bool waitForFullSort(ArrayPtr const& list) {
+    return Base::MainQueue::runUntil(
+        [&] { return sortedRange(list->entries(), list->entries().size()); },
+        std::chrono::seconds(20));
+  }
+
+  Gate _gate;
+};
+
+TEST_F(SongArraySortingTest, ReadersSortBlocksOf500) {
+  ArrayPtr list(new SortedSongArray());
+  list->setSortDescriptors(byTitle());
+  list->addEntries(songs(1234));
+
+  EXPECT_EQ(1234u, list->count());
+  EXPECT_FALSE(sortedRange(list->entries(), 1234));  // count sorts nothing
+
+  SongEntry first = list->entryAt(0);
+  std::vector<SongEntry> const& view = list->entries();
+  EXPECT_TRUE(prefixSorted(view, 500));
+  EXPECT_EQ(first, view[0]);
+  EXPECT_EQ("title 100000", first.song()->title());
+  EXPECT_FALSE(sortedRange(view, 1234));
+
+  std::vector<SongEntry> before = list->entriesCopy();
+  list->count();
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), list->entries().begin()));
+
+  list->entryAt(600);
+  EXPECT_TRUE(prefixSorted(list->entries(), 1000));
+  EXPECT_EQ("title 101100", list->entryAt(1100).song()->title());
+  EXPECT_TRUE(sortedRange(list->entries(), 1234));
+  EXPECT_FALSE(list->entryAt(1234).valid());
+}
+
+TEST_F(SongArraySortingTest, BackgroundResultIsInstalledWhenNothingChanged) {
+  ArrayPtr list(new SortedSongArray());
+  list->setSortDescriptors(byTitle());
+  list->addEntries(songs(3000));
+  list->entryAt(10);
+  EXPECT_TRUE(prefixSorted(list->entries(), 500));
+  ASSERT_TRUE(waitForFullSort(list));
+  EXPECT_EQ(3000u, list->count());
+  // Setting the same order again keeps it.
+  list->setSortDescriptors(byTitle());
+  EXPECT_TRUE(sortedRange(list->entries(), 3000));
+  EXPECT_EQ(2999, list->indexOf(list->entryAt(2999)));
+}
+
+TEST_F(SongArraySortingTest, SameDescriptorsKeepAPendingResult) {
+  ArrayPtr list(new SortedSongArray());
+  list->setSortDescriptors(byTitle());
+  list->addEntries(songs(2000));
+  list->entryAt(0);
+  list->setSortDescriptors(byTitle());
+  ASSERT_TRUE(waitForFullSort(list));
+}
+
+// A result computed from a view that has changed since is dropped, and the
+// list is sorted again from its new view.
+TEST_F(SongArraySortingTest, StaleBackgroundResultsAreDropped) {
+  enum Change { kFilter, kSortOrder, kRawEdit };
+  for (Change change : {kFilter, kSortOrder, kRawEdit}) {
+    ArrayPtr list(new SortedSongArray());
+    list->setSortDescriptors(byTitle());
+    std::vector<SongEntry> all = songs(1500, true);
+    list->addEntries(all);
+
+    _gate.close();
+    int const readsBefore = _gate.reads();
+    list->entryAt(0);  // the background sort starts and waits at the gate
+    ASSERT_TRUE(Base::MainQueue::runUntil([&] { return _gate.reads() > readsBefore; },
+                                          std::chrono::seconds(20)));
+    std::size_t expected = 1500;
+    SortDescriptors order = byTitle();
+    switch (change) {
+      case kFilter:
+        list->setFilterPredicate(SongPredicate(std::string("title"), std::string("7")));
+        expected = list->count();
+        break;
+      case kSortOrder:
+        order = SortedSongArray::sortDescriptorsForKey("title", false);
+        list->setSortDescriptors(order);
+        break;
+      case kRawEdit:
+        list->removeEntries(std::vector<SongEntry>(all.begin(), all.begin() + 100));
+        expected = 1400;
+        break;
+    }
+    ASSERT_EQ(expected, list->count());
+    std::vector<SongEntry> const viewAfterChange = list->entriesCopy();
+
+    _gate.openUp();
+    // Let the stale sort finish and its result reach the main queue.
+    ASSERT_TRUE(Base::MainQueue::runUntil([&] { return _gate.reads() >= readsBefore + 1500; },
+                                          std::chrono::seconds(20)));
+    Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(expected, list->entries().size()) << change;
+    EXPECT_TRUE(std::equal(viewAfterChange.begin(), viewAfterChange.end(),
+                           list->entries().begin()))
+        << change;
+
+    // The next read sorts the new view.
+    list->entryAt(0);
+    SongOrder newOrder(order);
+    ASSERT_TRUE(Base::MainQueue::runUntil(
+        [&] {
+          std::vector<SongEntry> const& v = list->entries();
+          return std::is_sorted(v.begin(), v.end(), newOrder);
+        },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(expected, list->count());
+  }
+}
+
+TEST_F(SongArraySortingTest, OwnOrderListsShowRawOrderUnderPosition) {
+  boost::shared_ptr<OwnOrderArray> list(new OwnOrderArray());
+  std::vector<SongEntry> raw = songs(40);
+  list->addEntries(raw);
+  list->setSortDescriptors(SortedSongArray::sortDescriptorsForKey("position", true));
+  list->entryAt(0);
+  EXPECT_TRUE(std::equal(raw.begin(), raw.end(), list->entries().begin()));
+
+  list->setSortDescriptors(byTitle());
+  list->entryAt(0);
+  EXPECT_TRUE(sortedRange(list->entries(), 40));
+
+  list->setSortDescriptors(SortedSongArray::sortDescriptorsForKey("position", true));
+  list->entryAt(0);
+  EXPECT_TRUE(std::equal(raw.begin(), raw.end(), list->entries().begin()));
+}
+
+TEST_F(SongArraySortingTest, PositionDecidesNothingForOtherLists) {
+  ArrayPtr list(new SortedSongArray());
+  list->addEntries(songs(40));
+  list->setSortDescriptors({{"position", true}, {"titleNorm", true}});
+  list->entryAt(0);
+  EXPECT_TRUE(sortedRange(list->entries(), 40));
+}
+
+TEST_F(SongArraySortingTest, CloneWithoutDescriptorsKeepsRawOrderFiltered) {
+  ArrayPtr source(new SortedSongArray());
+  std::vector<SongEntry> raw = songs(30);
+  source->addEntries(raw);
+  ArrayPtr clone(new SortedSongArray(source));
+  clone->setFilterPredicate(SongPredicate(std::string("title"), std::string("1")));
+  std::vector<SongEntry> expected;
+  for (auto const& e : raw)
+    if (e.song()->title().find('1') != std::string::npos) expected.push_back(e);
+  clone->entryAt(0);
+  EXPECT_EQ(expected.size(), clone->count());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), clone->entries().begin()));
+}
+
+}  // namespace
+}  // namespace Tulk

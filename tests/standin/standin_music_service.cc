@@ -1,0 +1,588 @@
+#include "tests/standin/standin_music_service.h"
+
+#include <httplib.h>
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+
+#include "core/base/encoding.h"
+#include "core/base/hmac_sha1.h"
+
+namespace Standin {
+
+namespace {
+
+std::string const kServices = "/music/services/";
+
+bool isRawJsArray(std::string const& method) {
+  static std::vector<std::string> const names = {
+      "getmixentries",      "search",          "fetchartist",
+      "fetchalbum",         "addsongstolocker", "radio/fetchradiofeed",
+      "radio/loadradio",    "radio/createstation", "radio/deletestation",
+      "createplaylist",     "editplaylist",    "loadsharedplaylist",
+      "getephemthumbsup",   "explore/loadexplore"};
+  for (auto const& name : names)
+    if (name == method) return true;
+  return false;
+}
+
+std::string jsonString(std::string const& text) {
+  Json::FastWriter writer;
+  std::string written = writer.write(Json::Value(text));
+  return written.substr(0, written.size() - 1);  // the writer's line feed
+}
+
+// A value of the array notation; the empty text is an elided element.
+std::string elidable(std::string const& text) {
+  return text.empty() ? std::string() : jsonString(text);
+}
+
+std::string number(unsigned value) {
+  return value == 0 ? std::string() : std::to_string(value);
+}
+
+std::string joined(std::vector<std::string> const& elements) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (i) text += ",";
+    text += elements[i];
+  }
+  return text + "]";
+}
+
+bool percentDecode(std::string const& text, std::string* decoded) {
+  decoded->clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char const c = text[i];
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      decoded->push_back(c);
+    } else if (c == '%' && i + 2 < text.size() + 0 &&
+               std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+               std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
+               !std::islower(static_cast<unsigned char>(text[i + 1])) &&
+               !std::islower(static_cast<unsigned char>(text[i + 2]))) {
+      decoded->push_back(static_cast<char>(
+          std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16)));
+      i += 2;
+    } else {
+      return false;  // every byte but letters and digits must be encoded
+    }
+  }
+  return true;
+}
+
+std::string headerValue(std::multimap<std::string, std::string> const& headers,
+                        std::string const& name, bool* present) {
+  for (auto const& header : headers) {
+    if (strcasecmp(header.first.c_str(), name.c_str()) == 0) {
+      *present = true;
+      return header.second;
+    }
+  }
+  *present = false;
+  return std::string();
+}
+
+bool isEnvelopeHeader(Json::Value const& value) {
+  return value.isArray() && value.size() == 2 && value[0].isNull() &&
+         value[1].isInt() && value[1].asInt() == 1;
+}
+
+std::vector<std::string> split(std::string const& text, char separator) {
+  std::vector<std::string> parts;
+  std::string::size_type start = 0;
+  for (;;) {
+    std::string::size_type end = text.find(separator, start);
+    parts.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> const& MusicService::methodNames() {
+  static std::vector<std::string> const names = {
+      "getmixentries",       "search",           "fetchartist",
+      "fetchalbum",          "addsongstolocker", "radio/fetchradiofeed",
+      "radio/loadradio",     "radio/createstation", "radio/deletestation",
+      "createplaylist",      "addtoplaylist",    "editplaylist",
+      "loadsharedplaylist",  "getephemthumbsup", "explore/loadexplore",
+      "deleteplaylist",      "loadalltracks",    "loadplaylist",
+      "deletesong",          "changeplaylistorder", "modifyentries"};
+  return names;
+}
+
+MusicService::MusicService(Server& server, MusicServiceConfig const& config)
+    : _server(server), _config(config) {
+  for (std::string const& method : methodNames()) {
+    _server.route("POST", kServices + method,
+                  [this, method](httplib::Request const& request,
+                                 httplib::Response& response) {
+                    std::string::size_type q = request.target.find('?');
+                    std::string query = q == std::string::npos
+                                            ? std::string()
+                                            : request.target.substr(q + 1);
+                    std::multimap<std::string, std::string> headers(
+                        request.headers.begin(), request.headers.end());
+                    int status = 200;
+                    std::string answer;
+                    handleMethod(method, query, request.body, headers, &status,
+                                 &answer);
+                    response.status = status;
+                    response.set_content(answer, "application/json");
+                  });
+  }
+  _server.route("GET", "/music/play",
+                [this](httplib::Request const& request,
+                       httplib::Response& response) {
+                  std::string::size_type q = request.target.find('?');
+                  std::string query = q == std::string::npos
+                                          ? std::string()
+                                          : request.target.substr(q + 1);
+                  std::multimap<std::string, std::string> headers(
+                      request.headers.begin(), request.headers.end());
+                  int status = 200;
+                  std::string answer;
+                  handlePlay(query, headers, &status, &answer);
+                  response.status = status;
+                  response.set_content(answer, "application/json");
+                });
+}
+
+void MusicService::setAnswer(std::string const& method, std::string const& text) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  if (text.empty())
+    _answers.erase(method);
+  else
+    _answers[method] = text;
+}
+
+void MusicService::setLibrary(std::vector<ServiceSong> const& songs,
+                              std::size_t pageSize) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _library = songs;
+  _pageSize = pageSize == 0 ? 1 : pageSize;
+}
+
+void MusicService::setCatalogue(std::vector<ServiceSong> const& songs) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _catalogue = songs;
+}
+
+void MusicService::setStream(std::string const& songId, std::string const& bytes,
+                             int parts) {
+  // The whole song, and each part at a path of its own: a part URL serves
+  // only the bytes of its range, as the service's do.
+  _server.serveBytes("/stream/" + songId, bytes, "audio/mpeg");
+  parts = parts < 1 ? 1 : parts;
+  std::size_t const partSize = bytes.size() / parts + 1;
+  int index = 0;
+  for (std::size_t begin = 0; begin < bytes.size(); begin += partSize, ++index)
+    _server.serveBytes("/stream/" + songId + "/" + std::to_string(index),
+                       bytes.substr(begin, partSize), "audio/mpeg");
+  std::lock_guard<std::mutex> lock(_mutex);
+  _streams[songId] = Stream{bytes.size(), parts};
+}
+
+std::vector<ServiceCall> MusicService::calls() const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  return _calls;
+}
+
+std::vector<ServiceCall> MusicService::callsTo(std::string const& method) const {
+  std::vector<ServiceCall> matching;
+  for (ServiceCall const& call : calls())
+    if (call.method == method) matching.push_back(call);
+  return matching;
+}
+
+std::vector<std::string> MusicService::problems() const {
+  std::vector<std::string> all;
+  for (ServiceCall const& call : calls())
+    for (std::string const& problem : call.problems)
+      all.push_back(call.method + ": " + problem);
+  return all;
+}
+
+void MusicService::clear() {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _calls.clear();
+}
+
+std::string MusicService::songRecord(ServiceSong const& song) {
+  std::vector<std::string> elements(34);
+  elements[0] = jsonString(song.id);
+  elements[1] = elidable(song.title);
+  elements[2] = elidable(song.artUrl);
+  elements[3] = elidable(song.artist);
+  elements[4] = elidable(song.album);
+  elements[5] = elidable(song.albumArtist);
+  elements[13] = number(song.durationMillis);
+  elements[14] = number(song.track);
+  elements[16] = number(song.disc);
+  elements[18] = number(song.year);
+  if (song.rating >= 0) elements[23] = std::to_string(song.rating);
+  elements[28] = elidable(song.matchedKey);
+  elements[32] = elidable(song.albumId);
+  elements[33] = elidable(song.artistId);
+  return joined(elements);
+}
+
+std::string MusicService::expectedSignature(std::string const& key,
+                                            std::string const& message) {
+  unsigned char digest[20];
+  Tulk::HmacSha1 hmac;
+  hmac.compute(reinterpret_cast<unsigned char const*>(message.data()),
+               static_cast<int>(message.size()),
+               reinterpret_cast<unsigned char const*>(key.data()),
+               static_cast<int>(key.size()), digest);
+  std::size_t length = 0;
+  char* encoded = Tulk::base64Encode(digest, sizeof digest, &length);
+  std::string signature(encoded, length);
+  std::free(encoded);
+  std::string urlSafe;
+  for (char c : signature)
+    urlSafe.push_back(c == '+' ? '-' : c == '/' ? '_' : c == '=' ? '.' : c);
+  return urlSafe;
+}
+
+void MusicService::checkHeaders(
+    std::multimap<std::string, std::string> const& headers, bool withBody,
+    std::vector<std::string>& problems) const {
+  bool present = false;
+  if (headerValue(headers, "Host", &present) != _config.musicHost)
+    problems.push_back("Host is not " + _config.musicHost);
+  if (headerValue(headers, "Accept-Encoding", &present) != "identity")
+    problems.push_back("Accept-Encoding is not identity");
+  if (headerValue(headers, "Pragma", &present) != "no-cache")
+    problems.push_back("Pragma is not no-cache");
+  std::string const agent = headerValue(headers, "User-Agent", &present);
+  if (!present || (!_config.userAgent.empty() && agent != _config.userAgent))
+    problems.push_back("User-Agent is \"" + agent + "\"");
+  std::string const cookie = headerValue(headers, "Cookie", &present);
+  std::string expectedCookie = _config.cookieHeader;
+  while (!expectedCookie.empty() && expectedCookie.back() == ' ')
+    expectedCookie.pop_back();
+  if (!present)
+    problems.push_back("no Cookie");
+  else if (!expectedCookie.empty() && cookie != expectedCookie)
+    problems.push_back("Cookie is \"" + cookie + "\"");
+  std::string const type = headerValue(headers, "Content-Type", &present);
+  if (withBody && type != "application/x-www-form-urlencoded")
+    problems.push_back("Content-Type is \"" + type + "\"");
+  if (!withBody && present) problems.push_back("Content-Type without a body");
+}
+
+void MusicService::handleMethod(
+    std::string const& method, std::string const& query, std::string const& body,
+    std::multimap<std::string, std::string> const& headers, int* status,
+    std::string* answer) {
+  ServiceCall call;
+  call.method = method;
+  call.query = query;
+  call.body = body;
+  call.headers = headers;
+  std::vector<std::string>& problems = call.problems;
+
+  bool const raw = isRawJsArray(method);
+  std::string expectedQuery = "u=0&xt=" + _config.token;
+  if (raw) expectedQuery += "&format=jsarray";
+  if (method == "loadplaylist") expectedQuery += "&all";
+  if (query != expectedQuery)
+    problems.push_back("query \"" + query + "\", expected \"" + expectedQuery + "\"");
+
+  checkHeaders(headers, method != "loadplaylist", problems);
+
+  Json::Reader reader;
+  if (method == "loadplaylist") {
+    if (!body.empty()) problems.push_back("a body");
+  } else if (raw) {
+    Json::Value envelope;
+    if (body.empty() || body.back() != '\n')
+      problems.push_back("raw body without its line feed");
+    if (body.find("\\/") != std::string::npos)
+      problems.push_back("an escaped slash");
+    if (!reader.parse(body, envelope) || !envelope.isArray() ||
+        envelope.size() != 2 || !isEnvelopeHeader(envelope[0])) {
+      problems.push_back("not an envelope: " + body);
+    } else {
+      call.params = envelope[1];
+    }
+  } else {
+    std::string decoded;
+    if (body.compare(0, 5, "json=") != 0 ||
+        !percentDecode(body.substr(5), &decoded)) {
+      problems.push_back("not a json= form body: " + body);
+    } else if (decoded.empty() || decoded.back() != '\n') {
+      problems.push_back("form JSON without its line feed");
+    } else if (!reader.parse(decoded, call.params)) {
+      problems.push_back("form body is not JSON");
+    } else if (decoded.find("\\/") != std::string::npos) {
+      problems.push_back("an escaped slash");
+    }
+  }
+
+  std::string text;
+  if (problems.empty()) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    auto canned = _answers.find(method);
+    text = canned != _answers.end() ? canned->second
+                                    : statefulAnswer(method, call.params);
+  }
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _calls.push_back(call);
+  }
+  if (!problems.empty()) {
+    *status = 400;
+    *answer = "bad request";
+    return;
+  }
+  *status = 200;
+  *answer = text;
+}
+
+std::string MusicService::songList(std::vector<ServiceSong> const& songs) const {
+  std::vector<std::string> records;
+  for (ServiceSong const& song : songs) records.push_back(songRecord(song));
+  return joined(records);
+}
+
+// Called with _mutex held.
+std::string MusicService::statefulAnswer(std::string const& method,
+                                         Json::Value const& params) {
+  std::string const header = "[0,1]";
+  // Well-formed requests only reach here; still, a payload of another
+  // shape must not take the server down.
+  bool const raw = isRawJsArray(method);
+  if (raw && !params.isArray()) return "[" + header + ",[]]";
+  if (!raw && method != "loadplaylist" && !params.isObject()) return "{}";
+  if (method == "explore/loadexplore") return "[" + header + ",[[],[]]]";
+  if (method == "search") {
+    std::vector<std::string> albums, artists;
+    for (ServiceSong const& song : _catalogue) {
+      albums.push_back("[,,,,,,," + jsonString(song.album) + "]");
+      artists.push_back("[," + jsonString(song.artist) + "]");
+    }
+    return "[" + header + ",[" + songList(_catalogue) + "," + joined(albums) +
+           "," + joined(artists) + "]]";
+  }
+  if (method == "fetchartist") {
+    std::vector<std::string> albums;
+    for (ServiceSong const& song : _catalogue)
+      albums.push_back("[,,,,,,," + jsonString(song.album) + ",]");
+    return "[" + header + ",[[[\"artist\",,,," + joined(albums) + "," +
+           songList(_catalogue) + "]]]]";
+  }
+  if (method == "fetchalbum")
+    return "[" + header + ",[[[\"album\",,,,,," + songList(_catalogue) + "]]]]";
+  if (method == "radio/fetchradiofeed" || method == "loadsharedplaylist" ||
+      method == "getephemthumbsup")
+    return "[" + header + ",[" + songList(_catalogue) + "]]";
+  if (method == "radio/loadradio") {
+    std::vector<std::string> stations;
+    for (Station const& station : _stations)
+      stations.push_back("[" + jsonString(station.id) + "," +
+                         jsonString(station.name) + ",,,,,[" +
+                         std::to_string(station.seedKind) + "," +
+                         jsonString(station.seedId) + "]]");
+    return "[" + header + ",[" + joined(stations) + ",[]]]";
+  }
+  if (method == "radio/createstation") {
+    Station station{"station-" + std::to_string(_nextId++),
+                    params[2].isString() ? params[2].asString() : "",
+                    params[1].isInt() ? params[1].asInt() : -1,
+                    params[0].isString() ? params[0].asString() : ""};
+    _stations.push_back(station);
+    return "[" + header + ",[," + jsonString(station.id) + "]]";
+  }
+  if (method == "radio/deletestation") {
+    for (auto it = _stations.begin(); it != _stations.end(); ++it) {
+      if (params[0].isString() && it->id == params[0].asString()) {
+        _stations.erase(it);
+        break;
+      }
+    }
+    return "[" + header + ",[]]";
+  }
+  if (method == "createplaylist") {
+    Playlist playlist;
+    playlist.id = "playlist-" + std::to_string(_nextId++);
+    playlist.name = params[1].isString() ? params[1].asString() : "";
+    std::vector<std::string> added;
+    if (params[3].isArray()) {
+      for (Json::Value const& ref : params[3]) {
+        if (!ref.isArray()) continue;
+        std::string entry = "entry-" + std::to_string(_nextId++);
+        playlist.entries.push_back(entry);
+        added.push_back("[" + jsonString(ref[0].asString()) + ",," +
+                        jsonString(entry) + "]");
+      }
+    }
+    _playlists.push_back(playlist);
+    return "[" + header + ",[" + jsonString(playlist.id) + ",," + joined(added) +
+           "]]";
+  }
+  if (method == "addtoplaylist") {
+    Json::Value result(Json::objectValue);
+    result["playlistId"] = params["playlistId"];
+    result["songIds"] = Json::Value(Json::arrayValue);
+    for (Json::Value const& ref : params["songRefs"]) {
+      if (!ref.isObject()) continue;
+      Json::Value added(Json::objectValue);
+      added["songId"] = ref["id"];
+      added["playlistEntryId"] = "entry-" + std::to_string(_nextId++);
+      result["songIds"].append(added);
+    }
+    return Json::FastWriter().write(result);
+  }
+  if (method == "editplaylist") {
+    for (Playlist& playlist : _playlists)
+      if (params[0].isString() && playlist.id == params[0].asString())
+        playlist.name = params[2].asString();
+    return "[" + header + ",[]]";
+  }
+  if (method == "addsongstolocker") {
+    std::vector<std::string> pairs;
+    if (params[0].isArray())
+      for (Json::Value const& id : params[0])
+        if (id.isString()) pairs.push_back("[\"entry-" + std::to_string(_nextId++) + "\"," +
+                        jsonString(id.asString()) + "]");
+    return "[" + header + ",[," + joined(pairs) + "]]";
+  }
+  if (method == "getmixentries") return "[" + header + ",[]]";
+  if (method == "deleteplaylist") {
+    for (auto it = _playlists.begin(); it != _playlists.end(); ++it) {
+      if (it->id == params["id"].asString()) {
+        _playlists.erase(it);
+        break;
+      }
+    }
+    Json::Value result(Json::objectValue);
+    result["deleteId"] = params["id"];
+    return Json::FastWriter().write(result);
+  }
+  if (method == "loadalltracks") {
+    std::size_t start = 0;
+    if (params["continuationToken"].isString())
+      start = std::strtoul(params["continuationToken"].asCString(), nullptr, 10);
+    Json::Value result(Json::objectValue);
+    result["playlist"] = Json::Value(Json::arrayValue);
+    std::size_t end = std::min(_library.size(), start + _pageSize);
+    for (std::size_t i = start; i < end; ++i) {
+      Json::Value song(Json::objectValue);
+      song["id"] = _library[i].id;
+      song["title"] = _library[i].title;
+      song["artist"] = _library[i].artist;
+      song["album"] = _library[i].album;
+      result["playlist"].append(song);
+    }
+    if (end < _library.size()) result["continuationToken"] = std::to_string(end);
+    return Json::FastWriter().write(result);
+  }
+  if (method == "loadplaylist") {
+    Json::Value result(Json::objectValue);
+    result["playlists"] = Json::Value(Json::arrayValue);
+    for (Playlist const& playlist : _playlists) {
+      Json::Value entry(Json::objectValue);
+      entry["id"] = playlist.id;
+      entry["title"] = playlist.name;
+      result["playlists"].append(entry);
+    }
+    return Json::FastWriter().write(result);
+  }
+  // "deletesong", "changeplaylistorder", "modifyentries"
+  return "{\"success\":true}";
+}
+
+void MusicService::handlePlay(
+    std::string const& query,
+    std::multimap<std::string, std::string> const& headers, int* status,
+    std::string* answer) {
+  ServiceCall call;
+  call.method = "play";
+  call.query = query;
+  call.headers = headers;
+  std::vector<std::string>& problems = call.problems;
+  checkHeaders(headers, false, problems);
+
+  std::vector<std::string> const parts = split(query, '&');
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (std::string const& part : parts) {
+    std::string::size_type equals = part.find('=');
+    if (equals == std::string::npos)
+      pairs.push_back(std::make_pair(part, std::string()));
+    else
+      pairs.push_back(std::make_pair(part.substr(0, equals), part.substr(equals + 1)));
+  }
+  std::string id;
+  if (pairs.size() != 5 || pairs[0].first != "u" || pairs[0].second != "0" ||
+      pairs[1].first != "pt" || pairs[1].second != "e" ||
+      (pairs[2].first != "mjck" && pairs[2].first != "songid") ||
+      pairs[3].first != "slt" || pairs[4].first != "sig") {
+    problems.push_back("query \"" + query + "\"");
+  } else {
+    id = pairs[2].second;
+    // The client sends an empty id under either name.
+    bool const library = id.find('-') != std::string::npos;
+    if (!id.empty() && library != (pairs[2].first == "songid"))
+      problems.push_back("id " + id + " under " + pairs[2].first);
+    std::string const& salt = pairs[3].second;
+    bool alnum = salt.size() == 12;
+    for (char c : salt) alnum = alnum && std::isalnum(static_cast<unsigned char>(c));
+    if (!alnum) problems.push_back("salt \"" + salt + "\"");
+    if (pairs[4].second != expectedSignature(_config.clientKey, id + salt))
+      problems.push_back("signature does not match");
+  }
+  Json::Value params(Json::objectValue);
+  params["id"] = id;
+  call.params = params;
+
+  std::lock_guard<std::mutex> lock(_mutex);
+  _calls.push_back(call);
+  if (!problems.empty()) {
+    *status = 403;
+    *answer = "forbidden";
+    return;
+  }
+  auto canned = _answers.find("play");
+  if (canned != _answers.end()) {
+    *answer = canned->second;
+    return;
+  }
+  Json::Value result(Json::objectValue);
+  auto stream = _streams.find(id);
+  if (stream != _streams.end()) {
+    std::string const base = _server.url("/stream/" + id);
+    long const expire =
+        static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count()) +
+        3600;
+    if (stream->second.parts == 1) {
+      result["url"] = base + "?id=" + id + "&expire=" + std::to_string(expire) +
+                      "&signature=standin";
+    } else {
+      std::size_t const size = stream->second.size;
+      std::size_t const partSize = size / stream->second.parts + 1;
+      result["urls"] = Json::Value(Json::arrayValue);
+      int index = 0;
+      for (std::size_t begin = 0; begin < size; begin += partSize, ++index) {
+        std::size_t const last = std::min(size, begin + partSize) - 1;
+        result["urls"].append(base + "/" + std::to_string(index) + "?id=" + id +
+                              "&range=" +
+                              std::to_string(begin) + "-" + std::to_string(last) +
+                              "&expire=" + std::to_string(expire));
+      }
+    }
+  }
+  *answer = Json::FastWriter().write(result);
+}
+
+}  // namespace Standin

@@ -1,0 +1,151 @@
+// The music service's web API on a stand-in server: the method endpoints
+// under "/music/services/" and the signed stream endpoint "/music/play".
+//
+// Every request is checked the way the real service reads it (token in the
+// query, "&format=jsarray" on array-format methods, raw JSON or "json="
+// bodies, the envelope, the headers, the stream signature) and logged with
+// the problems found. Answers come from a small account state (library
+// pages, playlists, stations) in the service's shapes, array-format answers
+// written with elisions (",,", "[,", ",]"), or from a canned text set per
+// method.
+//
+// Thread safety: every operation may be called from any thread; handlers run
+// on the server's threads.
+
+#ifndef TULK_TESTS_STANDIN_STANDIN_MUSIC_SERVICE_H_
+#define TULK_TESTS_STANDIN_STANDIN_MUSIC_SERVICE_H_
+
+#include <json/json.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/standin/standin_server.h"
+
+namespace Standin {
+
+struct MusicServiceConfig {
+  std::string token = "standin-xt-token";
+  // Expected "Host" header.
+  std::string musicHost = "music.standin.test";
+  // Expected "Cookie" header; empty skips the check. The server sees header
+  // values without trailing blanks (HTTP drops them), so the trailing "; "
+  // arrives as ";".
+  std::string cookieHeader;
+  // Expected "User-Agent"; empty only asks for the header.
+  std::string userAgent;
+  // The HMAC key that stream requests must be signed with.
+  std::string clientKey = "0f8a3c52-6d1e-4b7a-9c2f-5e4d3b2a1908";
+};
+
+// One song of the account, as the stand-in keeps it.
+struct ServiceSong {
+  std::string id;
+  std::string title;
+  std::string artist;
+  std::string album;
+  std::string albumArtist;
+  std::string artUrl;  // "//host/path", the service's form
+  std::string matchedKey;
+  std::string albumId;
+  std::string artistId;
+  unsigned durationMillis = 0;
+  unsigned track = 0;
+  unsigned disc = 0;
+  unsigned year = 0;
+  int rating = -1;  // -1: elided
+};
+
+struct ServiceCall {
+  std::string method;  // "search", "radio/loadradio", "play", ...
+  std::string query;
+  std::string body;
+  std::multimap<std::string, std::string> headers;
+  // The parameters as the service decoded them; null when absent.
+  Json::Value params;
+  // What the request got wrong; empty for a well-formed request.
+  std::vector<std::string> problems;
+};
+
+class MusicService {
+ public:
+  MusicService(Server& server, MusicServiceConfig const& config);
+
+  MusicServiceConfig const& config() const { return _config; }
+
+  // Replaces the answer text of the method (the array notation as sent,
+  // elisions included); an empty text restores the stateful answer.
+  void setAnswer(std::string const& method, std::string const& text);
+  // Library songs, served by "loadalltracks" pageSize at a time.
+  void setLibrary(std::vector<ServiceSong> const& songs, std::size_t pageSize);
+  // Catalogue songs returned by "search", "radio/fetchradiofeed",
+  // "loadsharedplaylist", "getephemthumbsup", "fetchalbum", "fetchartist".
+  void setCatalogue(std::vector<ServiceSong> const& songs);
+  // Stream answers: the whole song as one "url", or parts "urls" with
+  // "&range=" and "expire=". The bytes are served under "/stream/<id>".
+  void setStream(std::string const& songId, std::string const& bytes,
+                 int parts);
+
+  std::vector<ServiceCall> calls() const;
+  std::vector<ServiceCall> callsTo(std::string const& method) const;
+  // Every problem of every call, each prefixed with its method.
+  std::vector<std::string> problems() const;
+  void clear();
+
+  // A song record in the service's array notation (34 elements, elided
+  // where empty).
+  static std::string songRecord(ServiceSong const& song);
+  // The stream signature the service expects, computed independently.
+  static std::string expectedSignature(std::string const& key,
+                                       std::string const& message);
+
+  static std::vector<std::string> const& methodNames();
+
+ private:
+  void handleMethod(std::string const& method, std::string const& query,
+                    std::string const& body,
+                    std::multimap<std::string, std::string> const& headers,
+                    int* status, std::string* answer);
+  void handlePlay(std::string const& query,
+                  std::multimap<std::string, std::string> const& headers,
+                  int* status, std::string* answer);
+  std::string statefulAnswer(std::string const& method,
+                             Json::Value const& params);
+  void checkHeaders(std::multimap<std::string, std::string> const& headers,
+                    bool withBody, std::vector<std::string>& problems) const;
+  std::string songList(std::vector<ServiceSong> const& songs) const;
+
+  Server& _server;
+  MusicServiceConfig _config;
+  mutable std::mutex _mutex;
+  std::map<std::string, std::string> _answers;
+  std::vector<ServiceSong> _library;
+  std::size_t _pageSize = 100;
+  std::vector<ServiceSong> _catalogue;
+  struct Playlist {
+    std::string id;
+    std::string name;
+    std::vector<std::string> entries;
+  };
+  std::vector<Playlist> _playlists;
+  struct Station {
+    std::string id;
+    std::string name;
+    int seedKind;
+    std::string seedId;
+  };
+  std::vector<Station> _stations;
+  int _nextId = 1;
+  struct Stream {
+    std::size_t size;
+    int parts;
+  };
+  std::map<std::string, Stream> _streams;
+  std::vector<ServiceCall> _calls;
+};
+
+}  // namespace Standin
+
+#endif  // TULK_TESTS_STANDIN_STANDIN_MUSIC_SERVICE_H_

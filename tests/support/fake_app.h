@@ -1,0 +1,100 @@
+// The one application-object double for tests: settable preferences (with
+// the registered defaults the core relies on), a settable phone form,
+// perform() on a real serial executor, a FakePlayer, a drag manager, a
+// settable album-art stash (none by default), and a log of the category
+// selections and current-playlist changes, in call order.
+//
+// Install with FakeApp::install(); the returned app stays installed until
+// another is installed or IApp::setInstance(nullptr) is called.
+#ifndef TULK_TESTS_SUPPORT_FAKE_APP_H_
+#define TULK_TESTS_SUPPORT_FAKE_APP_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/mutex.hpp>
+
+#include "core/app/i_app.h"
+#include "core/app/i_preferences.h"
+#include "core/base/serial_executor.h"
+#include "core/model/drag_manager.h"
+#include "core/playback/i_player.h"
+
+namespace Tulk {
+
+class FakePreferences : public IPreferences {
+ public:
+  // Starts with the registered defaults: "ShowLastItemsCount" 500,
+  // "ShowLastDaysCount" 14.
+  FakePreferences();
+
+  bool boolForKey(std::string const& key) const override;
+  long integerForKey(std::string const& key) const override;
+  void setIntegerForKey(std::string const& key, long value) override;
+
+  void setBoolForKey(std::string const& key, bool value) {
+    setIntegerForKey(key, value ? 1 : 0);
+  }
+
+ private:
+  mutable boost::mutex _mutex;
+  std::map<std::string, long> _values;
+};
+
+// Plays nothing; tests fire its rating-changed event by hand.
+class FakePlayer : public IPlayer {
+ public:
+  void previous() override {}
+  void playPause() override {}
+  void next() override {}
+  void cycleRating(boost::shared_ptr<ISong> const&) override {}
+  void cyclePlayedSongRating() override {}
+  void seek(float) override {}
+  void playEntry(boost::shared_ptr<IPlaylist> const&, SongEntry const&) override {}
+
+  void emitRatingChanged() { _ratingChanged.signal(); }
+};
+
+class FakeApp : public IApp {
+ public:
+  FakeApp();
+
+  // Makes a fresh app and installs it as the process-wide instance.
+  static boost::shared_ptr<FakeApp> install();
+
+  IPreferences& preferences() override { return _preferences; }
+  FakePreferences& fakePreferences() { return _preferences; }
+  bool isPhone() override { return _phone; }
+  void setPhone(bool phone) { _phone = phone; }
+  void perform(boost::function<void()> const& task) override;
+  boost::shared_ptr<IPlayer> player() override { return _player; }
+  boost::shared_ptr<FakePlayer> const& fakePlayer() { return _player; }
+  // Logged as "selectCategory <type>".
+  void selectCategory(int type) override;
+  // Logged as "setCurrentPlaylist <id> play" (or "... noplay").
+  void setCurrentPlaylist(boost::shared_ptr<IPlaylist> const& playlist,
+                          bool playFirst) override;
+  DragManager& dragManager() override { return _dragManager; }
+  boost::shared_ptr<AlbumArtStash> albumArtStash() override;
+  void setAlbumArtStash(boost::shared_ptr<AlbumArtStash> const& stash);
+
+  std::vector<std::string> calls() const;
+  boost::shared_ptr<IPlaylist> currentPlaylist() const;
+
+ private:
+  FakePreferences _preferences;
+  bool _phone = false;
+  boost::shared_ptr<FakePlayer> _player;
+  DragManager _dragManager;
+  mutable boost::mutex _mutex;
+  std::vector<std::string> _calls;
+  boost::shared_ptr<IPlaylist> _currentPlaylist;
+  boost::shared_ptr<AlbumArtStash> _stash;
+  Base::SerialExecutor _executor;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_TESTS_SUPPORT_FAKE_APP_H_
