@@ -1,5 +1,5 @@
-// The program's album-art stash on disk: asked for the art of a song or an album, hands
-// out a promised image at once and fills it later from, in this order, the
+// The program's album-art stash: asked for the art of a song or an album,
+// hands out a promised image at once and fills it later from, in this order, the
 // image files of the on-disk cache folder, the art address the service gave
 // the song, and a Last.fm lookup; "noart" when nothing is found.
 //
