@@ -319,6 +319,10 @@ void PlayerBase::repeatChanged(Repeat mode) {
 }
 
 void PlayerBase::applyRating(int rating) {
+  // Deliveries queue up when ratings are cycled faster than the main
+  // thread delivers them; only the latest value may reach the song, or the
+  // service would get the older ones again after it.
+  if (rating != _rating.lastValue()) return;
   boost::shared_ptr<ISong> const song = playedEntry().song();
   if (!song || static_cast<int>(song->rating()) == rating) return;
   song->setRating(rating);

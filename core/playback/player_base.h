@@ -41,9 +41,9 @@ class PlayerBase : public IPlayer,
  public:
   // Songs in a row that may fail to start (no stream data) before the
   // player stops instead of asking for the next one.
-  static const int kMaxFailedStarts = 3;
+  static constexpr int kMaxFailedStarts = 3;
   // How often the player looks whether the next song can be prepared.
-  static const int kNextSongCheckSeconds = 3;
+  static constexpr int kNextSongCheckSeconds = 3;
 
   ~PlayerBase() override;
 
