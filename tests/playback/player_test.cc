@@ -74,6 +74,8 @@ class PlayerTest : public ::testing::Test {
 
   void TearDown() override {
     _controller->shutdown();
+    // The controller and its delegate hold each other.
+    _controller->setDelegate(boost::shared_ptr<PlaybackControllerDelegate>());
     _streams->close();
     Base::MainQueue::runPending();
     IApp::setInstance(boost::shared_ptr<IApp>());
