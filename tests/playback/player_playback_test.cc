@@ -136,6 +136,8 @@ struct ModeCase {
   bool stopsAfter;
 };
 
+void PrintTo(ModeCase const& mode, std::ostream* out) { *out << mode.name; }
+
 class PlayerModesTest : public PlayerPlaybackTest,
                         public ::testing::WithParamInterface<ModeCase> {};
 
