@@ -165,6 +165,15 @@ void PlayerBase::stop() {
   elapsedChanged(0.0f);
   remainingChanged(0.0f);
   _playing.signal(false);
+  // The controller lets the old item go only when the stop request runs;
+  // a report of the old item until then would leave its times showing.
+  boost::shared_ptr<PlayerBase> self = shared_from_this();
+  _executor.addTask([self] {
+    if (self->playedEntry().valid()) return;
+    self->_ratio.signal(0.0f);
+    self->elapsedChanged(0.0f);
+    self->remainingChanged(0.0f);
+  });
 }
 
 void PlayerBase::previous() {

@@ -113,6 +113,12 @@ class PlayerTest : public ::testing::Test {
     EXPECT_EQ(0.0f, _player->ratio().lastValue());
     EXPECT_EQ("00:00", _player->elapsed().lastValue());
     EXPECT_EQ("00:00", _player->remaining().lastValue());
+    // And they stay so once the controller has let the song go.
+    settle(50);
+    EXPECT_TRUE(eventually([&] {
+      return _player->elapsed().lastValue() == "00:00" &&
+             _player->remaining().lastValue() == "00:00" && _player->ratio().lastValue() == 0.0f;
+    }, std::chrono::seconds(10)));
   }
 
   boost::shared_ptr<FakeApp> _app;
@@ -327,6 +333,7 @@ TEST_F(PlayerTest, PlayPauseTogglesAndDoesNothingWhenStopped) {
   auto playlist = makePlaylist(1);
   _player->playEntry(playlist, _array->entryAt(0));
   ASSERT_TRUE(eventually([&] { return static_cast<bool>(_controller->currentSong()); }));
+  detachReports();
   _player->playPause();
   EXPECT_FALSE(_player->playing().lastValue());
   EXPECT_FALSE(_worker->isPlaying());
@@ -346,6 +353,7 @@ TEST_F(PlayerTest, AnEntryOutsideTheListPlaysAndNextThenStops) {
   auto playlist = makePlaylist(3);
   SongEntry stray(_session->makeSong("stray", 1000), "stray");
   _player->playEntry(playlist, stray);
+  detachReports();
   EXPECT_EQ("stray", played());
   EXPECT_TRUE(_player->playing().lastValue());
   _player->next();
@@ -407,6 +415,7 @@ TEST_F(PlayerTest, NextStopsWhileTheHostCannotBeReached) {
     makePlayer();
     auto playlist = makePlaylist(3);
     _player->playEntry(playlist, _array->entryAt(0));
+    detachReports();
     _player->next();
     expectStopped();
     // The end of a song, too.
