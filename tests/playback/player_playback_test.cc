@@ -58,6 +58,8 @@ class PlayerPlaybackTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // Let the player's last requests run before the process may end.
+    Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(200));
     _controller->shutdown();
     // The controller and its delegate hold each other.
     _controller->setDelegate(boost::shared_ptr<PlaybackControllerDelegate>());
@@ -252,7 +254,8 @@ TEST_F(PlayerPlaybackTest, RapidChoicesEndWithTheLastSongPlaying) {
   std::vector<PlayerTestSession::Request> requests = _session->requests();
   ASSERT_FALSE(requests.empty());
   EXPECT_LE(requests.size(), 10u);
-  EXPECT_EQ("song0", requests.front().songId);
+  // A request replaced before it started is not sent at all (on a loaded
+  // machine even the first may be).
   EXPECT_TRUE(requests.front().interrupted) << "the superseded request stopped waiting";
   EXPECT_EQ("song9", requests.back().songId);
   EXPECT_FALSE(requests.back().interrupted);

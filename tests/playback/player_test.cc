@@ -73,6 +73,8 @@ class PlayerTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // Let the player's last requests run before the process may end.
+    Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(200));
     _controller->shutdown();
     // The controller and its delegate hold each other.
     _controller->setDelegate(boost::shared_ptr<PlaybackControllerDelegate>());
