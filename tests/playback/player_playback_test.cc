@@ -256,7 +256,9 @@ TEST_F(PlayerPlaybackTest, RapidChoicesEndWithTheLastSongPlaying) {
   EXPECT_LE(requests.size(), 10u);
   // A request replaced before it started is not sent at all (on a loaded
   // machine even the first may be).
-  EXPECT_TRUE(requests.front().interrupted) << "the superseded request stopped waiting";
+  if (requests.size() > 1) {
+    EXPECT_TRUE(requests.front().interrupted) << "the superseded request stopped waiting";
+  }
   EXPECT_EQ("song9", requests.back().songId);
   EXPECT_FALSE(requests.back().interrupted);
   for (size_t i = 0; i + 1 < requests.size(); ++i) {
