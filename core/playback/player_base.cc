@@ -124,9 +124,8 @@ void PlayerBase::itemFinished(boost::shared_ptr<ISong> const& song) {
     return;
   }
 
-  SongEntry const candidate = isReachable() ? adjacentEntry(played, true) : SongEntry();
-  if (candidate == played && candidate.valid() && switchedTo &&
-      sameSong(switchedTo, played.song())) {
+  if (static_cast<int>(_repeat.lastValue()) == RepeatOne && switchedTo &&
+      sameSong(switchedTo, played.song()) && isReachable()) {
     // Repeat one with the song prepared again: the controller has already
     // started it over without a gap; replaying the finished item would
     // play its first moments twice.
