@@ -286,16 +286,24 @@ TEST_F(PlayerPlaybackTest, LibraryAndCatalogueSongsPlayFromTheServerWithReportsA
       boost::make_shared<BasicPlaylist>(boost::weak_ptr<ISession>(_session), "two", "two", _array);
   makePlayer();
 
-  std::vector<std::chrono::steady_clock::time_point> reportTimes;
-  std::set<std::string> elapsedTexts, remainingTexts;
+  // Deliveries already queued run even after the connection is dropped:
+  // what they write outlives the test body.
+  struct Heard {
+    std::vector<std::chrono::steady_clock::time_point> reportTimes;
+    std::set<std::string> elapsedTexts, remainingTexts;
+  };
+  auto heard = boost::make_shared<Heard>();
   auto elapsedToken = _player->elapsed().connect(
-      [&](std::string text) {
-        reportTimes.push_back(std::chrono::steady_clock::now());
-        elapsedTexts.insert(text);
+      [heard](std::string text) {
+        heard->reportTimes.push_back(std::chrono::steady_clock::now());
+        heard->elapsedTexts.insert(text);
       },
       Base::defaultExecutor());
   auto remainingToken = _player->remaining().connect(
-      [&](std::string text) { remainingTexts.insert(text); }, Base::defaultExecutor());
+      [heard](std::string text) { heard->remainingTexts.insert(text); }, Base::defaultExecutor());
+  std::vector<std::chrono::steady_clock::time_point>& reportTimes = heard->reportTimes;
+  std::set<std::string>& elapsedTexts = heard->elapsedTexts;
+  std::set<std::string>& remainingTexts = heard->remainingTexts;
 
   _player->playEntry(playlist, entries[0]);
   ASSERT_TRUE(Base::MainQueue::runUntil(

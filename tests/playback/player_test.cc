@@ -433,8 +433,10 @@ TEST_F(PlayerTest, NextStopsWhileTheHostCannotBeReached) {
 TEST_F(PlayerTest, CyclingRatingsSavesEachChangeOnce) {
   makePlayer();
   auto playlist = makePlaylist(2);
-  int fired = 0;
-  auto token = _player->ratingChanged().connect([&] { ++fired; }, Base::defaultExecutor());
+  auto firedCount = boost::make_shared<int>(0);
+  int& fired = *firedCount;
+  auto token =
+      _player->ratingChanged().connect([firedCount] { ++*firedCount; }, Base::defaultExecutor());
 
   _player->cyclePlayedSongRating();  // stopped
   Base::MainQueue::runPending();
