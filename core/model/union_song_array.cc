@@ -42,7 +42,11 @@ void UnionSongArray::setSongArrays(
           Base::defaultExecutor()));
     }
   }
-  recompute();
+  // Queued like a member change rather than run here: filling the union of
+  // a large library takes far too long for the main thread, where the
+  // session manager sets the members. A recomputation that has not started
+  // yet reads the new members, so coalescing keeps the result current.
+  memberChanged();
 }
 
 std::vector<boost::shared_ptr<ISongArray>> UnionSongArray::songArrays() const {

@@ -51,6 +51,12 @@ boost::shared_ptr<IPlaylist> find(std::vector<PlaylistCategory> const& categorie
   return nullptr;
 }
 
+// The merged library's entry ids once its recomputations have run.
+std::string libraryIds(SessionManager& manager) {
+  boost::shared_ptr<ISongArray> const songs = manager.libraryPlaylist()->songArray();
+  return settled(dynamic_cast<UnionSongArray&>(*songs));
+}
+
 // Counts deliveries of an event on the main queue.
 class EventCounter {
  public:
@@ -103,7 +109,7 @@ TEST_F(SessionManagerTest, WithoutSessionsShowsTheLibraryAndItsGroupings) {
             layout(categories));
   EXPECT_TRUE(categories[0].isDefault());
   EXPECT_EQ(manager->libraryPlaylist(), manager->searchPlaylist());
-  EXPECT_EQ(0u, manager->libraryPlaylist()->songArray()->count());
+  EXPECT_EQ("", libraryIds(*manager));
   EXPECT_EQ("", iconName(manager->songIcon(FakeSong::create("x"))));
   EXPECT_FALSE(manager->busy().value());
   EXPECT_TRUE(manager->search("x", *std::make_unique<std::string>()).empty());
@@ -130,7 +136,7 @@ TEST_F(SessionManagerTest, OneSessionKeepsItsNamesBehindTheUnions) {
   EXPECT_EQ(manager->libraryPlaylist(), categories[0].playlists()[1]);
   EXPECT_FALSE(categories[0].playlists()[0]->session());
   EXPECT_EQ("free", manager->searchPlaylist()->id());
-  EXPECT_EQ(3u, manager->libraryPlaylist()->songArray()->count());
+  EXPECT_EQ("ABC", libraryIds(*manager));
   EXPECT_EQ("", iconName(manager->songIcon(one->song("A"))));
   EXPECT_EQ(thumbsUpPredicate().fingerPrint(), categories[3].playlists()[0]->id());
 }
@@ -154,7 +160,7 @@ TEST_F(SessionManagerTest, TwoSessionsAreMergedIntoUnionsWithIcons) {
                 "Radio(1): s2 radio", "Playlists(5): s1-mix, s2-mix",
                 "Auto Playlists(6): Thumbs Up, Thumbs Down"}),
             layout(categories));
-  EXPECT_EQ("ABC", idsOf(*manager->libraryPlaylist()->songArray()));
+  EXPECT_EQ("ABC", libraryIds(*manager));
   boost::shared_ptr<UnionPlaylist> const search =
       boost::dynamic_pointer_cast<UnionPlaylist>(find(categories, "free"));
   ASSERT_TRUE(search);
@@ -179,7 +185,7 @@ TEST_F(SessionManagerTest, TwoSessionsAreMergedIntoUnionsWithIcons) {
   // With the first one gone, the second keeps its own names again.
   manager->removeSession(one);
   EXPECT_EQ("s2 Library", manager->categories()[0].playlists()[1]->name());
-  EXPECT_EQ("BCD", idsOf(*manager->libraryPlaylist()->songArray()));
+  EXPECT_EQ("BCD", libraryIds(*manager));
   EXPECT_EQ("", iconName(manager->songIcon(two->song("C"))));
 }
 
@@ -188,13 +194,13 @@ TEST_F(SessionManagerTest, ASessionWithoutALibraryLeavesMyLibraryEmpty) {
   SessionPtr const one = accountSession("s1", "AB");
   manager->addSession(one);
   manager->categories();
-  ASSERT_EQ(2u, manager->libraryPlaylist()->songArray()->count());
+  ASSERT_EQ("AB", libraryIds(*manager));
 
   std::vector<PlaylistCategory> categories = one->categories();
   categories[1].playlists().pop_back();  // "all"
   one->setCategories(categories);
   std::vector<PlaylistCategory> const merged = manager->categories();
-  EXPECT_EQ(0u, manager->libraryPlaylist()->songArray()->count());
+  EXPECT_EQ("", libraryIds(*manager));
   EXPECT_EQ("My Library", merged[0].playlists()[1]->name());
 }
 
@@ -213,14 +219,14 @@ TEST_F(SessionManagerTest, FollowsSessionsAddedAndRemovedOnAnotherThread) {
   std::thread([&] { manager->addSession(two); }).join();
   EXPECT_EQ(2, changes.count());
   EXPECT_EQ(4u, manager->categories().size());
-  EXPECT_EQ("AB", idsOf(*manager->libraryPlaylist()->songArray()));
+  EXPECT_EQ("AB", libraryIds(*manager));
 
   // Signing out during a refresh: busy must not stay on.
   std::thread([&] { manager->removeSession(one); }).join();
   EXPECT_FALSE(manager->busy().value());
   EXPECT_EQ(3, changes.count());
   manager->categories();  // as the application does on the event
-  EXPECT_EQ("B", idsOf(*manager->libraryPlaylist()->songArray()));
+  EXPECT_EQ("B", libraryIds(*manager));
   // The removed session's later busy changes do not count.
   one->setBusy(true);
   Base::MainQueue::runPending();
