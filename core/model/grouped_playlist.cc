@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 #include <set>
+#include <utility>
 
 #include "core/app/i_app.h"
 #include "core/base/connector.h"
@@ -31,9 +32,9 @@ void foldAlbums(SongGrouping& into, std::vector<SongGrouping>& groupings) {
     folded.reserve(groupings.size() / 2 + 1);
     for (std::size_t i = 0; i + 1 < groupings.size(); i += 2) {
       groupings[i].addAlbumInfos(groupings[i + 1]);
-      folded.push_back(groupings[i]);
+      folded.push_back(std::move(groupings[i]));
     }
-    if (groupings.size() % 2 != 0) folded.push_back(groupings.back());
+    if (groupings.size() % 2 != 0) folded.push_back(std::move(groupings.back()));
     groupings.swap(folded);
   }
   if (!groupings.empty()) into.addAlbumInfos(groupings.front());

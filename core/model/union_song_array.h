@@ -71,6 +71,11 @@ class UnionSongArray : public SortedSongArray,
   UnionSongArray();
 
   void memberChanged();
+  std::int32_t rawVersion() const;
+  std::size_t rawSize() const;
+  // Distinct entry ids among the entries gathered from that many members.
+  static std::size_t distinctCount(std::vector<SongEntry> const& entries,
+                                   std::size_t members);
 
   Base::SerialExecutor _executor;
   std::atomic<std::int32_t> _pendingRecomputes{0};

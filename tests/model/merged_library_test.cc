@@ -22,9 +22,10 @@ namespace {
 
 // The longest a main-queue task may take: 50 ms in optimised builds.
 // Sanitizer and unoptimised builds run this code several times slower
-// (ASan about 5x, TSan about 10x), so there the bound is 4x looser; the
-// tasks measured take well under a tenth of either bound, and a merge or
-// grouping run whole on the main thread still exceeds both.
+// (ASan about 5x, TSan about 10x), so there the bound is 4x looser. The
+// tasks measured take well under a tenth of either bound; filling the
+// merged library on the main thread took 40-65 ms in Release and about
+// 260 ms under ASan.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(NDEBUG)
 const double kLongestTaskMs = 50.0 * 4;
 #else
