@@ -77,6 +77,8 @@ TEST_F(UnionPlaylistTest, TheListIsKeptOnlyWhileSomeoneHoldsIt) {
   library.setPlaylists({playlist("a", "A")});
   boost::shared_ptr<ISongArray> first = library.songArray();
   EXPECT_EQ(first, library.songArray());
+  // A queued recomputation keeps it too, until it has run.
+  EXPECT_EQ("A", settled(dynamic_cast<UnionSongArray&>(*first)));
   boost::weak_ptr<ISongArray> const weak = first;
   first.reset();
   EXPECT_TRUE(weak.expired());
