@@ -203,6 +203,7 @@ TEST_F(UnionSongArrayTest, AUnionGoneBeforeItsHandlerRunsIsLeftAlone) {
   {
     boost::shared_ptr<UnionSongArray> const all = UnionSongArray::create();
     all->setSongArrays({list});
+    settled(*all);
     weak = all;
     list->addEntries(entries("B"));  // its handler is queued on the main queue
   }
