@@ -81,7 +81,7 @@ TEST_F(UnionPlaylistTest, TheListIsKeptOnlyWhileSomeoneHoldsIt) {
   EXPECT_EQ("A", settled(dynamic_cast<UnionSongArray&>(*first)));
   boost::weak_ptr<ISongArray> const weak = first;
   first.reset();
-  EXPECT_TRUE(weak.expired());
+  EXPECT_TRUE(eventually([&] { return weak.expired(); }));
 
   // Members changed while nobody held the list: the next list has them.
   library.setPlaylists({playlist("b", "XY")});

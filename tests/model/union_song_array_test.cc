@@ -207,8 +207,8 @@ TEST_F(UnionSongArrayTest, AUnionGoneBeforeItsHandlerRunsIsLeftAlone) {
     weak = all;
     list->addEntries(entries("B"));  // its handler is queued on the main queue
   }
-  Base::MainQueue::runPending();
-  EXPECT_TRUE(weak.expired());
+  // The recomputation task lets go of it just after it has run.
+  EXPECT_TRUE(eventually([&] { return weak.expired(); }));
 }
 
 TEST(UnionSongIntentTest, WithoutIntentsIsNamelessAndDoesNothing) {
