@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <iterator>
 #include <unordered_map>
 
@@ -178,12 +180,38 @@ bool SortedSongArray::filterRawLocked() const {
     // Analysing predicates always see the whole raw list.
     primary.analyze(raw);
     secondary.analyze(raw);
-    std::vector<SongEntry> passing;
-    for (SongEntry const& entry : raw) {
-      bool passes = !entry.song() || (primary(*entry.song()) && secondary(*entry.song()));
-      if (passes) passing.push_back(entry);
+    auto passing = [&primary, &secondary, &raw](std::size_t begin, std::size_t end,
+                                                 std::vector<SongEntry>& out) {
+      for (std::size_t i = begin; i < end; ++i) {
+        SongEntry const& entry = raw[i];
+        if (!entry.song() || (primary(*entry.song()) && secondary(*entry.song())))
+          out.push_back(entry);
+      }
+    };
+    std::vector<SongEntry> shown;
+    if (raw.size() < kParallelFilterMinimum) {
+      passing(0, raw.size(), shown);
+    } else {
+      // Tests only read songs, which any thread may do: the second half of
+      // a large list is tested on a background thread meanwhile. The raw
+      // lock stays held here until both halves are done.
+      std::size_t const half = raw.size() / 2;
+      std::vector<SongEntry> second;
+      std::mutex mutex;
+      std::condition_variable finished;
+      bool done = false;
+      Base::BackgroundExecutor::instance().addTask([&] {
+        passing(half, raw.size(), second);
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        finished.notify_all();
+      });
+      passing(0, half, shown);
+      std::unique_lock<std::mutex> lock(mutex);
+      finished.wait(lock, [&done] { return done; });
+      shown.insert(shown.end(), second.begin(), second.end());
     }
-    _sorted->_entries.swap(passing);
+    _sorted->_entries.swap(shown);
   } else {
     // A large previous view is released off the reading thread, a little
     // later, so that dropping the last song references costs the reader

@@ -70,6 +70,9 @@ class SortedSongArray : public ISongArray {
 
   // Rows sorted at once per step of a reader's prefix sort.
   static const std::uint64_t kSortBlock = 500;
+  // From this many raw entries on, a filter tests the two halves of the
+  // list on two threads.
+  static const std::size_t kParallelFilterMinimum = 16384;
 
   // An empty list in the default sort order.
   SortedSongArray();

@@ -253,6 +253,22 @@ TEST_F(SortedSongArrayTest, ClonesShareTheRawListButNotTheView) {
   EXPECT_EQ("cde", idsOf(clone->entries()));
 }
 
+// Large lists are filtered in two halves on two threads: the view must be
+// the raw order's passing entries, exactly.
+TEST_F(SortedSongArrayTest, LargeListsFilterInRawOrder) {
+  ArrayPtr list = rawOrderList("");
+  std::vector<SongEntry> raw;
+  std::size_t const count = SortedSongArray::kParallelFilterMinimum + 777;
+  for (std::size_t i = 0; i < count; ++i)
+    raw.push_back(entry("s" + std::to_string(i), {{"title", i % 7 == 0 ? "match" : "other"}}));
+  list->addEntries(raw);
+  list->setFilterPredicate(SongPredicate(std::string("title"), std::string("match")));
+  std::vector<SongEntry> expected;
+  for (std::size_t i = 0; i < count; i += 7) expected.push_back(raw[i]);
+  ASSERT_EQ(expected.size(), list->count());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), list->entries().begin()));
+}
+
 // A song whose value comparison blocks while a gate is closed: an update
 // that reaches it holds the raw lock for as long as the test wants.
 class BlockingSong : public FakeSong {
