@@ -22,7 +22,7 @@
 #include "core/base/main_queue.h"
 #include "core/model/session_manager.h"
 #include "tests/support/fake_app.h"
-#include "tests/support/large_library.h"
+#include "tests/support/account_library.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/model/grouping_as_playlist.h"
 #include "tests/model/merged_test_util.h"
 #include "tests/support/fake_app.h"
-#include "tests/support/fake_library_session.h"
+#include "tests/support/account_library.h"
 
 namespace Tulk {
 namespace {
@@ -132,11 +132,12 @@ TEST_F(GroupedPlaylistTest, GenresAreMultiImageWithOneAlbumPerArtistAndAlbum) {
 }
 
 TEST_F(GroupedPlaylistTest, AGroupingGathersItsAlbumsAndKeepsASingleSession) {
-  boost::shared_ptr<FakeLibrarySession> const one = FakeLibrarySession::create(_app, "one");
-  boost::shared_ptr<FakeLibrarySession> const two = FakeLibrarySession::create(_app, "two");
-  auto const song = [](boost::shared_ptr<FakeLibrarySession> const& session, int i,
+  boost::shared_ptr<FakeSession> const one = FakeSession::create(_app);
+  boost::shared_ptr<FakeSession> const two = FakeSession::create(_app);
+  auto const song = [](boost::shared_ptr<FakeSession> const& session, int i,
                        std::string const& artist, std::string const& album) {
-    return SongEntry(session->song("s" + std::to_string(i), {{"artist", artist}, {"album", album}}),
+    return SongEntry(sessionSong(session, "s" + std::to_string(i),
+                                 {{"artist", artist}, {"album", album}}),
                      "e" + std::to_string(i));
   };
   // Nine songs of one artist over five albums in one session; a second
@@ -152,7 +153,7 @@ TEST_F(GroupedPlaylistTest, AGroupingGathersItsAlbumsAndKeepsASingleSession) {
   for (AlbumInfo const& album : groupings[0].albumInfos()) albums.push_back(album.album());
   EXPECT_EQ((std::vector<std::string>{"Album 0", "Album 1", "Album 2", "Album 3", "Album 4"}),
             albums);
-  EXPECT_EQ(one, groupings[0].originatingSession());
+  EXPECT_EQ(boost::shared_ptr<ISession>(one), groupings[0].originatingSession());
   EXPECT_EQ(2u, groupings[1].albumInfos().size());
   EXPECT_FALSE(groupings[1].originatingSession());
 }

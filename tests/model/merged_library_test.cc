@@ -15,7 +15,7 @@
 #include "core/base/global_locale.h"
 #include "core/base/main_queue.h"
 #include "tests/support/fake_app.h"
-#include "tests/support/large_library.h"
+#include "tests/support/account_library.h"
 
 namespace Tulk {
 namespace {

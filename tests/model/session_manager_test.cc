@@ -16,14 +16,14 @@
 #include "core/model/predicate_playlist.h"
 #include "tests/model/merged_test_util.h"
 #include "tests/support/fake_app.h"
-#include "tests/support/fake_library_session.h"
+#include "tests/support/account_library.h"
 
 namespace Tulk {
 namespace {
 
 using namespace testing_merged;
 
-typedef boost::shared_ptr<FakeLibrarySession> SessionPtr;
+typedef boost::shared_ptr<FakeSession> SessionPtr;
 
 // "Name(type): playlist, playlist" per category.
 std::vector<std::string> layout(std::vector<PlaylistCategory> const& categories) {
@@ -80,13 +80,18 @@ class SessionManagerTest : public ::testing::Test {
   void TearDown() override { Base::MainQueue::runPending(); }
 
   SessionPtr accountSession(std::string const& name, std::string const& songIds) {
-    SessionPtr const session = FakeLibrarySession::create(_app, name);
-    boost::shared_ptr<SortedSongArray> const songs = session->useAccountLayout();
+    SessionPtr const session = FakeSession::create(_app);
+    boost::shared_ptr<SortedSongArray> const songs = useAccountLayout(session, name);
     std::vector<SongEntry> list;
-    for (char id : songIds) list.push_back(SongEntry(session->song(std::string(1, id)),
-                                                     std::string(1, id)));
+    for (char id : songIds)
+      list.push_back(SongEntry(sessionSong(session, std::string(1, id)), std::string(1, id)));
     songs->addEntries(list);
     return session;
+  }
+
+  static int refreshes(FakeSession const& session) {
+    std::vector<std::string> const log = session.log();
+    return static_cast<int>(std::count(log.begin(), log.end(), "refresh"));
   }
 
   // Runs the main queue until the application's executor has run what was
@@ -137,7 +142,7 @@ TEST_F(SessionManagerTest, OneSessionKeepsItsNamesBehindTheUnions) {
   EXPECT_FALSE(categories[0].playlists()[0]->session());
   EXPECT_EQ("free", manager->searchPlaylist()->id());
   EXPECT_EQ("ABC", libraryIds(*manager));
-  EXPECT_EQ("", iconName(manager->songIcon(one->song("A"))));
+  EXPECT_EQ("", iconName(manager->songIcon(sessionSong(one, "A"))));
   EXPECT_EQ(thumbsUpPredicate().fingerPrint(), categories[3].playlists()[0]->id());
 }
 
@@ -166,8 +171,9 @@ TEST_F(SessionManagerTest, TwoSessionsAreMergedIntoUnionsWithIcons) {
   ASSERT_TRUE(search);
   EXPECT_EQ(2u, search->playlists().size());
 
-  EXPECT_EQ("icon-s2", iconName(manager->songIcon(two->song("C"))));
-  EXPECT_EQ("icon-s1", iconName(manager->playlistIcon(find(categories, "s1-mix"))));
+  EXPECT_EQ("favicon-test", iconName(manager->songIcon(sessionSong(two, "C"))));
+  EXPECT_EQ("", iconName(manager->songIcon(FakeSong::create("C"))));
+  EXPECT_EQ("favicon-test", iconName(manager->playlistIcon(find(categories, "s1-mix"))));
   EXPECT_EQ("", iconName(manager->playlistIcon(manager->libraryPlaylist())));
 
   // The groupings follow the merged library.
@@ -175,7 +181,7 @@ TEST_F(SessionManagerTest, TwoSessionsAreMergedIntoUnionsWithIcons) {
   ASSERT_TRUE(artists);
   boost::shared_ptr<SortedSongArray> const twosSongs =
       boost::dynamic_pointer_cast<SortedSongArray>(two->libraryPlaylist()->songArray());
-  twosSongs->addEntries({SongEntry(two->song("D", {{"artist", "Dee"}}), "D")});
+  twosSongs->addEntries({SongEntry(sessionSong(two, "D", {{"artist", "Dee"}}), "D")});
   EXPECT_TRUE(eventually([&] {
     drainApp();
     return artists->groupings().lastValue().size() == 1;
@@ -186,7 +192,7 @@ TEST_F(SessionManagerTest, TwoSessionsAreMergedIntoUnionsWithIcons) {
   manager->removeSession(one);
   EXPECT_EQ("s2 Library", manager->categories()[0].playlists()[1]->name());
   EXPECT_EQ("BCD", libraryIds(*manager));
-  EXPECT_EQ("", iconName(manager->songIcon(two->song("C"))));
+  EXPECT_EQ("", iconName(manager->songIcon(sessionSong(two, "C"))));
 }
 
 TEST_F(SessionManagerTest, ASessionWithoutALibraryLeavesMyLibraryEmpty) {
@@ -256,16 +262,16 @@ TEST_F(SessionManagerTest, ResendsEventsAndPassesRefreshOn) {
   EXPECT_EQ(1, connected.count());
   EXPECT_EQ(1, changes.count());
   manager->refresh();
-  EXPECT_EQ(1, one->refreshes());
-  EXPECT_EQ(1, two->refreshes());
+  EXPECT_EQ(1, refreshes(*one));
+  EXPECT_EQ(1, refreshes(*two));
 }
 
 TEST_F(SessionManagerTest, APhoneLayoutListsArtistsAsPlaylists) {
   boost::shared_ptr<SessionManager> const manager = SessionManager::create(_app);
-  SessionPtr const one = FakeLibrarySession::create(_app, "s1");
-  boost::shared_ptr<SortedSongArray> const songs = one->useAccountLayout();
-  songs->addEntries({SongEntry(one->song("A", {{"artist", "Abba"}}), "A"),
-                     SongEntry(one->song("B", {{"artist", "Yes"}}), "B")});
+  SessionPtr const one = FakeSession::create(_app);
+  boost::shared_ptr<SortedSongArray> const songs = useAccountLayout(one, "s1");
+  songs->addEntries({SongEntry(sessionSong(one, "A", {{"artist", "Abba"}}), "A"),
+                     SongEntry(sessionSong(one, "B", {{"artist", "Yes"}}), "B")});
   manager->addSession(one);
   boost::shared_ptr<IPlaylist> const artists = find(manager->categories(), "GROUPED:artist");
   EXPECT_TRUE(eventually([&] {
