@@ -1,6 +1,8 @@
 #include "core/googleplay/google_play_service.h"
 
 #include <boost/thread/locks.hpp>
+#include <chrono>
+#include <thread>
 
 #include "core/app/i_app.h"
 #include "core/app/i_keychain.h"
@@ -73,10 +75,16 @@ void GooglePlayService::runConnect(unsigned generation) {
     previous = _session.lock();
     _session = session;
   }
-  // The earlier session goes before the new one opens the account's store.
+  // The earlier session goes before the new one opens the account's store:
+  // the database admits one user at a time, so wait (bounded) until the
+  // earlier session's document has closed.
   if (previous) {
     previous->cancel();
     if (_sessionManager) _sessionManager->removeSession(previous);
+    boost::weak_ptr<Base::Document> document = previous->document();
+    previous.reset();
+    for (int waited = 0; !document.expired() && waited < 500; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (_sessionManager) _sessionManager->addSession(session);
 
@@ -92,7 +100,6 @@ void GooglePlayService::runConnect(unsigned generation) {
     boost::lock_guard<boost::mutex> lock(_mutex);
     if (_running == generation) _running = 0;
     superseded = generation != _generation;
-    if (!superseded) _state.signal(signedIn ? Connected : Disconnected);
     if (!signedIn && !superseded) _session.reset();
   }
   if (superseded) return;  // disconnect has taken the session away already
@@ -100,6 +107,7 @@ void GooglePlayService::runConnect(unsigned generation) {
     session->cancel();
     if (_sessionManager) _sessionManager->removeSession(session);
   }
+  _state.signal(signedIn ? Connected : Disconnected);
 }
 
 void GooglePlayService::disconnect() {

@@ -18,7 +18,6 @@
 #include "core/model/modifiable_song.h"
 #include "core/model/music_sort.h"
 #include "core/model/predicate_playlist.h"
-#include "core/model/remote_google_playlist.h"
 #include "core/model/song_google_library_playlist.h"
 #include "core/store/managed_object_model.h"
 
@@ -301,16 +300,9 @@ void GooglePlaySessionImpl::fetchPlaylists() {
     if (id.empty() || !songs.isArray()) continue;
     std::string const token = text(row, "token");
     std::string const title = text(row, "title");
+    // Followed shared playlists (type 5) come with the shared song lists.
+    if (type == 5) continue;
     _dataExecutor.addTaskAndWait([&] {
-      if (type == 5) {
-        self->_playlists.erase(id);
-        boost::shared_ptr<IPlaylist> followed =
-            RemoteGooglePlaylist::create(title, id, token, self);
-        self->_playlists.insert(std::make_pair(id, followed));
-        fresh->insert(std::make_pair(id, followed));
-        self->songsFromJson(songs, followed);
-        return;
-      }
       boost::shared_ptr<IPlaylist> playlist;
       auto known = self->_playlists.find(id);
       if (known != self->_playlists.end()) {

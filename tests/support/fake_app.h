@@ -104,6 +104,8 @@ class FakeApp : public IApp {
 
   boost::shared_ptr<IKeychain> keychain() override { return _keychain; }
   boost::shared_ptr<FakeKeychain> const& fakeKeychain() { return _keychain; }
+  // Shares a keychain with an earlier app (a restart keeps the keychain).
+  void setKeychain(boost::shared_ptr<FakeKeychain> const& keychain) { _keychain = keychain; }
   // A fresh folder under the system's temporary folder unless set.
   std::string dataDirectory() override;
   void setDataDirectory(std::string const& path);

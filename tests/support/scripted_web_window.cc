@@ -77,6 +77,17 @@ void ScriptedBrowser::closeVisibleWindows() {
     if (boost::shared_ptr<ScriptedWebWindow> window = weak.lock()) window->close();
 }
 
+void ScriptedBrowser::actInVisibleWindows() {
+  std::vector<boost::weak_ptr<ScriptedWebWindow>> windows;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    windows = _windows;
+  }
+  for (auto const& weak : windows)
+    if (boost::shared_ptr<ScriptedWebWindow> window = weak.lock())
+      if (window->isVisible()) window->actAgain();
+}
+
 ScriptedWebWindow::ScriptedWebWindow(boost::shared_ptr<IWebWindowDelegate> const& delegate,
                                      boost::shared_ptr<ScriptedBrowser> const& browser)
     : IWebWindow(delegate), _browser(browser) {}

@@ -47,6 +47,9 @@ class ScriptedBrowser : public boost::enable_shared_from_this<ScriptedBrowser> {
   int windowsMade() const;
   // Closes every visible window as the user would.
   void closeVisibleWindows();
+  // Lets the user act again (by the current script) in every visible
+  // window; main thread.
+  void actInVisibleWindows();
 
   void noteShown(std::string const& title);
 
@@ -75,6 +78,10 @@ class ScriptedWebWindow : public IWebWindow,
   std::string elementValue(std::string const& id) override;
 
   void close() { _visible = false; }
+  void actAgain() {
+    _acted = false;
+    actOnPage();
+  }
 
  private:
   // GET (or POST with a form body) on the main thread; then the delegate
