@@ -23,6 +23,7 @@
 #include "core/googleplay/google_play_session_impl.h"
 #include "core/googleplay/wall_clock.h"
 #include "core/model/i_playlist.h"
+#include "core/model/library_schema.h"
 #include "core/model/session_manager.h"
 #include "core/model/song_array.h"
 #include "tests/standin/standin_music_service.h"
