@@ -172,7 +172,9 @@ TEST_F(GooglePlayServiceTest, ADisconnectDuringTheConnectWins) {
   browser->setScript(script);
   browser->actInVisibleWindows();
   ASSERT_TRUE(runUntil([&] {
-    return abandoned->protocol()->connection()->loginState() == 3;
+    // The connect task has set up the categories once the sign-in ended.
+    return abandoned->protocol()->connection()->loginState() == 3 &&
+           abandoned->categories()[3].playlists().size() == 4;
   }));
   // The follow-up of the sign-in has run (or been dropped) after this.
   abandoned->requestExecutor().addTaskAndWait([] {});
