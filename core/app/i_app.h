@@ -14,6 +14,8 @@
 #include <boost/thread/lock_guard.hpp>
 #include <boost/thread/mutex.hpp>
 
+#include <string>
+
 #include "core/app/i_preferences.h"
 
 namespace Tulk {
@@ -21,7 +23,10 @@ namespace Tulk {
 class AlbumArtStash;
 class DragManager;
 class IPlayer;
+class IKeychain;
 class IPlaylist;
+class IWebWindow;
+class IWebWindowDelegate;
 
 class IApp : public boost::enable_shared_from_this<IApp> {
  public:
@@ -61,6 +66,16 @@ class IApp : public boost::enable_shared_from_this<IApp> {
   virtual DragManager& dragManager() = 0;
   // Made on first use and kept for the life of the process.
   virtual boost::shared_ptr<AlbumArtStash> albumArtStash() = 0;
+  // One keychain for the life of the process; any thread.
+  virtual boost::shared_ptr<IKeychain> keychain() = 0;
+  // The application's data folder, created when missing; any thread.
+  virtual std::string dataDirectory() = 0;
+  // A new, hidden web window calling the delegate; main thread only.
+  virtual boost::shared_ptr<IWebWindow> createWebWindow(
+      boost::shared_ptr<IWebWindowDelegate> const& delegate) = 0;
+  // Shows the main window's message of that code on the main queue; any
+  // thread. 1: an error while receiving song data.
+  virtual void showMessage(int code) = 0;
 
  private:
   struct Slot {

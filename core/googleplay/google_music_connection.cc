@@ -1,12 +1,18 @@
 #include "core/googleplay/google_music_connection.h"
 
 #include <boost/thread/locks.hpp>
+#include <chrono>
 #include <iostream>
 #include <set>
+#include <thread>
 
+#include "core/app/i_app.h"
+#include "core/base/background_executor.h"
+#include "core/base/default_executor.h"
 #include "core/base/encoding.h"
 #include "core/googleplay/answer_patch.h"
 #include "core/googleplay/google_music_settings.h"
+#include "core/googleplay/wall_clock.h"
 #include "core/playback/downloads.h"
 
 namespace Tulk {
@@ -14,6 +20,8 @@ namespace Tulk {
 namespace {
 
 std::string const kAddToPlaylist = "addtoplaylist";
+std::string const kTokenCookie = "xt";
+std::int64_t const kSignInLifetimeNanos = 3600LL * 1000 * 1000 * 1000;
 
 // Replaces every backslash-slash pair by a slash, searching again from the
 // start after each replacement, as the service expects its bodies.
@@ -22,7 +30,19 @@ void unescapeSlashes(std::string& text) {
   while ((at = text.find("\\/")) != std::string::npos) text.replace(at, 2, "/");
 }
 
+// A number or boolean as its JSON text, without the writer's line feed.
+std::string jsonText(Json::Value const& value) {
+  std::string text = Json::FastWriter().write(value);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
 }  // namespace
+
+std::string const GoogleMusicConnection::kSignInUserAgent =
+    "Mozilla/5.0 (iPhone; U; CPU iPhone OS 4_0 like Mac OS X; en-us) "
+    "AppleWebKit/532.9 (KHTML, like Gecko) Version/4.0.5 Mobile/8A293 "
+    "Safari/6531.22.7";
 
 GoogleMusicConnection::GoogleMusicConnection() {}
 
@@ -63,6 +83,20 @@ void GoogleMusicConnection::setUserAgent(std::string const& userAgent) {
 }
 
 std::map<std::string, std::string> GoogleMusicConnection::headers() {
+  if (_loginState == 3) {
+    // Other request threads wait here and then find the renewed expiry.
+    boost::lock_guard<boost::mutex> relogin(_reloginMutex);
+    if (_expiry < wallClockNanos()) {
+      std::cout << "timeout reached" << std::endl;
+      CookieMaps current;
+      {
+        boost::lock_guard<boost::mutex> lock(_cookieMutex);
+        for (WebCookie const& cookie : _cookies)
+          current.push_back(cookie.properties());
+      }
+      loginWithCookies(current);
+    }
+  }
   GoogleMusicSettings const settings = currentGoogleMusicSettings();
   std::map<std::string, std::string> headers;
   boost::lock_guard<boost::mutex> lock(_cookieMutex);
@@ -141,6 +175,133 @@ boost::shared_ptr<Json::Value> GoogleMusicConnection::call(
   Json::Reader reader;
   if (!reader.parse(text, *answer)) return boost::shared_ptr<Json::Value>();
   return answer;
+}
+
+bool GoogleMusicConnection::loginWithCookies(CookieMaps cookies) {
+  CookieMaps injected;
+  for (auto const& cookie : cookies) {
+    auto name = cookie.find("Name");
+    if (name != cookie.end() && name->second == kTokenCookie) continue;
+    injected.push_back(cookie);
+  }
+  if (_userName.empty()) _userName = "unknown";
+  _loginState = 1;
+  boost::shared_ptr<GoogleMusicConnection> self = shared_from_this();
+  {
+    boost::unique_lock<boost::mutex> lock(_loginMutex);
+    _loginDone = false;
+    // Posted under the lock, so the end of the attempt cannot be missed.
+    Base::MainExecutor::instance().addTask(
+        [self, injected] { self->openWindow(injected); });
+    while (!_loginDone) _loginCondition.wait(lock);
+  }
+  std::cout << "loginstate: " << _loginState << std::endl;
+  Base::MainExecutor::instance().addTask([self] { self->_webWindow.reset(); });
+  return _loginState == 3;
+}
+
+bool GoogleMusicConnection::loginWithCookieJson(Json::Value const& cookies) {
+  CookieMaps maps;
+  if (cookies.isArray()) {
+    for (Json::Value const& element : cookies) {
+      std::map<std::string, std::string> map;
+      if (element.isObject()) {
+        for (std::string const& member : element.getMemberNames()) {
+          Json::Value const& value = element[member];
+          if (value.isNull())
+            map[member] = std::string();
+          else if (value.isString())
+            map[member] = value.asString();
+          else if (value.isBool() || value.isNumeric())
+            map[member] = jsonText(value);
+          // arrays and objects are no cookie properties
+        }
+      }
+      maps.push_back(map);
+    }
+  }
+  return loginWithCookies(maps);
+}
+
+void GoogleMusicConnection::openWindow(CookieMaps const& cookies) {
+  _webWindow.reset();
+  boost::shared_ptr<IApp> app = IApp::instance();
+  if (!app) {
+    loadFailed("no application");
+    return;
+  }
+  _webWindow = app->createWebWindow(shared_from_this());
+  if (!_webWindow) {
+    loadFailed("no web window");
+    return;
+  }
+  setUserAgent(kSignInUserAgent);
+  _webWindow->setUserAgent(kSignInUserAgent);
+  for (auto const& cookie : cookies) _webWindow->setCookie(WebCookie(cookie));
+  _webWindow->loadUrl(currentGoogleMusicSettings().signInPage);
+}
+
+void GoogleMusicConnection::pageLoaded() {
+  if (!_webWindow) return;
+  int const state = _loginState;
+  if (state == 1) {
+    bool hasToken = false;
+    for (WebCookie const& cookie : _webWindow->cookies())
+      if (cookie.name() == kTokenCookie) hasToken = true;
+    _loginState = 2;
+    if (!hasToken) _webWindow->show("Authentication");
+    finishLogin();
+  } else if (state == 2) {
+    finishLogin();
+  }
+}
+
+void GoogleMusicConnection::finishLogin() {
+  {
+    boost::lock_guard<boost::mutex> lock(_loginMutex);
+    if (_loginDone) {
+      std::cout << "login process over." << std::endl;
+      return;
+    }
+  }
+  if (_webWindow) setCookies(_webWindow->cookies());
+  if (cookieNamed(kTokenCookie).isValid()) {
+    _loginState = 3;
+    _expiry = wallClockNanos() + kSignInLifetimeNanos;
+  } else if (_webWindow && _webWindow->isVisible()) {
+    boost::shared_ptr<GoogleMusicConnection> self = shared_from_this();
+    Base::BackgroundExecutor::instance().addTask([self] {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      Base::MainExecutor::instance().addTask([self] { self->finishLogin(); });
+    });
+    return;
+  } else {
+    _loginState = 0;
+  }
+  endAttempt();
+}
+
+void GoogleMusicConnection::endAttempt() {
+  boost::lock_guard<boost::mutex> lock(_loginMutex);
+  _loginDone = true;
+  _loginCondition.notify_all();
+}
+
+void GoogleMusicConnection::loadFailed(std::string const&) {
+  {
+    // A failure reported after the attempt ended (a late load of the closing
+    // window) must not undo a sign-in: state 0 would stop the renewal.
+    boost::lock_guard<boost::mutex> lock(_loginMutex);
+    if (_loginDone) return;
+  }
+  _loginState = 0;
+  endAttempt();
+}
+
+void GoogleMusicConnection::willNavigate() {
+  if (!_webWindow) return;
+  std::string const email = _webWindow->elementValue("Email");
+  if (!email.empty()) _userName = email;
 }
 
 }  // namespace Tulk

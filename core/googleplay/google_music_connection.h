@@ -4,14 +4,19 @@
 // them.
 //
 // The hosts and the cookie domain come from currentGoogleMusicSettings() at
-// each request. The web sign-in that fills the cookies is not part of this
-// class yet; until then callers fill cookies() themselves.
+// each request. The cookies come from a web sign-in: the service's start
+// page is loaded in a hidden web window holding the stored cookies; when they
+// still work the page sets the token cookie "xt" and the attempt ends by
+// itself, otherwise the window shows the service's login pages. A sign-in
+// lasts an hour; the first request after that signs in again.
 //
 // Thread safety: call, headers, serviceUrl and cookieNamed may run on
 // several threads at once (each call has its own transfer); the cookie list
 // and the user agent are guarded by a mutex held only while they are copied
 // or replaced. call and headers block, so never call them on the main
-// thread.
+// thread. loginWithCookies blocks until the attempt is over and must not run
+// on the main thread; one attempt runs at a time. The web window callbacks
+// and finishLogin run on the main thread.
 
 #ifndef TULK_CORE_GOOGLEPLAY_GOOGLE_MUSIC_CONNECTION_H_
 #define TULK_CORE_GOOGLEPLAY_GOOGLE_MUSIC_CONNECTION_H_
@@ -20,23 +25,33 @@
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/app/i_web_window.h"
 #include "core/googleplay/web_cookie.h"
 
 namespace Tulk {
 
 class GoogleMusicConnection
-    : public boost::enable_shared_from_this<GoogleMusicConnection> {
+    : public IWebWindowDelegate,
+      public boost::enable_shared_from_this<GoogleMusicConnection> {
  public:
+  typedef std::vector<std::map<std::string, std::string>> CookieMaps;
+
+  static std::string const kSignInUserAgent;
+
   static boost::shared_ptr<GoogleMusicConnection> create();
   virtual ~GoogleMusicConnection() {}
 
   // "Pragma", "User-Agent", "Host", "Accept-Encoding" and "Cookie" (the
-  // cookies of the cookie domain, present even when empty).
+  // cookies of the cookie domain, present even when empty). When the hour of
+  // the sign-in is over, first signs in again with the current cookies.
   std::map<std::string, std::string> headers();
 
   // Sends the method and returns its parsed answer; empty on any failure.
@@ -65,6 +80,27 @@ class GoogleMusicConnection
   std::string const& userName() const { return _userName; }
   void setUserAgent(std::string const& userAgent);
 
+  // One whole sign-in attempt with these cookies (a stored "xt" is left
+  // out: the token must come from the service); true when it ended signed
+  // in.
+  bool loginWithCookies(CookieMaps cookies);
+  // The same from a cookie document's JSON; anything but an array gives no
+  // cookies.
+  bool loginWithCookieJson(Json::Value const& cookies);
+  // Ends the attempt, or re-checks in a second while the window is visible.
+  void finishLogin();
+  // 0 not signed in, 1 start page loading, 2 the user may be signing in,
+  // 3 signed in.
+  int loginState() const { return _loginState; }
+  // Wall-clock nanoseconds after which the sign-in counts as expired.
+  std::int64_t expiry() const { return _expiry; }
+
+  void loadFailed(std::string const& message) override;
+  void pageLoaded() override;
+  void willNavigate() override;
+  bool wantsPrivateCookies() override { return true; }
+  bool wantsExternalBrowser() override { return false; }
+
   // The URL as the log shows it: the token's value is replaced, since it
   // authorises requests of the account.
   static std::string loggableUrl(std::string const& url);
@@ -78,6 +114,18 @@ class GoogleMusicConnection
   std::string _userName;
   // Guards _cookies and _userAgent against the sign-in replacing them.
   boost::mutex _cookieMutex;
+
+  void openWindow(CookieMaps const& cookies);
+  void endAttempt();
+
+  std::atomic<int> _loginState{0};
+  boost::mutex _loginMutex;
+  // True while no attempt runs.
+  bool _loginDone = true;
+  boost::condition_variable _loginCondition;
+  boost::shared_ptr<IWebWindow> _webWindow;
+  std::atomic<std::int64_t> _expiry{0};
+  boost::mutex _reloginMutex;
 };
 
 }  // namespace Tulk

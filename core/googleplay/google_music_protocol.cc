@@ -1,5 +1,8 @@
 #include "core/googleplay/google_music_protocol.h"
 
+#include "core/app/i_app.h"
+#include "core/googleplay/google_play_session.h"
+
 #include <iostream>
 
 #include "core/base/log_stream.h"
@@ -148,7 +151,17 @@ void GoogleMusicProtocol::deletePlaylist(std::string const& playlistId) {
     std::cout << "error deleting playlist" << std::endl;
 }
 
-void GoogleMusicProtocol::loadAllTracks(
+bool GoogleMusicProtocol::login(Json::Value const& cookies) {
+  bool const signedIn = _connection->loginWithCookieJson(cookies);
+  if (!signedIn) return false;
+  Answer explore = loadExplore();
+  bool const allAccess = explore && explore->size() > 1;
+  if (boost::shared_ptr<GooglePlaySession> session = _session.lock())
+    session->setAllAccess(allAccess);
+  return true;
+}
+
+bool GoogleMusicProtocol::loadAllTracks(
     boost::function<void(Json::Value const&)> const& handler,
     std::string const& continuationToken) {
   // Pages are fetched in a loop rather than by recursion, so a library of
@@ -160,8 +173,9 @@ void GoogleMusicProtocol::loadAllTracks(
     Answer answer = _connection->call("loadalltracks", params);
     if (!answer || !answer->isObject()) {
       std::cout << "error receiving songs" << std::endl;
+      if (boost::shared_ptr<IApp> app = IApp::instance()) app->showMessage(1);
       handler(Json::Value());
-      return;
+      return false;
     }
     Json::Value const& page = static_cast<Json::Value const&>(*answer)["playlist"];
     handler(page.isNull() ? Json::Value(Json::arrayValue) : page);
@@ -170,7 +184,7 @@ void GoogleMusicProtocol::loadAllTracks(
     token = next.isString() ? next.asString() : std::string();
     if (token.empty()) {
       handler(Json::Value());
-      return;
+      return true;
     }
   }
 }

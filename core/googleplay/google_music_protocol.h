@@ -44,6 +44,10 @@ class GoogleMusicProtocol {
   // [[null, 1], payload]
   static Json::Value jsArrayEnvelope(Json::Value const& payload);
 
+  // Signs in through the connection with the cookie document's cookies (the
+  // web sign-in when they are missing or stale); on success the explore
+  // answer tells whether the account has All Access. Blocks.
+  bool login(Json::Value const& cookies);
   Answer loadExplore();
   Answer search(std::string const& query);
   Answer fetchArtist(std::string const& artistId);
@@ -62,8 +66,9 @@ class GoogleMusicProtocol {
   void deletePlaylist(std::string const& playlistId);
   // Calls the handler with each page's "playlist" array, in order, then once
   // with the JSON null (also after a failure, which writes "error receiving
-  // songs"). Follows "continuationToken" until the library is complete.
-  void loadAllTracks(boost::function<void(Json::Value const&)> const& handler,
+  // songs" and asks the application to show message 1). Follows
+  // "continuationToken"; true when the library arrived complete.
+  bool loadAllTracks(boost::function<void(Json::Value const&)> const& handler,
                      std::string const& continuationToken);
   Answer loadPlaylist();
   Answer addToPlaylist(std::vector<std::string> const& songIds,

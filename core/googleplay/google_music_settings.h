@@ -17,6 +17,8 @@ struct GoogleMusicSettings {
   std::string serviceHost = "https://play.google.com";
   // The "Host" header's value and the sign-in start page's host.
   std::string musicHost = "play.google.com";
+  // The page the web sign-in starts from: the music host over https.
+  std::string signInPage = "https://play.google.com";
   // Cookies whose "Domain" ends with this go into the "Cookie" header.
   std::string cookieDomain = ".google.com";
   // The HMAC key of stream requests: 36 characters in UUID form. Never sent.

@@ -1,7 +1,7 @@
 // The account session of one signed-in Google Play Music account, as the
 // song lists, playlists and intents use it: its catalogue flag, its request
 // executor and the radio stations it can create. The service client
-// completes it (sign-in, store, refresh, the editing operations).
+// completes it: GooglePlaySessionImpl (sign-in, store, refresh).
 //
 // Always held by boost::shared_ptr.
 //
@@ -29,6 +29,8 @@ class GooglePlaySession : public SongManipulationSession,
 
   // Whether the account may search and play the service catalogue.
   bool isAllAccess() const { return _isAllAccess; }
+  // Set by the sign-in from the service's explore answer.
+  void setAllAccess(bool allAccess) { _isAllAccess = allAccess; }
   virtual Base::IExecutor& requestExecutor() = 0;
   // A new station seeded by the song's artist ("artist"), its album
   // ("album") or the song itself (any other kind), already added to the

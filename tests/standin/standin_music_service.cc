@@ -120,6 +120,7 @@ std::vector<std::string> const& MusicService::methodNames() {
 
 MusicService::MusicService(Server& server, MusicServiceConfig const& config)
     : _server(server), _config(config) {
+  serveSignInPages();
   for (std::string const& method : methodNames()) {
     _server.route("POST", kServices + method,
                   [this, method](httplib::Request const& request,
@@ -132,6 +133,14 @@ MusicService::MusicService(Server& server, MusicServiceConfig const& config)
                         request.headers.begin(), request.headers.end());
                     int status = 200;
                     std::string answer;
+                    if (method == "loadalltracks") {
+                      int const failure = pageGate(request.body);
+                      if (failure != 0) {
+                        response.status = failure;
+                        response.set_content("failed", "text/plain");
+                        return;
+                      }
+                    }
                     handleMethod(method, query, request.body, headers, &status,
                                  &answer);
                     response.status = status;
@@ -475,14 +484,8 @@ std::string MusicService::statefulAnswer(std::string const& method,
     Json::Value result(Json::objectValue);
     result["playlist"] = Json::Value(Json::arrayValue);
     std::size_t end = std::min(_library.size(), start + _pageSize);
-    for (std::size_t i = start; i < end; ++i) {
-      Json::Value song(Json::objectValue);
-      song["id"] = _library[i].id;
-      song["title"] = _library[i].title;
-      song["artist"] = _library[i].artist;
-      song["album"] = _library[i].album;
-      result["playlist"].append(song);
-    }
+    for (std::size_t i = start; i < end; ++i)
+      result["playlist"].append(songObject(_library[i]));
     if (end < _library.size()) result["continuationToken"] = std::to_string(end);
     return Json::FastWriter().write(result);
   }
@@ -492,13 +495,178 @@ std::string MusicService::statefulAnswer(std::string const& method,
     for (Playlist const& playlist : _playlists) {
       Json::Value entry(Json::objectValue);
       entry["id"] = playlist.id;
+      entry["playlistId"] = playlist.id;
       entry["title"] = playlist.name;
+      entry["type"] = 0;
+      entry["token"] = "token-" + playlist.id;
+      entry["playlist"] = Json::Value(Json::arrayValue);
+      for (std::size_t i = 0; i < playlist.songIds.size(); ++i) {
+        for (ServiceSong const& song : _library) {
+          if (song.id != playlist.songIds[i]) continue;
+          Json::Value object = songObject(song);
+          object["playlistEntryId"] = playlist.entries[i];
+          entry["playlist"].append(object);
+          break;
+        }
+      }
       result["playlists"].append(entry);
     }
     return Json::FastWriter().write(result);
   }
   // "deletesong", "changeplaylistorder", "modifyentries"
   return "{\"success\":true}";
+}
+
+Json::Value MusicService::songObject(ServiceSong const& song) {
+  Json::Value object(Json::objectValue);
+  object["id"] = song.id;
+  object["title"] = song.title;
+  object["artist"] = song.artist;
+  object["album"] = song.album;
+  if (!song.albumArtist.empty()) object["albumArtist"] = song.albumArtist;
+  if (!song.matchedKey.empty()) object["matchedId"] = song.matchedKey;
+  if (!song.albumId.empty()) object["albumMatchedId"] = song.albumId;
+  if (!song.artistId.empty()) object["artistMatchedId"] = song.artistId;
+  if (!song.artUrl.empty()) object["albumArtUrl"] = song.artUrl;
+  if (song.durationMillis) object["durationMillis"] = song.durationMillis;
+  if (song.track) object["track"] = song.track;
+  object["disc"] = song.disc;
+  if (song.year) object["year"] = song.year;
+  if (song.rating >= 0) object["rating"] = song.rating;
+  return object;
+}
+
+std::vector<ServiceSong> MusicService::makeLibrary(std::size_t count) {
+  std::vector<ServiceSong> songs(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string const n = std::to_string(i);
+    songs[i].id = "song-" + n;
+    songs[i].title = "Title " + n;
+    songs[i].artist = "Artist " + std::to_string(i % 97);
+    songs[i].album = "Album " + std::to_string(i % 389);
+    songs[i].track = static_cast<unsigned>(i % 12 + 1);
+    songs[i].durationMillis = static_cast<unsigned>(180000 + i % 60000);
+    songs[i].rating = static_cast<int>(i % 3 == 0 ? 5 : 0);
+  }
+  return songs;
+}
+
+void MusicService::addPlaylist(std::string const& id, std::string const& name,
+                               std::vector<std::string> const& songIds) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  Playlist playlist;
+  playlist.id = id;
+  playlist.name = name;
+  for (std::string const& songId : songIds) {
+    playlist.entries.push_back("entry-" + std::to_string(_nextId++));
+    playlist.songIds.push_back(songId);
+  }
+  _playlists.push_back(playlist);
+}
+
+void MusicService::addStation(std::string const& id, std::string const& name) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _stations.push_back(Station{id, name, 3, "artist-seed"});
+}
+
+void MusicService::holdBackPage(int page) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _heldPages.insert(page);
+}
+
+void MusicService::releasePages() {
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _heldPages.clear();
+  }
+  _pagesReleased.notify_all();
+}
+
+void MusicService::failPage(int page, int status) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  if (status == 0)
+    _failedPages.erase(page);
+  else
+    _failedPages[page] = status;
+}
+
+void MusicService::revokeSignIns() {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _signIns.clear();
+}
+
+int MusicService::formSignIns() const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  return _formSignIns;
+}
+
+int MusicService::startPageLoads() const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  return _startPageLoads;
+}
+
+int MusicService::pageGate(std::string const& body) {
+  // The page number from the continuation token (the first song's index).
+  std::size_t start = 0;
+  std::string decoded;
+  Json::Value params;
+  if (body.compare(0, 5, "json=") == 0 && percentDecode(body.substr(5), &decoded) &&
+      Json::Reader().parse(decoded, params) && params["continuationToken"].isString())
+    start = std::strtoul(params["continuationToken"].asCString(), nullptr, 10);
+  std::unique_lock<std::mutex> lock(_mutex);
+  int const page = static_cast<int>(start / _pageSize) + 1;
+  // Bounded, so a test that forgets to release cannot hang the server.
+  _pagesReleased.wait_for(lock, std::chrono::seconds(120),
+                          [this, page] { return _heldPages.count(page) == 0; });
+  auto failed = _failedPages.find(page);
+  return failed == _failedPages.end() ? 0 : failed->second;
+}
+
+void MusicService::serveSignInPages() {
+  std::string const musicPage = "<html><head><title>Music</title></head></html>";
+  std::string const loginPage =
+      "<html><head><title>Sign in</title></head><body>"
+      "<form id=\"signin\" method=\"post\" action=\"/signin\">"
+      "<input id=\"Email\" name=\"Email\" type=\"email\" value=\"\">"
+      "<input id=\"Passwd\" name=\"Passwd\" type=\"password\">"
+      "</form></body></html>";
+  std::string const domain = "; Domain=" + _config.cookieDomain + "; Path=/";
+  _server.route("GET", "/", [this, musicPage, loginPage, domain](
+                                httplib::Request const& request,
+                                httplib::Response& response) {
+    std::string const cookies = request.get_header_value("Cookie");
+    std::lock_guard<std::mutex> lock(_mutex);
+    ++_startPageLoads;
+    bool signedIn = false;
+    for (std::string part : split(cookies, ';')) {
+      while (!part.empty() && part[0] == ' ') part.erase(0, 1);
+      if (part.compare(0, 4, "SID=") == 0 && _signIns.count(part.substr(4)))
+        signedIn = true;
+    }
+    if (signedIn) {
+      response.set_header("Set-Cookie", "xt=" + _config.token + domain);
+      response.set_content(musicPage, "text/html");
+    } else {
+      response.set_content(loginPage, "text/html");
+    }
+  });
+  _server.route("POST", "/signin", [this, musicPage, loginPage, domain](
+                                       httplib::Request const& request,
+                                       httplib::Response& response) {
+    std::string const email = request.get_param_value("Email");
+    std::string const password = request.get_param_value("Passwd");
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (email.empty() || password != _config.password) {
+      response.set_content(loginPage, "text/html");
+      return;
+    }
+    std::string const sid = "sid-" + std::to_string(_nextId++);
+    _signIns.insert(sid);
+    ++_formSignIns;
+    response.set_header("Set-Cookie", "SID=" + sid + domain);
+    response.headers.emplace("Set-Cookie", "xt=" + _config.token + domain);
+    response.set_content(musicPage, "text/html");
+  });
 }
 
 void MusicService::handlePlay(

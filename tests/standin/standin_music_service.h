@@ -9,6 +9,13 @@
 // written with elisions (",,", "[,", ",]"), or from a canned text set per
 // method.
 //
+// Sign-in pages: "GET /" is the service's start page. A request whose "SID"
+// cookie is a current sign-in gets the token cookie "xt" and the music page;
+// any other gets the login form (element ids "Email" and "Passwd", posting
+// to "/signin"). A "POST /signin" with a non-empty Email and the account's
+// password sets "SID" and "xt" (domain ".standin.test"). Switches hold back
+// or fail a "loadalltracks" page and revoke every sign-in.
+//
 // Thread safety: every operation may be called from any thread; handlers run
 // on the server's threads.
 
@@ -18,7 +25,9 @@
 #include <json/json.h>
 
 #include <map>
+#include <condition_variable>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +47,10 @@ struct MusicServiceConfig {
   std::string userAgent;
   // The HMAC key that stream requests must be signed with.
   std::string clientKey = "0f8a3c52-6d1e-4b7a-9c2f-5e4d3b2a1908";
+  // The password the login form accepts.
+  std::string password = "standin-password";
+  // The domain of the cookies the sign-in pages set.
+  std::string cookieDomain = ".standin.test";
 };
 
 // One song of the account, as the stand-in keeps it.
@@ -80,6 +93,27 @@ class MusicService {
   void setAnswer(std::string const& method, std::string const& text);
   // Library songs, served by "loadalltracks" pageSize at a time.
   void setLibrary(std::vector<ServiceSong> const& songs, std::size_t pageSize);
+  // A user playlist served by "loadplaylist" with these library songs, in
+  // order, each with its own playlist entry id.
+  void addPlaylist(std::string const& id, std::string const& name,
+                   std::vector<std::string> const& songIds);
+  // A station served by "radio/loadradio".
+  void addStation(std::string const& id, std::string const& name);
+
+  // "loadalltracks" page (1 is the first) waits until releasePages.
+  void holdBackPage(int page);
+  void releasePages();
+  // "loadalltracks" page answers with this status until cleared (0).
+  void failPage(int page, int status);
+  // Every sign-in ends: the start page shows the login form again.
+  void revokeSignIns();
+  // Completed logins through the form so far.
+  int formSignIns() const;
+  // Requests of the start page so far.
+  int startPageLoads() const;
+  // One large library in one call: count songs "<prefix>-<n>" with a title,
+  // artist and album each.
+  static std::vector<ServiceSong> makeLibrary(std::size_t count);
   // Catalogue songs returned by "search", "radio/fetchradiofeed",
   // "loadsharedplaylist", "getephemthumbsup", "fetchalbum", "fetchartist".
   void setCatalogue(std::vector<ServiceSong> const& songs);
@@ -116,6 +150,10 @@ class MusicService {
   void checkHeaders(std::multimap<std::string, std::string> const& headers,
                     bool withBody, std::vector<std::string>& problems) const;
   std::string songList(std::vector<ServiceSong> const& songs) const;
+  static Json::Value songObject(ServiceSong const& song);
+  void serveSignInPages();
+  // Waits while the page is held back; the failure status for it, or 0.
+  int pageGate(std::string const& body);
 
   Server& _server;
   MusicServiceConfig _config;
@@ -128,6 +166,7 @@ class MusicService {
     std::string id;
     std::string name;
     std::vector<std::string> entries;
+    std::vector<std::string> songIds;  // parallel to entries, when known
   };
   std::vector<Playlist> _playlists;
   struct Station {
@@ -144,6 +183,12 @@ class MusicService {
   };
   std::map<std::string, Stream> _streams;
   std::vector<ServiceCall> _calls;
+  std::condition_variable _pagesReleased;
+  std::set<int> _heldPages;
+  std::map<int, int> _failedPages;
+  std::set<std::string> _signIns;
+  int _formSignIns = 0;
+  int _startPageLoads = 0;
 };
 
 }  // namespace Standin

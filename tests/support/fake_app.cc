@@ -1,5 +1,6 @@
 #include "tests/support/fake_app.h"
 
+#include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/thread/lock_guard.hpp>
 
@@ -33,7 +34,87 @@ boost::shared_ptr<FakeApp> FakeApp::install() {
   return app;
 }
 
-FakeApp::FakeApp() : _player(boost::make_shared<FakePlayer>()) {}
+std::string FakeKeychain::userName(std::string const& service) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  auto found = _items.find(service);
+  return found == _items.end() ? std::string() : found->second.first;
+}
+
+std::string FakeKeychain::password(std::string const& service) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  auto found = _items.find(service);
+  return found == _items.end() ? std::string() : found->second.second;
+}
+
+void FakeKeychain::save(std::string const& service, std::string const& userName,
+                        std::string const& data) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  ++_saves;
+  if (_failSaves) return;
+  _items[service] = std::make_pair(userName, data);
+}
+
+void FakeKeychain::forget(std::string const& service) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  _items.erase(service);
+}
+
+void FakeKeychain::setFailSaves(bool fail) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  _failSaves = fail;
+}
+
+int FakeKeychain::saveCount() const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return _saves;
+}
+
+FakeApp::FakeApp()
+    : _player(boost::make_shared<FakePlayer>()),
+      _keychain(boost::make_shared<FakeKeychain>()) {}
+
+std::string FakeApp::dataDirectory() {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  if (_dataDirectory.empty()) {
+    boost::filesystem::path folder =
+        boost::filesystem::temp_directory_path() /
+        boost::filesystem::unique_path("tulk-data-%%%%-%%%%-%%%%");
+    _dataDirectory = folder.string();
+  }
+  boost::filesystem::create_directories(_dataDirectory);
+  return _dataDirectory;
+}
+
+void FakeApp::setDataDirectory(std::string const& path) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  _dataDirectory = path;
+}
+
+boost::shared_ptr<IWebWindow> FakeApp::createWebWindow(
+    boost::shared_ptr<IWebWindowDelegate> const& delegate) {
+  WebWindowFactory factory;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    factory = _webWindowFactory;
+    ++_webWindowsMade;
+  }
+  return factory ? factory(delegate) : boost::shared_ptr<IWebWindow>();
+}
+
+void FakeApp::setWebWindowFactory(WebWindowFactory const& factory) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  _webWindowFactory = factory;
+}
+
+int FakeApp::webWindowsMade() const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return _webWindowsMade;
+}
+
+void FakeApp::showMessage(int code) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  _calls.push_back("showMessage " + std::to_string(code));
+}
 
 void FakeApp::selectCategory(int type) {
   boost::lock_guard<boost::mutex> lock(_mutex);

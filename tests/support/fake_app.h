@@ -17,6 +17,8 @@
 #include <boost/thread/mutex.hpp>
 
 #include "core/app/i_app.h"
+#include "core/app/i_keychain.h"
+#include "core/app/i_web_window.h"
 #include "core/app/i_preferences.h"
 #include "core/base/serial_executor.h"
 #include "core/model/drag_manager.h"
@@ -57,6 +59,26 @@ class FakePlayer : public IPlayer {
   void emitRatingChanged() { _ratingChanged.signal(); }
 };
 
+// An in-memory keychain; a test can make saves fail (the item is then left
+// as it was, as the platform keychain leaves it).
+class FakeKeychain : public IKeychain {
+ public:
+  std::string userName(std::string const& service) override;
+  std::string password(std::string const& service) override;
+  void save(std::string const& service, std::string const& userName,
+            std::string const& data) override;
+  void forget(std::string const& service) override;
+
+  void setFailSaves(bool fail);
+  int saveCount() const;
+
+ private:
+  mutable boost::mutex _mutex;
+  std::map<std::string, std::pair<std::string, std::string>> _items;
+  bool _failSaves = false;
+  int _saves = 0;
+};
+
 class FakeApp : public IApp {
  public:
   FakeApp();
@@ -80,6 +102,24 @@ class FakeApp : public IApp {
   boost::shared_ptr<AlbumArtStash> albumArtStash() override;
   void setAlbumArtStash(boost::shared_ptr<AlbumArtStash> const& stash);
 
+  boost::shared_ptr<IKeychain> keychain() override { return _keychain; }
+  boost::shared_ptr<FakeKeychain> const& fakeKeychain() { return _keychain; }
+  // Shares a keychain with an earlier app (a restart keeps the keychain).
+  void setKeychain(boost::shared_ptr<FakeKeychain> const& keychain) { _keychain = keychain; }
+  // A fresh folder under the system's temporary folder unless set.
+  std::string dataDirectory() override;
+  void setDataDirectory(std::string const& path);
+  typedef boost::function<boost::shared_ptr<IWebWindow>(
+      boost::shared_ptr<IWebWindowDelegate> const&)>
+      WebWindowFactory;
+  // Without a factory no window can be made (empty pointer).
+  boost::shared_ptr<IWebWindow> createWebWindow(
+      boost::shared_ptr<IWebWindowDelegate> const& delegate) override;
+  void setWebWindowFactory(WebWindowFactory const& factory);
+  int webWindowsMade() const;
+  // Logged as "showMessage <code>".
+  void showMessage(int code) override;
+
   std::vector<std::string> calls() const;
   boost::shared_ptr<IPlaylist> currentPlaylist() const;
 
@@ -92,6 +132,10 @@ class FakeApp : public IApp {
   std::vector<std::string> _calls;
   boost::shared_ptr<IPlaylist> _currentPlaylist;
   boost::shared_ptr<AlbumArtStash> _stash;
+  boost::shared_ptr<FakeKeychain> _keychain;
+  std::string _dataDirectory;
+  WebWindowFactory _webWindowFactory;
+  int _webWindowsMade = 0;
   Base::SerialExecutor _executor;
 };
 

@@ -1,0 +1,75 @@
+// The Google Play Music account as a service of the application: its state
+// value (0 disconnected, 1 connecting, 2 connected) tells the interface
+// whether the account is signed in. restore signs in again at start-up
+// when the keychain holds a sign-in; connect makes a new account session,
+// hands it to the session manager and signs it in on a background thread;
+// disconnect forgets the stored sign-in and takes the session away.
+//
+// One connect runs at a time (further calls while one runs do nothing). A
+// disconnect supersedes a running connect: its session is cancelled and
+// removed at once, and its outcome changes neither the state nor the
+// keychain. A failed connect removes its session again.
+//
+// Made only through create. Thread safety: restore, connect and disconnect
+// are called on the main thread; the state may be read on any thread.
+#ifndef TULK_CORE_GOOGLEPLAY_GOOGLE_PLAY_SERVICE_H_
+#define TULK_CORE_GOOGLEPLAY_GOOGLE_PLAY_SERVICE_H_
+
+#include <string>
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/mutex.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include "core/base/value_signal.h"
+#include "core/base/connector.h"
+#include "core/base/shared_from_this.h"
+
+namespace Tulk {
+
+class GooglePlaySessionImpl;
+class SessionManager;
+
+class GooglePlayService : public boost::enable_shared_from_this<GooglePlayService> {
+ public:
+  enum State { Disconnected = 0, Connecting = 1, Connected = 2 };
+
+  static boost::shared_ptr<GooglePlayService> create(
+      boost::shared_ptr<SessionManager> const& sessionManager);
+  virtual ~GooglePlayService();
+
+  static std::string keychainItemName();
+  std::string name() const { return "Google Music"; }
+
+  void restore();
+  void connect();
+  void disconnect();
+
+  State state() const { return _state.lastValue(); }
+  Base::ValueConnector<State> stateSignal() { return Base::connector(_state); }
+
+  // The session of the latest connect, while it lives.
+  boost::shared_ptr<GooglePlaySessionImpl> session();
+
+ private:
+  friend class Base::SharedFromThis<GooglePlayService>;
+  explicit GooglePlayService(boost::shared_ptr<SessionManager> const& sessionManager);
+
+  void runConnect(unsigned generation);
+
+  Base::ValueSignal<State> _state;
+  boost::shared_ptr<SessionManager> _sessionManager;
+  // Guards _session, _generation and _running.
+  boost::mutex _mutex;
+  boost::weak_ptr<GooglePlaySessionImpl> _session;
+  // Counts connects and disconnects; a connect whose number is no longer
+  // current has been superseded.
+  unsigned _generation = 0;
+  // The number of the connect under way; 0 when none runs.
+  unsigned _running = 0;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_CORE_GOOGLEPLAY_GOOGLE_PLAY_SERVICE_H_

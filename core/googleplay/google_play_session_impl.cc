@@ -1,0 +1,425 @@
+#include "core/googleplay/google_play_session_impl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include <boost/make_shared.hpp>
+#include <boost/thread/locks.hpp>
+
+#include "core/app/i_app.h"
+#include "core/app/i_keychain.h"
+#include "core/app/named_image.h"
+#include "core/base/shared_from_this.h"
+#include "core/googleplay/google_music_protocol.h"
+#include "core/model/all_access_playlist.h"
+#include "core/model/library_schema.h"
+#include "core/model/modifiable_playlist.h"
+#include "core/model/modifiable_song.h"
+#include "core/model/music_sort.h"
+#include "core/model/predicate_playlist.h"
+#include "core/model/song_google_library_playlist.h"
+#include "core/store/managed_object_model.h"
+
+namespace Tulk {
+
+namespace {
+
+std::string const kLibraryId = "all";
+
+std::string text(Json::Value const& object, char const* member) {
+  Json::Value const& value = object[member];
+  if (value.isNull() || value.isArray() || value.isObject()) return std::string();
+  if (value.isString()) return value.asString();
+  if (value.isBool()) return value.asBool() ? "true" : "false";
+  std::string written = Json::FastWriter().write(value);
+  if (!written.empty() && written.back() == '\n') written.pop_back();
+  return written;
+}
+
+void handEntries(boost::shared_ptr<IPlaylist> const& playlist,
+                 std::vector<SongEntry> const& entries) {
+  if (auto library = boost::dynamic_pointer_cast<SongLibraryPlaylist>(playlist))
+    library->appendEntries(entries);
+  else if (auto own = boost::dynamic_pointer_cast<ModifiablePlaylist>(playlist))
+    own->setEntries(entries);
+}
+
+}  // namespace
+
+std::string const GooglePlaySessionImpl::kKeychainItemName =
+    "com.corvel.tulk.account.googlemusic-cookies";
+
+GooglePlaySessionImpl::GooglePlaySessionImpl(boost::shared_ptr<IApp> const& app)
+    : GooglePlaySession(app),
+      _songEntity(songEntityDescription()),
+      _playlistEntity(playlistEntityDescription()),
+      _document(Base::Document::create(
+          Base::ManagedObjectModel({songEntityDescription(), playlistEntityDescription()}))) {
+  _categories.push_back(PlaylistCategory("All", 2, true));
+  _categories.push_back(PlaylistCategory("Playlists", 5, false));
+  _categories.push_back(PlaylistCategory("Radio", 1, false));
+  _categories.push_back(PlaylistCategory("Auto Playlists", 6, false));
+}
+
+GooglePlaySessionImpl::~GooglePlaySessionImpl() {}
+
+boost::shared_ptr<GooglePlaySessionImpl> GooglePlaySessionImpl::create(
+    boost::shared_ptr<IApp> const& app) {
+  boost::shared_ptr<GooglePlaySessionImpl> session =
+      Base::SharedFromThis<GooglePlaySessionImpl>(app).get();
+  session->_protocol = boost::make_shared<GoogleMusicProtocol>(
+      boost::weak_ptr<GooglePlaySession>(session));
+  return session;
+}
+
+std::string GooglePlaySessionImpl::storeFileName(std::string const& accountName) {
+  std::string encoded;
+  for (unsigned char c : accountName) {
+    if (std::isalnum(c) || c == '@' || c == '.' || c == '_' || c == '+' || c == '-') {
+      encoded.push_back(static_cast<char>(c));
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      encoded += escaped;
+    }
+  }
+  return "googlemusic-" + encoded + ".db";
+}
+
+std::string GooglePlaySessionImpl::userName() const { return _protocol->userName(); }
+
+bool GooglePlaySessionImpl::connectSync(std::string const& accountName,
+                                        std::string const& cookieDocument) {
+  boost::shared_ptr<GooglePlaySessionImpl> self =
+      boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
+  bool outcome = false;
+  _requestExecutor.addTaskAndWait([&] {
+    Json::Value cookies;
+    Json::Reader reader;
+    if (reader.parse(cookieDocument, cookies, true)) _protocol->setUserName(accountName);
+    outcome = _protocol->login(cookies);
+  });
+  setupCategories();
+  if (outcome) {
+    _requestExecutor.addTask([self] {
+      {
+        boost::lock_guard<boost::mutex> lock(self->_cancelMutex);
+        if (self->_cancelled) return;
+        boost::shared_ptr<IApp> app = IApp::instance();
+        if (app && app->keychain())
+          app->keychain()->save(kKeychainItemName, self->_protocol->userName(),
+                                writeCookieDocument(self->_protocol->cookies()));
+      }
+      self->_connected.signal();
+      self->openStore();
+    });
+  }
+  return outcome;
+}
+
+void GooglePlaySessionImpl::cancel() {
+  boost::lock_guard<boost::mutex> lock(_cancelMutex);
+  _cancelled = true;
+}
+
+boost::shared_ptr<IPlaylist> GooglePlaySessionImpl::libraryPlaylist() {
+  boost::lock_guard<boost::recursive_mutex> lock(_mutex);
+  return _libraryPlaylist;
+}
+
+boost::shared_ptr<StoredSongArray> GooglePlaySessionImpl::librarySongs() {
+  boost::shared_ptr<IPlaylist> library = libraryPlaylist();
+  if (!library) return boost::shared_ptr<StoredSongArray>();
+  return boost::static_pointer_cast<SongLibraryPlaylist>(library)->storedSongArray();
+}
+
+std::vector<PlaylistCategory> GooglePlaySessionImpl::categories() {
+  boost::lock_guard<boost::recursive_mutex> lock(_mutex);
+  return _categories;
+}
+
+std::vector<boost::shared_ptr<IPlaylist>> GooglePlaySessionImpl::userPlaylists() {
+  boost::lock_guard<boost::recursive_mutex> lock(_mutex);
+  auto category = PlaylistSession::categoryOfType(5);
+  if (!category) return {};
+  return category->playlists();
+}
+
+boost::shared_ptr<Gui::IPaintable> GooglePlaySessionImpl::songIcon(
+    boost::shared_ptr<ISong> const&) {
+  return boost::make_shared<Gui::NamedImage>("favicon-gplay");
+}
+
+boost::shared_ptr<Gui::IPaintable> GooglePlaySessionImpl::playlistIcon(
+    boost::shared_ptr<IPlaylist> const&) {
+  return boost::make_shared<Gui::NamedImage>("favicon-gplay");
+}
+
+void GooglePlaySessionImpl::setupCategories() {
+  boost::shared_ptr<GooglePlaySessionImpl> self =
+      boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
+  boost::shared_ptr<SongGoogleLibraryPlaylist> library =
+      SongGoogleLibraryPlaylist::create(self);
+  {
+    boost::lock_guard<boost::recursive_mutex> lock(_mutex);
+    auto all = PlaylistSession::categoryOfType(2);
+    all->playlists().clear();
+    auto radio = PlaylistSession::categoryOfType(1);
+    if (_isAllAccess) {
+      all->playlists().push_back(boost::make_shared<AllAccessPlaylist>(self));
+      radio->setName("Radio");
+    } else {
+      radio->setName("Instant Mix");
+    }
+    _libraryPlaylist = library;
+    all->playlists().push_back(library);
+  }
+  boost::shared_ptr<StoredSongArray> songs = librarySongs();
+  std::vector<boost::shared_ptr<IPlaylist>> autos = {
+      PredicatePlaylist::thumbsUp(songs), PredicatePlaylist::thumbsDown(songs),
+      PredicatePlaylist::unrated(songs), PredicatePlaylist::recentlyAdded(songs)};
+  {
+    boost::lock_guard<boost::recursive_mutex> lock(_mutex);
+    PlaylistSession::categoryOfType(6)->playlists() = autos;
+  }
+  playlistsChanged();
+}
+
+void GooglePlaySessionImpl::playlistsChanged() {
+  boost::shared_ptr<GooglePlaySessionImpl> self =
+      boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
+  _dataExecutor.addTask([self] {
+    std::vector<boost::shared_ptr<IPlaylist>> sorted;
+    for (auto const& entry : self->_playlists) sorted.push_back(entry.second);
+    std::sort(sorted.begin(), sorted.end(),
+              [](boost::shared_ptr<IPlaylist> const& a, boost::shared_ptr<IPlaylist> const& b) {
+                return MusicSort::lowerThan(a->name(), b->name());
+              });
+    {
+      boost::lock_guard<boost::recursive_mutex> lock(self->_mutex);
+      auto category = self->PlaylistSession::categoryOfType(5);
+      if (category) category->playlists() = sorted;
+    }
+    self->_categoriesChanged.signal();
+  });
+}
+
+void GooglePlaySessionImpl::openStore() {
+  if (_cancelled) return;
+  _busy.signal(true);
+  std::string path;
+  if (app()) path = app()->dataDirectory() + "/";
+  path += storeFileName(userName());
+  _document->open(path);
+  if (_document->isOpen()) {
+    refreshSync();
+  } else {
+    std::cerr << "error opening store " << path << std::endl;
+    _busy.signal(false);
+  }
+}
+
+void GooglePlaySessionImpl::refresh() {
+  if (_busy.lastValue()) return;
+  boost::shared_ptr<GooglePlaySessionImpl> self =
+      boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
+  _requestExecutor.addTask([self] { self->refreshSync(); });
+}
+
+void GooglePlaySessionImpl::refreshSync() {
+  // Not before the store is open: there would be nothing to fill it from.
+  if (_cancelled || !_document->isOpen()) return;
+  _busy.signal(true);
+  fetchLibrary();
+  fetchPlaylists();
+  _busy.signal(false);
+}
+
+void GooglePlaySessionImpl::loadFromCache() {
+  boost::shared_ptr<GooglePlaySessionImpl> self =
+      boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
+  boost::weak_ptr<void const> owner = self;
+  boost::shared_ptr<IPlaylist> library = libraryPlaylist();
+  if (library)
+    fillPlaylistFromStore(library, _document->fetch(_songEntity,
+                                                    Base::DbPredicate("playlist", kLibraryId, 0),
+                                                    owner));
+  for (auto const& record : _document->fetch(_playlistEntity, Base::DbPredicate(), owner)) {
+    boost::shared_ptr<ModifiablePlaylist> playlist = ModifiablePlaylist::create(record, self);
+    std::string const id = record->valueForKey("id").toString();
+    _dataExecutor.addTask([self, id, playlist] {
+      self->_playlists.insert(std::make_pair(id, playlist));
+    });
+    fillPlaylistFromStore(playlist, _document->fetch(_songEntity,
+                                                     Base::DbPredicate("playlist", id, 0), owner));
+  }
+  {
+    boost::lock_guard<boost::mutex> lock(_cacheMutex);
+    _cacheLoaded = true;
+    _cacheCondition.notify_all();
+  }
+  playlistsChanged();
+}
+
+void GooglePlaySessionImpl::fetchLibrary() {
+  loadFromCache();
+  boost::shared_ptr<IPlaylist> library = libraryPlaylist();
+  std::vector<SongEntry> entries;
+  bool const complete = _protocol->loadAllTracks(
+      [this, &library, &entries](Json::Value const& page) {
+        {
+          boost::unique_lock<boost::mutex> lock(_cacheMutex);
+          while (!_cacheLoaded) _cacheCondition.wait(lock);
+        }
+        std::vector<SongEntry> converted = songsFromJson(page, library);
+        entries.insert(entries.end(), converted.begin(), converted.end());
+      },
+      std::string());
+  // Only a complete library may drop songs: after a failed page the songs
+  // shown before the refresh stay.
+  if (complete && library)
+    boost::static_pointer_cast<SongLibraryPlaylist>(library)->setEntries(entries);
+}
+
+void GooglePlaySessionImpl::fetchPlaylists() {
+  GoogleMusicProtocol::Answer answer = _protocol->loadPlaylist();
+  if (!answer) return;
+  Json::Value const& rows = static_cast<Json::Value const&>(*answer)["playlists"];
+  // A malformed answer says nothing about the playlists: keep those shown.
+  if (!answer->isObject() || !rows.isArray()) return;
+  boost::shared_ptr<GooglePlaySessionImpl> self =
+      boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
+  boost::shared_ptr<PlaylistTable> fresh = boost::make_shared<PlaylistTable>();
+  for (Json::Value const& row : rows) {
+    if (!row.isObject()) continue;
+    Json::Value const& typeValue = row["type"];
+    int const type = typeValue.isIntegral() ? typeValue.asInt() : 0;
+    Json::Value const& songs = row["playlist"];
+    std::string const id = text(row, "playlistId");
+    if (id.empty() || !songs.isArray()) continue;
+    std::string const token = text(row, "token");
+    std::string const title = text(row, "title");
+    // Followed shared playlists (type 5) come with the shared song lists.
+    if (type == 5) continue;
+    _dataExecutor.addTaskAndWait([&] {
+      boost::shared_ptr<IPlaylist> playlist;
+      auto known = self->_playlists.find(id);
+      if (known != self->_playlists.end()) {
+        playlist = known->second;
+        fresh->insert(std::make_pair(id, playlist));
+      } else {
+        Base::AttributeValues values;
+        values.insert(std::make_pair("id", Base::AttributeValue(id)));
+        boost::shared_ptr<Base::ManagedObject> record = self->_document->insert(
+            self->_playlistEntity, values, boost::weak_ptr<void const>(self));
+        if (!record) return;
+        playlist = ModifiablePlaylist::create(record, self);
+        fresh->insert(std::make_pair(id, playlist));
+        self->_playlists.insert(std::make_pair(id, playlist));
+      }
+      if (auto own = boost::dynamic_pointer_cast<ModifiablePlaylist>(playlist)) {
+        own->setStoredName(title);
+        own->setShareToken(token);
+      }
+      self->songsFromJson(songs, playlist);
+    });
+  }
+  _dataExecutor.addTaskAndWait([&] { self->_playlists = *fresh; });
+  playlistsChanged();
+}
+
+std::vector<SongEntry> GooglePlaySessionImpl::songsFromJson(
+    Json::Value const& songs, boost::shared_ptr<IPlaylist> const& playlist) {
+  boost::shared_ptr<GooglePlaySessionImpl> self =
+      boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
+  std::vector<SongEntry> result;
+  if (!songs.isArray()) return result;
+  std::string const playlistId = playlist ? playlist->id() : std::string();
+  for (Json::Value const& object : songs) {
+    // Elements of another shape are no songs.
+    if (!object.isObject()) continue;
+    std::string const id = text(object, "id");
+    if (id.empty()) continue;
+    std::string matched = object.isMember("matchedId") ? text(object, "matchedId") : id;
+    if (matched == "0") matched.clear();
+    Base::AttributeValues values;
+    values.insert(std::make_pair("id", Base::AttributeValue(id)));
+    values.insert(std::make_pair("matchedKey", Base::AttributeValue(matched)));
+    if (playlist) values.insert(std::make_pair("playlist", Base::AttributeValue(playlistId)));
+    boost::shared_ptr<Base::ManagedObject> record =
+        _document->insert(_songEntity, values, boost::weak_ptr<void const>(self));
+    if (!record) continue;
+    boost::shared_ptr<ModifiableSong> song = boost::make_shared<ModifiableSong>(
+        record, boost::weak_ptr<SongManipulationSession>(self));
+    for (char const* key : {"album", "albumArtist", "artist", "genre", "title", "playlistEntryId"}) {
+      std::string const value = text(object, key);
+      if (!value.empty()) song->loadString(key, value);
+    }
+    song->loadString("artistId", text(object, "artistMatchedId"));
+    song->loadString("albumId", text(object, "albumMatchedId"));
+    std::string const art = text(object, "albumArtUrl");
+    if (!art.empty()) song->loadString("albumArtUrl", "http:" + art);
+    for (char const* key : {"creationDate", "lastPlayed", "playCount", "disc", "track",
+                            "durationMillis", "totalDiscs", "totalTracks", "year", "rating"}) {
+      Json::Value const& value = object[key];
+      if (!value.isIntegral() && !(value.isDouble() && value.isInt64())) continue;
+      std::int64_t number = value.asInt64();
+      if (number == 0 && std::string(key) == "disc") number = 1;
+      song->loadUint(key, static_cast<unsigned long long>(number));
+    }
+    std::string const entryId = text(object, "playlistEntryId");
+    result.push_back(SongEntry(song, entryId.empty() ? id : entryId));
+  }
+  handEntries(playlist, result);
+  return result;
+}
+
+void GooglePlaySessionImpl::fillPlaylistFromStore(boost::shared_ptr<IPlaylist> const& playlist,
+                                                  Base::Document::Objects const& records) {
+  boost::shared_ptr<GooglePlaySessionImpl> self =
+      boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
+  bool const own = static_cast<bool>(boost::dynamic_pointer_cast<ModifiablePlaylist>(playlist));
+  std::vector<SongEntry> entries;
+  for (auto const& record : records) {
+    boost::shared_ptr<ModifiableSong> song = boost::make_shared<ModifiableSong>(
+        record, boost::weak_ptr<SongManipulationSession>(self));
+    std::string entryId = own ? song->stringForKey("playlistEntryId") : std::string();
+    // The same fallback as for fetched songs, so a refresh finds the entry.
+    if (entryId.empty()) entryId = song->id();
+    entries.push_back(SongEntry(song, entryId));
+  }
+  handEntries(playlist, entries);
+}
+
+// Edits, search and radios come with their own work; until then these
+// answer as a session that cannot do them.
+void GooglePlaySessionImpl::addAllAccessToLibrary(std::vector<boost::shared_ptr<ISong>> const&) {}
+
+boost::shared_ptr<IPlaybackData> GooglePlaySessionImpl::playbackData(ISong const& song) {
+  std::string const id = song.id();
+  if (id.find('-') == std::string::npos) return _protocol->playAllAccessSong(id);
+  return _protocol->playSong(id);
+}
+
+void GooglePlaySessionImpl::createUserPlaylist(std::vector<boost::shared_ptr<ISong>> const&,
+                                               std::string const&) {}
+void GooglePlaySessionImpl::modifySongs(std::vector<std::string> const&,
+                                        std::map<std::string, std::string> const&,
+                                        std::map<std::string, unsigned long long> const&) {}
+std::vector<SongEntry> GooglePlaySessionImpl::addSongsToPlaylist(
+    std::string const&, std::vector<boost::shared_ptr<ISong>> const&) {
+  return {};
+}
+void GooglePlaySessionImpl::removePlaylist(boost::shared_ptr<IPlaylist> const&) {}
+void GooglePlaySessionImpl::deleteSongs(std::vector<std::string> const&,
+                                        std::vector<std::string> const&, std::string const&) {}
+void GooglePlaySessionImpl::moveEntries(std::string const&, std::vector<SongEntry> const&,
+                                        SongEntry const&, SongEntry const&) {}
+void GooglePlaySessionImpl::renamePlaylist(std::string const&, std::string const&) {}
+boost::shared_ptr<IPlaylist> GooglePlaySessionImpl::createRadio(boost::shared_ptr<ISong> const&,
+                                                                std::string const&) {
+  return boost::shared_ptr<IPlaylist>();
+}
+
+}  // namespace Tulk

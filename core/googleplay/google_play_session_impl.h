@@ -1,0 +1,146 @@
+// The concrete session of one Google Play Music account: the account's
+// request protocol, its object store ("googlemusic-<account>.db" in the
+// application's data folder), its sidebar categories and its user
+// playlists.
+//
+// connectSync signs in (blocking), sets up the categories and, on success,
+// queues on the request executor: the keychain write of the cookies, the
+// connected event, the store opening and the first refresh. Every refresh
+// first shows what the store holds, then fetches the library page by page
+// and the playlists; a failed fetch leaves what was shown before.
+//
+// Made only through create. Thread safety: categories, userPlaylists,
+// libraryPlaylist and refresh may be called from any thread; the loading
+// runs on the request executor; the playlist table only on its own serial
+// executor. cancel may be called from any thread.
+#ifndef TULK_CORE_GOOGLEPLAY_GOOGLE_PLAY_SESSION_IMPL_H_
+#define TULK_CORE_GOOGLEPLAY_GOOGLE_PLAY_SESSION_IMPL_H_
+
+#include <json/json.h>
+
+#include <atomic>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
+
+#include "core/base/serial_executor.h"
+#include "core/googleplay/google_play_session.h"
+#include "core/store/document.h"
+#include "core/store/entity_description.h"
+
+namespace Tulk {
+
+class GoogleMusicProtocol;
+class SongGoogleLibraryPlaylist;
+class StoredSongArray;
+
+class GooglePlaySessionImpl : public GooglePlaySession {
+ public:
+  static std::string const kKeychainItemName;
+
+  static boost::shared_ptr<GooglePlaySessionImpl> create(
+      boost::shared_ptr<IApp> const& app);
+  ~GooglePlaySessionImpl() override;
+
+  // The store's file name for the account: "googlemusic-" + name + ".db",
+  // the name encoded so that it can only name a file inside the folder
+  // (letters, digits and "@._+-" stay; any other byte becomes %XX).
+  static std::string storeFileName(std::string const& accountName);
+
+  // Blocks until the sign-in attempt is over; true when it succeeded.
+  bool connectSync(std::string const& accountName, std::string const& cookieDocument);
+  // Drops the results of a connect that is no longer wanted: after this no
+  // cookies are written and no store is opened or loaded. Waits for a
+  // keychain write under way.
+  void cancel();
+  bool isCancelled() const { return _cancelled; }
+
+  // ISession
+  boost::shared_ptr<IPlaylist> libraryPlaylist() override;
+  void refresh() override;
+  void addAllAccessToLibrary(std::vector<boost::shared_ptr<ISong>> const& songs) override;
+  boost::shared_ptr<IPlaybackData> playbackData(ISong const& song) override;
+  std::vector<PlaylistCategory> categories() override;
+  boost::shared_ptr<Gui::IPaintable> songIcon(boost::shared_ptr<ISong> const& song) override;
+  boost::shared_ptr<Gui::IPaintable> playlistIcon(
+      boost::shared_ptr<IPlaylist> const& playlist) override;
+  // PlaylistSession
+  std::vector<boost::shared_ptr<IPlaylist>> userPlaylists() override;
+  void createUserPlaylist(std::vector<boost::shared_ptr<ISong>> const& songs,
+                          std::string const& name) override;
+  // SongManipulationSession
+  void modifySongs(std::vector<std::string> const& songIds,
+                   std::map<std::string, std::string> const& stringValues,
+                   std::map<std::string, unsigned long long> const& numberValues) override;
+  std::vector<SongEntry> addSongsToPlaylist(
+      std::string const& playlistId,
+      std::vector<boost::shared_ptr<ISong>> const& songs) override;
+  void removePlaylist(boost::shared_ptr<IPlaylist> const& playlist) override;
+  void deleteSongs(std::vector<std::string> const& entryIds,
+                   std::vector<std::string> const& songIds,
+                   std::string const& listId) override;
+  void moveEntries(std::string const& playlistId, std::vector<SongEntry> const& moved,
+                   SongEntry const& after, SongEntry const& before) override;
+  void renamePlaylist(std::string const& name, std::string const& playlistId) override;
+  // GooglePlaySession
+  Base::IExecutor& requestExecutor() override { return _requestExecutor; }
+  boost::shared_ptr<IPlaylist> createRadio(boost::shared_ptr<ISong> const& song,
+                                           std::string const& kind) override;
+
+  // The library playlist's stored song list; empty before setupCategories.
+  boost::shared_ptr<StoredSongArray> librarySongs();
+  // Fills the categories for the signed-in account (or the failed one).
+  void setupCategories();
+  // Republishes the "Playlists" category from the playlist table, then
+  // fires categoriesChanged; the work runs on the table's executor.
+  void playlistsChanged();
+  // Opens the store and, when it opened, refreshes on the calling thread.
+  void openStore();
+  void refreshSync();
+  void loadFromCache();
+  void fetchLibrary();
+  void fetchPlaylists();
+  std::string userName() const;
+  boost::shared_ptr<Base::Document> const& document() const { return _document; }
+  boost::shared_ptr<GoogleMusicProtocol> const& protocol() const { return _protocol; }
+  // The table's executor, so tests can wait for republishing.
+  Base::IExecutor& dataExecutor() { return _dataExecutor; }
+
+  // Stores the song objects for the playlist and hands it their entries.
+  std::vector<SongEntry> songsFromJson(Json::Value const& songs,
+                                       boost::shared_ptr<IPlaylist> const& playlist);
+  void fillPlaylistFromStore(boost::shared_ptr<IPlaylist> const& playlist,
+                             Base::Document::Objects const& records);
+
+ private:
+  friend class Base::SharedFromThis<GooglePlaySessionImpl>;
+  explicit GooglePlaySessionImpl(boost::shared_ptr<IApp> const& app);
+
+  typedef std::unordered_map<std::string, boost::shared_ptr<IPlaylist>> PlaylistTable;
+
+  // Only on _dataExecutor.
+  PlaylistTable _playlists;
+  Base::SerialExecutor _dataExecutor;
+  boost::shared_ptr<SongGoogleLibraryPlaylist> _libraryPlaylist;
+  Base::EntityDescription _songEntity;
+  Base::EntityDescription _playlistEntity;
+  boost::shared_ptr<Base::Document> _document;
+  Base::SerialExecutor _requestExecutor;
+
+  boost::mutex _cacheMutex;
+  boost::condition_variable _cacheCondition;
+  bool _cacheLoaded = false;
+  boost::shared_ptr<GoogleMusicProtocol> _protocol;
+
+  // Held while the keychain is written, so cancel waits for it.
+  boost::mutex _cancelMutex;
+  std::atomic<bool> _cancelled{false};
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_CORE_GOOGLEPLAY_GOOGLE_PLAY_SESSION_IMPL_H_

@@ -1,0 +1,172 @@
+// A signed-in account against the stand-in: the client's settings pointed
+// at it, a fake application with a scripted browser, a data folder of its
+// own, and the session manager and service as the application makes them.
+
+#ifndef TULK_TESTS_GOOGLEPLAY_ACCOUNT_TEST_UTIL_H_
+#define TULK_TESTS_GOOGLEPLAY_ACCOUNT_TEST_UTIL_H_
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/thread/mutex.hpp>
+
+#include "core/base/default_executor.h"
+#include "core/base/global_locale.h"
+#include "core/base/main_queue.h"
+#include "core/googleplay/google_music_settings.h"
+#include "core/googleplay/google_play_service.h"
+#include "core/googleplay/google_play_session_impl.h"
+#include "core/googleplay/wall_clock.h"
+#include "core/model/i_playlist.h"
+#include "core/model/library_schema.h"
+#include "core/model/session_manager.h"
+#include "core/playback/download_settings.h"
+#include "core/model/song_array.h"
+#include "tests/standin/standin_music_service.h"
+#include "tests/standin/standin_server.h"
+#include "tests/support/fake_app.h"
+#include "tests/support/scripted_web_window.h"
+
+namespace Tulk {
+
+char const* const kAccount = "ann@example.com";
+
+class AccountTest : public ::testing::Test {
+ protected:
+  AccountTest() : service(server, Standin::MusicServiceConfig()) {}
+
+  void SetUp() override {
+    Base::initGlobalLocale();
+    GoogleMusicSettings settings;
+    settings.serviceHost = server.baseUrl();
+    settings.musicHost = service.config().musicHost;
+    settings.cookieDomain = service.config().cookieDomain;
+    settings.clientKey = service.config().clientKey;
+    settings.signInPage = server.url("/");
+    setGoogleMusicSettingsSource([settings] { return settings; });
+    // A held-back page may wait as long as a slow machine needs to show the
+    // stored library; the transfer must not give up on it first.
+    DownloadSettings downloads;
+    downloads.lowSpeedSeconds = 600;
+    setDownloadSettingsSource([downloads] { return downloads; });
+    dataFolder = boost::filesystem::temp_directory_path() /
+                 boost::filesystem::unique_path("tulk-account-%%%%-%%%%-%%%%");
+    ScriptedBrowser::Script script;
+    script.email = kAccount;
+    script.password = service.config().password;
+    browser = boost::make_shared<ScriptedBrowser>(script);
+    makeApp();
+  }
+
+  void TearDown() override {
+    stop();
+    IApp::setInstance(boost::shared_ptr<IApp>());
+    setGoogleMusicSettingsSource(GoogleMusicSettingsSource());
+    setWallClockSource(WallClockSource());
+    setDownloadSettingsSource(DownloadSettingsSource());
+    service.releasePages();
+    boost::system::error_code ignored;
+    boost::filesystem::remove_all(dataFolder, ignored);
+  }
+
+  // A new application object (as at a restart) keeping the keychain.
+  void makeApp() {
+    boost::shared_ptr<FakeKeychain> keychain = app ? app->fakeKeychain() : nullptr;
+    app = FakeApp::install();
+    if (keychain) app->setKeychain(keychain);
+    app->setDataDirectory(dataFolder.string());
+    app->setWebWindowFactory(browser->factory());
+  }
+
+  void start() {
+    manager = SessionManager::create(app);
+    googlePlay = GooglePlayService::create(manager);
+    stateToken = googlePlay->stateSignal().connect(
+        [this](GooglePlayService::State state) {
+          boost::lock_guard<boost::mutex> lock(statesMutex);
+          states.push_back(state);
+        },
+        Base::defaultExecutor());
+  }
+
+  // Drops the service and its session as the end of the process would, and
+  // waits until the store is closed.
+  void stop() {
+    boost::weak_ptr<Base::Document> document;
+    if (googlePlay && googlePlay->session()) document = googlePlay->session()->document();
+    stateToken.reset();
+    googlePlay.reset();
+    manager.reset();
+    runUntil([&] { return document.expired(); });
+  }
+
+  void restart() {
+    stop();
+    makeApp();
+    {
+      boost::lock_guard<boost::mutex> lock(statesMutex);
+      states.clear();
+    }
+    start();
+  }
+
+  bool runUntil(boost::function<bool()> const& done,
+                std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+    return Base::MainQueue::runUntil(done, timeout);
+  }
+
+  std::vector<int> stateLog() {
+    boost::lock_guard<boost::mutex> lock(statesMutex);
+    return std::vector<int>(states.begin(), states.end());
+  }
+
+  boost::shared_ptr<GooglePlaySessionImpl> session() { return googlePlay->session(); }
+
+  std::size_t librarySize() {
+    boost::shared_ptr<GooglePlaySessionImpl> current = session();
+    if (!current || !current->libraryPlaylist()) return 0;
+    return current->libraryPlaylist()->songArray()->count();
+  }
+
+  bool idle() {
+    boost::shared_ptr<GooglePlaySessionImpl> current = session();
+    return current && !current->busy().value();
+  }
+
+  std::vector<std::string> playlistNames() {
+    std::vector<std::string> names;
+    if (boost::shared_ptr<GooglePlaySessionImpl> current = session())
+      for (auto const& playlist : current->userPlaylists()) names.push_back(playlist->name());
+    return names;
+  }
+
+  // The library records the store holds (read from the database).
+  std::size_t storedLibrarySongs() {
+    boost::shared_ptr<GooglePlaySessionImpl> current = session();
+    if (!current) return 0;
+    return current->document()
+        ->fetch(songEntityDescription(), Base::DbPredicate("playlist", "all", 0),
+                boost::weak_ptr<void const>())
+        .size();
+  }
+
+  Standin::Server server;
+  Standin::MusicService service;
+  boost::filesystem::path dataFolder;
+  boost::shared_ptr<ScriptedBrowser> browser;
+  boost::shared_ptr<FakeApp> app;
+  boost::shared_ptr<SessionManager> manager;
+  boost::shared_ptr<GooglePlayService> googlePlay;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> stateToken;
+  boost::mutex statesMutex;
+  std::vector<GooglePlayService::State> states;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_TESTS_GOOGLEPLAY_ACCOUNT_TEST_UTIL_H_

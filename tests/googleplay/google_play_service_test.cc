@@ -1,0 +1,229 @@
+#include "core/googleplay/google_play_service.h"
+
+#include <gtest/gtest.h>
+
+#include "core/app/i_keychain.h"
+#include "core/googleplay/google_music_connection.h"
+#include "core/googleplay/google_music_protocol.h"
+#include "core/model/library_schema.h"
+#include "tests/googleplay/account_test_util.h"
+
+namespace Tulk {
+namespace {
+
+std::string const kItem = "com.corvel.tulk.account.googlemusic-cookies";
+
+class GooglePlayServiceTest : public AccountTest {
+ protected:
+  // A 3-page library of 5,000 songs, two playlists and a station.
+  void SetUp() override {
+    AccountTest::SetUp();
+    service.setLibrary(Standin::MusicService::makeLibrary(5000), 1700);
+    service.addPlaylist("pl-1", "Road", {"song-1", "song-2", "song-3"});
+    service.addPlaylist("pl-2", "Evening", {"song-10", "song-10"});
+    service.addStation("st-1", "Artist radio");
+  }
+
+  void signInFirstTime() {
+    start();
+    googlePlay->connect();
+    ASSERT_TRUE(runUntil([&] {
+      return googlePlay->state() == GooglePlayService::Connected && idle() &&
+             librarySize() == 5000 && playlistNames().size() == 2;
+    })) << librarySize();
+  }
+};
+
+TEST_F(GooglePlayServiceTest, FirstSignInShowsTheLibraryAndStoresIt) {
+  signInFirstTime();
+  EXPECT_EQ(stateLog(), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(browser->shownTitles(), std::vector<std::string>{"Authentication"});
+  EXPECT_EQ(service.formSignIns(), 1);
+
+  EXPECT_EQ(app->keychain()->userName(kItem), kAccount);
+  std::string const cookies = app->keychain()->password(kItem);
+  EXPECT_NE(cookies.find("\"SID\""), std::string::npos) << cookies;
+  EXPECT_NE(cookies.find("standin-xt-token"), std::string::npos) << cookies;
+
+  EXPECT_EQ(playlistNames(), (std::vector<std::string>{"Evening", "Road"}));
+  std::vector<std::string> entryIds;
+  for (auto const& playlist : session()->userPlaylists())
+    if (playlist->name() == "Evening")
+      for (SongEntry const& entry : playlist->songArray()->allEntries())
+        entryIds.push_back(entry.entryId());
+  EXPECT_EQ(entryIds.size(), 2u) << "the same song twice keeps both entries";
+  EXPECT_EQ(manager->sessions().size(), 1u);
+
+  // The stand-in's explore answer has two parts: an All Access account.
+  std::vector<PlaylistCategory> categories = session()->categories();
+  ASSERT_EQ(categories.size(), 4u);
+  std::vector<std::string> all;
+  for (auto const& playlist : categories[0].playlists()) all.push_back(playlist->id());
+  EXPECT_EQ(all, (std::vector<std::string>{"free", "all"}));
+  EXPECT_EQ(categories[2].name(), "Radio");
+
+  EXPECT_TRUE(runUntil([&] { return storedLibrarySongs() == 5000; }));
+  EXPECT_TRUE(boost::filesystem::is_directory(dataFolder / "googlemusic-ann@example.com.db"));
+}
+
+TEST_F(GooglePlayServiceTest, RestartShowsTheStoredLibraryBeforeTheServiceAnswers) {
+  signInFirstTime();
+  ASSERT_TRUE(runUntil([&] { return storedLibrarySongs() == 5000; }));
+  int const windowsBefore = browser->windowsMade();
+
+  service.holdBackPage(1);
+  restart();
+  googlePlay->restore();
+  ASSERT_TRUE(runUntil([&] {
+    return librarySize() == 5000 && playlistNames().size() == 2;
+  }));
+  // Still loading: the service holds back the first page.
+  EXPECT_FALSE(idle());
+  EXPECT_EQ(browser->shownTitles().size(), 1u) << "no window at the restart";
+  EXPECT_EQ(browser->windowsMade(), windowsBefore + 1) << "one hidden window";
+
+  service.releasePages();
+  ASSERT_TRUE(runUntil([&] { return idle(); }));
+  EXPECT_EQ(librarySize(), 5000u);
+  EXPECT_EQ(stateLog(), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(service.formSignIns(), 1);
+}
+
+TEST_F(GooglePlayServiceTest, HourlyRenewalIsSilentAndARevokedSignInShowsTheWindow) {
+  std::int64_t offset = 0;
+  boost::mutex clockMutex;
+  setWallClockSource([&] {
+    boost::lock_guard<boost::mutex> lock(clockMutex);
+    return std::int64_t(1800000000) * 1000000000 + offset;
+  });
+  auto advanceHours = [&](int hours) {
+    boost::lock_guard<boost::mutex> lock(clockMutex);
+    offset += std::int64_t(hours) * 3600 * 1000000000;
+  };
+  signInFirstTime();
+  boost::shared_ptr<GoogleMusicConnection> connection = session()->protocol()->connection();
+  int const loadsBefore = service.startPageLoads();
+
+  advanceHours(2);
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] { return service.startPageLoads() == loadsBefore + 1 && idle(); }));
+  EXPECT_EQ(connection->loginState(), 3);
+  EXPECT_EQ(browser->shownTitles().size(), 1u) << "renewal shows no window";
+  EXPECT_EQ(googlePlay->state(), GooglePlayService::Connected);
+
+  // The service ended the sign-in: the renewal needs the user, who closes
+  // the window; the sign-out then ends in state 0.
+  ScriptedBrowser::Script script = browser->script();
+  script.action = ScriptedBrowser::Close;
+  browser->setScript(script);
+  service.revokeSignIns();
+  advanceHours(2);
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] { return browser->shownTitles().size() == 2; }));
+  ASSERT_TRUE(runUntil([&] { return connection->loginState() == 0 && idle(); }));
+  googlePlay->disconnect();
+  EXPECT_EQ(googlePlay->state(), GooglePlayService::Disconnected);
+  EXPECT_EQ(app->keychain()->userName(kItem), "");
+  EXPECT_TRUE(manager->sessions().empty());
+}
+
+TEST_F(GooglePlayServiceTest, AFailedPageKeepsWhatWasShown) {
+  signInFirstTime();
+  ASSERT_TRUE(runUntil([&] { return storedLibrarySongs() == 5000; }));
+
+  service.failPage(2, 500);
+  service.setAnswer("loadplaylist", "not json");
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] {
+    std::vector<std::string> calls = app->calls();
+    return std::find(calls.begin(), calls.end(), "showMessage 1") != calls.end() && idle();
+  }));
+  EXPECT_EQ(librarySize(), 5000u);
+  EXPECT_EQ(playlistNames(), (std::vector<std::string>{"Evening", "Road"}));
+  EXPECT_EQ(storedLibrarySongs(), 5000u);
+
+  // The next refresh that succeeds is complete again.
+  service.failPage(2, 0);
+  service.setAnswer("loadplaylist", "");
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] { return service.callsTo("loadplaylist").size() == 3 && idle(); }));
+  EXPECT_EQ(librarySize(), 5000u);
+}
+
+TEST_F(GooglePlayServiceTest, ClosingTheWindowEndsTheConnectInStateZero) {
+  ScriptedBrowser::Script script = browser->script();
+  script.action = ScriptedBrowser::Close;
+  browser->setScript(script);
+  start();
+  googlePlay->connect();
+  ASSERT_TRUE(runUntil([&] { return stateLog().size() == 3; }));
+  EXPECT_EQ(stateLog(), (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(app->keychain()->userName(kItem), "");
+  EXPECT_TRUE(manager->sessions().empty()) << "a failed session is removed";
+}
+
+TEST_F(GooglePlayServiceTest, ADisconnectDuringTheConnectWins) {
+  ScriptedBrowser::Script script = browser->script();
+  script.action = ScriptedBrowser::Wait;
+  browser->setScript(script);
+  start();
+  googlePlay->connect();
+  ASSERT_TRUE(runUntil([&] { return browser->shownTitles().size() == 1; }));
+  boost::shared_ptr<GooglePlaySessionImpl> abandoned = session();
+  googlePlay->connect();  // ignored while the first runs
+  googlePlay->disconnect();
+  EXPECT_TRUE(manager->sessions().empty());
+
+  // The user finishes signing in in the window that is still open: the
+  // sign-in succeeds, but its results are dropped.
+  script.action = ScriptedBrowser::SignIn;
+  browser->setScript(script);
+  browser->actInVisibleWindows();
+  ASSERT_TRUE(runUntil([&] {
+    // The connect task has set up the categories once the sign-in ended.
+    return abandoned->protocol()->connection()->loginState() == 3 &&
+           abandoned->categories()[3].playlists().size() == 4;
+  }));
+  // The follow-up of the sign-in has run (or been dropped) after this.
+  abandoned->requestExecutor().addTaskAndWait([] {});
+  EXPECT_EQ(googlePlay->state(), GooglePlayService::Disconnected);
+  EXPECT_EQ(app->keychain()->userName(kItem), "");
+  EXPECT_FALSE(abandoned->document()->isOpen());
+  EXPECT_TRUE(manager->sessions().empty());
+  EXPECT_EQ(browser->windowsMade(), 1);
+  EXPECT_EQ(stateLog(), (std::vector<int>{0, 1, 0}));
+}
+
+TEST_F(GooglePlayServiceTest, ASecondConnectReplacesTheSessionAndReopensTheStore) {
+  signInFirstTime();
+  boost::weak_ptr<GooglePlaySessionImpl> first = session();
+  googlePlay->connect();
+  ASSERT_TRUE(runUntil([&] {
+    return session() && session() != first.lock() && idle() && librarySize() == 5000;
+  }));
+  EXPECT_TRUE(session()->document()->isOpen());
+  EXPECT_EQ(manager->sessions().size(), 1u);
+  EXPECT_EQ(browser->shownTitles().size(), 1u) << "the stored sign-in still works";
+}
+
+TEST(StoreFileNameTest, AccountNamesStayInsideTheDataFolder) {
+  struct Case {
+    std::string account;
+    std::string file;
+  } const cases[] = {
+      {"ann@example.com", "googlemusic-ann@example.com.db"},
+      {"first.last+tag@mail-host.org", "googlemusic-first.last+tag@mail-host.org.db"},
+      {"../../etc", "googlemusic-..%2F..%2Fetc.db"},
+      {"/abs/path", "googlemusic-%2Fabs%2Fpath.db"},
+      {"a b%c", "googlemusic-a%20b%25c.db"},
+      {"", "googlemusic-.db"},
+  };
+  for (Case const& c : cases) {
+    std::string const file = GooglePlaySessionImpl::storeFileName(c.account);
+    EXPECT_EQ(file, c.file) << c.account;
+    EXPECT_EQ(file.find('/'), std::string::npos) << c.account;
+  }
+}
+
+}  // namespace
+}  // namespace Tulk
