@@ -81,7 +81,13 @@ class FakeApp : public IApp {
   void setAlbumArtStash(boost::shared_ptr<AlbumArtStash> const& stash);
 
   std::vector<std::string> calls() const;
-  boost::shared_ptr<IPlaylist> currentPlaylist() const;
+
+  // The platform's folders, messages and sidebar are not doubled.
+  void editPlaylistName(boost::shared_ptr<IPlaylist> const&) override {}
+  std::string dataDirectory() override { return std::string(); }
+  void showMessage(int) override {}
+  std::string cacheDirectory() override { return std::string(); }
+  boost::shared_ptr<IFileManager> createFileManager() override;
 
  private:
   FakePreferences _preferences;
@@ -90,7 +96,6 @@ class FakeApp : public IApp {
   DragManager _dragManager;
   mutable boost::mutex _mutex;
   std::vector<std::string> _calls;
-  boost::shared_ptr<IPlaylist> _currentPlaylist;
   boost::shared_ptr<AlbumArtStash> _stash;
   Base::SerialExecutor _executor;
 };

@@ -1,0 +1,101 @@
+#include "core/app/i_app.h"
+
+#include "core/app/album_art_stash.h"
+#include "core/app/i_file_manager.h"
+#include "core/app/i_keychain.h"
+#include "core/app/theme_manager.h"
+#include "core/model/i_playlist.h"
+#include "core/model/session_manager.h"
+#include "core/model/sorted_song_array.h"
+#include "core/model/song_predicate.h"
+
+namespace Tulk {
+
+namespace {
+
+boost::mutex& stashFactoryMutex() {
+  static boost::mutex* mutex = new boost::mutex;
+  return *mutex;
+}
+
+IApp::AlbumArtStashFactory& stashFactory() {
+  static IApp::AlbumArtStashFactory* factory = new IApp::AlbumArtStashFactory;
+  return *factory;
+}
+
+}  // namespace
+
+IApp::IApp() : _selectedCategory(PlaylistCategory()) {}
+
+IApp::~IApp() {}
+
+void IApp::setAlbumArtStashFactory(AlbumArtStashFactory const& factory) {
+  boost::lock_guard<boost::mutex> lock(stashFactoryMutex());
+  stashFactory() = factory;
+}
+
+void IApp::setCurrentPlaylist(boost::shared_ptr<IPlaylist> const& playlist,
+                              bool playFirst) {
+  _currentPlaylist.signal(playlist);
+  if (playFirst) playFirstOfCurrentPlaylist();
+}
+
+void IApp::selectCategory(int type) {
+  boost::shared_ptr<SessionManager> const sessions = sessionManager();
+  if (!sessions) return;
+  PlaylistCategory const category = sessions->categoryOfType(type);
+  if (category.type() == type) _selectedCategory.signal(category);
+}
+
+boost::shared_ptr<SessionManager> IApp::sessionManager() {
+  return boost::shared_ptr<SessionManager>();
+}
+
+boost::shared_ptr<ServiceManager> IApp::serviceManager() {
+  return boost::shared_ptr<ServiceManager>();
+}
+
+boost::shared_ptr<Gui::ThemeManager> IApp::themeManager() {
+  return boost::shared_ptr<Gui::ThemeManager>();
+}
+
+boost::shared_ptr<PreferencesPanel> IApp::preferencesPanel() {
+  return boost::shared_ptr<PreferencesPanel>();
+}
+
+boost::shared_ptr<IKeychain> IApp::keychain() { return boost::shared_ptr<IKeychain>(); }
+
+boost::shared_ptr<ILocalLibrary> IApp::localLibrary() {
+  return boost::shared_ptr<ILocalLibrary>();
+}
+
+boost::shared_ptr<AlbumArtStash> IApp::albumArtStash() {
+  if (!_albumArtStash) {
+    AlbumArtStashFactory factory;
+    {
+      boost::lock_guard<boost::mutex> lock(stashFactoryMutex());
+      factory = stashFactory();
+    }
+    if (factory) _albumArtStash = factory(cacheDirectory(), createFileManager());
+  }
+  return _albumArtStash;
+}
+
+void IApp::searchByAttribute(SongEntry const& entry, std::string const& key) {
+  boost::shared_ptr<SessionManager> const sessions = sessionManager();
+  if (!sessions) return;
+  boost::shared_ptr<IPlaylist> const search = sessions->searchPlaylist();
+  if (!search) return;
+  boost::shared_ptr<ISong> const song = entry.song();
+  std::string const text = song ? song->stringForKey(key) : std::string();
+  search->setFilterPredicate(SongPredicate(std::string(), text));
+  setCurrentPlaylist(search, false);
+}
+
+std::vector<std::pair<std::string, bool>> IApp::defaultSortDescriptors() {
+  return SortedSongArray::sortDescriptorsForKey(std::string(), true);
+}
+
+void IApp::askForCredentials(std::string const&, std::string&, std::string&) {}
+
+}  // namespace Tulk
