@@ -50,7 +50,7 @@ class AppBase : public IApp {
   // current playlist left every category. Main thread.
   void categoriesChanged();
 
- private:
+ protected:
   // Waits between attempts of playFirstOfCurrentPlaylist.
   static const long kRetryDelayNanos = 200000000;
 
