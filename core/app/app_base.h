@@ -52,7 +52,7 @@ class AppBase : public IApp {
 
  protected:
   // Waits between attempts of playFirstOfCurrentPlaylist.
-  static const long kRetryDelayNanos = 200000000;
+  static constexpr long kRetryDelayNanos = 200000000;
 
   boost::shared_ptr<IKeychain> _keychain;
   DragManager _dragManager;
