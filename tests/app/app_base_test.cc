@@ -16,6 +16,8 @@
 #include "core/app/preferences_panel.h"
 #include "core/app/service_manager.h"
 #include "core/base/background_executor.h"
+#include "core/base/executor.h"
+#include "core/base/global_locale.h"
 #include "core/base/main_queue.h"
 #include "core/googleplay/google_music_settings.h"
 #include "core/linux/linux_app.h"
@@ -236,6 +238,7 @@ class PlayFirstTest : public AppBaseTest {
  protected:
   void SetUp() override {
     AppBaseTest::SetUp();
+    Base::initGlobalLocale();
     start();
     _session = FakeLibrarySession::create(_app, "acct");
     _songs = boost::make_shared<SortedSongArray>();
@@ -271,19 +274,36 @@ class PlayFirstTest : public AppBaseTest {
 };
 
 TEST_F(PlayFirstTest, StartsTheFirstEntrySoonAfterTheListFills) {
+  // The player may give up on the song at once (the double has no sound for
+  // it), so its start is caught as it is announced.
+  boost::shared_ptr<std::atomic<long long>> const playedAt =
+      boost::make_shared<std::atomic<long long>>(0);
+  SongEntry const entry = _entry;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> const token =
+      _app->player()->playedSong().connect(
+          [playedAt, entry](SongEntry const& played) {
+            if (played == entry && *playedAt == 0) {
+              *playedAt = std::chrono::steady_clock::now().time_since_epoch().count();
+            }
+          },
+          Base::defaultExecutor());
   fillLater();
   _app->setCurrentPlaylist(_list, true);
-  boost::shared_ptr<IPlayer> const player = _app->player();
-  SongEntry const entry = _entry;
-  ASSERT_TRUE(Base::MainQueue::runUntil(
-      [player, entry] { return player->playedSong().lastValue() == entry; },
-      milliseconds(30000)));
-  long long const playedAt = std::chrono::steady_clock::now().time_since_epoch().count();
+  ASSERT_TRUE(Base::MainQueue::runUntil([playedAt] { return *playedAt != 0; },
+                                        milliseconds(30000)));
   ASSERT_NE(_fillTime.load(), 0);
-  EXPECT_LT(std::chrono::steady_clock::duration(playedAt - _fillTime.load()), milliseconds(500));
+  EXPECT_LT(std::chrono::steady_clock::duration(*playedAt - _fillTime.load()),
+            milliseconds(500));
 }
 
 TEST_F(PlayFirstTest, SwitchingPlaylistsEndsTheRetriesWithoutPlaying) {
+  boost::shared_ptr<std::atomic<int>> const starts = boost::make_shared<std::atomic<int>>(0);
+  boost::shared_ptr<Base::SignalConnectionTokenBase> const token =
+      _app->player()->playedSong().connect(
+          [starts](SongEntry const& played) {
+            if (played.valid()) ++*starts;
+          },
+          Base::defaultExecutor());
   fillLater();
   _app->setCurrentPlaylist(_list, true);
   Base::MainQueue::runUntil([] { return false; }, milliseconds(500));
@@ -291,7 +311,7 @@ TEST_F(PlayFirstTest, SwitchingPlaylistsEndsTheRetriesWithoutPlaying) {
   _filler.join();
   // Long enough for several retries, had they gone on.
   Base::MainQueue::runUntil([] { return false; }, milliseconds(1000));
-  EXPECT_FALSE(_app->player()->playedSong().lastValue().valid());
+  EXPECT_EQ(*starts, 0);
 }
 
 class LocalLibrary : public ILocalLibrary {
