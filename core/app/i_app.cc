@@ -4,6 +4,8 @@
 #include "core/app/i_file_manager.h"
 #include "core/app/i_keychain.h"
 #include "core/app/theme_manager.h"
+#include "core/base/default_executor.h"
+#include "core/base/main_queue.h"
 #include "core/model/i_playlist.h"
 #include "core/model/session_manager.h"
 #include "core/model/sorted_song_array.h"
@@ -41,6 +43,17 @@ void IApp::setCurrentPlaylist(boost::shared_ptr<IPlaylist> const& playlist,
 }
 
 void IApp::selectCategory(int type) {
+  // The session manager merges its categories on the main thread only; a
+  // caller elsewhere (the new-station action runs on a session's executor)
+  // has the selection made there.
+  if (!Base::MainQueue::isMainThread()) {
+    boost::weak_ptr<IApp> const weak = weak_from_this();
+    Base::MainExecutor::instance().addTask([weak, type] {
+      boost::shared_ptr<IApp> const self = weak.lock();
+      if (self) self->selectCategory(type);
+    });
+    return;
+  }
   boost::shared_ptr<SessionManager> const sessions = sessionManager();
   if (!sessions) return;
   PlaylistCategory const category = sessions->categoryOfType(type);

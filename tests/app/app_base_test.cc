@@ -234,6 +234,46 @@ TEST_F(AppBaseTest, CategoryChangeThatDropsTheCurrentPlaylistFallsBackToTheLibra
   _app->sessionManager()->removeSession(session);
 }
 
+TEST_F(AppBaseTest, SelectingACategory) {
+  start();
+  // A type that no category has changes nothing.
+  _app->selectCategory(PlaylistCategory::UserPlaylists);
+  EXPECT_EQ(_app->selectedCategory().type(), PlaylistCategory::Library);
+  boost::shared_ptr<FakeLibrarySession> const session = FakeLibrarySession::create(_app, "acct");
+  session->useAccountLayout();
+  _app->sessionManager()->addSession(session);
+  Base::MainQueue::runPending();
+  _app->selectCategory(PlaylistCategory::UserPlaylists);
+  EXPECT_EQ(_app->selectedCategory().type(), PlaylistCategory::UserPlaylists);
+  EXPECT_EQ(_app->selectedCategory().playlists().size(), 1u);
+
+  // From another thread the selection is made on the main thread, where the
+  // categories are merged.
+  boost::shared_ptr<TestApp> const app = _app;
+  std::thread([app] { app->selectCategory(PlaylistCategory::Library); }).join();
+  EXPECT_TRUE(Base::MainQueue::runUntil(
+      [app] { return app->selectedCategory().type() == PlaylistCategory::Library; },
+      milliseconds(10000)));
+  _app->sessionManager()->removeSession(session);
+}
+
+TEST_F(AppBaseTest, SearchingByAttributeFiltersTheSearchPlaylistAndMakesItCurrent) {
+  Base::initGlobalLocale();
+  start();
+  boost::shared_ptr<FakeLibrarySession> const session = FakeLibrarySession::create(_app, "acct");
+  boost::shared_ptr<SortedSongArray> const songs = session->useAccountLayout();
+  songs->addEntries({SongEntry(session->song("s1", {{"artist", "Nina Blue"}}), "e1"),
+                     SongEntry(session->song("s2", {{"artist", "Other"}}), "e2")});
+  _app->sessionManager()->addSession(session);
+  Base::MainQueue::runPending();
+  _app->searchByAttribute(songs->entryAt(0), "artist");
+  boost::shared_ptr<IPlaylist> const search = _app->currentPlaylist();
+  ASSERT_TRUE(search);
+  EXPECT_EQ(search, _app->sessionManager()->searchPlaylist());
+  EXPECT_EQ(_app->defaultSortDescriptors(), SortedSongArray::sortDescriptorsForKey("", true));
+  _app->sessionManager()->removeSession(session);
+}
+
 class PlayFirstTest : public AppBaseTest {
  protected:
   void SetUp() override {
