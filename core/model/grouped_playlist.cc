@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iostream>
+#include <set>
+#include <utility>
 
 #include "core/app/i_app.h"
 #include "core/base/connector.h"
@@ -19,6 +21,23 @@ std::string groupedId(std::vector<std::string> const& keys) {
   std::string id = "GROUPED";
   for (std::string const& key : keys) id += ":" + key;
   return id;
+}
+
+// Folds every grouping's albums and session into into, as folding them one
+// by one would, but pairwise: each fold sorts the whole album list, so one
+// by one is quadratic in the albums of a genre or artist.
+void foldAlbums(SongGrouping& into, std::vector<SongGrouping>& groupings) {
+  while (groupings.size() > 1) {
+    std::vector<SongGrouping> folded;
+    folded.reserve(groupings.size() / 2 + 1);
+    for (std::size_t i = 0; i + 1 < groupings.size(); i += 2) {
+      groupings[i].addAlbumInfos(groupings[i + 1]);
+      folded.push_back(std::move(groupings[i]));
+    }
+    if (groupings.size() % 2 != 0) folded.push_back(std::move(groupings.back()));
+    groupings.swap(folded);
+  }
+  if (!groupings.empty()) into.addAlbumInfos(groupings.front());
 }
 
 }  // namespace
@@ -141,6 +160,12 @@ std::vector<SongGrouping> GroupedPlaylist::computeGroupings(
   while (next < raw.size()) {
     SongGrouping current = raw[next++];
     std::string const currentTitle = twoKeys ? Base::lowercase(current.title()) : std::string();
+    // One key: the groupings that bring a new album or another session.
+    // Others would change nothing when folded in.
+    std::set<AlbumInfo> albums(current.albumInfos().begin(), current.albumInfos().end());
+    boost::shared_ptr<ISession> const ours = current.originatingSession();
+    bool sessionDiffers = false;
+    std::vector<SongGrouping> toFold;
     while (next < raw.size()) {
       SongGrouping const& candidate = raw[next];
       bool const belongs =
@@ -154,10 +179,18 @@ std::vector<SongGrouping> GroupedPlaylist::computeGroupings(
           current.setSubtitle("Various Artists");
         }
       } else {
-        current.addAlbumInfos(candidate);
+        bool changes = false;
+        if (ours && !sessionDiffers && candidate.originatingSession() != ours) {
+          sessionDiffers = changes = true;
+        }
+        for (AlbumInfo const& album : candidate.albumInfos()) {
+          if (albums.insert(album).second) changes = true;
+        }
+        if (changes) toFold.push_back(candidate);
       }
       ++next;
     }
+    foldAlbums(current, toFold);
     result.push_back(current);
   }
   std::sort(result.begin(), result.end(),

@@ -37,7 +37,7 @@ class UnionPlaylist : public IPlaylist {
       std::vector<SongEntry> const& entries) override;
 
   // Nothing happens for the same playlists in the same order; otherwise
-  // the members are replaced and a living union list recomputed at once.
+  // the members are replaced and a living union list told to recompute.
   void setPlaylists(std::vector<boost::shared_ptr<IPlaylist>> const& members);
   std::vector<boost::shared_ptr<IPlaylist>> const& playlists() const { return _playlists; }
 

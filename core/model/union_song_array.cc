@@ -1,8 +1,10 @@
 #include "core/model/union_song_array.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <boost/thread/lock_guard.hpp>
+#include <boost/thread/shared_mutex.hpp>
 #include <boost/weak_ptr.hpp>
 
 #include "core/base/executor.h"
@@ -42,7 +44,11 @@ void UnionSongArray::setSongArrays(
           Base::defaultExecutor()));
     }
   }
-  recompute();
+  // Queued like a member change rather than run here: filling the union of
+  // a large library takes far too long for the main thread, where the
+  // session manager sets the members. A recomputation that has not started
+  // yet reads the new members, so coalescing keeps the result current.
+  memberChanged();
 }
 
 std::vector<boost::shared_ptr<ISongArray>> UnionSongArray::songArrays() const {
@@ -66,13 +72,39 @@ void UnionSongArray::recompute() {
   boost::lock_guard<boost::mutex> serial(_recomputeMutex);
   std::vector<boost::shared_ptr<ISongArray>> const members = songArrays();
   std::vector<SongEntry> all;
+  std::int32_t const versionBefore = rawVersion();
   for (boost::shared_ptr<ISongArray> const& member : members) {
     std::vector<SongEntry> const entries = member->entriesCopy();
     all.insert(all.end(), entries.begin(), entries.end());
     mergeEntries(entries, true, true);
   }
-  retainEntries(all);
+  // The retain step only removes and notifies. When the merge already
+  // notified and the union holds exactly the members' entries, it would
+  // only send a second notice, which makes every grouping of the library
+  // compute twice.
+  bool const merged = rawVersion() != versionBefore;
+  if (!merged || rawSize() != distinctCount(all, members.size())) retainEntries(all);
   ++_recomputeCount;
+}
+
+std::int32_t UnionSongArray::rawVersion() const {
+  boost::shared_lock<boost::shared_mutex> lock(unsorted()->_mutex);
+  return unsorted()->_version;
+}
+
+std::size_t UnionSongArray::rawSize() const {
+  boost::shared_lock<boost::shared_mutex> lock(unsorted()->_mutex);
+  return unsorted()->_entries.size();
+}
+
+std::size_t UnionSongArray::distinctCount(std::vector<SongEntry> const& entries,
+                                          std::size_t members) {
+  // One list never holds an entry id twice.
+  if (members <= 1) return entries.size();
+  std::unordered_set<std::string> ids;
+  ids.reserve(entries.size());
+  for (SongEntry const& entry : entries) ids.insert(entry.entryId());
+  return ids.size();
 }
 
 boost::shared_ptr<ISongArray> UnionSongArray::memberHolding(

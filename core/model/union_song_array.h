@@ -8,9 +8,10 @@
 //
 // Thread safety: setSongArrays, recompute and the queries may be called
 // from any thread; the members are read and replaced under a lock and every
-// operation works on a copy. Recomputations run one at a time, so the
-// entries always end up reflecting the member list last set. A burst of
-// member changes runs at most one recomputation and queues at most one more.
+// operation works on a copy. Recomputations run one at a time on the
+// union's own executor, so the entries always end up reflecting the member
+// list last set. A burst of member changes (or member replacements) runs at
+// most one recomputation and queues at most one more.
 // Made only through create (it hands out weak references to itself).
 #ifndef TULK_CORE_MODEL_UNION_SONG_ARRAY_H_
 #define TULK_CORE_MODEL_UNION_SONG_ARRAY_H_
@@ -39,11 +40,14 @@ class UnionSongArray : public SortedSongArray,
   static boost::shared_ptr<UnionSongArray> create();
   ~UnionSongArray() override;
 
-  // Replaces the members and recomputes before returning. Empty pointers
-  // among the members are skipped.
+  // Replaces the members at once and queues a recomputation; the entries
+  // follow when it has run (a change signal tells). Empty pointers among
+  // the members are skipped.
   void setSongArrays(std::vector<boost::shared_ptr<ISongArray>> const& members);
-  // Rebuilds the entries from the members' shown lists.
+  // Rebuilds the entries from the members' shown lists on the calling thread.
   void recompute();
+  // Recomputations queued or running.
+  std::int32_t pendingRecomputes() const { return _pendingRecomputes.load(); }
   // The first member, in member order, that shows the entry; else empty.
   boost::shared_ptr<ISongArray> memberHolding(SongEntry const& entry) const;
   std::vector<boost::shared_ptr<ISongArray>> songArrays() const;
@@ -67,6 +71,11 @@ class UnionSongArray : public SortedSongArray,
   UnionSongArray();
 
   void memberChanged();
+  std::int32_t rawVersion() const;
+  std::size_t rawSize() const;
+  // Distinct entry ids among the entries gathered from that many members.
+  static std::size_t distinctCount(std::vector<SongEntry> const& entries,
+                                   std::size_t members);
 
   Base::SerialExecutor _executor;
   std::atomic<std::int32_t> _pendingRecomputes{0};

@@ -11,6 +11,7 @@
 #include "core/model/grouping_as_playlist.h"
 #include "tests/model/merged_test_util.h"
 #include "tests/support/fake_app.h"
+#include "tests/support/account_library.h"
 
 namespace Tulk {
 namespace {
@@ -128,6 +129,33 @@ TEST_F(GroupedPlaylistTest, GenresAreMultiImageWithOneAlbumPerArtistAndAlbum) {
       songs({{{"album", "Live"}, {"artist", "A"}}}), {"album", "artist"}, SongPredicate());
   ASSERT_EQ(1u, albums.size());
   EXPECT_FALSE(albums[0].multiImage());
+}
+
+TEST_F(GroupedPlaylistTest, AGroupingGathersItsAlbumsAndKeepsASingleSession) {
+  boost::shared_ptr<FakeSession> const one = FakeSession::create(_app);
+  boost::shared_ptr<FakeSession> const two = FakeSession::create(_app);
+  auto const song = [](boost::shared_ptr<FakeSession> const& session, int i,
+                       std::string const& artist, std::string const& album) {
+    return SongEntry(sessionSong(session, "s" + std::to_string(i),
+                                 {{"artist", artist}, {"album", album}}),
+                     "e" + std::to_string(i));
+  };
+  // Nine songs of one artist over five albums in one session; a second
+  // artist whose songs come from two sessions.
+  std::vector<SongEntry> list;
+  for (int i = 0; i < 9; ++i) list.push_back(song(one, i, "Abba", "Album " + std::to_string(i % 5)));
+  list.push_back(song(one, 9, "Yes", "Close"));
+  list.push_back(song(two, 10, "yes", "Fragile"));
+  std::vector<SongGrouping> const groupings =
+      GroupedPlaylist::computeGroupings(list, {"artist"}, SongPredicate());
+  ASSERT_EQ(2u, groupings.size());
+  std::vector<std::string> albums;
+  for (AlbumInfo const& album : groupings[0].albumInfos()) albums.push_back(album.album());
+  EXPECT_EQ((std::vector<std::string>{"Album 0", "Album 1", "Album 2", "Album 3", "Album 4"}),
+            albums);
+  EXPECT_EQ(boost::shared_ptr<ISession>(one), groupings[0].originatingSession());
+  EXPECT_EQ(2u, groupings[1].albumInfos().size());
+  EXPECT_FALSE(groupings[1].originatingSession());
 }
 
 TEST_F(GroupedPlaylistTest, PublishesOverTheSourceAndFollowsIt) {

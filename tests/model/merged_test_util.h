@@ -132,6 +132,14 @@ inline bool eventually(boost::function<bool()> const& done) {
   return Base::MainQueue::runUntil(done, std::chrono::seconds(30));
 }
 
+// Runs the main queue until the union has no recomputation queued or
+// running, and returns its sorted entry ids.
+template <typename Union>
+std::string settled(Union const& list) {
+  eventually([&] { return list.pendingRecomputes() == 0; });
+  return idsOf(list);
+}
+
 }  // namespace testing_merged
 }  // namespace Tulk
 

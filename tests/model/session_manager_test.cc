@@ -16,14 +16,14 @@
 #include "core/model/predicate_playlist.h"
 #include "tests/model/merged_test_util.h"
 #include "tests/support/fake_app.h"
-#include "tests/support/fake_library_session.h"
+#include "tests/support/account_library.h"
 
 namespace Tulk {
 namespace {
 
 using namespace testing_merged;
 
-typedef boost::shared_ptr<FakeLibrarySession> SessionPtr;
+typedef boost::shared_ptr<FakeSession> SessionPtr;
 
 // "Name(type): playlist, playlist" per category.
 std::vector<std::string> layout(std::vector<PlaylistCategory> const& categories) {
@@ -51,6 +51,12 @@ boost::shared_ptr<IPlaylist> find(std::vector<PlaylistCategory> const& categorie
   return nullptr;
 }
 
+// The merged library's entry ids once its recomputations have run.
+std::string libraryIds(SessionManager& manager) {
+  boost::shared_ptr<ISongArray> const songs = manager.libraryPlaylist()->songArray();
+  return settled(dynamic_cast<UnionSongArray&>(*songs));
+}
+
 // Counts deliveries of an event on the main queue.
 class EventCounter {
  public:
@@ -74,13 +80,18 @@ class SessionManagerTest : public ::testing::Test {
   void TearDown() override { Base::MainQueue::runPending(); }
 
   SessionPtr accountSession(std::string const& name, std::string const& songIds) {
-    SessionPtr const session = FakeLibrarySession::create(_app, name);
-    boost::shared_ptr<SortedSongArray> const songs = session->useAccountLayout();
+    SessionPtr const session = FakeSession::create(_app);
+    boost::shared_ptr<SortedSongArray> const songs = useAccountLayout(session, name);
     std::vector<SongEntry> list;
-    for (char id : songIds) list.push_back(SongEntry(session->song(std::string(1, id)),
-                                                     std::string(1, id)));
+    for (char id : songIds)
+      list.push_back(SongEntry(sessionSong(session, std::string(1, id)), std::string(1, id)));
     songs->addEntries(list);
     return session;
+  }
+
+  static int refreshes(FakeSession const& session) {
+    std::vector<std::string> const log = session.log();
+    return static_cast<int>(std::count(log.begin(), log.end(), "refresh"));
   }
 
   // Runs the main queue until the application's executor has run what was
@@ -103,7 +114,7 @@ TEST_F(SessionManagerTest, WithoutSessionsShowsTheLibraryAndItsGroupings) {
             layout(categories));
   EXPECT_TRUE(categories[0].isDefault());
   EXPECT_EQ(manager->libraryPlaylist(), manager->searchPlaylist());
-  EXPECT_EQ(0u, manager->libraryPlaylist()->songArray()->count());
+  EXPECT_EQ("", libraryIds(*manager));
   EXPECT_EQ("", iconName(manager->songIcon(FakeSong::create("x"))));
   EXPECT_FALSE(manager->busy().value());
   EXPECT_TRUE(manager->search("x", *std::make_unique<std::string>()).empty());
@@ -130,8 +141,8 @@ TEST_F(SessionManagerTest, OneSessionKeepsItsNamesBehindTheUnions) {
   EXPECT_EQ(manager->libraryPlaylist(), categories[0].playlists()[1]);
   EXPECT_FALSE(categories[0].playlists()[0]->session());
   EXPECT_EQ("free", manager->searchPlaylist()->id());
-  EXPECT_EQ(3u, manager->libraryPlaylist()->songArray()->count());
-  EXPECT_EQ("", iconName(manager->songIcon(one->song("A"))));
+  EXPECT_EQ("ABC", libraryIds(*manager));
+  EXPECT_EQ("", iconName(manager->songIcon(sessionSong(one, "A"))));
   EXPECT_EQ(thumbsUpPredicate().fingerPrint(), categories[3].playlists()[0]->id());
 }
 
@@ -154,14 +165,15 @@ TEST_F(SessionManagerTest, TwoSessionsAreMergedIntoUnionsWithIcons) {
                 "Radio(1): s2 radio", "Playlists(5): s1-mix, s2-mix",
                 "Auto Playlists(6): Thumbs Up, Thumbs Down"}),
             layout(categories));
-  EXPECT_EQ("ABC", idsOf(*manager->libraryPlaylist()->songArray()));
+  EXPECT_EQ("ABC", libraryIds(*manager));
   boost::shared_ptr<UnionPlaylist> const search =
       boost::dynamic_pointer_cast<UnionPlaylist>(find(categories, "free"));
   ASSERT_TRUE(search);
   EXPECT_EQ(2u, search->playlists().size());
 
-  EXPECT_EQ("icon-s2", iconName(manager->songIcon(two->song("C"))));
-  EXPECT_EQ("icon-s1", iconName(manager->playlistIcon(find(categories, "s1-mix"))));
+  EXPECT_EQ("favicon-test", iconName(manager->songIcon(sessionSong(two, "C"))));
+  EXPECT_EQ("", iconName(manager->songIcon(FakeSong::create("C"))));
+  EXPECT_EQ("favicon-test", iconName(manager->playlistIcon(find(categories, "s1-mix"))));
   EXPECT_EQ("", iconName(manager->playlistIcon(manager->libraryPlaylist())));
 
   // The groupings follow the merged library.
@@ -169,7 +181,7 @@ TEST_F(SessionManagerTest, TwoSessionsAreMergedIntoUnionsWithIcons) {
   ASSERT_TRUE(artists);
   boost::shared_ptr<SortedSongArray> const twosSongs =
       boost::dynamic_pointer_cast<SortedSongArray>(two->libraryPlaylist()->songArray());
-  twosSongs->addEntries({SongEntry(two->song("D", {{"artist", "Dee"}}), "D")});
+  twosSongs->addEntries({SongEntry(sessionSong(two, "D", {{"artist", "Dee"}}), "D")});
   EXPECT_TRUE(eventually([&] {
     drainApp();
     return artists->groupings().lastValue().size() == 1;
@@ -179,8 +191,8 @@ TEST_F(SessionManagerTest, TwoSessionsAreMergedIntoUnionsWithIcons) {
   // With the first one gone, the second keeps its own names again.
   manager->removeSession(one);
   EXPECT_EQ("s2 Library", manager->categories()[0].playlists()[1]->name());
-  EXPECT_EQ("BCD", idsOf(*manager->libraryPlaylist()->songArray()));
-  EXPECT_EQ("", iconName(manager->songIcon(two->song("C"))));
+  EXPECT_EQ("BCD", libraryIds(*manager));
+  EXPECT_EQ("", iconName(manager->songIcon(sessionSong(two, "C"))));
 }
 
 TEST_F(SessionManagerTest, ASessionWithoutALibraryLeavesMyLibraryEmpty) {
@@ -188,13 +200,13 @@ TEST_F(SessionManagerTest, ASessionWithoutALibraryLeavesMyLibraryEmpty) {
   SessionPtr const one = accountSession("s1", "AB");
   manager->addSession(one);
   manager->categories();
-  ASSERT_EQ(2u, manager->libraryPlaylist()->songArray()->count());
+  ASSERT_EQ("AB", libraryIds(*manager));
 
   std::vector<PlaylistCategory> categories = one->categories();
   categories[1].playlists().pop_back();  // "all"
   one->setCategories(categories);
   std::vector<PlaylistCategory> const merged = manager->categories();
-  EXPECT_EQ(0u, manager->libraryPlaylist()->songArray()->count());
+  EXPECT_EQ("", libraryIds(*manager));
   EXPECT_EQ("My Library", merged[0].playlists()[1]->name());
 }
 
@@ -213,14 +225,14 @@ TEST_F(SessionManagerTest, FollowsSessionsAddedAndRemovedOnAnotherThread) {
   std::thread([&] { manager->addSession(two); }).join();
   EXPECT_EQ(2, changes.count());
   EXPECT_EQ(4u, manager->categories().size());
-  EXPECT_EQ("AB", idsOf(*manager->libraryPlaylist()->songArray()));
+  EXPECT_EQ("AB", libraryIds(*manager));
 
   // Signing out during a refresh: busy must not stay on.
   std::thread([&] { manager->removeSession(one); }).join();
   EXPECT_FALSE(manager->busy().value());
   EXPECT_EQ(3, changes.count());
   manager->categories();  // as the application does on the event
-  EXPECT_EQ("B", idsOf(*manager->libraryPlaylist()->songArray()));
+  EXPECT_EQ("B", libraryIds(*manager));
   // The removed session's later busy changes do not count.
   one->setBusy(true);
   Base::MainQueue::runPending();
@@ -250,16 +262,16 @@ TEST_F(SessionManagerTest, ResendsEventsAndPassesRefreshOn) {
   EXPECT_EQ(1, connected.count());
   EXPECT_EQ(1, changes.count());
   manager->refresh();
-  EXPECT_EQ(1, one->refreshes());
-  EXPECT_EQ(1, two->refreshes());
+  EXPECT_EQ(1, refreshes(*one));
+  EXPECT_EQ(1, refreshes(*two));
 }
 
 TEST_F(SessionManagerTest, APhoneLayoutListsArtistsAsPlaylists) {
   boost::shared_ptr<SessionManager> const manager = SessionManager::create(_app);
-  SessionPtr const one = FakeLibrarySession::create(_app, "s1");
-  boost::shared_ptr<SortedSongArray> const songs = one->useAccountLayout();
-  songs->addEntries({SongEntry(one->song("A", {{"artist", "Abba"}}), "A"),
-                     SongEntry(one->song("B", {{"artist", "Yes"}}), "B")});
+  SessionPtr const one = FakeSession::create(_app);
+  boost::shared_ptr<SortedSongArray> const songs = useAccountLayout(one, "s1");
+  songs->addEntries({SongEntry(sessionSong(one, "A", {{"artist", "Abba"}}), "A"),
+                     SongEntry(sessionSong(one, "B", {{"artist", "Yes"}}), "B")});
   manager->addSession(one);
   boost::shared_ptr<IPlaylist> const artists = find(manager->categories(), "GROUPED:artist");
   EXPECT_TRUE(eventually([&] {

@@ -60,15 +60,16 @@ TEST_F(UnionPlaylistTest, RecomputesOnlyWhenTheMembersOrTheirOrderChange) {
   boost::shared_ptr<UnionSongArray> const songs =
       boost::dynamic_pointer_cast<UnionSongArray>(library.songArray());
   ASSERT_TRUE(songs);
-  EXPECT_EQ("ABC", idsOf(*songs));
+  EXPECT_EQ("ABC", settled(*songs));
   std::uint64_t const before = songs->recomputeCount();
 
   library.setPlaylists({a, b});
-  EXPECT_EQ(before, songs->recomputeCount());
+  EXPECT_EQ(0, songs->pendingRecomputes());
   library.setPlaylists({b, a});
+  EXPECT_EQ("ABC", settled(*songs));
   EXPECT_EQ(before + 1, songs->recomputeCount());
   library.setPlaylists({b});
-  EXPECT_EQ("BC", idsOf(*songs));
+  EXPECT_EQ("BC", settled(*songs));
 }
 
 TEST_F(UnionPlaylistTest, TheListIsKeptOnlyWhileSomeoneHoldsIt) {
@@ -76,14 +77,16 @@ TEST_F(UnionPlaylistTest, TheListIsKeptOnlyWhileSomeoneHoldsIt) {
   library.setPlaylists({playlist("a", "A")});
   boost::shared_ptr<ISongArray> first = library.songArray();
   EXPECT_EQ(first, library.songArray());
+  // A queued recomputation keeps it too, until it has run.
+  EXPECT_EQ("A", settled(dynamic_cast<UnionSongArray&>(*first)));
   boost::weak_ptr<ISongArray> const weak = first;
   first.reset();
-  EXPECT_TRUE(weak.expired());
+  EXPECT_TRUE(eventually([&] { return weak.expired(); }));
 
   // Members changed while nobody held the list: the next list has them.
   library.setPlaylists({playlist("b", "XY")});
   boost::shared_ptr<ISongArray> const second = library.songArray();
-  EXPECT_EQ("XY", idsOf(*second));
+  EXPECT_EQ("XY", settled(dynamic_cast<UnionSongArray&>(*second)));
 }
 
 TEST_F(UnionPlaylistTest, AMemberWithoutAListIsSkipped) {
@@ -91,7 +94,7 @@ TEST_F(UnionPlaylistTest, AMemberWithoutAListIsSkipped) {
   boost::shared_ptr<ISongArray> const songs = library.songArray();
   library.setPlaylists({boost::make_shared<MemberPlaylist>("gone", nullptr),
                         playlist("b", "AB")});
-  EXPECT_EQ("AB", idsOf(*songs));
+  EXPECT_EQ("AB", settled(dynamic_cast<UnionSongArray&>(*songs)));
 }
 
 TEST_F(UnionPlaylistTest, DropsGoToTheFirstMemberThatAccepts) {

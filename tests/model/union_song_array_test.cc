@@ -52,8 +52,7 @@ TEST_F(UnionSongArrayTest, HoldsEachDistinctEntryOfTheMembersOnce) {
     members.clear();
     for (std::string const& ids : c.after) members.push_back(member(ids));
     all->setSongArrays(members);
-    // Synchronous: no main-queue or executor turn needed.
-    EXPECT_EQ(c.expected, idsOf(*all));
+    EXPECT_EQ(c.expected, settled(*all));
     EXPECT_EQ(c.expected.size(), all->count());
   }
 }
@@ -61,7 +60,7 @@ TEST_F(UnionSongArrayTest, HoldsEachDistinctEntryOfTheMembersOnce) {
 TEST_F(UnionSongArrayTest, EmptyMembersAreSkipped) {
   boost::shared_ptr<UnionSongArray> const all = UnionSongArray::create();
   all->setSongArrays({boost::shared_ptr<ISongArray>(), member("AB")});
-  EXPECT_EQ("AB", idsOf(*all));
+  EXPECT_EQ("AB", settled(*all));
   EXPECT_EQ(1u, all->songArrays().size());
   EXPECT_EQ("", all->placeholderText());
 }
@@ -73,7 +72,7 @@ TEST_F(UnionSongArrayTest, TheLaterMembersCopyWinsWhenValuesDiffer) {
   second->addEntries({entry("A", {{"title", "new"}})});
   boost::shared_ptr<UnionSongArray> const all = UnionSongArray::create();
   all->setSongArrays({first, second});
-  ASSERT_EQ(1u, all->count());
+  ASSERT_EQ("A", settled(*all));
   EXPECT_EQ("new", all->allEntries()[0].song()->stringForKey("title"));
 }
 
@@ -82,6 +81,7 @@ TEST_F(UnionSongArrayTest, FollowsMemberChangesAndFilters) {
   MemberPtr const second = member("C");
   boost::shared_ptr<UnionSongArray> const all = UnionSongArray::create();
   all->setSongArrays({first, second});
+  EXPECT_EQ("ABC", settled(*all));
 
   second->addEntries(entries("D"));
   first->removeEntries(entries("A"));
@@ -101,6 +101,7 @@ TEST_F(UnionSongArrayTest, ThreeChangesDuringARecomputationCauseExactlyOneMore) 
   MemberPtr const gated = member("A");
   boost::shared_ptr<UnionSongArray> const all = UnionSongArray::create();
   all->setSongArrays({gated});
+  ASSERT_EQ("A", settled(*all));
   ASSERT_EQ(1u, all->recomputeCount());
 
   // A change starts a recomputation, which then waits at the member.
@@ -127,17 +128,17 @@ TEST_F(UnionSongArrayTest, ReplacingMembersWhileARecomputationWaitsEndsWithTheNe
   MemberPtr const old = member("AB");
   boost::shared_ptr<UnionSongArray> const all = UnionSongArray::create();
   all->setSongArrays({old});
+  settled(*all);
   old->closeGate();
   old->addEntries(entries("C"));
   Base::MainQueue::runPending();
   ASSERT_TRUE(old->waitForReaders(2));  // the queued recomputation holds the old list
 
-  std::thread replace([&] { all->setSongArrays({member("XY")}); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Replaced while the running recomputation still reads the old member.
+  std::thread([&] { all->setSongArrays({member("XY")}); }).join();
   old->openGate();
-  replace.join();
-  EXPECT_TRUE(eventually([&] { return all->recomputeCount() == 3; }));
-  EXPECT_EQ("XY", idsOf(*all));
+  EXPECT_EQ("XY", settled(*all));
+  EXPECT_EQ(3u, all->recomputeCount());
 }
 
 TEST_F(UnionSongArrayTest, IntentsAreAskedOncePerHoldingMemberAndGroupedByName) {
@@ -151,6 +152,7 @@ TEST_F(UnionSongArrayTest, IntentsAreAskedOncePerHoldingMemberAndGroupedByName) 
   third->setIntentNames({"Never"});
   boost::shared_ptr<UnionSongArray> const all = UnionSongArray::create();
   all->setSongArrays({first, second, third});
+  settled(*all);
 
   std::vector<SongEntry> const selection = all->allEntries();
   std::vector<SongEntry> const chosen = {selection[0], selection[1], selection[2],
@@ -201,11 +203,12 @@ TEST_F(UnionSongArrayTest, AUnionGoneBeforeItsHandlerRunsIsLeftAlone) {
   {
     boost::shared_ptr<UnionSongArray> const all = UnionSongArray::create();
     all->setSongArrays({list});
+    settled(*all);
     weak = all;
     list->addEntries(entries("B"));  // its handler is queued on the main queue
   }
-  Base::MainQueue::runPending();
-  EXPECT_TRUE(weak.expired());
+  // The recomputation task lets go of it just after it has run.
+  EXPECT_TRUE(eventually([&] { return weak.expired(); }));
 }
 
 TEST(UnionSongIntentTest, WithoutIntentsIsNamelessAndDoesNothing) {
