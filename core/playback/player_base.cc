@@ -124,9 +124,8 @@ void PlayerBase::itemFinished(boost::shared_ptr<ISong> const& song) {
     return;
   }
 
-  SongEntry const candidate = isReachable() ? adjacentEntry(played, true) : SongEntry();
-  if (candidate == played && candidate.valid() && switchedTo &&
-      sameSong(switchedTo, played.song())) {
+  if (static_cast<int>(_repeat.lastValue()) == RepeatOne && switchedTo &&
+      sameSong(switchedTo, played.song()) && isReachable()) {
     // Repeat one with the song prepared again: the controller has already
     // started it over without a gap; replaying the finished item would
     // play its first moments twice.
@@ -165,6 +164,15 @@ void PlayerBase::stop() {
   elapsedChanged(0.0f);
   remainingChanged(0.0f);
   _playing.signal(false);
+  // The controller lets the old item go only when the stop request runs;
+  // a report of the old item until then would leave its times showing.
+  boost::shared_ptr<PlayerBase> self = shared_from_this();
+  _executor.addTask([self] {
+    if (self->playedEntry().valid()) return;
+    self->_ratio.signal(0.0f);
+    self->elapsedChanged(0.0f);
+    self->remainingChanged(0.0f);
+  });
 }
 
 void PlayerBase::previous() {

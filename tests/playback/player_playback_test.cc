@@ -58,6 +58,8 @@ class PlayerPlaybackTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // Let the player's last requests run before the process may end.
+    Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(200));
     _controller->shutdown();
     // The controller and its delegate hold each other.
     _controller->setDelegate(boost::shared_ptr<PlaybackControllerDelegate>());
@@ -252,8 +254,11 @@ TEST_F(PlayerPlaybackTest, RapidChoicesEndWithTheLastSongPlaying) {
   std::vector<PlayerTestSession::Request> requests = _session->requests();
   ASSERT_FALSE(requests.empty());
   EXPECT_LE(requests.size(), 10u);
-  EXPECT_EQ("song0", requests.front().songId);
-  EXPECT_TRUE(requests.front().interrupted) << "the superseded request stopped waiting";
+  // A request replaced before it started is not sent at all (on a loaded
+  // machine even the first may be).
+  if (requests.size() > 1) {
+    EXPECT_TRUE(requests.front().interrupted) << "the superseded request stopped waiting";
+  }
   EXPECT_EQ("song9", requests.back().songId);
   EXPECT_FALSE(requests.back().interrupted);
   for (size_t i = 0; i + 1 < requests.size(); ++i) {
@@ -281,16 +286,24 @@ TEST_F(PlayerPlaybackTest, LibraryAndCatalogueSongsPlayFromTheServerWithReportsA
       boost::make_shared<BasicPlaylist>(boost::weak_ptr<ISession>(_session), "two", "two", _array);
   makePlayer();
 
-  std::vector<std::chrono::steady_clock::time_point> reportTimes;
-  std::set<std::string> elapsedTexts, remainingTexts;
+  // Deliveries already queued run even after the connection is dropped:
+  // what they write outlives the test body.
+  struct Heard {
+    std::vector<std::chrono::steady_clock::time_point> reportTimes;
+    std::set<std::string> elapsedTexts, remainingTexts;
+  };
+  auto heard = boost::make_shared<Heard>();
   auto elapsedToken = _player->elapsed().connect(
-      [&](std::string text) {
-        reportTimes.push_back(std::chrono::steady_clock::now());
-        elapsedTexts.insert(text);
+      [heard](std::string text) {
+        heard->reportTimes.push_back(std::chrono::steady_clock::now());
+        heard->elapsedTexts.insert(text);
       },
       Base::defaultExecutor());
   auto remainingToken = _player->remaining().connect(
-      [&](std::string text) { remainingTexts.insert(text); }, Base::defaultExecutor());
+      [heard](std::string text) { heard->remainingTexts.insert(text); }, Base::defaultExecutor());
+  std::vector<std::chrono::steady_clock::time_point>& reportTimes = heard->reportTimes;
+  std::set<std::string>& elapsedTexts = heard->elapsedTexts;
+  std::set<std::string>& remainingTexts = heard->remainingTexts;
 
   _player->playEntry(playlist, entries[0]);
   ASSERT_TRUE(Base::MainQueue::runUntil(

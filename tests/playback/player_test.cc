@@ -20,6 +20,7 @@
 #include "tests/playback/player_test_session.h"
 #include "tests/playback/probe_player.h"
 #include "tests/playback/stream_test_song.h"
+#include "tests/playback/test_media.h"
 #include "tests/support/download_test_util.h"
 #include "tests/support/fake_app.h"
 
@@ -35,6 +36,7 @@ class Streams {
   boost::shared_ptr<IPlaybackData> dataFor(std::string const& id) {
     std::lock_guard<std::mutex> lock(_mutex);
     if (_closed || _noDataFor.count(id)) return boost::shared_ptr<IPlaybackData>();
+    if (!_complete.empty()) return MemoryPlaybackData::complete(_complete);
     auto data = boost::make_shared<MemoryPlaybackData>(std::string(4096, '\0'), 0);
     _handedOut.push_back(data);
     return data;
@@ -42,6 +44,11 @@ class Streams {
   void setNoDataFor(std::set<std::string> const& ids) {
     std::lock_guard<std::mutex> lock(_mutex);
     _noDataFor = ids;
+  }
+  // Every stream holds these bytes, all arrived.
+  void setComplete(std::string const& bytes) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _complete = bytes;
   }
   // An item keeps itself alive in its data's wait until the data ends.
   void close() {
@@ -54,6 +61,7 @@ class Streams {
   std::mutex _mutex;
   bool _closed = false;
   std::set<std::string> _noDataFor;
+  std::string _complete;
   std::vector<boost::shared_ptr<MemoryPlaybackData>> _handedOut;
 };
 
@@ -73,6 +81,8 @@ class PlayerTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // Let the player's last requests run before the process may end.
+    Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(200));
     _controller->shutdown();
     // The controller and its delegate hold each other.
     _controller->setDelegate(boost::shared_ptr<PlaybackControllerDelegate>());
@@ -113,6 +123,12 @@ class PlayerTest : public ::testing::Test {
     EXPECT_EQ(0.0f, _player->ratio().lastValue());
     EXPECT_EQ("00:00", _player->elapsed().lastValue());
     EXPECT_EQ("00:00", _player->remaining().lastValue());
+    // And they stay so once the controller has let the song go.
+    settle(50);
+    EXPECT_TRUE(eventually([&] {
+      return _player->elapsed().lastValue() == "00:00" &&
+             _player->remaining().lastValue() == "00:00" && _player->ratio().lastValue() == 0.0f;
+    }, std::chrono::seconds(10)));
   }
 
   boost::shared_ptr<FakeApp> _app;
@@ -327,6 +343,7 @@ TEST_F(PlayerTest, PlayPauseTogglesAndDoesNothingWhenStopped) {
   auto playlist = makePlaylist(1);
   _player->playEntry(playlist, _array->entryAt(0));
   ASSERT_TRUE(eventually([&] { return static_cast<bool>(_controller->currentSong()); }));
+  detachReports();
   _player->playPause();
   EXPECT_FALSE(_player->playing().lastValue());
   EXPECT_FALSE(_worker->isPlaying());
@@ -346,6 +363,7 @@ TEST_F(PlayerTest, AnEntryOutsideTheListPlaysAndNextThenStops) {
   auto playlist = makePlaylist(3);
   SongEntry stray(_session->makeSong("stray", 1000), "stray");
   _player->playEntry(playlist, stray);
+  detachReports();
   EXPECT_EQ("stray", played());
   EXPECT_TRUE(_player->playing().lastValue());
   _player->next();
@@ -407,6 +425,7 @@ TEST_F(PlayerTest, NextStopsWhileTheHostCannotBeReached) {
     makePlayer();
     auto playlist = makePlaylist(3);
     _player->playEntry(playlist, _array->entryAt(0));
+    detachReports();
     _player->next();
     expectStopped();
     // The end of a song, too.
@@ -419,11 +438,62 @@ TEST_F(PlayerTest, NextStopsWhileTheHostCannotBeReached) {
   EXPECT_TRUE(eventually([] { return isReachable(); }));
 }
 
+TEST_F(PlayerTest, TheNextSongIsPreparedOnceTheDownloadHasFinished) {
+  // Long songs, wholly downloaded at once, heard at the pace of playback.
+  _controller->shutdown();
+  _worker.reset(new CaptureWorker(CaptureWorker::kRealTime));
+  _controller = PlaybackController::create(_worker);
+  _streams->setComplete(TestMedia::longSweep().bytes);
+  makePlayer();
+  auto playlist = makePlaylist(5);
+  auto preparedCalls = [&] {
+    std::vector<std::string> prepared;
+    for (auto const& call : _player->calls()) {
+      if (call.compare(0, 5, "next ") == 0) prepared.push_back(call);
+    }
+    return prepared;
+  };
+  auto const checkTime = std::chrono::seconds(PlayerBase::kNextSongCheckSeconds * 4);
+
+  // Two quick choices: one pending check, for the entry played by then.
+  _player->playEntry(playlist, _array->entryAt(0));
+  _player->playEntry(playlist, _array->entryAt(2));
+  ASSERT_TRUE(Base::MainQueue::runUntil([&] { return !preparedCalls().empty(); }, checkTime));
+  settle(500);
+  EXPECT_EQ(std::vector<std::string>{"next song3"}, preparedCalls());
+
+  // Shuffle switched on: the next check chooses anew, although the entry
+  // chosen before is still in the list and not the played one.
+  _array->reshuffleWithSeed(_array->entryAt(0), 11);
+  _player->shuffle().signal(true);
+  Base::MainQueue::runPending();
+  _player->clearCalls();
+  _player->playEntry(playlist, _array->entryAt(4));
+  SongEntry const shuffled = _array->adjacentShuffledEntry(_array->entryAt(4), true, false);
+  ASSERT_TRUE(Base::MainQueue::runUntil([&] { return !preparedCalls().empty(); }, checkTime));
+  if (shuffled.valid()) {
+    EXPECT_EQ(std::vector<std::string>{"next " + shuffled.song()->id()}, preparedCalls());
+  }
+
+  // Shuffle off again: list order from the played entry (one whose
+  // follower is not already the prepared song, which is not prepared twice).
+  int from = 0;
+  while (_array->entryAt(from + 1) == shuffled) ++from;
+  _player->shuffle().signal(false);
+  Base::MainQueue::runPending();
+  _player->clearCalls();
+  _player->playEntry(playlist, _array->entryAt(from));
+  ASSERT_TRUE(Base::MainQueue::runUntil([&] { return !preparedCalls().empty(); }, checkTime));
+  EXPECT_EQ(std::vector<std::string>{"next song" + std::to_string(from + 1)}, preparedCalls());
+}
+
 TEST_F(PlayerTest, CyclingRatingsSavesEachChangeOnce) {
   makePlayer();
   auto playlist = makePlaylist(2);
-  int fired = 0;
-  auto token = _player->ratingChanged().connect([&] { ++fired; }, Base::defaultExecutor());
+  auto firedCount = boost::make_shared<int>(0);
+  int& fired = *firedCount;
+  auto token =
+      _player->ratingChanged().connect([firedCount] { ++*firedCount; }, Base::defaultExecutor());
 
   _player->cyclePlayedSongRating();  // stopped
   Base::MainQueue::runPending();
