@@ -5,6 +5,8 @@
 
 #include <boost/pointer_cast.hpp>
 
+#include "core/app/cached_album_art_stash.h"
+#include "core/app/i_file_manager.h"
 #include "core/app/i_keychain.h"
 #include "core/app/preferences_panel.h"
 #include "core/app/service_manager.h"
@@ -80,6 +82,14 @@ void AppBase::playFirstOfCurrentPlaylist() {
       if (self->currentPlaylist() == playlist) self->playFirstOfCurrentPlaylist();
     });
   });
+}
+
+boost::shared_ptr<AlbumArtStash> AppBase::albumArtStash() {
+  if (!_albumArtStash) {
+    boost::shared_ptr<IFileManager> const files = createFileManager();
+    if (files) _albumArtStash.reset(new CachedAlbumArtStash(cacheDirectory(), files));
+  }
+  return _albumArtStash;
 }
 
 void AppBase::perform(boost::function<void()> const& task) { _executor.addTask(task); }

@@ -42,6 +42,8 @@ class AppBase : public IApp {
   void initialize() override;
   boost::shared_ptr<IPlayer> player() override;
   boost::shared_ptr<IKeychain> keychain() override { return _keychain; }
+  // Made on first use over cacheDirectory and a new file manager.
+  boost::shared_ptr<AlbumArtStash> albumArtStash() override;
   void playFirstOfCurrentPlaylist() override;
   void perform(boost::function<void()> const& task) override;
 

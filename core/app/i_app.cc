@@ -13,28 +13,9 @@
 
 namespace Tulk {
 
-namespace {
-
-boost::mutex& stashFactoryMutex() {
-  static boost::mutex* mutex = new boost::mutex;
-  return *mutex;
-}
-
-IApp::AlbumArtStashFactory& stashFactory() {
-  static IApp::AlbumArtStashFactory* factory = new IApp::AlbumArtStashFactory;
-  return *factory;
-}
-
-}  // namespace
-
 IApp::IApp() : _selectedCategory(PlaylistCategory()) {}
 
 IApp::~IApp() {}
-
-void IApp::setAlbumArtStashFactory(AlbumArtStashFactory const& factory) {
-  boost::lock_guard<boost::mutex> lock(stashFactoryMutex());
-  stashFactory() = factory;
-}
 
 void IApp::setCurrentPlaylist(boost::shared_ptr<IPlaylist> const& playlist,
                               bool playFirst) {
@@ -83,14 +64,6 @@ boost::shared_ptr<ILocalLibrary> IApp::localLibrary() {
 }
 
 boost::shared_ptr<AlbumArtStash> IApp::albumArtStash() {
-  if (!_albumArtStash) {
-    AlbumArtStashFactory factory;
-    {
-      boost::lock_guard<boost::mutex> lock(stashFactoryMutex());
-      factory = stashFactory();
-    }
-    if (factory) _albumArtStash = factory(cacheDirectory(), createFileManager());
-  }
   return _albumArtStash;
 }
 

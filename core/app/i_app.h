@@ -114,8 +114,8 @@ class IApp : public boost::enable_shared_from_this<IApp> {
   virtual boost::shared_ptr<IKeychain> keychain();
   // The provider of a local-music library; there is none by default.
   virtual boost::shared_ptr<ILocalLibrary> localLibrary();
-  // Made on first use (from cacheDirectory and a new file manager) and kept
-  // for the life of the process.
+  // The album-art cache, kept for the life of the process; empty here, the
+  // application object makes it on first use.
   virtual boost::shared_ptr<AlbumArtStash> albumArtStash();
   // Plays entry 0 of the current playlist, waiting for entries.
   virtual void playFirstOfCurrentPlaylist() {}
@@ -135,12 +135,6 @@ class IApp : public boost::enable_shared_from_this<IApp> {
   // platform: a new file manager.
   virtual boost::shared_ptr<IFileManager> createFileManager() = 0;
 
-  // Makes the album-art cache over a folder and a file manager; installed
-  // by whoever links the cache in. Without one albumArtStash stays empty.
-  typedef boost::function<boost::shared_ptr<AlbumArtStash>(
-      std::string const& folder, boost::shared_ptr<IFileManager> const& files)>
-      AlbumArtStashFactory;
-  static void setAlbumArtStashFactory(AlbumArtStashFactory const& factory);
 
  protected:
   Base::ValueSignal<boost::shared_ptr<IPlaylist>> _currentPlaylist;

@@ -33,7 +33,8 @@
 #include "tests/linux/test_helpers.h"
 #include "tests/standin/standin_server.h"
 #include "tests/support/fake_keychain.h"
-#include "tests/support/fake_library_session.h"
+#include "tests/support/account_library.h"
+#include "tests/support/fake_session.h"
 
 namespace Tulk {
 namespace {
@@ -199,9 +200,9 @@ TEST_F(AppBaseTest, StoredSignInConnectsInTheBackground) {
 
 TEST_F(AppBaseTest, CategoryChangeThatDropsTheCurrentPlaylistFallsBackToTheLibrary) {
   start();
-  boost::shared_ptr<FakeLibrarySession> const session =
-      FakeLibrarySession::create(_app, "acct");
-  session->useAccountLayout();
+  boost::shared_ptr<FakeSession> const session =
+      FakeSession::create(_app);
+  useAccountLayout(session, "acct");
   _app->sessionManager()->addSession(session);
   Base::MainQueue::runPending();
   boost::shared_ptr<IPlaylist> mix;
@@ -239,8 +240,8 @@ TEST_F(AppBaseTest, SelectingACategory) {
   // A type that no category has changes nothing.
   _app->selectCategory(PlaylistCategory::UserPlaylists);
   EXPECT_EQ(_app->selectedCategory().type(), PlaylistCategory::Library);
-  boost::shared_ptr<FakeLibrarySession> const session = FakeLibrarySession::create(_app, "acct");
-  session->useAccountLayout();
+  boost::shared_ptr<FakeSession> const session = FakeSession::create(_app);
+  useAccountLayout(session, "acct");
   _app->sessionManager()->addSession(session);
   Base::MainQueue::runPending();
   _app->selectCategory(PlaylistCategory::UserPlaylists);
@@ -260,10 +261,10 @@ TEST_F(AppBaseTest, SelectingACategory) {
 TEST_F(AppBaseTest, SearchingByAttributeFiltersTheSearchPlaylistAndMakesItCurrent) {
   Base::initGlobalLocale();
   start();
-  boost::shared_ptr<FakeLibrarySession> const session = FakeLibrarySession::create(_app, "acct");
-  boost::shared_ptr<SortedSongArray> const songs = session->useAccountLayout();
-  songs->addEntries({SongEntry(session->song("s1", {{"artist", "Nina Blue"}}), "e1"),
-                     SongEntry(session->song("s2", {{"artist", "Other"}}), "e2")});
+  boost::shared_ptr<FakeSession> const session = FakeSession::create(_app);
+  boost::shared_ptr<SortedSongArray> const songs = useAccountLayout(session, "acct");
+  songs->addEntries({SongEntry(sessionSong(session, "s1", {{"artist", "Nina Blue"}}), "e1"),
+                     SongEntry(sessionSong(session, "s2", {{"artist", "Other"}}), "e2")});
   _app->sessionManager()->addSession(session);
   Base::MainQueue::runPending();
   _app->searchByAttribute(songs->entryAt(0), "artist");
@@ -280,11 +281,11 @@ class PlayFirstTest : public AppBaseTest {
     AppBaseTest::SetUp();
     Base::initGlobalLocale();
     start();
-    _session = FakeLibrarySession::create(_app, "acct");
+    _session = FakeSession::create(_app);
     _songs = boost::make_shared<SortedSongArray>();
     _list = boost::make_shared<BasicPlaylist>(boost::weak_ptr<ISession>(_session), "Station",
                                               "station", _songs);
-    _entry = SongEntry(_session->song("s1", {{"title", "First"}}), "e1");
+    _entry = SongEntry(sessionSong(_session, "s1", {{"title", "First"}}), "e1");
   }
   void TearDown() override {
     if (_filler.joinable()) _filler.join();
@@ -305,7 +306,7 @@ class PlayFirstTest : public AppBaseTest {
     });
   }
 
-  boost::shared_ptr<FakeLibrarySession> _session;
+  boost::shared_ptr<FakeSession> _session;
   boost::shared_ptr<SortedSongArray> _songs;
   boost::shared_ptr<IPlaylist> _list;
   SongEntry _entry;
@@ -357,7 +358,7 @@ TEST_F(PlayFirstTest, SwitchingPlaylistsEndsTheRetriesWithoutPlaying) {
 class LocalLibrary : public ILocalLibrary {
  public:
   boost::shared_ptr<ISession> createSession() override {
-    return FakeLibrarySession::create(IApp::instance(), "local");
+    return FakeSession::create(IApp::instance());
   }
 };
 

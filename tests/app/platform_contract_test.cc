@@ -207,6 +207,18 @@ TYPED_TEST(FileManagerContract, WritesAreFoundByPrefixAndReplaced) {
   EXPECT_TRUE(files.readFileWithPrefix(this->folder(), "key2").empty());
 }
 
+TYPED_TEST(FileManagerContract, ExactNamesAreReadAndDeletedAlone) {
+  IFileManager& files = *this->_files;
+  files.writeFile(this->folder(), "art-64", bytes("small"));
+  files.writeFile(this->folder(), "art-640", bytes("large"));
+  EXPECT_EQ(files.readFile(this->folder(), "art-64"), bytes("small"));
+  EXPECT_TRUE(files.readFile(this->folder(), "art-6").empty());
+  files.deleteFile(this->folder(), "art-64");
+  files.deleteFile(this->folder(), "never-written");
+  EXPECT_TRUE(files.readFile(this->folder(), "art-64").empty());
+  EXPECT_EQ(files.readFile(this->folder(), "art-640"), bytes("large"));
+}
+
 TYPED_TEST(FileManagerContract, DeleteWithPrefixRemovesOnlyTheMatches) {
   IFileManager& files = *this->_files;
   for (char const* name : {"a-1", "a-2", "b-1"}) files.writeFile(this->folder(), name, bytes(name));

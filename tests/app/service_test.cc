@@ -15,7 +15,7 @@
 #include "core/base/main_queue.h"
 #include "core/model/session_manager.h"
 #include "tests/support/fake_app.h"
-#include "tests/support/fake_library_session.h"
+#include "tests/support/fake_session.h"
 
 namespace Tulk {
 namespace {
@@ -60,10 +60,10 @@ class TestService : public TrivialService {
   std::string identifier() const override { return "Test"; }
   boost::shared_ptr<ISession> createSession() override {
     if (!_makesSessions) return boost::shared_ptr<ISession>();
-    last = FakeLibrarySession::create(_app, "test");
+    last = FakeSession::create(_app);
     return last;
   }
-  boost::shared_ptr<FakeLibrarySession> last;
+  boost::shared_ptr<FakeSession> last;
 
  private:
   boost::shared_ptr<IApp> _app;
@@ -76,7 +76,7 @@ class LocalLibrary : public ILocalLibrary {
       : _app(app), _log(log) {}
   boost::shared_ptr<ISession> createSession() override {
     _log->add("local session");
-    return FakeLibrarySession::create(_app.lock(), "local");
+    return FakeSession::create(_app.lock());
   }
 
  private:
@@ -156,7 +156,7 @@ TEST_F(ServiceTest, TrivialServiceRestoresTheStoredChoice) {
     EXPECT_EQ(service.state(), c.state);
     EXPECT_EQ(_sessions->sessions().size(), c.sessions);
     if (c.sessions) {
-      EXPECT_EQ(service.last->refreshes(), 1);
+      EXPECT_EQ(service.last->log(), (std::vector<std::string>{"refresh"}));
     }
     TearDown();
   }

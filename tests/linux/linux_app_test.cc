@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "core/app/album_art_stash.h"
 #include "core/base/executor.h"
 #include "core/base/main_queue.h"
 #include "core/googleplay/google_music_settings.h"
@@ -121,6 +122,10 @@ TEST_F(LinuxAppTest, FoldersAreMadeUnderTheXdgFolders) {
   EXPECT_EQ(app->dataDirectory(), dataFolder);
   EXPECT_TRUE(app->createFileManager());
   EXPECT_NE(app->createFileManager(), app->createFileManager());
+  // The album-art cache is made once, in the cache folder.
+  boost::shared_ptr<AlbumArtStash> const stash = app->albumArtStash();
+  EXPECT_TRUE(stash);
+  EXPECT_EQ(app->albumArtStash(), stash);
 }
 
 TEST_F(LinuxAppTest, MessagesArriveOnTheMainThreadAndClearAgain) {

@@ -55,6 +55,25 @@ void FakeFileManager::deleteFilesWithPrefix(std::string const& folder,
   }
 }
 
+std::vector<char> FakeFileManager::readFile(std::string const& folder,
+                                           std::string const& name) {
+  if (name.empty() || !plainName(name)) return std::vector<char>();
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  auto const found = _folders.find(folder);
+  if (found == _folders.end()) return std::vector<char>();
+  auto const file = found->second.find(name);
+  if (file == found->second.end()) return std::vector<char>();
+  file->second.used = ++_clock;
+  return file->second.bytes;
+}
+
+void FakeFileManager::deleteFile(std::string const& folder, std::string const& name) {
+  if (name.empty() || !plainName(name)) return;
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  auto const found = _folders.find(folder);
+  if (found != _folders.end()) found->second.erase(name);
+}
+
 void FakeFileManager::writeFile(std::string const& folder, std::string const& name,
                                 std::vector<char> const& bytes) {
   if (name.empty() || !plainName(name) || folder.empty()) return;

@@ -21,6 +21,8 @@ class FakeFileManager : public IFileManager {
   std::vector<char> readFileWithPrefix(std::string const& folder,
                                        std::string const& prefix) override;
   void deleteFilesWithPrefix(std::string const& folder, std::string const& prefix) override;
+  std::vector<char> readFile(std::string const& folder, std::string const& name) override;
+  void deleteFile(std::string const& folder, std::string const& name) override;
   void writeFile(std::string const& folder, std::string const& name,
                  std::vector<char> const& bytes) override;
   void imageSize(std::vector<char> const& bytes, unsigned long& width,
