@@ -128,6 +128,14 @@ class AppBaseTest : public ::testing::Test {
       boost::shared_ptr<SignInService> const service = _service;
       Base::MainQueue::runUntil([service] { return service->done(); }, milliseconds(30000));
     }
+    if (_app) {
+      // The grouped playlists recalculate on the app's queue: let them
+      // finish before the process may end.
+      boost::shared_ptr<std::atomic<bool>> const drained =
+          boost::make_shared<std::atomic<bool>>(false);
+      _app->perform([drained] { *drained = true; });
+      Base::MainQueue::runUntil([drained] { return drained->load(); }, milliseconds(30000));
+    }
     Base::MainQueue::runPending();
     if (_app) _app->release();
     _app.reset();

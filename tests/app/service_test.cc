@@ -1,3 +1,5 @@
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,13 @@ class ServiceTest : public ::testing::Test {
     _app->manager.reset();
     _app->library.reset();
     ServiceManager::setGooglePlayServiceFactory(ServiceManager::ServiceFactory());
+    // The grouped playlists recalculate on the app's queue: let them finish
+    // before the process may end.
+    boost::shared_ptr<std::atomic<bool>> const drained =
+        boost::make_shared<std::atomic<bool>>(false);
+    _app->perform([drained] { *drained = true; });
+    Base::MainQueue::runUntil([drained] { return drained->load(); },
+                              std::chrono::milliseconds(30000));
     Base::MainQueue::runPending();
     IApp::setInstance(boost::shared_ptr<IApp>());
   }
