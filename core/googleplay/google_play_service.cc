@@ -23,7 +23,7 @@ boost::shared_ptr<IKeychain> appKeychain() {
 }  // namespace
 
 GooglePlayService::GooglePlayService(boost::shared_ptr<SessionManager> const& sessionManager)
-    : _state(Disconnected), _sessionManager(sessionManager) {}
+    : _sessionManager(sessionManager) {}
 
 GooglePlayService::~GooglePlayService() {}
 
@@ -71,7 +71,7 @@ void GooglePlayService::runConnect(unsigned generation) {
       if (_running == generation) _running = 0;
       return;
     }
-    _state.signal(Connecting);
+    setState(Connecting);
     previous = _session.lock();
     _session = session;
   }
@@ -107,7 +107,7 @@ void GooglePlayService::runConnect(unsigned generation) {
     session->cancel();
     if (_sessionManager) _sessionManager->removeSession(session);
   }
-  _state.signal(signedIn ? Connected : Disconnected);
+  setState(signedIn ? Connected : Disconnected);
 }
 
 void GooglePlayService::disconnect() {
@@ -123,7 +123,7 @@ void GooglePlayService::disconnect() {
   if (session) session->cancel();
   if (boost::shared_ptr<IKeychain> keychain = appKeychain())
     keychain->forget(keychainItemName());
-  _state.signal(Disconnected);
+  setState(Disconnected);
   if (session && _sessionManager) _sessionManager->removeSession(session);
 }
 

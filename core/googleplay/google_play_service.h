@@ -22,6 +22,7 @@
 #include <boost/thread/mutex.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include "core/app/i_service.h"
 #include "core/base/value_signal.h"
 #include "core/base/connector.h"
 #include "core/base/shared_from_this.h"
@@ -31,23 +32,20 @@ namespace Tulk {
 class GooglePlaySessionImpl;
 class SessionManager;
 
-class GooglePlayService : public boost::enable_shared_from_this<GooglePlayService> {
+class GooglePlayService : public IService,
+                          public boost::enable_shared_from_this<GooglePlayService> {
  public:
-  enum State { Disconnected = 0, Connecting = 1, Connected = 2 };
 
   static boost::shared_ptr<GooglePlayService> create(
       boost::shared_ptr<SessionManager> const& sessionManager);
   virtual ~GooglePlayService();
 
   static std::string keychainItemName();
-  std::string name() const { return "Google Music"; }
+  std::string name() const override { return "Google Music"; }
 
-  void restore();
-  void connect();
-  void disconnect();
-
-  State state() const { return _state.lastValue(); }
-  Base::ValueConnector<State> stateSignal() { return Base::connector(_state); }
+  void restore() override;
+  void connect() override;
+  void disconnect() override;
 
   // The session of the latest connect, while it lives.
   boost::shared_ptr<GooglePlaySessionImpl> session();
@@ -58,7 +56,6 @@ class GooglePlayService : public boost::enable_shared_from_this<GooglePlayServic
 
   void runConnect(unsigned generation);
 
-  Base::ValueSignal<State> _state;
   boost::shared_ptr<SessionManager> _sessionManager;
   // Guards _session, _generation and _running.
   boost::mutex _mutex;

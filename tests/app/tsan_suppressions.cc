@@ -1,8 +1,12 @@
-// ThreadSanitizer sees only instrumented code: Debian's prebuilt
-// cpp-httplib under the stand-in server reads its function-local statics
-// past the guard interceptors, which shows as races between two server
-// threads inside that library. It is left out of the reports; our code is
-// still checked.
+// ThreadSanitizer sees only instrumented code. The prebuilt libraries under
+// the stand-in server (cpp-httplib) and under the keychain (GLib, GIO,
+// libsecret with its D-Bus thread) allocate and free across their own
+// threads unseen, which shows as races inside them; they are left out of the
+// reports. Our code is still checked.
 extern "C" char const* __tsan_default_suppressions() {
-  return "race:libcpp-httplib.so\n";
+  return "race:libglib-2.0.so\n"
+         "race:libgio-2.0.so\n"
+         "race:libgobject-2.0.so\n"
+         "race:libsecret-1.so\n"
+         "race:libcpp-httplib.so\n";
 }

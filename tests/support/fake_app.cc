@@ -4,6 +4,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/thread/lock_guard.hpp>
 
+#include "core/app/i_file_manager.h"
 #include "core/model/i_playlist.h"
 
 namespace Tulk {
@@ -124,8 +125,8 @@ void FakeApp::selectCategory(int type) {
 void FakeApp::setCurrentPlaylist(boost::shared_ptr<IPlaylist> const& playlist,
                                  bool playFirst) {
   std::string const id = playlist ? playlist->id() : std::string();
+  _currentPlaylist.signal(playlist);
   boost::lock_guard<boost::mutex> lock(_mutex);
-  _currentPlaylist = playlist;
   _calls.push_back("setCurrentPlaylist " + id + (playFirst ? " play" : " noplay"));
 }
 
@@ -144,9 +145,8 @@ std::vector<std::string> FakeApp::calls() const {
   return _calls;
 }
 
-boost::shared_ptr<IPlaylist> FakeApp::currentPlaylist() const {
-  boost::lock_guard<boost::mutex> lock(_mutex);
-  return _currentPlaylist;
+boost::shared_ptr<IFileManager> FakeApp::createFileManager() {
+  return boost::shared_ptr<IFileManager>();
 }
 
 void FakeApp::perform(boost::function<void()> const& task) { _executor.addTask(task); }

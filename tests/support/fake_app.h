@@ -17,6 +17,7 @@
 #include <boost/thread/mutex.hpp>
 
 #include "core/app/i_app.h"
+#include "tests/support/fake_keychain.h"
 #include "core/app/i_keychain.h"
 #include "core/app/i_web_window.h"
 #include "core/app/i_preferences.h"
@@ -61,24 +62,6 @@ class FakePlayer : public IPlayer {
 
 // An in-memory keychain; a test can make saves fail (the item is then left
 // as it was, as the platform keychain leaves it).
-class FakeKeychain : public IKeychain {
- public:
-  std::string userName(std::string const& service) override;
-  std::string password(std::string const& service) override;
-  void save(std::string const& service, std::string const& userName,
-            std::string const& data) override;
-  void forget(std::string const& service) override;
-
-  void setFailSaves(bool fail);
-  int saveCount() const;
-
- private:
-  mutable boost::mutex _mutex;
-  std::map<std::string, std::pair<std::string, std::string>> _items;
-  bool _failSaves = false;
-  int _saves = 0;
-};
-
 class FakeApp : public IApp {
  public:
   FakeApp();
@@ -121,7 +104,11 @@ class FakeApp : public IApp {
   void showMessage(int code) override;
 
   std::vector<std::string> calls() const;
-  boost::shared_ptr<IPlaylist> currentPlaylist() const;
+
+  // The platform's cache folder and sidebar are not doubled.
+  void editPlaylistName(boost::shared_ptr<IPlaylist> const&) override {}
+  std::string cacheDirectory() override { return std::string(); }
+  boost::shared_ptr<IFileManager> createFileManager() override;
 
  private:
   FakePreferences _preferences;
@@ -130,7 +117,6 @@ class FakeApp : public IApp {
   DragManager _dragManager;
   mutable boost::mutex _mutex;
   std::vector<std::string> _calls;
-  boost::shared_ptr<IPlaylist> _currentPlaylist;
   boost::shared_ptr<AlbumArtStash> _stash;
   boost::shared_ptr<FakeKeychain> _keychain;
   std::string _dataDirectory;

@@ -1,0 +1,97 @@
+#include "core/app/app_base.h"
+
+#include <chrono>
+#include <thread>
+
+#include <boost/pointer_cast.hpp>
+
+#include "core/app/cached_album_art_stash.h"
+#include "core/app/i_file_manager.h"
+#include "core/app/i_keychain.h"
+#include "core/app/preferences_panel.h"
+#include "core/app/service_manager.h"
+#include "core/app/theme_manager.h"
+#include "core/base/default_executor.h"
+#include "core/model/i_playlist.h"
+#include "core/model/phone_categories_transformer.h"
+#include "core/model/session_manager.h"
+#include "core/playback/player.h"
+
+namespace Tulk {
+
+AppBase::AppBase(boost::shared_ptr<IKeychain> const& keychain)
+    : _keychain(keychain),
+      _themeManager(new Gui::ThemeManager()),
+      _retryExecutor(new Base::SerialExecutor()) {}
+
+AppBase::~AppBase() {}
+
+boost::shared_ptr<IPlayer> AppBase::player() { return _player; }
+
+void AppBase::initialize() {
+  _player = Player::create();
+  boost::shared_ptr<AppBase> const self =
+      boost::static_pointer_cast<AppBase>(shared_from_this());
+  _sessionManager = SessionManager::create(self);
+  _serviceManager.reset(new ServiceManager(_sessionManager));
+  _preferencesPanel.reset(new PreferencesPanel());
+  if (isPhone()) {
+    _sessionManager->setCategoriesTransformer(
+        boost::shared_ptr<ICategoriesTransformer>(new PhoneCategoriesTransformer()));
+  }
+  setCurrentPlaylist(_sessionManager->libraryPlaylist(), false);
+  std::vector<PlaylistCategory> const categories = _sessionManager->categories();
+  for (PlaylistCategory const& category : categories) {
+    if (category.isDefault()) {
+      _selectedCategory.signal(category);
+      break;
+    }
+  }
+  _serviceManager->restore();
+  _sessionManager->categoriesChanged().connect(&AppBase::categoriesChanged, self);
+}
+
+void AppBase::categoriesChanged() {
+  if (!_sessionManager) return;
+  boost::shared_ptr<IPlaylist> const current = _currentPlaylist.lastValue();
+  std::vector<PlaylistCategory> const categories = _sessionManager->categories();
+  bool found = false;
+  for (PlaylistCategory const& category : categories) {
+    for (boost::shared_ptr<IPlaylist> const& playlist : category.playlists()) {
+      if (playlist == current) found = true;
+    }
+    if (category.type() == _selectedCategory.lastValue().type()) {
+      _selectedCategory.signal(category);
+    }
+  }
+  if (!found) setCurrentPlaylist(_sessionManager->libraryPlaylist(), false);
+}
+
+void AppBase::playFirstOfCurrentPlaylist() {
+  boost::shared_ptr<IPlaylist> const playlist = _currentPlaylist.lastValue();
+  boost::shared_ptr<IApp> const self = shared_from_this();
+  if (!playlist) return;
+  boost::shared_ptr<ISongArray> const songs = playlist->songArray();
+  if (songs && songs->count() > 0) {
+    if (_player) _player->playEntry(_currentPlaylist.lastValue(), songs->entryAt(0));
+    return;
+  }
+  _retryExecutor->addTask([self, playlist] {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(kRetryDelayNanos));
+    Base::MainExecutor::instance().addTask([self, playlist] {
+      if (self->currentPlaylist() == playlist) self->playFirstOfCurrentPlaylist();
+    });
+  });
+}
+
+boost::shared_ptr<AlbumArtStash> AppBase::albumArtStash() {
+  if (!_albumArtStash) {
+    boost::shared_ptr<IFileManager> const files = createFileManager();
+    if (files) _albumArtStash.reset(new CachedAlbumArtStash(cacheDirectory(), files));
+  }
+  return _albumArtStash;
+}
+
+void AppBase::perform(boost::function<void()> const& task) { _executor.addTask(task); }
+
+}  // namespace Tulk

@@ -1,0 +1,173 @@
+#include "core/linux/linux_app.h"
+
+#include "core/app/service_manager.h"
+#include "core/googleplay/google_play_service.h"
+
+#include <mutex>
+
+#include <json/json.h>
+
+#include "core/base/default_executor.h"
+#include "core/googleplay/google_music_settings.h"
+#include "core/linux/playback_worker.h"
+#include "core/linux/posix_file_manager.h"
+#include "core/linux/preferences_output_settings.h"
+#include "core/linux/secret_service_keychain.h"
+#include "core/linux/settings_file_preferences.h"
+#include "core/linux/xdg_folders.h"
+#include "core/model/sorted_song_array.h"
+#include "core/playback/download_settings.h"
+#include "core/playback/playback_settings.h"
+
+namespace Tulk {
+
+namespace {
+
+char const kReceivingError[] =
+    "There was an error while receiving song data. If you are persistently "
+    "unable to login, please send feedback";
+
+// A stored non-empty string replaces the default.
+void readString(SettingsFilePreferences const& preferences, char const* key,
+                std::string& value) {
+  Json::Value const stored = preferences.valueForKey(key);
+  if (stored.isString() && !stored.asString().empty()) value = stored.asString();
+}
+
+}  // namespace
+
+boost::shared_ptr<LinuxApp> const& LinuxApp::instance() {
+  static boost::shared_ptr<LinuxApp> app;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    boost::shared_ptr<SettingsFilePreferences> const preferences(
+        new SettingsFilePreferences());
+    app.reset(new LinuxApp(preferences,
+                           boost::shared_ptr<IKeychain>(new SecretServiceKeychain())));
+    IApp::setInstance(app);
+  });
+  return app;
+}
+
+LinuxApp::LinuxApp(boost::shared_ptr<SettingsFilePreferences> const& preferences,
+                   boost::shared_ptr<IKeychain> const& keychain,
+                   PlaybackController::WorkerFactory const& workerFactory)
+    : AppBase(keychain),
+      _preferences(preferences),
+      _workerFactory(workerFactory ? workerFactory : pulseAudioWorkerFactory(preferences)) {
+  _preferences->registerDefaults(registeredDefaults());
+  // The sources hold the preferences weakly: they outlive this object.
+  boost::weak_ptr<SettingsFilePreferences> const weak = _preferences;
+  setDownloadSettingsSource([weak] {
+    DownloadSettings settings;
+    boost::shared_ptr<SettingsFilePreferences> const preferences = weak.lock();
+    if (preferences) {
+      settings.httpRetryCount = static_cast<int>(preferences->integerForKey("HttpRetryCount"));
+      settings.vpnMode = preferences->boolForKey("VPNMode");
+      readString(*preferences, "ReachabilityHost", settings.reachabilityHost);
+    }
+    return settings;
+  });
+  setGoogleMusicSettingsSource([weak] {
+    GoogleMusicSettings settings;
+    boost::shared_ptr<SettingsFilePreferences> const preferences = weak.lock();
+    if (preferences) {
+      readString(*preferences, "GoogleMusicServiceHost", settings.serviceHost);
+      readString(*preferences, "GoogleMusicHost", settings.musicHost);
+      readString(*preferences, "GoogleMusicCookieDomain", settings.cookieDomain);
+      readString(*preferences, "GoogleMusicClientKey", settings.clientKey);
+    }
+    return settings;
+  });
+}
+
+LinuxApp::~LinuxApp() {}
+
+Json::Value LinuxApp::registeredDefaults() {
+  Json::Value table(Json::objectValue);
+  Json::Value sort(Json::arrayValue);
+  for (auto const& descriptor : SortedSongArray::sortDescriptorsForKey(std::string(), true)) {
+    Json::Value pair(Json::arrayValue);
+    pair.append(descriptor.first);
+    pair.append(descriptor.second);
+    sort.append(pair);
+  }
+  table["sortDescriptors"] = sort;
+  table["volume"] = 100;
+  table["ShowIconsInStatusBar"] = true;
+  table["PostSongsToNotificationCenter"] = true;
+  table["PressingBackRewindsSong"] = true;
+  table["ShowLastDaysCount"] = 14;
+  table["ShowLastItemsCount"] = 500;
+  table["AlbumCellSize"] = 100;
+  table["ShowVolume"] = true;
+  table["VisualTheme"] = "ThemeCocoa";
+  return table;
+}
+
+PlaybackController::WorkerFactory LinuxApp::pulseAudioWorkerFactory(
+    boost::shared_ptr<SettingsFilePreferences> const& preferences) {
+  return [preferences]() -> boost::shared_ptr<IPlaybackWorker> {
+    boost::shared_ptr<PreferencesOutputSettings> const settings(
+        new PreferencesOutputSettings(preferences));
+    boost::shared_ptr<PlaybackWorker> const worker(new PlaybackWorker(settings));
+    settings->notifyChangesTo(worker);
+    return worker;
+  };
+}
+
+void LinuxApp::setSidebar(PlaylistHandler const& editName,
+                          boost::function<void()> const& setup) {
+  _editName = editName;
+  _setupCategories = setup;
+}
+
+void LinuxApp::editPlaylistName(boost::shared_ptr<IPlaylist> const& playlist) {
+  if (_editName) _editName(playlist);
+}
+
+IPreferences& LinuxApp::preferences() { return *_preferences; }
+
+std::string LinuxApp::dataDirectory() { return XdgFolders::applicationSupportDirectory(); }
+
+std::string LinuxApp::cacheDirectory() { return XdgFolders::albumArtDirectory(); }
+
+boost::shared_ptr<IFileManager> LinuxApp::createFileManager() {
+  return boost::shared_ptr<IFileManager>(new PosixFileManager());
+}
+
+void LinuxApp::showMessage(int code) {
+  std::string const text = code == 1 ? kReceivingError : std::string();
+  boost::weak_ptr<IApp> const weak = weak_from_this();
+  Base::defaultExecutor()->addTask([weak, text] {
+    boost::shared_ptr<LinuxApp> const self =
+        boost::static_pointer_cast<LinuxApp>(weak.lock());
+    if (self) self->_message.signal(text);
+  });
+}
+
+boost::shared_ptr<IWebWindow> LinuxApp::createWebWindow(
+    boost::shared_ptr<IWebWindowDelegate> const& delegate) {
+  if (!_webWindowFactory) return boost::shared_ptr<IWebWindow>();
+  return _webWindowFactory(delegate);
+}
+
+void LinuxApp::initialize() {
+  PlaybackSettings playback;
+  long const buffer = _preferences->integerForKey("BufferSizeMillisecs");
+  playback.bufferSizeMillisecs = buffer > 0 ? static_cast<unsigned>(buffer) : 0;
+  setPlaybackSettings(playback);
+  PlaybackController::setWorkerFactory(_workerFactory);
+  // The real service unless a test installed its own.
+  if (!ServiceManager::hasGooglePlayServiceFactory()) {
+    ServiceManager::setGooglePlayServiceFactory(
+        [](boost::shared_ptr<SessionManager> const& sessionManager)
+            -> boost::shared_ptr<IService> {
+          return GooglePlayService::create(sessionManager);
+        });
+  }
+  AppBase::initialize();
+  if (_setupCategories) _setupCategories();
+}
+
+}  // namespace Tulk

@@ -1,0 +1,167 @@
+#include "core/linux/linux_app.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include "core/app/album_art_stash.h"
+#include "core/base/executor.h"
+#include "core/base/main_queue.h"
+#include "core/googleplay/google_music_settings.h"
+#include "core/linux/settings_file_preferences.h"
+#include "core/playback/capture_worker.h"
+#include "core/playback/download_settings.h"
+#include "tests/linux/test_helpers.h"
+#include "tests/support/fake_keychain.h"
+
+namespace Tulk {
+namespace {
+
+// Points one XDG variable at a folder for the life of the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(char const* name, std::string const& value) : _name(name) {
+    char const* old = std::getenv(name);
+    _had = old != nullptr;
+    if (_had) _old = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (_had) {
+      ::setenv(_name, _old.c_str(), 1);
+    } else {
+      ::unsetenv(_name);
+    }
+  }
+
+ private:
+  char const* _name;
+  bool _had;
+  std::string _old;
+};
+
+class LinuxAppTest : public ::testing::Test {
+ protected:
+  boost::shared_ptr<LinuxApp> make(Json::Value const& stored = Json::Value(Json::objectValue)) {
+    _preferences.reset(new SettingsFilePreferences(_folder.file("settings.json")));
+    for (auto const& key : stored.getMemberNames()) _preferences->setValueForKey(key, stored[key]);
+    return boost::make_shared<LinuxApp>(_preferences, boost::make_shared<FakeKeychain>(), [] {
+      return boost::shared_ptr<IPlaybackWorker>(
+          new CaptureWorker(CaptureWorker::kAsFastAsPossible, std::string(), false));
+    });
+  }
+
+  Testing::ScratchFolder _folder;
+  boost::shared_ptr<SettingsFilePreferences> _preferences;
+};
+
+TEST_F(LinuxAppTest, RegisteredDefaultsHoldUntilAValueIsStored) {
+  boost::shared_ptr<LinuxApp> const app = make();
+  struct Case {
+    char const* key;
+    long value;
+  };
+  for (Case const& c : {Case{"volume", 100}, Case{"PressingBackRewindsSong", 1},
+                        Case{"ShowIconsInStatusBar", 1}, Case{"PostSongsToNotificationCenter", 1},
+                        Case{"ShowLastDaysCount", 14}, Case{"ShowLastItemsCount", 500},
+                        Case{"AlbumCellSize", 100}, Case{"ShowVolume", 1},
+                        Case{"RunCount", 0}, Case{"statusbarMode", 0}}) {
+    EXPECT_EQ(app->preferences().integerForKey(c.key), c.value) << c.key;
+  }
+  EXPECT_EQ(app->settings().valueForKey("VisualTheme").asString(), "ThemeCocoa");
+  app->preferences().setIntegerForKey("volume", 30);
+  EXPECT_EQ(app->preferences().integerForKey("volume"), 30);
+}
+
+TEST_F(LinuxAppTest, TransferAndServiceSettingsFollowThePreferences) {
+  Json::Value stored;
+  stored["HttpRetryCount"] = 3;
+  stored["VPNMode"] = 1;
+  stored["GoogleMusicServiceHost"] = "http://127.0.0.1:9";
+  stored["GoogleMusicHost"] = "127.0.0.1";
+  boost::shared_ptr<LinuxApp> const app = make(stored);
+  DownloadSettings const download = currentDownloadSettings();
+  EXPECT_EQ(download.httpRetryCount, 3);
+  EXPECT_TRUE(download.vpnMode);
+  GoogleMusicSettings const service = currentGoogleMusicSettings();
+  EXPECT_EQ(service.serviceHost, "http://127.0.0.1:9");
+  EXPECT_EQ(service.musicHost, "127.0.0.1");
+  EXPECT_EQ(service.cookieDomain, GoogleMusicSettings().cookieDomain);
+
+  // A change applies to the next transfer.
+  app->preferences().setIntegerForKey("VPNMode", 0);
+  EXPECT_FALSE(currentDownloadSettings().vpnMode);
+}
+
+TEST_F(LinuxAppTest, SourcesFallBackToTheDefaultsOnceThePreferencesAreGone) {
+  Json::Value stored;
+  stored["GoogleMusicServiceHost"] = "http://127.0.0.1:9";
+  {
+    boost::shared_ptr<LinuxApp> app = make(stored);
+    _preferences.reset();
+  }
+  EXPECT_EQ(currentGoogleMusicSettings().serviceHost, GoogleMusicSettings().serviceHost);
+  EXPECT_EQ(currentDownloadSettings().httpRetryCount, 0);
+}
+
+TEST_F(LinuxAppTest, FoldersAreMadeUnderTheXdgFolders) {
+  ScopedVariable data("XDG_DATA_HOME", _folder.file("data"));
+  ScopedVariable cache("XDG_CACHE_HOME", _folder.file("cache"));
+  boost::shared_ptr<LinuxApp> const app = make();
+  std::string const dataFolder = app->dataDirectory();
+  std::string const cacheFolder = app->cacheDirectory();
+  EXPECT_EQ(dataFolder, _folder.file("data") + "/Tulk");
+  EXPECT_EQ(cacheFolder, _folder.file("cache") + "/Tulk/art");
+  EXPECT_TRUE(std::filesystem::is_directory(dataFolder));
+  EXPECT_TRUE(std::filesystem::is_directory(cacheFolder));
+  EXPECT_EQ(app->dataDirectory(), dataFolder);
+  EXPECT_TRUE(app->createFileManager());
+  EXPECT_NE(app->createFileManager(), app->createFileManager());
+  // The album-art cache is made once, in the cache folder.
+  boost::shared_ptr<AlbumArtStash> const stash = app->albumArtStash();
+  EXPECT_TRUE(stash);
+  EXPECT_EQ(app->albumArtStash(), stash);
+}
+
+TEST_F(LinuxAppTest, MessagesArriveOnTheMainThreadAndClearAgain) {
+  boost::shared_ptr<LinuxApp> const app = make();
+  std::string shown = "unset";
+  boost::shared_ptr<Base::SignalConnectionTokenBase> const token = app->message().connect(
+      [&shown](std::string const& text) { shown = text; }, Base::defaultExecutor());
+  app->showMessage(1);
+  Base::MainQueue::runPending();
+  EXPECT_EQ(shown,
+            "There was an error while receiving song data. If you are persistently unable "
+            "to login, please send feedback");
+  app->showMessage(7);
+  Base::MainQueue::runPending();
+  EXPECT_EQ(shown, "");
+}
+
+TEST_F(LinuxAppTest, SidebarHooksAreCalled) {
+  boost::shared_ptr<LinuxApp> const app = make();
+  int renames = 0;
+  app->editPlaylistName(boost::shared_ptr<IPlaylist>());  // no hook yet: nothing
+  app->setSidebar([&renames](boost::shared_ptr<IPlaylist> const&) { ++renames; }, [] {});
+  app->editPlaylistName(boost::shared_ptr<IPlaylist>());
+  EXPECT_EQ(renames, 1);
+}
+
+TEST_F(LinuxAppTest, TheProcessWideObjectIsMadeOnceAndOwned) {
+  // It reads the user's own settings file and keyring: only inside the
+  // private folders and keyring of scripts/with-test-services.sh.
+  if (!std::getenv("TULK_TEST_SCRATCH")) GTEST_SKIP() << "needs scripts/with-test-services.sh";
+  boost::shared_ptr<LinuxApp> const& first = LinuxApp::instance();
+  EXPECT_EQ(&LinuxApp::instance(), &first);
+  EXPECT_EQ(IApp::instance(), first);
+  EXPECT_EQ(first->shared_from_this(), first);
+  IApp::setInstance(boost::shared_ptr<IApp>());
+}
+
+}  // namespace
+}  // namespace Tulk
