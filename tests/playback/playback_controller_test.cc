@@ -392,8 +392,11 @@ TEST(CaptureWorkerTest, WritesWhatItPulledAsAFloatWav) {
     controller->shutdown();
     released = controller;
     controller.reset();
-    // The file is completed when the worker goes, after the controller.
-    ASSERT_TRUE(Base::MainQueue::runUntil([&] { return released.expired(); }, kEventually));
+    // The file is completed when the worker goes, after the controller. The
+    // output's thread may hold the controller last; wait until it has let go
+    // of the worker too, so the worker goes here and its file is complete.
+    ASSERT_TRUE(Base::MainQueue::runUntil(
+        [&] { return released.expired() && worker.use_count() == 1; }, kEventually));
   }
   FILE* file = std::fopen(path, "rb");
   ASSERT_TRUE(file);
