@@ -143,6 +143,30 @@ int toneFill(char* buffer, int bytes, std::uint64_t* frame, double frequency, do
   return bytes / 8 * 8;
 }
 
+// The level of the 1 kHz tone played once a change has taken effect. What
+// the server still held from before the change (its buffer and the fade,
+// well under a second) is skipped in recorded audio rather than waited out
+// in wall-clock time, and dropouts of a starved stream are left out: the
+// level comes from the longest stretch played without one, up to half a
+// second. NaN when no stretch of a quarter second came.
+double steadyLevel(MonitorRecorder& recorder) {
+  std::size_t const skip = 22050, wanted = 22050, enough = 11025;
+  recorder.clear();
+  std::vector<float> longest;
+  for (std::size_t frames = skip + wanted; frames <= skip + 8 * wanted; frames += wanted) {
+    if (!recorder.waitForFrames(frames, std::chrono::seconds(20))) break;
+    std::vector<float> left = channel(recorder.samples(), 0);
+    left.erase(left.begin(), left.begin() + skip);
+    for (std::vector<float>& piece : piecesBetweenDropouts(left)) {
+      if (piece.size() > longest.size()) longest.swap(piece);
+    }
+    if (longest.size() >= wanted) break;
+  }
+  if (longest.size() < enough) return NAN;
+  if (longest.size() > wanted) longest.resize(wanted);
+  return toneDb(longest, 1000.0);
+}
+
 TEST(PlaybackWorkerTest, WritesBandLabelsAndAppliesGainsPlusPreamp) {
   NullSink sink("", uniqueName("tulk_worker_eq"));
   boost::shared_ptr<MemorySettings> settings(new MemorySettings);
@@ -179,10 +203,8 @@ TEST(PlaybackWorkerTest, WritesBandLabelsAndAppliesGainsPlusPreamp) {
     // Any change of the preferences comes here, on the thread that made it.
     std::thread changer([&] { worker.settingsChanged(); });
     changer.join();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    recorder.clear();
-    ASSERT_TRUE(recorder.waitForFrames(22050, std::chrono::seconds(20)));
-    double level = toneDb(channel(recorder.samples(), 0), 1000.0);
+    double level = steadyLevel(recorder);
+    ASSERT_FALSE(std::isnan(level)) << step.what << ": no steady stretch of sound";
     if (&step == steps) reference = level;
     // The preamp goes into every band, the band's own gain on top.
     Equaliser expected;

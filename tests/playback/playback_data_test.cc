@@ -114,7 +114,9 @@ TEST_F(PlaybackDataTest, PartsStartAsTheExpireDifferencesSay) {
   // Delays 0, 0, 1 and 1 second.
   auto data = make(serveParts(_server, "s", Standin::Server::patternBytes(4000, 3), {1000, 2000, 3000},
                               {5000, 5000, 5001, 5002}));
-  ASSERT_TRUE(eventually([&] { return requestsTo(3) == 1; }));
+  ASSERT_TRUE(eventually([&] {
+    return requestsTo(0) >= 1 && requestsTo(1) >= 1 && requestsTo(2) >= 1 && requestsTo(3) == 1;
+  }));
   auto startOf = [&](size_t k) { return _server.requestsTo(partPath("s", k))[0].time - begun; };
   // The first two at once, then one a second.
   EXPECT_LT(startOf(0), startOf(2));
