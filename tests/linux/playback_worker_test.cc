@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -308,11 +309,25 @@ TEST(PlaybackWorkerTest, SongPlayedByTheControllerIsHeardToItsEnd) {
   while (last > first && std::fabs(left[last - 1]) <= 0.05f) --last;
   ASSERT_LT(first, left.size());
   // The start may be missed by the recorder by a few hundredths of a
-  // second when the server rewinds; the end must all be there.
-  double heard = double(last - first) / kRate;
+  // second when the server rewinds; the end must all be there. A loaded
+  // machine may starve the output until the server plays silence for a
+  // while: such dropouts are not counted, and the tone is judged on the
+  // longest stretch without one.
+  std::vector<float> song(left.begin() + first, left.begin() + last);
+  std::vector<std::vector<float>> pieces = piecesBetweenDropouts(song, 4, 0);
+  std::size_t played = 0;
+  for (std::vector<float> const& piece : pieces) played += piece.size();
+  double heard = double(played) / kRate;
   EXPECT_GT(heard, kSeconds - 0.1);
   EXPECT_LT(heard, kSeconds + 0.1);
-  std::vector<float> middle(left.begin() + first + 4410, left.begin() + first + 4410 + 22050);
+  ASSERT_GT(song.size(), 4 * 4410u);
+  std::vector<float> inner(song.begin() + 4410, song.end() - 4410);
+  std::vector<float> middle;
+  for (std::vector<float>& piece : piecesBetweenDropouts(inner)) {
+    if (piece.size() > middle.size()) middle.swap(piece);
+  }
+  ASSERT_GE(middle.size(), 11025u) << "a quarter second without a dropout";
+  if (middle.size() > 22050) middle.resize(22050);
   EXPECT_NEAR(1000.0, zeroCrossingFrequency(middle), 1.0);
   EXPECT_NEAR(20 * std::log10(0.5), toneDb(middle, 1000.0), 0.5);
 

@@ -1,5 +1,6 @@
 #include "core/playback/playback_controller.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -353,9 +354,14 @@ TEST_F(PlaybackControllerTest, SeekWhilePlayingGoesOnFromTheNewPlace) {
         return !reports.empty() && reports.back().elapsed > 120.2f;
       },
       kEventually));
-  RecordingDelegate::Report last = _delegate->reports().back();
-  EXPECT_LT(last.elapsed, 125.0f);
-  EXPECT_NEAR(last.elapsed / 240.0f, last.progress, 1e-4f);
+  // The first report past the new place: reports come every quarter second
+  // of playback, so it stays close to it however late this thread looks.
+  std::vector<RecordingDelegate::Report> reports = _delegate->reports();
+  auto first = std::find_if(reports.begin(), reports.end(),
+                            [](RecordingDelegate::Report const& r) { return r.elapsed > 120.2f; });
+  ASSERT_TRUE(first != reports.end());
+  EXPECT_LT(first->elapsed, 125.0f);
+  EXPECT_NEAR(first->elapsed / 240.0f, first->progress, 1e-4f);
   EXPECT_EQ(0u, _delegate->finishedCount());
 }
 
