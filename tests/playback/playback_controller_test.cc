@@ -262,14 +262,27 @@ TEST_F(PlaybackControllerTest, ReportsThePositionEveryQuarterSecond) {
 
   // While paused the reports go on with the same elapsed time.
   _controller->pause();
-  // A pull under way when the pause came may still count; then a report.
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  size_t before = _delegate->reports().size();
-  float paused = _delegate->reports().back().elapsed;
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  std::vector<RecordingDelegate::Report> reports = _delegate->reports();
-  EXPECT_GE(reports.size(), before + 2);
-  EXPECT_EQ(paused, reports.back().elapsed);
+  // A pull under way when the pause came may still count: wait, counting
+  // reports rather than wall-clock time, until three in a row agree; two
+  // more reports must then keep that time.
+  size_t before = 0;
+  float paused = -1.0f;
+  ASSERT_TRUE(Base::MainQueue::runUntil(
+      [&] {
+        std::vector<RecordingDelegate::Report> reports = _delegate->reports();
+        size_t n = reports.size();
+        if (n < 3 || reports[n - 1].elapsed != reports[n - 2].elapsed ||
+            reports[n - 2].elapsed != reports[n - 3].elapsed) {
+          return false;
+        }
+        before = n;
+        paused = reports[n - 1].elapsed;
+        return true;
+      },
+      kEventually));
+  ASSERT_TRUE(Base::MainQueue::runUntil([&] { return _delegate->reports().size() >= before + 2; },
+                                        kEventually));
+  EXPECT_EQ(paused, _delegate->reports().back().elapsed);
 
   _controller->play(a);
   ASSERT_TRUE(reachedSeconds(1.2f));
