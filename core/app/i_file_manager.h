@@ -31,6 +31,12 @@ class IFileManager {
   // Deletes every file of the folder whose name begins with prefix.
   virtual void deleteFilesWithPrefix(std::string const& folder,
                                      std::string const& prefix) = 0;
+  // The bytes of the file of exactly that name; empty when there is none.
+  virtual std::vector<char> readFile(std::string const& folder,
+                                     std::string const& name) = 0;
+  // Deletes the file of exactly that name; nothing when there is none.
+  virtual void deleteFile(std::string const& folder,
+                          std::string const& name) = 0;
   // Writes bytes to the file name in the folder so that a reader sees either
   // the earlier file or the whole new one.
   virtual void writeFile(std::string const& folder, std::string const& name,

@@ -185,48 +185,82 @@ void PosixFileManager::trimDirectory(std::string const& folder, long maxBytes) {
   entries.swap(kept);
 }
 
-std::vector<char> PosixFileManager::readFileWithPrefix(
-    std::string const& folder, std::string const& prefix) {
+std::vector<char> PosixFileManager::readEntry(std::string const& folder,
+                                             Entry& entry) {
   std::vector<char> bytes;
-  if (!acceptable("read", folder, prefix, true)) return bytes;
+  int const fd = ::open(pathOf(folder, entry._name).c_str(),
+                        O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return bytes;
+  if (readAll(fd, bytes)) {
+    // The read is a use: keep the file from being trimmed first, now and
+    // after the next listing.
+    timespec const times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+    ::futimens(fd, times);
+    entry._accessed = now();
+  } else {
+    bytes.clear();
+  }
+  ::close(fd);
+  return bytes;
+}
+
+template <typename Matches>
+std::vector<char> PosixFileManager::readFirst(std::string const& folder,
+                                              Matches const& matches) {
   std::string const key = folderKey(folder);
   boost::shared_ptr<Listing> listing = listingOf(key);
   boost::lock_guard<boost::mutex> lock(listing->_mutex);
   for (Entry& entry : listing->_entries) {
-    if (!startsWith(entry._name, prefix)) continue;
-    int const fd = ::open(pathOf(key, entry._name).c_str(),
-                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return bytes;
-    if (readAll(fd, bytes)) {
-      // The read is a use: keep the file from being trimmed first, now and
-      // after the next listing.
-      timespec const times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
-      ::futimens(fd, times);
-      entry._accessed = now();
-    } else {
-      bytes.clear();
-    }
-    ::close(fd);
-    return bytes;
+    if (matches(entry._name)) return readEntry(key, entry);
   }
-  return bytes;
+  return std::vector<char>();
 }
 
-void PosixFileManager::deleteFilesWithPrefix(std::string const& folder,
-                                             std::string const& prefix) {
-  if (!acceptable("delete", folder, prefix, true)) return;
+template <typename Matches>
+void PosixFileManager::deleteMatching(std::string const& folder,
+                                      Matches const& matches) {
   std::string const key = folderKey(folder);
   boost::shared_ptr<Listing> listing = listingOf(key);
   boost::lock_guard<boost::mutex> lock(listing->_mutex);
   std::vector<Entry> kept;
   for (Entry const& entry : listing->_entries) {
-    if (startsWith(entry._name, prefix)) {
+    if (matches(entry._name)) {
       ::unlink(pathOf(key, entry._name).c_str());
     } else {
       kept.push_back(entry);
     }
   }
   listing->_entries.swap(kept);
+}
+
+std::vector<char> PosixFileManager::readFileWithPrefix(
+    std::string const& folder, std::string const& prefix) {
+  if (!acceptable("read", folder, prefix, true)) return std::vector<char>();
+  return readFirst(folder, [&prefix](std::string const& name) {
+    return startsWith(name, prefix);
+  });
+}
+
+std::vector<char> PosixFileManager::readFile(std::string const& folder,
+                                             std::string const& name) {
+  if (!acceptable("read", folder, name, false)) return std::vector<char>();
+  return readFirst(folder,
+                   [&name](std::string const& other) { return other == name; });
+}
+
+void PosixFileManager::deleteFilesWithPrefix(std::string const& folder,
+                                             std::string const& prefix) {
+  if (!acceptable("delete", folder, prefix, true)) return;
+  deleteMatching(folder, [&prefix](std::string const& name) {
+    return startsWith(name, prefix);
+  });
+}
+
+void PosixFileManager::deleteFile(std::string const& folder,
+                                  std::string const& name) {
+  if (!acceptable("delete", folder, name, false)) return;
+  deleteMatching(folder,
+                 [&name](std::string const& other) { return other == name; });
 }
 
 void PosixFileManager::writeFile(std::string const& folder,

@@ -60,6 +60,9 @@ class PosixFileManager : public IFileManager {
                                        std::string const& prefix) override;
   void deleteFilesWithPrefix(std::string const& folder,
                              std::string const& prefix) override;
+  std::vector<char> readFile(std::string const& folder,
+                             std::string const& name) override;
+  void deleteFile(std::string const& folder, std::string const& name) override;
   void writeFile(std::string const& folder, std::string const& name,
                  std::vector<char> const& bytes) override;
   void imageSize(std::vector<char> const& bytes, unsigned long& width,
@@ -88,6 +91,16 @@ class PosixFileManager : public IFileManager {
   static boost::shared_ptr<Listing> listingOf(std::string const& folder);
   static void readListing(std::string const& folder, Listing& listing);
   static void startGeneration();
+
+  // Reads the listed file, marking it used; empty when the read fails.
+  static std::vector<char> readEntry(std::string const& folder, Entry& entry);
+  // The bytes of the first listed file the test accepts.
+  template <typename Matches>
+  static std::vector<char> readFirst(std::string const& folder,
+                                     Matches const& matches);
+  // Deletes every listed file the test accepts.
+  template <typename Matches>
+  static void deleteMatching(std::string const& folder, Matches const& matches);
 
   // Writes through a temporary file and a rename; true when the target now
   // holds the bytes.

@@ -25,7 +25,9 @@ class IPlaylist;
 
 class IPlayer {
  public:
-  enum Repeat { RepeatOne = -1, RepeatOff = 0, RepeatAll = 1 };
+  // A fixed underlying type: a stored value outside the three is kept as
+  // it is (and acts as RepeatOff).
+  enum Repeat : int { RepeatOne = -1, RepeatOff = 0, RepeatAll = 1 };
 
   IPlayer() : _playing(false), _ratio(0.0f), _rating(0) {}
   virtual ~IPlayer() {}

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <boost/weak_ptr.hpp>
+
 #include "core/base/default_executor.h"
 #include "core/base/log_stream.h"
 #include "core/playback/decoder_mpg123.h"
@@ -89,9 +91,15 @@ void PlaybackItem::waitForData() {
   if (!_data) return;
   int64_t offset = _readOffset;
   if (_waitingFor.exchange(offset, std::memory_order_acq_rel) == offset) return;
-  boost::shared_ptr<PlaybackItem> self = shared_from_this();
-  boost::shared_ptr<IPlaybackData> data = _data;
-  _data->whenReached(static_cast<int>(offset), [self, data, offset] {
+  // The waiter stays in the data's list until the offset arrives, which for
+  // a stalled stream may be never: it must keep neither the item nor the
+  // data alive, or both would leak (the data would even hold itself).
+  boost::weak_ptr<PlaybackItem> weakSelf = shared_from_this();
+  boost::weak_ptr<IPlaybackData> weakData = _data;
+  _data->whenReached(static_cast<int>(offset), [weakSelf, weakData, offset] {
+    boost::shared_ptr<PlaybackItem> self = weakSelf.lock();
+    boost::shared_ptr<IPlaybackData> data = weakData.lock();
+    if (!self || !data) return;
     int64_t expected = offset;
     self->_waitingFor.compare_exchange_strong(expected, -1, std::memory_order_acq_rel);
     if (data->hasFailed() || data->isFinished()) {

@@ -196,6 +196,27 @@ TEST_F(PosixFileManagerTest, DeleteWithPrefixRemovesEveryMatchAndForgetsThem) {
   EXPECT_EQ(onDisk().size(), 2u);
 }
 
+TEST_F(PosixFileManagerTest, ExactNamesMatchOnlyThemselves) {
+  for (char const* name : {"ab-xy.jpg", "ab-x.png", "ab-x", "ab-x.jpg.old"}) {
+    makeFile(name, 10, 1000);
+  }
+  PosixFileManager manager;
+  EXPECT_TRUE(manager.readFile(_folder.path(), "ab-x.jpg").empty());
+  EXPECT_EQ(manager.readFile(_folder.path(), "ab-x.png"), filled(10, 'x'));
+  manager.deleteFile(_folder.path(), "ab-x");
+  manager.deleteFile(_folder.path(), "ab-x.jpg");  // none: nothing happens
+  EXPECT_EQ(onDisk(), (std::set<std::string>{"ab-xy.jpg", "ab-x.png", "ab-x.jpg.old"}));
+  // The deleted file no longer counts in a trim.
+  manager.trimDirectory(_folder.path(), 30);
+  EXPECT_EQ(onDisk().size(), 3u);
+  // Empty names are no file names.
+  LogCapture log;
+  EXPECT_TRUE(manager.readFile(_folder.path(), "").empty());
+  manager.deleteFile(_folder.path(), "");
+  EXPECT_EQ(log.lines().size(), 2u);
+  EXPECT_EQ(onDisk().size(), 3u);
+}
+
 TEST_F(PosixFileManagerTest, RewritingAFileReplacesItAndCountsItOnce) {
   PosixFileManager manager;
   manager.writeFile(_folder.path(), "k.png", filled(100, 'a'));

@@ -266,3 +266,35 @@ TEST(PlaybackItemTest, ItemWithoutDataIsFinishedAndSilent) {
 
 }  // namespace
 }  // namespace Tulk
+
+namespace Tulk {
+namespace {
+
+TEST(PlaybackItemLifetimeTest, AnItemWaitingOnAStalledStreamIsFreedWhenLetGo) {
+  // The item registers a waiter with the data that may never be called; it
+  // must not keep the item (or the data) alive once its owner lets go.
+  Clip const& clip = TestMedia::shortClip();
+  auto data = boost::shared_ptr<MemoryPlaybackData>(
+      new MemoryPlaybackData(clip.bytes, static_cast<int>(clip.bytes.size() / 4)));
+  boost::weak_ptr<PlaybackItem> weakItem;
+  boost::weak_ptr<MemoryPlaybackData> weakData = data;
+  {
+    auto item = itemFor(data);
+    weakItem = item;
+    std::vector<float> buffer(1024);
+    // Pull until the item has decoded what arrived and waits for more.
+    for (int i = 0; i < 200; ++i) {
+      item->getUncompressedDataInto(reinterpret_cast<char*>(buffer.data()),
+                                    static_cast<int>(buffer.size() * sizeof(float)));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  data.reset();
+  for (int i = 0; i < 5000 && !weakItem.expired(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(weakItem.expired());
+  EXPECT_TRUE(weakData.expired());
+}
+
+}  // namespace
+}  // namespace Tulk

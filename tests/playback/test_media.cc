@@ -122,7 +122,37 @@ std::pair<Clip, Clip> const& sineHalves() {
   return halves;
 }
 
+std::vector<Clip> const& sineThirds() {
+  static std::vector<Clip> thirds = [] {
+    const long long total = 15 * 44100;
+    const long long splits[] = {0, 5 * 44100 + 517, 10 * 44100 + 1033, total};
+    generate({"third1.mp3", "third2.mp3", "third3.mp3"}, [&](std::string const& work) {
+      std::string whole = work + "/long-sine.wav";
+      std::ostringstream synth;
+      synth << "synth 15 sine " << kSineHz << " vol " << kSineAmplitude;
+      run("sox -D -n -r 44100 -c 2 -b 16 '" + whole + "' " + synth.str());
+      for (int i = 0; i < 3; ++i) {
+        std::string base = work + "/third" + std::to_string(i + 1);
+        std::ostringstream cut;
+        cut << "sox -D '" << whole << "' '" << base << ".wav' trim " << splits[i] << "s";
+        if (i < 2) cut << " " << splits[i + 1] - splits[i] << "s";
+        run(cut.str());
+        run("lame --quiet -b 192 '" + base + ".wav' '" + base + ".mp3'");
+      }
+    });
+    std::vector<Clip> parts;
+    for (int i = 0; i < 3; ++i) {
+      std::string path = mediaDir() + "/third" + std::to_string(i + 1) + ".mp3";
+      parts.push_back(Clip{path, readFile(path), splits[i + 1] - splits[i]});
+    }
+    return parts;
+  }();
+  return thirds;
+}
+
 }  // namespace
+
+Clip const& sineThird(int index) { return sineThirds().at(index); }
 
 Clip const& longSweep() {
   static Clip clip = encode("sweep320", "synth 240 sine 100-6000 vol 0.5", 240LL * 44100, "-b 320 --cbr");

@@ -30,6 +30,10 @@ Clip const& shortClip();
 // files, each encoded with lame's gapless information.
 Clip const& sineFirstHalf();
 Clip const& sineSecondHalf();
+// The same sine, 15 seconds long, split at samples inside MP3 frames into
+// three files of about 5 seconds (index 0, 1, 2), encoded the same way:
+// long enough for the player to prepare each next song before the switch.
+Clip const& sineThird(int index);
 // The sine's frequency and amplitude.
 const double kSineHz = 1000.0;
 const double kSineAmplitude = 0.5;

@@ -82,6 +82,10 @@ class FakeSession : public GooglePlaySession {
                         std::vector<std::vector<SongEntry>> const& batches);
   void closeGate(int freePasses = 0);
   void openGate();
+  // The session's own signals, fired by the test.
+  void setBusy(bool busy) { _busy.signal(busy); }
+  void fireConnected() { _connected.signal(); }
+  void fireCategoriesChanged() { _categoriesChanged.signal(); }
 
   // The calls so far, one line each.
   std::vector<std::string> log() const;

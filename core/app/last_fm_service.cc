@@ -1,0 +1,113 @@
+#include "core/app/last_fm_service.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include "core/app/last_fm_protocol.h"
+
+namespace Tulk {
+
+namespace {
+
+bool isEmptyAnswer(Json::Value const& answer) {
+  return answer.isNull() ||
+         ((answer.isArray() || answer.isObject()) && answer.empty());
+}
+
+// value[name] for objects, null otherwise (operator[] asserts on others).
+Json::Value member(Json::Value const& value, char const* name) {
+  return value.isObject() ? value[name] : Json::Value();
+}
+
+std::string text(Json::Value const& value) {
+  return value.isConvertibleTo(Json::stringValue) ? value.asString()
+                                                  : std::string();
+}
+
+std::string lookUp(std::string const& artist, std::string const& album,
+                   std::string const& track, int size) {
+  if (artist.empty()) return std::string();
+  Json::Value images;
+  if (!album.empty()) {
+    LastFmParams params;
+    params["artist"] = artist;
+    params["album"] = album;
+    params["autocorrect"] = "1";
+    Json::Value const answer = albumGetInfo(params);
+    if (!isEmptyAnswer(answer)) images = member(member(answer, "album"), "image");
+  } else {
+    if (!track.empty()) {
+      LastFmParams params;
+      params["artist"] = artist;
+      params["track"] = track;
+      params["autocorrect"] = "1";
+      Json::Value const answer = trackGetInfo(params);
+      if (!isEmptyAnswer(answer)) {
+        images = member(member(member(answer, "track"), "album"), "image");
+      }
+    }
+    if (!images.isArray()) {
+      LastFmParams params;
+      params["artist"] = artist;
+      params["autocorrect"] = "1";
+      Json::Value const answer = artistGetInfo(params);
+      if (!isEmptyAnswer(answer)) {
+        images = member(member(answer, "artist"), "image");
+      }
+    }
+  }
+  return LastFmService::chooseImage(images, size);
+}
+
+}  // namespace
+
+int LastFmService::pixelsOfSizeName(std::string const& name) {
+  static std::map<std::string, int> const pixels = {
+      {"small", 34},  {"medium", 64},      {"large", 174},
+      {"xlarge", 300}, {"extralarge", 300}, {"mega", 1500}};
+  std::map<std::string, int>::const_iterator it = pixels.find(name);
+  return it == pixels.end() ? 0 : it->second;
+}
+
+std::string LastFmService::chooseImage(Json::Value const& images, int size) {
+  if (!images.isArray()) return std::string();
+  std::map<int, std::string> candidates;
+  for (Json::Value const& image : images) {
+    std::string const address = text(member(image, "#text"));
+    int const pixels = pixelsOfSizeName(text(member(image, "size")));
+    if (address.empty() || pixels == 0) continue;
+    candidates.insert(std::make_pair(pixels, address));  // the first stays
+  }
+  if (candidates.empty()) return std::string();
+  std::map<int, std::string>::const_reverse_iterator chosen =
+      candidates.rbegin();
+  for (std::map<int, std::string>::const_reverse_iterator next =
+           std::next(chosen);
+       next != candidates.rend() && next->first >= size; ++next) {
+    chosen = next;
+  }
+  return chosen->second;
+}
+
+std::string LastFmService::getAlbumArtUrlForArtist(std::string const& artist,
+                                                   std::string const& album,
+                                                   std::string const& track,
+                                                   int size,
+                                                   boost::weak_ptr<void> owner) {
+  return doGetAlbumArtUrlForArtist(artist, album, track, size, [owner] {
+    return static_cast<bool>(owner.lock());
+  });
+}
+
+std::string doGetAlbumArtUrlForArtist(
+    std::string const& artist, std::string const& album,
+    std::string const& track, int size,
+    boost::function<bool()> const& stillWanted) {
+  std::string result;
+  LastFmProtocol::lastFmExecutor()->addTaskAndWait([&] {
+    if (stillWanted && !stillWanted()) return;
+    result = lookUp(artist, album, track, size);
+  });
+  return result;
+}
+
+}  // namespace Tulk

@@ -1,0 +1,48 @@
+// Album art from Last.fm: the address of the picture that best fits a
+// wanted pixel size, for an album, else a song's album, else the artist. No
+// Last.fm session is needed; the lookup runs on the Last.fm executor.
+//
+// Thread safety: any thread but the main one (the calls block until the
+// Last.fm executor has run the lookup, behind other Last.fm work).
+
+#ifndef TULK_CORE_APP_LAST_FM_SERVICE_H_
+#define TULK_CORE_APP_LAST_FM_SERVICE_H_
+
+#include <map>
+#include <string>
+
+#include <boost/function.hpp>
+#include <boost/weak_ptr.hpp>
+#include <json/json.h>
+
+namespace Tulk {
+
+class LastFmService {
+ public:
+  // The image address, or empty when Last.fm offers none, the request
+  // failed, artist is empty, or owner has gone before the lookup started.
+  // size is the wanted edge in pixels; owner's life says whether the answer
+  // is still wanted.
+  static std::string getAlbumArtUrlForArtist(std::string const& artist,
+                                             std::string const& album,
+                                             std::string const& track, int size,
+                                             boost::weak_ptr<void> owner);
+
+  // The pixel size a Last.fm size name stands for; 0 for unknown names.
+  static int pixelsOfSizeName(std::string const& name);
+  // Of an answer's "image" array: the smallest image of at least size
+  // pixels, else the largest; empty without usable entries. Of two entries
+  // of one pixel size the first counts.
+  static std::string chooseImage(Json::Value const& images, int size);
+};
+
+// The lookup itself, run as one task on the Last.fm executor and waited
+// for; stillWanted is asked when the task starts.
+std::string doGetAlbumArtUrlForArtist(std::string const& artist,
+                                      std::string const& album,
+                                      std::string const& track, int size,
+                                      boost::function<bool()> const& stillWanted);
+
+}  // namespace Tulk
+
+#endif  // TULK_CORE_APP_LAST_FM_SERVICE_H_

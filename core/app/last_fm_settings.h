@@ -1,0 +1,45 @@
+// Where the Last.fm client sends its calls and what it signs them with.
+//
+// The application installs a source (its configuration); tests point it at
+// the stand-in server. Without a source the real service's hosts hold and the
+// API key and shared secret are empty: the program's key and secret are
+// configuration, never part of the code.
+//
+// Thread safety: any thread; the source is called on the asking thread.
+
+#ifndef TULK_CORE_APP_LAST_FM_SETTINGS_H_
+#define TULK_CORE_APP_LAST_FM_SETTINGS_H_
+
+#include <boost/function.hpp>
+#include <string>
+
+namespace Tulk {
+
+struct LastFmSettings {
+  // The web service: scheme "://" apiHost "/2.0/".
+  std::string scheme = "https";
+  std::string apiHost = "ws.audioscrobbler.com";
+  // The authorisation page: scheme "://" authHost "/api/auth/".
+  std::string authHost = "www.last.fm";
+  // 32 lower-case hexadecimal digits each, issued by Last.fm. The secret
+  // only ever enters signatures; it is never sent.
+  std::string apiKey;
+  std::string sharedSecret;
+
+  std::string apiEndpoint() const { return scheme + "://" + apiHost + "/2.0/"; }
+  std::string authPage() const {
+    return scheme + "://" + authHost + "/api/auth/";
+  }
+};
+
+typedef boost::function<LastFmSettings()> LastFmSettingsSource;
+
+// Replaces the source; an empty one restores the defaults.
+void setLastFmSettingsSource(LastFmSettingsSource const& source);
+
+// The settings as the current source gives them now.
+LastFmSettings currentLastFmSettings();
+
+}  // namespace Tulk
+
+#endif  // TULK_CORE_APP_LAST_FM_SETTINGS_H_

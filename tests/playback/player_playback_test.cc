@@ -1,0 +1,338 @@
+// The player driving the real controller and pipeline, heard through the
+// capture worker at the pace of real playback.
+#include "core/playback/player.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <set>
+#include <chrono>
+#include <thread>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "core/base/default_executor.h"
+#include "core/base/global_locale.h"
+#include "core/base/main_queue.h"
+#include "core/model/basic_playlist.h"
+#include "core/playback/capture_worker.h"
+#include "core/playback/playback_controller.h"
+#include "tests/playback/fixed_song_array.h"
+#include "tests/playback/memory_playback_data.h"
+#include "tests/playback/player_test_session.h"
+#include "tests/playback/served_playback_data.h"
+#include "tests/playback/test_media.h"
+#include "tests/standin/standin_server.h"
+#include "tests/support/fake_app.h"
+
+namespace Tulk {
+namespace {
+
+using TestMedia::Clip;
+
+const std::chrono::seconds kEventually(90);
+const int kCycleBytes = CaptureWorker::kFramesPerCycle * 8;
+
+int threadCount() {
+  int count = 0;
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+    closedir(tasks);
+  }
+  return count;
+}
+
+unsigned durationOf(Clip const& clip) {
+  return static_cast<unsigned>(clip.sourceFrames * 1000 / 44100);
+}
+
+class PlayerPlaybackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Base::initGlobalLocale();
+    _app = FakeApp::install();
+    _worker.reset(new CaptureWorker(CaptureWorker::kRealTime));
+    _controller = PlaybackController::create(_worker);
+    _session = PlayerTestSession::create(_app);
+  }
+
+  void TearDown() override {
+    // Let the player's last requests run before the process may end.
+    Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(200));
+    _controller->shutdown();
+    // The controller and its delegate hold each other.
+    _controller->setDelegate(boost::shared_ptr<PlaybackControllerDelegate>());
+    Base::MainQueue::runPending();
+    IApp::setInstance(boost::shared_ptr<IApp>());
+  }
+
+  void makePlayer() {
+    _player = Player::create(_controller);
+    _playedToken = _player->playedSong().connect(
+        [this](SongEntry entry) { _playedOrder.push_back(entry.entryId()); },
+        Base::defaultExecutor());
+    _playedOrder.clear();
+  }
+
+  // The three parts of the long sine as songs "a", "b", "c" of one list,
+  // each stream held in memory.
+  boost::shared_ptr<IPlaylist> sineThirdsPlaylist() {
+    std::map<std::string, std::string> bytes;
+    std::vector<SongEntry> entries;
+    for (int i = 0; i < 3; ++i) {
+      std::string id(1, static_cast<char>('a' + i));
+      Clip const& clip = TestMedia::sineThird(i);
+      bytes[id] = clip.bytes;
+      _clips[id] = &clip;
+      entries.push_back(SongEntry(_session->makeSong(id, durationOf(clip)), "e" + id));
+    }
+    _session->setDataSource([bytes](std::string const& id) -> boost::shared_ptr<IPlaybackData> {
+      return MemoryPlaybackData::complete(bytes.at(id));
+    });
+    _array = boost::make_shared<FixedSongArray>(entries);
+    return boost::make_shared<BasicPlaylist>(boost::weak_ptr<ISession>(_session), "thirds",
+                                             "thirds", _array);
+  }
+
+  // The reference sound of the songs one after the other.
+  std::vector<float> joined(std::vector<std::string> const& songs) {
+    std::vector<float> sound;
+    for (auto const& id : songs) {
+      std::vector<float> const& part = TestMedia::referenceDecode(*_clips.at(id));
+      sound.insert(sound.end(), part.begin(), part.end());
+    }
+    return sound;
+  }
+
+  boost::shared_ptr<FakeApp> _app;
+  boost::shared_ptr<CaptureWorker> _worker;
+  boost::shared_ptr<PlaybackController> _controller;
+  boost::shared_ptr<PlayerTestSession> _session;
+  boost::shared_ptr<FixedSongArray> _array;
+  boost::shared_ptr<Player> _player;
+  std::map<std::string, Clip const*> _clips;
+  std::vector<std::string> _playedOrder;  // entry ids as published, "" when stopped
+  boost::shared_ptr<Base::SignalConnectionTokenBase> _playedToken;
+};
+
+// Between the first and the last sound every pull was served in full.
+void expectNoGap(std::vector<int> const& cycles) {
+  size_t first = 0;
+  while (first < cycles.size() && cycles[first] == 0) ++first;
+  size_t last = cycles.size();
+  while (last > first && cycles[last - 1] == 0) --last;
+  ASSERT_LT(first, last);
+  for (size_t i = first; i + 1 < last; ++i) {
+    ASSERT_EQ(kCycleBytes, cycles[i]) << "cycle " << i - first << " after the first sound";
+  }
+}
+
+struct ModeCase {
+  char const* name;
+  int repeat;
+  bool shuffle;
+  // The songs heard, in order, before the test looks (list order; with
+  // shuffle the list's own shuffle order from "a" is used instead).
+  std::vector<std::string> heard;
+  bool stopsAfter;
+};
+
+void PrintTo(ModeCase const& mode, std::ostream* out) { *out << mode.name; }
+
+class PlayerModesTest : public PlayerPlaybackTest,
+                        public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(PlayerModesTest, OrderStopsAndGaplessSwitches) {
+  ModeCase const& mode = GetParam();
+  _app->fakePreferences().setIntegerForKey("repeat", mode.repeat);
+  _app->fakePreferences().setBoolForKey("shuffle", mode.shuffle);
+  auto playlist = sineThirdsPlaylist();
+  std::vector<std::string> heard = mode.heard;
+  if (mode.shuffle) {
+    _array->reshuffleWithSeed(_array->entryAt(0), 7);
+    heard = {"a"};
+    SongEntry at = _array->entryAt(0);
+    for (int i = 0; i < 2; ++i) {
+      at = _array->adjacentShuffledEntry(at, true, false);
+      ASSERT_TRUE(at.valid());
+      heard.push_back(at.song()->id());
+    }
+  }
+  makePlayer();
+  _player->playEntry(playlist, _array->entryAt(0));
+
+  std::vector<float> const expected = joined(heard);
+  ASSERT_TRUE(Base::MainQueue::runUntil(
+      [&] {
+        return _worker->samples().size() >= expected.size() + 44100 * 2 ||
+               !_player->playedSong().lastValue().valid();
+      },
+      kEventually));
+  if (!mode.stopsAfter) _player->playPause();
+  Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(300));
+
+  std::vector<std::string> published;
+  for (auto const& id : _playedOrder) {
+    if (published.empty() || published.back() != id) published.push_back(id);
+  }
+  std::vector<std::string> expectedOrder;
+  for (auto const& id : heard) {
+    if (expectedOrder.empty() || expectedOrder.back() != "e" + id) expectedOrder.push_back("e" + id);
+  }
+  if (mode.stopsAfter) {
+    expectedOrder.push_back("");
+    EXPECT_FALSE(_player->playing().lastValue());
+    EXPECT_EQ("00:00", _player->elapsed().lastValue());
+  }
+  if (!mode.stopsAfter) published.resize(std::min(published.size(), expectedOrder.size()));
+  EXPECT_EQ(expectedOrder, published);
+
+  // Heard whole, one song right after the other: the sound is the songs'
+  // sound back to back, and no pull came up short in between.
+  std::vector<float> captured = _worker->samples();
+  ASSERT_GE(captured.size(), expected.size());
+  EXPECT_LE(TestMedia::maxDifference(expected, captured, 0), 1e-6f);
+  expectNoGap(_worker->cycleResults());
+  if (mode.stopsAfter) {
+    EXPECT_LT(captured.size() - expected.size(), static_cast<size_t>(kCycleBytes / 4));
+  }
+  // One stream request per song heard (the song after the last may have
+  // been prepared already when the test paused).
+  size_t const requests = _session->requests().size();
+  EXPECT_GE(requests, heard.size());
+  EXPECT_LE(requests, heard.size() + (mode.stopsAfter ? 0 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PlayerModesTest,
+    ::testing::Values(ModeCase{"RepeatOff", 0, false, {"a", "b", "c"}, true},
+                      ModeCase{"RepeatAll", 1, false, {"a", "b", "c", "a"}, false},
+                      ModeCase{"RepeatOne", -1, false, {"a", "a", "a"}, false},
+                      ModeCase{"Shuffle", 0, true, {}, true}),
+    [](::testing::TestParamInfo<ModeCase> const& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerPlaybackTest, RapidChoicesEndWithTheLastSongPlaying) {
+  std::vector<SongEntry> entries;
+  Clip const& clip = TestMedia::sineThird(0);
+  for (int i = 0; i < 10; ++i) {
+    std::string id = "song" + std::to_string(i);
+    entries.push_back(SongEntry(_session->makeSong(id, durationOf(clip)), "e" + std::to_string(i)));
+  }
+  std::string const bytes = clip.bytes;
+  _session->setDataSource([bytes](std::string const&) -> boost::shared_ptr<IPlaybackData> {
+    return MemoryPlaybackData::complete(bytes);
+  });
+  // Every stream request takes a while, as over a slow network.
+  _session->setAnswerDelay(std::chrono::milliseconds(1500));
+  _array = boost::make_shared<FixedSongArray>(entries);
+  auto playlist =
+      boost::make_shared<BasicPlaylist>(boost::weak_ptr<ISession>(_session), "ten", "ten", _array);
+  makePlayer();
+  int const threadsBefore = threadCount();
+
+  auto const started = std::chrono::steady_clock::now();
+  for (int i = 0; i < 10; ++i) {
+    _player->playEntry(playlist, entries[i]);
+    Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(80));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5))
+      << "the main thread never waits for a request";
+
+  ASSERT_TRUE(Base::MainQueue::runUntil(
+      [&] {
+        return _worker->soundCycles() > 20 && _player->ratio().lastValue() > 0.0f &&
+               _player->elapsed().lastValue() != "00:00";
+      },
+      kEventually))
+      << "no deadlock: the last song plays";
+  EXPECT_EQ(entries[9], _player->playedSong().lastValue());
+  EXPECT_TRUE(_player->playing().lastValue());
+  EXPECT_EQ("song9", _controller->currentSong()->id());
+  EXPECT_EQ("00:0", _player->remaining().lastValue().substr(0, 4)) << "of a 5-second song";
+
+  std::vector<PlayerTestSession::Request> requests = _session->requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_LE(requests.size(), 10u);
+  // A request replaced before it started is not sent at all (on a loaded
+  // machine even the first may be).
+  if (requests.size() > 1) {
+    EXPECT_TRUE(requests.front().interrupted) << "the superseded request stopped waiting";
+  }
+  EXPECT_EQ("song9", requests.back().songId);
+  EXPECT_FALSE(requests.back().interrupted);
+  for (size_t i = 0; i + 1 < requests.size(); ++i) {
+    EXPECT_TRUE(requests[i].interrupted) << requests[i].songId << " was waited for in full";
+  }
+  EXPECT_EQ(1, _session->mostAtOnce()) << "one play request at a time";
+  EXPECT_LT(threadCount() - threadsBefore, 16) << "threads stay bounded";
+}
+
+TEST_F(PlayerPlaybackTest, LibraryAndCatalogueSongsPlayFromTheServerWithReportsAndTimes) {
+  Standin::Server server;
+  Clip const& clip = TestMedia::sineThird(0);
+  // A library id has a '-', a catalogue id has none.
+  server.serveBytes("/stream/lib-0001", clip.bytes, "audio/mpeg");
+  server.serveBytes("/stream/Tcatalogue1", clip.bytes, "audio/mpeg");
+  std::string const base = server.baseUrl();
+  _session->setDataSource([base](std::string const& id) -> boost::shared_ptr<IPlaybackData> {
+    return boost::make_shared<ServedPlaybackData>(base + "/stream/" + id);
+  });
+  std::vector<SongEntry> entries{
+      SongEntry(_session->makeSong("lib-0001", durationOf(clip)), "lib-0001"),
+      SongEntry(_session->makeSong("Tcatalogue1", durationOf(clip)), "Tcatalogue1")};
+  _array = boost::make_shared<FixedSongArray>(entries);
+  auto playlist =
+      boost::make_shared<BasicPlaylist>(boost::weak_ptr<ISession>(_session), "two", "two", _array);
+  makePlayer();
+
+  // Deliveries already queued run even after the connection is dropped:
+  // what they write outlives the test body.
+  struct Heard {
+    std::vector<std::chrono::steady_clock::time_point> reportTimes;
+    std::set<std::string> elapsedTexts, remainingTexts;
+  };
+  auto heard = boost::make_shared<Heard>();
+  auto elapsedToken = _player->elapsed().connect(
+      [heard](std::string text) {
+        heard->reportTimes.push_back(std::chrono::steady_clock::now());
+        heard->elapsedTexts.insert(text);
+      },
+      Base::defaultExecutor());
+  auto remainingToken = _player->remaining().connect(
+      [heard](std::string text) { heard->remainingTexts.insert(text); }, Base::defaultExecutor());
+  std::vector<std::chrono::steady_clock::time_point>& reportTimes = heard->reportTimes;
+  std::set<std::string>& elapsedTexts = heard->elapsedTexts;
+  std::set<std::string>& remainingTexts = heard->remainingTexts;
+
+  _player->playEntry(playlist, entries[0]);
+  ASSERT_TRUE(Base::MainQueue::runUntil(
+      [&] { return _player->playedSong().lastValue() == entries[1]; }, kEventually))
+      << "the library song plays to its end, then the catalogue song";
+  ASSERT_TRUE(Base::MainQueue::runUntil(
+      [&] { return !_player->playedSong().lastValue().valid(); }, kEventually));
+
+  EXPECT_EQ(1u, server.requestsTo("/stream/lib-0001").size());
+  EXPECT_EQ(1u, server.requestsTo("/stream/Tcatalogue1").size());
+  for (char const* text : {"00:00", "00:01", "00:02", "00:03", "00:04"}) {
+    EXPECT_TRUE(elapsedTexts.count(text)) << text;
+  }
+  for (char const* text : {"00:05", "00:04", "00:03", "00:02", "00:01"}) {
+    EXPECT_TRUE(remainingTexts.count(text)) << text;
+  }
+  // About every 250 ms while a song plays: the median gap between reports.
+  std::vector<long> gaps;
+  for (size_t i = 1; i < reportTimes.size(); ++i) {
+    gaps.push_back(static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         reportTimes[i] - reportTimes[i - 1])
+                                         .count()));
+  }
+  ASSERT_GE(gaps.size(), 20u);
+  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+  long const median = gaps[gaps.size() / 2];
+  EXPECT_GE(median, 150);
+  EXPECT_LE(median, 1000);
+}
+
+}  // namespace
+}  // namespace Tulk
