@@ -24,6 +24,7 @@ CaptureWorker::CaptureWorker(Mode mode, std::string const& wavPath, bool keepSam
       _keepSamples(keepSamples),
       _playing(false),
       _quit(false),
+      _destroyed(std::make_shared<std::atomic<bool>>(false)),
       _volume(1.0f),
       _soundCycles(0),
       _wav(nullptr),
@@ -44,6 +45,7 @@ CaptureWorker::~CaptureWorker() {
     std::lock_guard<std::mutex> lock(_mutex);
     _quit = true;
   }
+  *_destroyed = true;
   _wake.notify_all();
   if (_thread.get_id() == std::this_thread::get_id()) {
     _thread.detach();  // released from inside its own pull
@@ -123,6 +125,7 @@ void CaptureWorker::run() {
   std::vector<float> cycle(kCycleBytes / sizeof(float));
   std::chrono::steady_clock::time_point due = std::chrono::steady_clock::now();
   bool wasPlaying = false;
+  std::shared_ptr<std::atomic<bool>> destroyed = _destroyed;
 
   std::unique_lock<std::mutex> lock(_mutex);
   while (!_quit) {
@@ -144,7 +147,10 @@ void CaptureWorker::run() {
     if (delivered > 0 && delivered < kCycleBytes) {
       std::memset(bytes + delivered, 0, static_cast<size_t>(kCycleBytes - delivered));
     }
+    // The last reference to the controller may go here, and with it this
+    // worker (its destructor then runs on this thread and detaches it).
     source.reset();
+    if (*destroyed) return;
 
     lock.lock();
     _cycleResults.push_back(delivered);

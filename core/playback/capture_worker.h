@@ -12,8 +12,10 @@
 #ifndef TULK_CORE_PLAYBACK_CAPTURE_WORKER_H_
 #define TULK_CORE_PLAYBACK_CAPTURE_WORKER_H_
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -58,6 +60,10 @@ class CaptureWorker : public IPlaybackWorker {
   std::condition_variable _wake;
   bool _playing;
   bool _quit;
+  // Set by the destructor; shared with the thread, which may itself drop
+  // the last reference (through the controller) and must then stop
+  // without touching this object again.
+  std::shared_ptr<std::atomic<bool>> _destroyed;
   float _volume;
   std::vector<float> _samples;
   std::vector<int> _cycleResults;

@@ -149,12 +149,14 @@ bool const kPrintedRandom = printRandomWhenAsked();
 std::string randomOfAFreshProcess() {
   char self[4096] = {0};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return "";
-  std::string const command = std::string("TULK_PRINT_RANDOM=1 '") + self + "' 2>/dev/null";
+  // The child's standard error stays ours, so a sanitizer's report from it
+  // is seen; a child that fails gives no string.
+  std::string const command = std::string("TULK_PRINT_RANDOM=1 '") + self + "'";
   FILE* child = popen(command.c_str(), "r");
   if (!child) return "";
   char line[64] = {0};
   if (!std::fgets(line, sizeof line, child)) line[0] = 0;
-  pclose(child);
+  if (pclose(child) != 0) return "";
   return line;
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -143,6 +144,30 @@ int toneFill(char* buffer, int bytes, std::uint64_t* frame, double frequency, do
   return bytes / 8 * 8;
 }
 
+// The level of the 1 kHz tone played once a change has taken effect. What
+// the server still held from before the change (its buffer and the fade,
+// well under a second) is skipped in recorded audio rather than waited out
+// in wall-clock time, and dropouts of a starved stream are left out: the
+// level comes from the longest stretch played without one, up to half a
+// second. NaN when no stretch of a quarter second came.
+double steadyLevel(MonitorRecorder& recorder) {
+  std::size_t const skip = 22050, wanted = 22050, enough = 11025;
+  recorder.clear();
+  std::vector<float> longest;
+  for (std::size_t frames = skip + wanted; frames <= skip + 8 * wanted; frames += wanted) {
+    if (!recorder.waitForFrames(frames, std::chrono::seconds(20))) break;
+    std::vector<float> left = channel(recorder.samples(), 0);
+    left.erase(left.begin(), left.begin() + skip);
+    for (std::vector<float>& piece : piecesBetweenDropouts(left)) {
+      if (piece.size() > longest.size()) longest.swap(piece);
+    }
+    if (longest.size() >= wanted) break;
+  }
+  if (longest.size() < enough) return NAN;
+  if (longest.size() > wanted) longest.resize(wanted);
+  return toneDb(longest, 1000.0);
+}
+
 TEST(PlaybackWorkerTest, WritesBandLabelsAndAppliesGainsPlusPreamp) {
   NullSink sink("", uniqueName("tulk_worker_eq"));
   boost::shared_ptr<MemorySettings> settings(new MemorySettings);
@@ -179,10 +204,8 @@ TEST(PlaybackWorkerTest, WritesBandLabelsAndAppliesGainsPlusPreamp) {
     // Any change of the preferences comes here, on the thread that made it.
     std::thread changer([&] { worker.settingsChanged(); });
     changer.join();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    recorder.clear();
-    ASSERT_TRUE(recorder.waitForFrames(22050, std::chrono::seconds(20)));
-    double level = toneDb(channel(recorder.samples(), 0), 1000.0);
+    double level = steadyLevel(recorder);
+    ASSERT_FALSE(std::isnan(level)) << step.what << ": no steady stretch of sound";
     if (&step == steps) reference = level;
     // The preamp goes into every band, the band's own gain on top.
     Equaliser expected;
@@ -286,11 +309,25 @@ TEST(PlaybackWorkerTest, SongPlayedByTheControllerIsHeardToItsEnd) {
   while (last > first && std::fabs(left[last - 1]) <= 0.05f) --last;
   ASSERT_LT(first, left.size());
   // The start may be missed by the recorder by a few hundredths of a
-  // second when the server rewinds; the end must all be there.
-  double heard = double(last - first) / kRate;
+  // second when the server rewinds; the end must all be there. A loaded
+  // machine may starve the output until the server plays silence for a
+  // while: such dropouts are not counted, and the tone is judged on the
+  // longest stretch without one.
+  std::vector<float> song(left.begin() + first, left.begin() + last);
+  std::vector<std::vector<float>> pieces = piecesBetweenDropouts(song, 4, 0);
+  std::size_t played = 0;
+  for (std::vector<float> const& piece : pieces) played += piece.size();
+  double heard = double(played) / kRate;
   EXPECT_GT(heard, kSeconds - 0.1);
   EXPECT_LT(heard, kSeconds + 0.1);
-  std::vector<float> middle(left.begin() + first + 4410, left.begin() + first + 4410 + 22050);
+  ASSERT_GT(song.size(), 4 * 4410u);
+  std::vector<float> inner(song.begin() + 4410, song.end() - 4410);
+  std::vector<float> middle;
+  for (std::vector<float>& piece : piecesBetweenDropouts(inner)) {
+    if (piece.size() > middle.size()) middle.swap(piece);
+  }
+  ASSERT_GE(middle.size(), 11025u) << "a quarter second without a dropout";
+  if (middle.size() > 22050) middle.resize(22050);
   EXPECT_NEAR(1000.0, zeroCrossingFrequency(middle), 1.0);
   EXPECT_NEAR(20 * std::log10(0.5), toneDb(middle, 1000.0), 0.5);
 

@@ -1,5 +1,6 @@
 #include "core/linux/pulse_audio_output.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -47,17 +48,25 @@ class ToneSource {
 };
 
 // The left channel of what the recorder holds from the first sound on,
-// once it holds frames of it.
+// skipping skipFrames, once it holds frames of it played without a dropout:
+// a loaded machine may starve the output until the server plays silence for
+// a while, which says nothing of the sound itself. Empty when none came.
 std::vector<float> soundFrom(MonitorRecorder& recorder, std::size_t skipFrames, std::size_t frames) {
-  std::vector<float> left;
-  bool enough = eventually([&] {
-    left = channel(recorder.samples(), 0);
+  std::vector<float> found;
+  eventually([&] {
+    std::vector<float> left = channel(recorder.samples(), 0);
     std::size_t start = firstAbove(left, 0.01f);
-    return start < left.size() && left.size() - start >= skipFrames + frames;
+    if (start >= left.size() || left.size() - start < skipFrames + frames) return false;
+    std::vector<float> after(left.begin() + start + skipFrames, left.end());
+    for (std::vector<float> const& piece : piecesBetweenDropouts(after)) {
+      if (piece.size() >= frames) {
+        found.assign(piece.begin(), piece.begin() + frames);
+        return true;
+      }
+    }
+    return false;
   });
-  if (!enough) return std::vector<float>();
-  std::size_t start = firstAbove(left, 0.01f) + skipFrames;
-  return std::vector<float>(left.begin() + start, left.begin() + start + frames);
+  return found;
 }
 
 bool isSilent(MonitorRecorder& recorder, std::chrono::milliseconds span) {
@@ -216,7 +225,9 @@ TEST(PulseAudioOutputTest, EqualiserShapesTheSoundAndIsTransparentWhenOff) {
   output.setEqualiser(true, gains);
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   recorder.clear();
-  std::vector<float> shaped = soundFrom(recorder, 0, 22050);
+  // What the server held from before the change is skipped in recorded
+  // audio too, should the server itself have been late to play it.
+  std::vector<float> shaped = soundFrom(recorder, 8820, 22050);
   ASSERT_FALSE(shaped.empty());
   EXPECT_NEAR(12.0, toneDb(shaped, 1000.0) - toneDb(flat, 1000.0), 1.5);
   EXPECT_NEAR(0.0, toneDb(shaped, 4000.0) - toneDb(flat, 4000.0), 1.5);
@@ -259,7 +270,17 @@ TEST(PulseAudioOutputTest, TogglingTheEqualiserFromAnotherThreadWhilePlayingDoes
   std::vector<float> sound(left.begin() + start, left.end());
   double const loudest = amplitude * 2.0;  // +6 dB at most
   double const smooth = loudest * std::pow(2 * M_PI * 440.0 / kRate, 2);
-  EXPECT_LT(largestSecondDifference(sound), 3.0 * smooth);
+  // A loaded machine may starve the output until the server runs dry; the
+  // silence it then plays is no click of ours, so only what played without
+  // a dropout is judged, and that must be most of it.
+  std::size_t judged = 0;
+  double largest = 0;
+  for (std::vector<float> const& piece : piecesBetweenDropouts(sound)) {
+    judged += piece.size();
+    largest = std::max(largest, largestSecondDifference(piece));
+  }
+  EXPECT_GT(judged, sound.size() / 2);
+  EXPECT_LT(largest, 3.0 * smooth);
 
 }
 

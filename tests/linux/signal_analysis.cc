@@ -75,4 +75,33 @@ double largestSecondDifference(std::vector<float> const& mono) {
   return largest;
 }
 
+std::vector<std::vector<float>> piecesBetweenDropouts(std::vector<float> const& mono,
+                                                      std::size_t minZeros, std::size_t margin) {
+  std::vector<std::vector<float>> pieces;
+  std::size_t begin = 0;  // of the current piece
+  std::size_t i = 0;
+  auto close = [&](std::size_t end, bool cutAtBegin, bool cutAtEnd) {
+    std::size_t from = begin + (cutAtBegin ? margin : 0);
+    std::size_t to = end >= (cutAtEnd ? margin : 0) ? end - (cutAtEnd ? margin : 0) : 0;
+    if (from < to) pieces.emplace_back(mono.begin() + from, mono.begin() + to);
+  };
+  bool cutBefore = false;
+  while (i < mono.size()) {
+    if (mono[i] != 0.0f) {
+      ++i;
+      continue;
+    }
+    std::size_t zeros = i;
+    while (zeros < mono.size() && mono[zeros] == 0.0f) ++zeros;
+    if (zeros - i >= minZeros) {
+      close(i, cutBefore, true);
+      cutBefore = true;
+      begin = zeros;
+    }
+    i = zeros;
+  }
+  close(mono.size(), cutBefore, false);
+  return pieces;
+}
+
 }  // namespace TulkTest

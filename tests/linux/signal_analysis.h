@@ -24,6 +24,13 @@ double toneDb(std::vector<float> const& mono, double frequency);
 // Largest second difference: a smooth sine of amplitude a at f stays below
 // a * (2 pi f / rate)^2; a click or a gap shows up far above it.
 double largestSecondDifference(std::vector<float> const& mono);
+// The stretches of a recording between dropouts: runs of at least minZeros
+// exact zeros, which the sound server plays for a stream that ran dry (its
+// client starved of CPU on a loaded machine). Each stretch loses margin
+// samples at a cut, where the sound jumps to and from silence.
+std::vector<std::vector<float>> piecesBetweenDropouts(std::vector<float> const& mono,
+                                                      std::size_t minZeros = 4,
+                                                      std::size_t margin = 2);
 
 }  // namespace TulkTest
 

@@ -14,11 +14,18 @@ MemoryPlaybackData::MemoryPlaybackData(std::string bytes, int arrived, bool know
       _stalled(false),
       _seeks(0),
       _lastSeek(-1),
-      _quit(false) {}
+      _quit(std::make_shared<std::atomic<bool>>(false)) {}
 
 MemoryPlaybackData::~MemoryPlaybackData() {
-  _quit = true;
-  if (_dripper.joinable()) _dripper.join();
+  *_quit = true;
+  if (!_dripper.joinable()) return;
+  // A delivery's callbacks may hold the last reference: then this runs on
+  // the dripper, which stops without touching this object again.
+  if (_dripper.get_id() == std::this_thread::get_id()) {
+    _dripper.detach();
+  } else {
+    _dripper.join();
+  }
 }
 
 void MemoryPlaybackData::deliverTo(int end) {
@@ -56,9 +63,10 @@ void MemoryPlaybackData::drip(int chunkBytes, int pauseMicros, int stallAt) {
     std::lock_guard<std::mutex> lock(_mutex);
     _stalled = false;
   }
-  _dripper = std::thread([this, chunkBytes, pauseMicros, stallAt] {
+  std::shared_ptr<std::atomic<bool>> quit = _quit;
+  _dripper = std::thread([this, quit, chunkBytes, pauseMicros, stallAt] {
     bool stallDone = false;
-    while (!_quit) {
+    while (!*quit) {
       int next;
       {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -73,6 +81,7 @@ void MemoryPlaybackData::drip(int chunkBytes, int pauseMicros, int stallAt) {
           next = _arrivedEnd + chunkBytes;
         }
       }
+      // May destroy this object (see the destructor): only quit is read after.
       if (next >= 0) deliverTo(next);
       std::this_thread::sleep_for(std::chrono::microseconds(pauseMicros));
     }

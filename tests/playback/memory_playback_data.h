@@ -6,6 +6,7 @@
 #define TULK_TESTS_PLAYBACK_MEMORY_PLAYBACK_DATA_H_
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -65,7 +66,9 @@ class MemoryPlaybackData : public IPlaybackData {
   bool _stalled;
   std::atomic<int> _seeks;
   std::atomic<int> _lastSeek;
-  std::atomic<bool> _quit;
+  // Shared with the dripper: the last reference to this object may be
+  // dropped on the dripper's own thread, inside a delivery.
+  std::shared_ptr<std::atomic<bool>> _quit;
   std::thread _dripper;
 };
 

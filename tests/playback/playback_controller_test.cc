@@ -1,5 +1,6 @@
 #include "core/playback/playback_controller.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -261,14 +262,27 @@ TEST_F(PlaybackControllerTest, ReportsThePositionEveryQuarterSecond) {
 
   // While paused the reports go on with the same elapsed time.
   _controller->pause();
-  // A pull under way when the pause came may still count; then a report.
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  size_t before = _delegate->reports().size();
-  float paused = _delegate->reports().back().elapsed;
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  std::vector<RecordingDelegate::Report> reports = _delegate->reports();
-  EXPECT_GE(reports.size(), before + 2);
-  EXPECT_EQ(paused, reports.back().elapsed);
+  // A pull under way when the pause came may still count: wait, counting
+  // reports rather than wall-clock time, until three in a row agree; two
+  // more reports must then keep that time.
+  size_t before = 0;
+  float paused = -1.0f;
+  ASSERT_TRUE(Base::MainQueue::runUntil(
+      [&] {
+        std::vector<RecordingDelegate::Report> reports = _delegate->reports();
+        size_t n = reports.size();
+        if (n < 3 || reports[n - 1].elapsed != reports[n - 2].elapsed ||
+            reports[n - 2].elapsed != reports[n - 3].elapsed) {
+          return false;
+        }
+        before = n;
+        paused = reports[n - 1].elapsed;
+        return true;
+      },
+      kEventually));
+  ASSERT_TRUE(Base::MainQueue::runUntil([&] { return _delegate->reports().size() >= before + 2; },
+                                        kEventually));
+  EXPECT_EQ(paused, _delegate->reports().back().elapsed);
 
   _controller->play(a);
   ASSERT_TRUE(reachedSeconds(1.2f));
@@ -353,9 +367,14 @@ TEST_F(PlaybackControllerTest, SeekWhilePlayingGoesOnFromTheNewPlace) {
         return !reports.empty() && reports.back().elapsed > 120.2f;
       },
       kEventually));
-  RecordingDelegate::Report last = _delegate->reports().back();
-  EXPECT_LT(last.elapsed, 125.0f);
-  EXPECT_NEAR(last.elapsed / 240.0f, last.progress, 1e-4f);
+  // The first report past the new place: reports come every quarter second
+  // of playback, so it stays close to it however late this thread looks.
+  std::vector<RecordingDelegate::Report> reports = _delegate->reports();
+  auto first = std::find_if(reports.begin(), reports.end(),
+                            [](RecordingDelegate::Report const& r) { return r.elapsed > 120.2f; });
+  ASSERT_TRUE(first != reports.end());
+  EXPECT_LT(first->elapsed, 125.0f);
+  EXPECT_NEAR(first->elapsed / 240.0f, first->progress, 1e-4f);
   EXPECT_EQ(0u, _delegate->finishedCount());
 }
 
@@ -392,8 +411,11 @@ TEST(CaptureWorkerTest, WritesWhatItPulledAsAFloatWav) {
     controller->shutdown();
     released = controller;
     controller.reset();
-    // The file is completed when the worker goes, after the controller.
-    ASSERT_TRUE(Base::MainQueue::runUntil([&] { return released.expired(); }, kEventually));
+    // The file is completed when the worker goes, after the controller. The
+    // output's thread may hold the controller last; wait until it has let go
+    // of the worker too, so the worker goes here and its file is complete.
+    ASSERT_TRUE(Base::MainQueue::runUntil(
+        [&] { return released.expired() && worker.use_count() == 1; }, kEventually));
   }
   FILE* file = std::fopen(path, "rb");
   ASSERT_TRUE(file);

@@ -110,17 +110,26 @@ TEST_F(PlaybackDataTest, StartDelaysFollowTheExpireDifferences) {
 }
 
 TEST_F(PlaybackDataTest, PartsStartAsTheExpireDifferencesSay) {
+  // Part 1 never finishes, so the watcher keeps to it: a watcher that first
+  // looks after the first parts have finished (a late thread on a loaded
+  // machine) would rightly start part 2 at once.
+  Standin::Fault stall;
+  stall.stallAfterBytes = 500;
+  _server.setFault(partPath("s", 1), stall);
   auto begun = std::chrono::steady_clock::now();
   // Delays 0, 0, 1 and 1 second.
   auto data = make(serveParts(_server, "s", Standin::Server::patternBytes(4000, 3), {1000, 2000, 3000},
                               {5000, 5000, 5001, 5002}));
-  ASSERT_TRUE(eventually([&] { return requestsTo(3) == 1; }));
+  ASSERT_TRUE(eventually([&] {
+    return requestsTo(0) >= 1 && requestsTo(1) >= 1 && requestsTo(2) >= 1 && requestsTo(3) == 1;
+  }));
   auto startOf = [&](size_t k) { return _server.requestsTo(partPath("s", k))[0].time - begun; };
   // The first two at once, then one a second.
   EXPECT_LT(startOf(0), startOf(2));
   EXPECT_LT(startOf(1), startOf(2));
   EXPECT_GE(startOf(2), std::chrono::seconds(1));
   EXPECT_GE(startOf(3), std::chrono::seconds(2));
+  _server.releaseStalls();
 }
 
 TEST_F(PlaybackDataTest, ReadingPastTheMiddleOfAPartStartsTheNext) {
