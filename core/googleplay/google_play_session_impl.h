@@ -19,6 +19,7 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,12 +30,14 @@
 
 #include "core/base/serial_executor.h"
 #include "core/googleplay/google_play_session.h"
+#include "core/googleplay/i_conceiver.h"
 #include "core/store/document.h"
 #include "core/store/entity_description.h"
 
 namespace Tulk {
 
 class GoogleMusicProtocol;
+class ModifiablePlaylist;
 class SongGoogleLibraryPlaylist;
 class StoredSongArray;
 
@@ -90,6 +93,34 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   Base::IExecutor& requestExecutor() override { return _requestExecutor; }
   boost::shared_ptr<IPlaylist> createRadio(boost::shared_ptr<ISong> const& song,
                                            std::string const& kind) override;
+  std::vector<SongEntry> sharedPlaylistSongs(std::string const& token) override;
+  std::vector<SongEntry> thumbsUpSongs() override;
+
+  // One service request each, sent and awaited on the calling thread. The
+  // answers are never empty pointers but null values on failure, except
+  // addToPlaylist's, which is empty when the request failed.
+  boost::shared_ptr<Json::Value> addSongsToLocker(std::vector<std::string> const& ids);
+  void deletePlaylist(std::string const& playlistId);
+  void modifyEntries(std::vector<std::string> const& songIds,
+                     std::map<std::string, std::string> const& stringValues,
+                     std::map<std::string, unsigned long long> const& numberValues);
+  boost::shared_ptr<Json::Value> addToPlaylist(std::string const& playlistId,
+                                               std::vector<std::string> const& songIds);
+  boost::shared_ptr<Json::Value> createPlaylist(std::vector<std::string> const& songIds,
+                                                std::string const& name);
+  void changePlaylistOrder(std::string const& playlistId,
+                           std::vector<std::string> const& songIds,
+                           std::vector<std::string> const& entryIds,
+                           std::string const& afterEntryId,
+                           std::string const& beforeEntryId);
+  boost::shared_ptr<Json::Value> loadSharedPlaylist(std::string const& token);
+  boost::shared_ptr<Json::Value> getEphemThumbsUp();
+
+  // Tests replace the converter of the answers.
+  void setConceiverFactory(
+      boost::shared_ptr<IConceiverFactory<GooglePlaySession>> const& factory) {
+    _conceiverFactory = factory;
+  }
 
   // The library playlist's stored song list; empty before setupCategories.
   boost::shared_ptr<StoredSongArray> librarySongs();
@@ -122,6 +153,11 @@ class GooglePlaySessionImpl : public GooglePlaySession {
 
   typedef std::unordered_map<std::string, boost::shared_ptr<IPlaylist>> PlaylistTable;
 
+  boost::shared_ptr<GooglePlaySessionImpl> self();
+  std::vector<SongEntry> conceivedSongs(Json::Value const& answer, int kind);
+  // The main-thread step of createUserPlaylist.
+  void registerPlaylist(boost::shared_ptr<ModifiablePlaylist> const& playlist);
+
   // Only on _dataExecutor.
   PlaylistTable _playlists;
   Base::SerialExecutor _dataExecutor;
@@ -129,6 +165,7 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   Base::EntityDescription _songEntity;
   Base::EntityDescription _playlistEntity;
   boost::shared_ptr<Base::Document> _document;
+  boost::shared_ptr<IConceiverFactory<GooglePlaySession>> _conceiverFactory;
   Base::SerialExecutor _requestExecutor;
 
   boost::mutex _cacheMutex;
