@@ -22,6 +22,8 @@
 
 namespace Tulk {
 
+class GooglePlayRadio;
+
 class GooglePlaySession : public SongManipulationSession,
                           public boost::enable_shared_from_this<GooglePlaySession> {
  public:
@@ -42,6 +44,12 @@ class GooglePlaySession : public SongManipulationSession,
   // list; block until the service has answered (empty on failure).
   virtual std::vector<SongEntry> sharedPlaylistSongs(std::string const&) { return {}; }
   virtual std::vector<SongEntry> thumbsUpSongs() { return {}; }
+  // One batch of the station's feed ("" asks for "I'm Feeling Lucky");
+  // blocks until the service has answered (empty on failure).
+  virtual std::vector<SongEntry> radioSongs(std::string const&) { return {}; }
+  // Takes the station out of the radio category at once; the service
+  // deletion follows on the request executor.
+  virtual void removeRadio(GooglePlayRadio const&) {}
 
   // The songs' ids, in order.
   static std::vector<std::string> songIds(std::vector<boost::shared_ptr<ISong>> const& songs);

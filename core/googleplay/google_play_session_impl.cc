@@ -236,6 +236,7 @@ void GooglePlaySessionImpl::refreshSync() {
   _busy.signal(true);
   fetchLibrary();
   fetchPlaylists();
+  reloadRadios();
   _busy.signal(false);
 }
 
@@ -399,11 +400,6 @@ boost::shared_ptr<IPlaybackData> GooglePlaySessionImpl::playbackData(ISong const
   std::string const id = song.id();
   if (id.find('-') == std::string::npos) return _protocol->playAllAccessSong(id);
   return _protocol->playSong(id);
-}
-
-boost::shared_ptr<IPlaylist> GooglePlaySessionImpl::createRadio(boost::shared_ptr<ISong> const&,
-                                                                std::string const&) {
-  return boost::shared_ptr<IPlaylist>();
 }
 
 }  // namespace Tulk

@@ -95,6 +95,17 @@ class GooglePlaySessionImpl : public GooglePlaySession {
                                            std::string const& kind) override;
   std::vector<SongEntry> sharedPlaylistSongs(std::string const& token) override;
   std::vector<SongEntry> thumbsUpSongs() override;
+  std::vector<SongEntry> radioSongs(std::string const& stationId) override;
+  void removeRadio(GooglePlayRadio const& station) override;
+  // "I'm Feeling Lucky", then the service's stations; blocks.
+  std::vector<boost::shared_ptr<IPlaylist>> loadRadios();
+  // Replaces the radio category by loadRadios; fires categoriesChanged.
+  void reloadRadios();
+  boost::shared_ptr<Json::Value> loadRadio();
+  boost::shared_ptr<Json::Value> createStation(std::string const& seedId,
+                                               std::string const& name, int seedType);
+  void deleteStation(std::string const& stationId);
+  boost::shared_ptr<Json::Value> fetchRadioFeed(std::string const& stationId);
 
   // One service request each, sent and awaited on the calling thread. The
   // answers are never empty pointers but null values on failure, except
