@@ -19,6 +19,8 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -63,6 +65,8 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   bool isCancelled() const { return _cancelled; }
 
   // ISession
+  // Calls for one session come from one caller at a time.
+  std::vector<SongEntry> search(std::string const& query, std::string& token) override;
   boost::shared_ptr<IPlaylist> libraryPlaylist() override;
   void refresh() override;
   void addAllAccessToLibrary(std::vector<boost::shared_ptr<ISong>> const& songs) override;
@@ -106,6 +110,16 @@ class GooglePlaySessionImpl : public GooglePlaySession {
                                                std::string const& name, int seedType);
   void deleteStation(std::string const& stationId);
   boost::shared_ptr<Json::Value> fetchRadioFeed(std::string const& stationId);
+
+  // One batch of the search the token continues (an empty token starts a
+  // new one and receives its token); at most one request.
+  std::vector<SongEntry> searchBatch(std::string const& query, std::string& token,
+                                     bool& noMore);
+  static void markRelevance(std::vector<SongEntry> const& batch, std::int32_t number);
+  bool isAlbumQueued(boost::shared_ptr<IAlbum> const& album) const;
+  boost::shared_ptr<Json::Value> serverSearch(std::string const& text);
+  boost::shared_ptr<Json::Value> fetchArtist(std::string const& artist);
+  boost::shared_ptr<Json::Value> fetchAlbum(std::string const& album);
 
   // One service request each, sent and awaited on the calling thread. The
   // answers are never empty pointers but null values on failure, except
@@ -177,6 +191,12 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   Base::EntityDescription _playlistEntity;
   boost::shared_ptr<Base::Document> _document;
   boost::shared_ptr<IConceiverFactory<GooglePlaySession>> _conceiverFactory;
+
+  // The one search of the session; read and written by its one caller.
+  std::string _searchToken;
+  std::deque<boost::shared_ptr<IArtist>> _searchArtists;
+  std::deque<boost::shared_ptr<IAlbum>> _searchAlbums;
+  std::int32_t _searchBatch = 0;
   Base::SerialExecutor _requestExecutor;
 
   boost::mutex _cacheMutex;
