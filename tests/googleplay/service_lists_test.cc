@@ -112,7 +112,9 @@ TEST_F(ServiceListsTest, StationsSendTheSeedOfTheirKind) {
     EXPECT_EQ(calls.back().params[1].asInt(), c.seedType) << c.kind;
     std::vector<PlaylistCategory> categories = session()->categories();
     for (auto const& category : categories)
-      if (category.type() == 1) EXPECT_EQ(category.playlists().back(), station);
+      if (category.type() == 1) {
+        EXPECT_EQ(category.playlists().back(), station);
+      }
   }
   // A refresh lists "I'm Feeling Lucky" and then the service's stations.
   session()->refresh();
