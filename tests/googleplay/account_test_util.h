@@ -23,7 +23,9 @@
 #include "core/googleplay/google_play_session_impl.h"
 #include "core/googleplay/wall_clock.h"
 #include "core/model/i_playlist.h"
+#include "core/model/library_schema.h"
 #include "core/model/session_manager.h"
+#include "core/playback/download_settings.h"
 #include "core/model/song_array.h"
 #include "tests/standin/standin_music_service.h"
 #include "tests/standin/standin_server.h"
@@ -47,6 +49,11 @@ class AccountTest : public ::testing::Test {
     settings.clientKey = service.config().clientKey;
     settings.signInPage = server.url("/");
     setGoogleMusicSettingsSource([settings] { return settings; });
+    // A held-back page may wait as long as a slow machine needs to show the
+    // stored library; the transfer must not give up on it first.
+    DownloadSettings downloads;
+    downloads.lowSpeedSeconds = 600;
+    setDownloadSettingsSource([downloads] { return downloads; });
     dataFolder = boost::filesystem::temp_directory_path() /
                  boost::filesystem::unique_path("tulk-account-%%%%-%%%%-%%%%");
     ScriptedBrowser::Script script;
@@ -61,6 +68,7 @@ class AccountTest : public ::testing::Test {
     IApp::setInstance(boost::shared_ptr<IApp>());
     setGoogleMusicSettingsSource(GoogleMusicSettingsSource());
     setWallClockSource(WallClockSource());
+    setDownloadSettingsSource(DownloadSettingsSource());
     service.releasePages();
     boost::system::error_code ignored;
     boost::filesystem::remove_all(dataFolder, ignored);

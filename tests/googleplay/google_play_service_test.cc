@@ -54,6 +54,14 @@ TEST_F(GooglePlayServiceTest, FirstSignInShowsTheLibraryAndStoresIt) {
   EXPECT_EQ(entryIds.size(), 2u) << "the same song twice keeps both entries";
   EXPECT_EQ(manager->sessions().size(), 1u);
 
+  // The stand-in's explore answer has two parts: an All Access account.
+  std::vector<PlaylistCategory> categories = session()->categories();
+  ASSERT_EQ(categories.size(), 4u);
+  std::vector<std::string> all;
+  for (auto const& playlist : categories[0].playlists()) all.push_back(playlist->id());
+  EXPECT_EQ(all, (std::vector<std::string>{"free", "all"}));
+  EXPECT_EQ(categories[2].name(), "Radio");
+
   EXPECT_TRUE(runUntil([&] { return storedLibrarySongs() == 5000; }));
   EXPECT_TRUE(boost::filesystem::is_directory(dataFolder / "googlemusic-ann@example.com.db"));
 }
@@ -172,7 +180,9 @@ TEST_F(GooglePlayServiceTest, ADisconnectDuringTheConnectWins) {
   browser->setScript(script);
   browser->actInVisibleWindows();
   ASSERT_TRUE(runUntil([&] {
-    return abandoned->protocol()->connection()->loginState() == 3;
+    // The connect task has set up the categories once the sign-in ended.
+    return abandoned->protocol()->connection()->loginState() == 3 &&
+           abandoned->categories()[3].playlists().size() == 4;
   }));
   // The follow-up of the sign-in has run (or been dropped) after this.
   abandoned->requestExecutor().addTaskAndWait([] {});
