@@ -201,5 +201,66 @@ TEST_F(LibraryEditsTest, RemovingAPlaylistNotInTheTableSendsNothingButRepublishe
   EXPECT_EQ(service.callsTo("deleteplaylist").size(), 1u);
 }
 
+TEST_F(LibraryEditsTest, RenamingDoesNotWaitForTheServiceOnTheCallersThread) {
+  session()->createUserPlaylist({librarySong("song-0")}, "Mix");
+  ASSERT_TRUE(runUntil([&] { return playlistNamed("Mix") != nullptr; }));
+  boost::shared_ptr<IPlaylist> mix = playlistNamed("Mix");
+
+  // Hold the edit executor: a rename that sent its request on this thread
+  // would still return, but one waiting on the held queue proves the main
+  // thread is never blocked by the service (a due sign-in renewal waits
+  // for the main thread).
+  boost::mutex gate;
+  boost::unique_lock<boost::mutex> closed(gate);
+  session()->executor().addTask([&gate] { boost::lock_guard<boost::mutex> wait(gate); });
+  mix->setName("Renamed");
+  EXPECT_EQ(mix->name(), "Renamed");
+  EXPECT_TRUE(service.callsTo("editplaylist").empty());
+  closed.unlock();
+  ASSERT_TRUE(runUntil([&] { return !service.callsTo("editplaylist").empty(); }));
+  EXPECT_EQ(service.playlists()[0].name, "Renamed");
+}
+
+TEST_F(LibraryEditsTest, RequestsCarryTheFieldsAndAnchorsAsGiven) {
+  struct Case {
+    std::vector<std::string> ids;
+    std::map<std::string, std::string> strings;
+    std::map<std::string, unsigned long long> numbers;
+    std::string expected;  // the "entries" member as sent
+  };
+  std::vector<Case> const cases = {
+      {{}, {}, {}, "[]"},
+      {{"song-1", "Tcat"}, {}, {}, "[{\"id\":\"song-1\"},{\"id\":\"Tcat\",\"type\":5}]"},
+      {{"song-1"}, {{"rating", "x"}, {"title", "T"}}, {{"rating", 5}},
+       "[{\"id\":\"song-1\",\"rating\":5,\"title\":\"T\"}]"},
+  };
+  for (Case const& c : cases) {
+    std::size_t const before = service.callsTo("modifyentries").size();
+    session()->modifySongs(c.ids, c.strings, c.numbers);
+    session()->requestExecutor().addTaskAndWait([] {});
+    auto const calls = service.callsTo("modifyentries");
+    ASSERT_EQ(calls.size(), before + 1);
+    std::string sent = Json::FastWriter().write(calls.back().params["entries"]);
+    sent.pop_back();
+    EXPECT_EQ(sent, c.expected);
+  }
+
+  session()->moveEntries("pl-x", {}, SongEntry(), SongEntry());
+  ASSERT_EQ(service.callsTo("changeplaylistorder").size(), 1u);
+  Json::Value const order = service.callsTo("changeplaylistorder")[0].params;
+  EXPECT_EQ(order["afterEntryId"].asString(), "");
+  EXPECT_EQ(order["beforeEntryId"].asString(), "");
+
+  // Removing from the library: no entry ids, list "all".
+  boost::shared_ptr<ISong> song = librarySong("song-3");
+  session()->libraryPlaylist()->removeSongs({SongEntry(song, song->id())});
+  ASSERT_TRUE(runUntil([&] { return service.callsTo("deletesong").size() == 1; }));
+  Json::Value const removal = service.callsTo("deletesong")[0].params;
+  EXPECT_EQ(removal["listId"].asString(), "all");
+  EXPECT_EQ(removal["entryIds"].size(), 0u);
+  EXPECT_EQ(removal["songIds"][0].asString(), "song-3");
+  ASSERT_TRUE(runUntil([&] { return service.library().size() == 5; }));
+}
+
 }  // namespace
 }  // namespace Tulk
