@@ -12,6 +12,7 @@
 #define TULK_CORE_GOOGLEPLAY_GOOGLE_PLAY_SESSION_H_
 
 #include <string>
+#include <vector>
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
@@ -20,6 +21,8 @@
 #include "core/model/song_manipulation_session.h"
 
 namespace Tulk {
+
+class GooglePlayRadio;
 
 class GooglePlaySession : public SongManipulationSession,
                           public boost::enable_shared_from_this<GooglePlaySession> {
@@ -37,6 +40,24 @@ class GooglePlaySession : public SongManipulationSession,
   // radio category; empty when the service call failed.
   virtual boost::shared_ptr<IPlaylist> createRadio(
       boost::shared_ptr<ISong> const& song, std::string const& kind) = 0;
+  // The songs of a followed shared playlist and of the service's thumbs-up
+  // list; block until the service has answered (empty on failure).
+  virtual std::vector<SongEntry> sharedPlaylistSongs(std::string const&) { return {}; }
+  virtual std::vector<SongEntry> thumbsUpSongs() { return {}; }
+  // One batch of the station's feed ("" asks for "I'm Feeling Lucky");
+  // blocks until the service has answered (empty on failure).
+  virtual std::vector<SongEntry> radioSongs(std::string const&) { return {}; }
+  // Takes the station out of the radio category at once; the service
+  // deletion follows on the request executor.
+  virtual void removeRadio(GooglePlayRadio const&) {}
+
+  // The songs' ids, in order.
+  static std::vector<std::string> songIds(std::vector<boost::shared_ptr<ISong>> const& songs);
+  // The songs paired by position with the entry ids of the answer's
+  // entries; empty when the two differ in length.
+  static std::vector<SongEntry> entriesForSongs(
+      std::vector<boost::shared_ptr<ISong>> const& songs,
+      std::vector<SongEntry> const& answerEntries);
 
  protected:
   bool _isAllAccess;

@@ -12,6 +12,7 @@
 #include "core/app/named_image.h"
 #include "core/base/shared_from_this.h"
 #include "core/googleplay/google_music_protocol.h"
+#include "core/googleplay/google_play_conceiver.h"
 #include "core/model/all_access_playlist.h"
 #include "core/model/library_schema.h"
 #include "core/model/modifiable_playlist.h"
@@ -55,7 +56,9 @@ GooglePlaySessionImpl::GooglePlaySessionImpl(boost::shared_ptr<IApp> const& app)
       _songEntity(songEntityDescription()),
       _playlistEntity(playlistEntityDescription()),
       _document(Base::Document::create(
-          Base::ManagedObjectModel({songEntityDescription(), playlistEntityDescription()}))) {
+          Base::ManagedObjectModel({songEntityDescription(), playlistEntityDescription()}))),
+      _conceiverFactory(
+          boost::make_shared<ConceiverFactory<GooglePlayConceiver, GooglePlaySession>>()) {
   _categories.push_back(PlaylistCategory("All", 2, true));
   _categories.push_back(PlaylistCategory("Playlists", 5, false));
   _categories.push_back(PlaylistCategory("Radio", 1, false));
@@ -233,6 +236,7 @@ void GooglePlaySessionImpl::refreshSync() {
   _busy.signal(true);
   fetchLibrary();
   fetchPlaylists();
+  reloadRadios();
   _busy.signal(false);
 }
 
@@ -392,34 +396,10 @@ void GooglePlaySessionImpl::fillPlaylistFromStore(boost::shared_ptr<IPlaylist> c
   handEntries(playlist, entries);
 }
 
-// Edits, search and radios come with their own work; until then these
-// answer as a session that cannot do them.
-void GooglePlaySessionImpl::addAllAccessToLibrary(std::vector<boost::shared_ptr<ISong>> const&) {}
-
 boost::shared_ptr<IPlaybackData> GooglePlaySessionImpl::playbackData(ISong const& song) {
   std::string const id = song.id();
   if (id.find('-') == std::string::npos) return _protocol->playAllAccessSong(id);
   return _protocol->playSong(id);
-}
-
-void GooglePlaySessionImpl::createUserPlaylist(std::vector<boost::shared_ptr<ISong>> const&,
-                                               std::string const&) {}
-void GooglePlaySessionImpl::modifySongs(std::vector<std::string> const&,
-                                        std::map<std::string, std::string> const&,
-                                        std::map<std::string, unsigned long long> const&) {}
-std::vector<SongEntry> GooglePlaySessionImpl::addSongsToPlaylist(
-    std::string const&, std::vector<boost::shared_ptr<ISong>> const&) {
-  return {};
-}
-void GooglePlaySessionImpl::removePlaylist(boost::shared_ptr<IPlaylist> const&) {}
-void GooglePlaySessionImpl::deleteSongs(std::vector<std::string> const&,
-                                        std::vector<std::string> const&, std::string const&) {}
-void GooglePlaySessionImpl::moveEntries(std::string const&, std::vector<SongEntry> const&,
-                                        SongEntry const&, SongEntry const&) {}
-void GooglePlaySessionImpl::renamePlaylist(std::string const&, std::string const&) {}
-boost::shared_ptr<IPlaylist> GooglePlaySessionImpl::createRadio(boost::shared_ptr<ISong> const&,
-                                                                std::string const&) {
-  return boost::shared_ptr<IPlaylist>();
 }
 
 }  // namespace Tulk

@@ -19,6 +19,9 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,12 +32,14 @@
 
 #include "core/base/serial_executor.h"
 #include "core/googleplay/google_play_session.h"
+#include "core/googleplay/i_conceiver.h"
 #include "core/store/document.h"
 #include "core/store/entity_description.h"
 
 namespace Tulk {
 
 class GoogleMusicProtocol;
+class ModifiablePlaylist;
 class SongGoogleLibraryPlaylist;
 class StoredSongArray;
 
@@ -60,6 +65,8 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   bool isCancelled() const { return _cancelled; }
 
   // ISession
+  // Calls for one session come from one caller at a time.
+  std::vector<SongEntry> search(std::string const& query, std::string& token) override;
   boost::shared_ptr<IPlaylist> libraryPlaylist() override;
   void refresh() override;
   void addAllAccessToLibrary(std::vector<boost::shared_ptr<ISong>> const& songs) override;
@@ -90,6 +97,55 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   Base::IExecutor& requestExecutor() override { return _requestExecutor; }
   boost::shared_ptr<IPlaylist> createRadio(boost::shared_ptr<ISong> const& song,
                                            std::string const& kind) override;
+  std::vector<SongEntry> sharedPlaylistSongs(std::string const& token) override;
+  std::vector<SongEntry> thumbsUpSongs() override;
+  std::vector<SongEntry> radioSongs(std::string const& stationId) override;
+  void removeRadio(GooglePlayRadio const& station) override;
+  // "I'm Feeling Lucky", then the service's stations; blocks.
+  std::vector<boost::shared_ptr<IPlaylist>> loadRadios();
+  // Replaces the radio category by loadRadios; fires categoriesChanged.
+  void reloadRadios();
+  boost::shared_ptr<Json::Value> loadRadio();
+  boost::shared_ptr<Json::Value> createStation(std::string const& seedId,
+                                               std::string const& name, int seedType);
+  void deleteStation(std::string const& stationId);
+  boost::shared_ptr<Json::Value> fetchRadioFeed(std::string const& stationId);
+
+  // One batch of the search the token continues (an empty token starts a
+  // new one and receives its token); at most one request.
+  std::vector<SongEntry> searchBatch(std::string const& query, std::string& token,
+                                     bool& noMore);
+  static void markRelevance(std::vector<SongEntry> const& batch, std::int32_t number);
+  bool isAlbumQueued(boost::shared_ptr<IAlbum> const& album) const;
+  boost::shared_ptr<Json::Value> serverSearch(std::string const& text);
+  boost::shared_ptr<Json::Value> fetchArtist(std::string const& artist);
+  boost::shared_ptr<Json::Value> fetchAlbum(std::string const& album);
+
+  // One service request each, sent and awaited on the calling thread. The
+  // answers are never empty pointers but null values on failure, except
+  // addToPlaylist's, which is empty when the request failed.
+  boost::shared_ptr<Json::Value> addSongsToLocker(std::vector<std::string> const& ids);
+  void deletePlaylist(std::string const& playlistId);
+  void modifyEntries(std::vector<std::string> const& songIds,
+                     std::map<std::string, std::string> const& stringValues,
+                     std::map<std::string, unsigned long long> const& numberValues);
+  boost::shared_ptr<Json::Value> addToPlaylist(std::string const& playlistId,
+                                               std::vector<std::string> const& songIds);
+  boost::shared_ptr<Json::Value> createPlaylist(std::vector<std::string> const& songIds,
+                                                std::string const& name);
+  void changePlaylistOrder(std::string const& playlistId,
+                           std::vector<std::string> const& songIds,
+                           std::vector<std::string> const& entryIds,
+                           std::string const& afterEntryId,
+                           std::string const& beforeEntryId);
+  boost::shared_ptr<Json::Value> loadSharedPlaylist(std::string const& token);
+  boost::shared_ptr<Json::Value> getEphemThumbsUp();
+
+  // Tests replace the converter of the answers.
+  void setConceiverFactory(
+      boost::shared_ptr<IConceiverFactory<GooglePlaySession>> const& factory) {
+    _conceiverFactory = factory;
+  }
 
   // The library playlist's stored song list; empty before setupCategories.
   boost::shared_ptr<StoredSongArray> librarySongs();
@@ -122,6 +178,11 @@ class GooglePlaySessionImpl : public GooglePlaySession {
 
   typedef std::unordered_map<std::string, boost::shared_ptr<IPlaylist>> PlaylistTable;
 
+  boost::shared_ptr<GooglePlaySessionImpl> self();
+  std::vector<SongEntry> conceivedSongs(Json::Value const& answer, int kind);
+  // The main-thread step of createUserPlaylist.
+  void registerPlaylist(boost::shared_ptr<ModifiablePlaylist> const& playlist);
+
   // Only on _dataExecutor.
   PlaylistTable _playlists;
   Base::SerialExecutor _dataExecutor;
@@ -129,6 +190,13 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   Base::EntityDescription _songEntity;
   Base::EntityDescription _playlistEntity;
   boost::shared_ptr<Base::Document> _document;
+  boost::shared_ptr<IConceiverFactory<GooglePlaySession>> _conceiverFactory;
+
+  // The one search of the session; read and written by its one caller.
+  std::string _searchToken;
+  std::deque<boost::shared_ptr<IArtist>> _searchArtists;
+  std::deque<boost::shared_ptr<IAlbum>> _searchAlbums;
+  std::int32_t _searchBatch = 0;
   Base::SerialExecutor _requestExecutor;
 
   boost::mutex _cacheMutex;

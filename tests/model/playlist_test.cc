@@ -122,10 +122,12 @@ TEST_F(PlaylistTest, ARemotePlaylistFetchesWhenNoEarlierListIsHeld) {
   boost::shared_ptr<ISongArray> first = shared->songArray();
   ASSERT_TRUE(first);
   EXPECT_EQ(first, shared->songArray());
+  _session->requestExecutor().addTaskAndWait([] {});
   EXPECT_EQ((std::vector<std::string>{"fetchShared token-1"}), _session->log());
 
   first.reset();
   EXPECT_TRUE(shared->songArray());
+  _session->requestExecutor().addTaskAndWait([] {});
   EXPECT_EQ(2u, _session->log().size());
 }
 

@@ -427,9 +427,10 @@ std::string MusicService::statefulAnswer(std::string const& method,
     std::vector<std::string> added;
     if (params[3].isArray()) {
       for (Json::Value const& ref : params[3]) {
-        if (!ref.isArray()) continue;
+        if (!ref.isArray() || !ref[0].isString()) continue;
         std::string entry = "entry-" + std::to_string(_nextId++);
         playlist.entries.push_back(entry);
+        playlist.songIds.push_back(ref[0].asString());
         added.push_back("[" + jsonString(ref[0].asString()) + ",," +
                         jsonString(entry) + "]");
       }
@@ -442,12 +443,17 @@ std::string MusicService::statefulAnswer(std::string const& method,
     Json::Value result(Json::objectValue);
     result["playlistId"] = params["playlistId"];
     result["songIds"] = Json::Value(Json::arrayValue);
+    Playlist* target = findPlaylist(params["playlistId"]);
     for (Json::Value const& ref : params["songRefs"]) {
       if (!ref.isObject()) continue;
       Json::Value added(Json::objectValue);
       added["songId"] = ref["id"];
       added["playlistEntryId"] = "entry-" + std::to_string(_nextId++);
       result["songIds"].append(added);
+      if (target && ref["id"].isString()) {
+        target->entries.push_back(added["playlistEntryId"].asString());
+        target->songIds.push_back(ref["id"].asString());
+      }
     }
     return Json::FastWriter().write(result);
   }
@@ -461,8 +467,19 @@ std::string MusicService::statefulAnswer(std::string const& method,
     std::vector<std::string> pairs;
     if (params[0].isArray())
       for (Json::Value const& id : params[0])
-        if (id.isString()) pairs.push_back("[\"entry-" + std::to_string(_nextId++) + "\"," +
-                        jsonString(id.asString()) + "]");
+        if (id.isString()) {
+          std::string const libraryId = "entry-" + std::to_string(_nextId++);
+          pairs.push_back("[\"" + libraryId + "\"," + jsonString(id.asString()) + "]");
+          // The catalogue song joins the library under its new id.
+          for (ServiceSong const& song : _catalogue) {
+            if (song.id != id.asString()) continue;
+            ServiceSong copy = song;
+            copy.id = libraryId;
+            copy.matchedKey = song.id;
+            _library.push_back(copy);
+            break;
+          }
+        }
     return "[" + header + ",[," + joined(pairs) + "]]";
   }
   if (method == "getmixentries") return "[" + header + ",[]]";
@@ -501,20 +518,107 @@ std::string MusicService::statefulAnswer(std::string const& method,
       entry["token"] = "token-" + playlist.id;
       entry["playlist"] = Json::Value(Json::arrayValue);
       for (std::size_t i = 0; i < playlist.songIds.size(); ++i) {
-        for (ServiceSong const& song : _library) {
-          if (song.id != playlist.songIds[i]) continue;
-          Json::Value object = songObject(song);
-          object["playlistEntryId"] = playlist.entries[i];
-          entry["playlist"].append(object);
-          break;
-        }
+        // Library songs first; a catalogue song added to the playlist
+        // shows with its catalogue record.
+        ServiceSong const* found = nullptr;
+        for (ServiceSong const& song : _library)
+          if (!found && song.id == playlist.songIds[i]) found = &song;
+        for (ServiceSong const& song : _catalogue)
+          if (!found && song.id == playlist.songIds[i]) found = &song;
+        if (!found) continue;
+        Json::Value object = songObject(*found);
+        object["playlistEntryId"] = playlist.entries[i];
+        entry["playlist"].append(object);
       }
       result["playlists"].append(entry);
     }
     return Json::FastWriter().write(result);
   }
-  // "deletesong", "changeplaylistorder", "modifyentries"
+  if (method == "deletesong") {
+    std::string const listId = params["listId"].asString();
+    if (listId == "all") {
+      for (Json::Value const& id : params["songIds"]) {
+        for (auto it = _library.begin(); it != _library.end(); ++it) {
+          if (id.isString() && it->id == id.asString()) {
+            _library.erase(it);
+            break;
+          }
+        }
+      }
+    } else if (Playlist* playlist = findPlaylist(params["listId"])) {
+      for (Json::Value const& entry : params["entryIds"]) {
+        for (std::size_t i = 0; i < playlist->entries.size(); ++i) {
+          if (entry.isString() && playlist->entries[i] == entry.asString()) {
+            playlist->entries.erase(playlist->entries.begin() + i);
+            playlist->songIds.erase(playlist->songIds.begin() + i);
+            break;
+          }
+        }
+      }
+    }
+  }
+  if (method == "changeplaylistorder") {
+    if (Playlist* playlist = findPlaylist(params["playlistId"])) {
+      std::vector<std::string> entries, songIds;
+      std::set<std::string> moved;
+      for (Json::Value const& id : params["movedEntryIds"])
+        if (id.isString()) moved.insert(id.asString());
+      std::vector<std::pair<std::string, std::string>> taken, kept;
+      for (std::size_t i = 0; i < playlist->entries.size(); ++i)
+        (moved.count(playlist->entries[i]) ? taken : kept)
+            .push_back(std::make_pair(playlist->entries[i], playlist->songIds[i]));
+      std::string const after = params["afterEntryId"].asString();
+      std::string const before = params["beforeEntryId"].asString();
+      std::size_t at = kept.size();
+      for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (!after.empty() && kept[i].first == after) {
+          at = i + 1;
+          break;
+        }
+        if (after.empty() && !before.empty() && kept[i].first == before) {
+          at = i;
+          break;
+        }
+      }
+      kept.insert(kept.begin() + at, taken.begin(), taken.end());
+      for (auto const& pair : kept) {
+        entries.push_back(pair.first);
+        songIds.push_back(pair.second);
+      }
+      playlist->entries = entries;
+      playlist->songIds = songIds;
+    }
+  }
+  if (method == "modifyentries") {
+    for (Json::Value const& entry : params["entries"]) {
+      if (!entry.isObject()) continue;
+      for (ServiceSong& song : _library) {
+        if (song.id != entry["id"].asString()) continue;
+        if (entry["rating"].isIntegral()) song.rating = entry["rating"].asInt();
+        if (entry["title"].isString()) song.title = entry["title"].asString();
+        if (entry["artist"].isString()) song.artist = entry["artist"].asString();
+        if (entry["album"].isString()) song.album = entry["album"].asString();
+      }
+    }
+  }
   return "{\"success\":true}";
+}
+
+MusicService::Playlist* MusicService::findPlaylist(Json::Value const& id) {
+  if (!id.isString()) return nullptr;
+  for (Playlist& playlist : _playlists)
+    if (playlist.id == id.asString()) return &playlist;
+  return nullptr;
+}
+
+std::vector<ServiceSong> MusicService::library() const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  return _library;
+}
+
+std::vector<ServicePlaylist> MusicService::playlists() const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  return _playlists;
 }
 
 Json::Value MusicService::songObject(ServiceSong const& song) {

@@ -71,6 +71,14 @@ struct ServiceSong {
   int rating = -1;  // -1: elided
 };
 
+// One user playlist of the account, as the stand-in keeps it.
+struct ServicePlaylist {
+  std::string id;
+  std::string name;
+  std::vector<std::string> entries;
+  std::vector<std::string> songIds;  // parallel to entries, when known
+};
+
 struct ServiceCall {
   std::string method;  // "search", "radio/loadradio", "play", ...
   std::string query;
@@ -122,6 +130,10 @@ class MusicService {
   void setStream(std::string const& songId, std::string const& bytes,
                  int parts);
 
+  // The account's state as the edits left it.
+  std::vector<ServiceSong> library() const;
+  std::vector<ServicePlaylist> playlists() const;
+
   std::vector<ServiceCall> calls() const;
   std::vector<ServiceCall> callsTo(std::string const& method) const;
   // Every problem of every call, each prefixed with its method.
@@ -162,12 +174,9 @@ class MusicService {
   std::vector<ServiceSong> _library;
   std::size_t _pageSize = 100;
   std::vector<ServiceSong> _catalogue;
-  struct Playlist {
-    std::string id;
-    std::string name;
-    std::vector<std::string> entries;
-    std::vector<std::string> songIds;  // parallel to entries, when known
-  };
+  typedef ServicePlaylist Playlist;
+  // Called with _mutex held; null when no playlist has the id.
+  Playlist* findPlaylist(Json::Value const& id);
   std::vector<Playlist> _playlists;
   struct Station {
     std::string id;

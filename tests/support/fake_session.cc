@@ -266,4 +266,14 @@ void FakeSession::setSearchResults(std::string const& text,
   _searchResults[text] = batches;
 }
 
+std::vector<SongEntry> FakeSession::sharedPlaylistSongs(std::string const& token) {
+  record("fetchShared " + token);
+  return {};
+}
+
+std::vector<SongEntry> FakeSession::thumbsUpSongs() {
+  record("fetchThumbs");
+  return {};
+}
+
 }  // namespace Tulk

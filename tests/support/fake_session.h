@@ -66,6 +66,9 @@ class FakeSession : public GooglePlaySession {
   Base::IExecutor& requestExecutor() override { return _requests; }
   boost::shared_ptr<IPlaylist> createRadio(boost::shared_ptr<ISong> const& song,
                                            std::string const& kind) override;
+  // Record "fetchShared <token>" and "fetchThumbs"; no songs.
+  std::vector<SongEntry> sharedPlaylistSongs(std::string const& token) override;
+  std::vector<SongEntry> thumbsUpSongs() override;
 
   // Set-up.
   void setAllAccess(bool allAccess) { _isAllAccess = allAccess; }
