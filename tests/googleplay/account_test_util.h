@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -153,6 +154,19 @@ class AccountTest : public ::testing::Test {
         ->fetch(songEntityDescription(), Base::DbPredicate("playlist", "all", 0),
                 boost::weak_ptr<void const>())
         .size();
+  }
+
+  // The names of the playlist records the store holds (read from the
+  // database), sorted.
+  std::vector<std::string> storedPlaylistNames() {
+    std::vector<std::string> names;
+    boost::shared_ptr<GooglePlaySessionImpl> current = session();
+    if (!current) return names;
+    for (auto const& record : current->document()->fetch(
+             playlistEntityDescription(), Base::DbPredicate(), boost::weak_ptr<void const>()))
+      names.push_back(record->valueForKey("name").toString());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   Standin::Server server;

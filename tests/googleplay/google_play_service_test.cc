@@ -68,7 +68,13 @@ TEST_F(GooglePlayServiceTest, FirstSignInShowsTheLibraryAndStoresIt) {
 
 TEST_F(GooglePlayServiceTest, RestartShowsTheStoredLibraryBeforeTheServiceAnswers) {
   signInFirstTime();
-  ASSERT_TRUE(runUntil([&] { return storedLibrarySongs() == 5000; }));
+  // The store writes in the background and drops what it has not written
+  // when it closes: wait until it holds the playlists as well as the library.
+  ASSERT_TRUE(runUntil([&] {
+    return storedLibrarySongs() == 5000 &&
+           storedPlaylistNames() == std::vector<std::string>{"Evening", "Road"};
+  })) << storedLibrarySongs() << " songs, "
+      << ::testing::PrintToString(storedPlaylistNames()) << " stored";
   int const windowsBefore = browser->windowsMade();
 
   service.holdBackPage(1);
@@ -76,7 +82,7 @@ TEST_F(GooglePlayServiceTest, RestartShowsTheStoredLibraryBeforeTheServiceAnswer
   googlePlay->restore();
   ASSERT_TRUE(runUntil([&] {
     return librarySize() == 5000 && playlistNames().size() == 2;
-  }));
+  })) << librarySize() << " songs, " << playlistNames().size() << " playlists shown";
   // Still loading: the service holds back the first page.
   EXPECT_FALSE(idle());
   EXPECT_EQ(browser->shownTitles().size(), 1u) << "no window at the restart";
