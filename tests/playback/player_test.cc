@@ -120,10 +120,16 @@ class PlayerTest : public ::testing::Test {
   void expectStopped() {
     EXPECT_FALSE(_player->playedSong().lastValue().valid());
     EXPECT_FALSE(_player->playing().lastValue());
-    EXPECT_EQ(0.0f, _player->ratio().lastValue());
-    EXPECT_EQ("00:00", _player->elapsed().lastValue());
-    EXPECT_EQ("00:00", _player->remaining().lastValue());
-    // And they stay so once the controller has let the song go.
+    // The times are cleared by the stop; a start that was already under way
+    // on the player's executor may publish its song's length just after it,
+    // which the player clears again once the controller has let the song go.
+    auto timesCleared = [&] {
+      return _player->elapsed().lastValue() == "00:00" &&
+             _player->remaining().lastValue() == "00:00" && _player->ratio().lastValue() == 0.0f;
+    };
+    EXPECT_TRUE(eventually(timesCleared, std::chrono::seconds(10)))
+        << _player->elapsed().lastValue() << " / " << _player->remaining().lastValue();
+    // And they stay so.
     settle(50);
     EXPECT_TRUE(eventually([&] {
       return _player->elapsed().lastValue() == "00:00" &&
