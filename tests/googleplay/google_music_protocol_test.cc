@@ -11,17 +11,7 @@ namespace {
 using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStdout;
 
-class GoogleMusicProtocolTest : public ServiceTest {
- protected:
-  void SetUp() override {
-    ServiceTest::SetUp();
-    protocol.reset(new GoogleMusicProtocol(boost::weak_ptr<GooglePlaySession>()));
-    protocol->cookies() = accountCookies();
-    protocol->connection()->setUserAgent(kTestUserAgent);
-  }
-
-  std::unique_ptr<GoogleMusicProtocol> protocol;
-};
+class GoogleMusicProtocolTest : public ProtocolTest {};
 
 // Every method the client sends, with the exact body the service receives.
 TEST_F(GoogleMusicProtocolTest, RequestBodiesOfEveryMethod) {

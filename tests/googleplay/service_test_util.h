@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include <boost/weak_ptr.hpp>
+
+#include "core/googleplay/google_music_protocol.h"
 #include "core/googleplay/google_music_settings.h"
 #include "core/googleplay/web_cookie.h"
 #include "tests/standin/standin_music_service.h"
@@ -55,6 +60,19 @@ class ServiceTest : public ::testing::Test {
 
   Standin::Server server;
   Standin::MusicService service;
+};
+
+// A protocol without a session, signed in with the account's cookies.
+class ProtocolTest : public ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    protocol.reset(new GoogleMusicProtocol(boost::weak_ptr<GooglePlaySession>()));
+    protocol->cookies() = accountCookies();
+    protocol->connection()->setUserAgent(kTestUserAgent);
+  }
+
+  std::unique_ptr<GoogleMusicProtocol> protocol;
 };
 
 }  // namespace Tulk

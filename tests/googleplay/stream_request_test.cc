@@ -50,17 +50,7 @@ std::string readStream(IPlaybackData& data) {
   }
 }
 
-class StreamRequestTest : public ServiceTest {
- protected:
-  void SetUp() override {
-    ServiceTest::SetUp();
-    protocol.reset(new GoogleMusicProtocol(boost::weak_ptr<GooglePlaySession>()));
-    protocol->cookies() = accountCookies();
-    protocol->connection()->setUserAgent(kTestUserAgent);
-  }
-
-  std::unique_ptr<GoogleMusicProtocol> protocol;
-};
+class StreamRequestTest : public ProtocolTest {};
 
 TEST(StreamSignatureTest, IdKinds) {
   EXPECT_TRUE(isAllAccessId(""));

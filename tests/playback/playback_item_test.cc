@@ -167,18 +167,7 @@ TEST(PlaybackItemTest, SeekAheadOfTheDecodedDataLandsNearAndPlaysOn) {
   std::vector<float> pcm = seekAndPull(item, 120.0f, 0.5f);
   EXPECT_EQ(1, data->seeks());
   EXPECT_GT(data->lastSeek(), 0);
-  // Beyond what has been decoded libmpg123 places the seek by the file's
-  // table of contents, whose steps are 1/256 of the file (about 36 frames).
-  const long long target = 120LL * 44100;
-  const long long window = 40 * kMp3Frame;
-  long long landed = landingFrame(pcm, reference, target, window, kSettleFrames);
-  EXPECT_LE(std::llabs(landed - target), window) << "landed at frame " << landed;
-  // From there on the sound is the song's: ten seconds of it, sample by sample.
-  ASSERT_GT(pcm.size(), static_cast<size_t>(kSettleFrames + 441000) * 2);
-  std::vector<float> tenSeconds(pcm.begin() + kSettleFrames * 2,
-                                pcm.begin() + (kSettleFrames + 441000) * 2);
-  EXPECT_LE(maxDifference(tenSeconds, reference, static_cast<size_t>((landed + kSettleFrames) * 2)),
-            kTolerance);
+  TestMedia::expectSeekLandsAndPlaysOn(pcm, reference, 120LL * 44100, kTolerance);
 }
 
 TEST(PlaybackItemTest, SeekToTheStartReplaysTheSongExactly) {

@@ -142,18 +142,7 @@ TEST_F(StreamEndToEndTest, SeekToTheMiddlePlaysOnFromThereWithOneRangeRequest) {
     } else {
       EXPECT_EQ(wholeFrom - evenCuts(clip.bytes.size(), parts)[0], from);
     }
-    // Ahead of what it has decoded libmpg123 places a seek by the file's
-    // table of contents, whose steps are 1/256 of the file (about 36
-    // frames here); from where it lands the sound is the song's.
-    const long long target = 120LL * 44100;
-    const long long window = 40 * kMp3Frame;
-    long long landed = landingFrame(pcm, reference, target, window, kSettleFrames);
-    EXPECT_LE(std::llabs(landed - target), window) << "landed at frame " << landed;
-    ASSERT_GT(pcm.size(), static_cast<size_t>(kSettleFrames + 441000) * 2);
-    std::vector<float> tenSeconds(pcm.begin() + kSettleFrames * 2,
-                                  pcm.begin() + (kSettleFrames + 441000) * 2);
-    EXPECT_LE(maxDifference(tenSeconds, reference, static_cast<size_t>((landed + kSettleFrames) * 2)),
-              kTolerance);
+    TestMedia::expectSeekLandsAndPlaysOn(pcm, reference, 120LL * 44100, kTolerance);
     // Parts change nothing: the same bytes reach the decoder.
     if (parts == 1) {
       whole = pcm;

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 #include <thread>
 
 #include <mpg123.h>
@@ -276,6 +278,19 @@ long long landingFrame(std::vector<float> const& pcm, std::vector<float> const& 
     }
   }
   return bestStart;
+}
+
+void expectSeekLandsAndPlaysOn(std::vector<float> const& pcm,
+                               std::vector<float> const& reference, long long target,
+                               float tolerance) {
+  const long long window = 40 * kMp3Frame;
+  long long landed = landingFrame(pcm, reference, target, window, kSettleFrames);
+  EXPECT_LE(std::llabs(landed - target), window) << "landed at frame " << landed;
+  ASSERT_GT(pcm.size(), static_cast<size_t>(kSettleFrames + 441000) * 2);
+  std::vector<float> tenSeconds(pcm.begin() + kSettleFrames * 2,
+                                pcm.begin() + (kSettleFrames + 441000) * 2);
+  EXPECT_LE(maxDifference(tenSeconds, reference, static_cast<size_t>((landed + kSettleFrames) * 2)),
+            tolerance);
 }
 
 }  // namespace TestMedia

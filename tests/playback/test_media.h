@@ -70,6 +70,15 @@ const long long kSettleFrames = 3 * kMp3Frame;
 long long landingFrame(std::vector<float> const& pcm, std::vector<float> const& reference,
                        long long target, long long window, long long skipFrames);
 
+// Checks the sound after a seek to frame `target` of the reference that went
+// beyond what had been decoded: libmpg123 places such a seek by the file's
+// table of contents, in steps of 1/256 of the file (about 36 frames for four
+// minutes), so it must land within 40 frames; from there on ten seconds must
+// equal the reference sample for sample (within tolerance).
+void expectSeekLandsAndPlaysOn(std::vector<float> const& pcm,
+                               std::vector<float> const& reference, long long target,
+                               float tolerance);
+
 }  // namespace TestMedia
 }  // namespace Tulk
 
