@@ -1,0 +1,15 @@
+// Runs a function on the GUI thread, after the events already queued.
+//
+// Thread safety: callable from any thread once the QApplication exists.
+#ifndef TULK_APP_SHELL_GUI_THREAD_H_
+#define TULK_APP_SHELL_GUI_THREAD_H_
+
+#include <functional>
+
+namespace Tulk {
+
+void runOnGuiThread(std::function<void()> task);
+
+}  // namespace Tulk
+
+#endif  // TULK_APP_SHELL_GUI_THREAD_H_
