@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/qt_main_queue.h"
+
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   QApplication application(argc, argv);
+  // Core deliveries meant for the main thread arrive through the event loop,
+  // as in the program.
+  Tulk::QtMainQueue::install();
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  int const result = RUN_ALL_TESTS();
+  Tulk::QtMainQueue::uninstall();
+  return result;
 }
