@@ -6,8 +6,8 @@
 #include <boost/pointer_cast.hpp>
 
 #include "core/app/cached_album_art_stash.h"
-#include "core/app/i_file_manager.h"
-#include "core/app/i_keychain.h"
+#include "core/contracts/i_file_manager.h"
+#include "core/contracts/i_keychain.h"
 #include "core/app/preferences_panel.h"
 #include "core/app/service_manager.h"
 #include "core/app/theme_manager.h"

@@ -17,7 +17,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/base/serial_executor.h"
 #include "core/model/drag_manager.h"
 

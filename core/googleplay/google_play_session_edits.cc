@@ -8,12 +8,12 @@
 
 #include <boost/make_shared.hpp>
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/base/default_executor.h"
 #include "core/googleplay/google_music_protocol.h"
 #include "core/googleplay/google_play_session_impl.h"
 #include "core/model/modifiable_playlist.h"
-#include "core/model/song_google_library_playlist.h"
+#include "core/googleplay/song_google_library_playlist.h"
 #include "core/model/song_array.h"
 
 namespace Tulk {

@@ -1,6 +1,6 @@
 // The platform's side of core/playback/downloads.h.
 
-#include "core/playback/downloads.h"
+#include "core/contracts/downloads.h"
 
 #include "core/linux/curl_http_downloader.h"
 #include "core/linux/reachability.h"

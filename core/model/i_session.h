@@ -18,11 +18,11 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "core/app/i_paintable.h"
+#include "core/contracts/i_paintable.h"
 #include "core/base/connector.h"
 #include "core/base/event_signal.h"
 #include "core/base/value_signal.h"
-#include "core/model/playlist_category.h"
+#include "core/contracts/playlist_category.h"
 #include "core/model/song.h"
 #include "core/model/song_entry.h"
 

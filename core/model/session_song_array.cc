@@ -2,11 +2,11 @@
 
 #include <boost/make_shared.hpp>
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/googleplay/google_play_session.h"
 #include "core/model/add_to_playlist_intent.h"
 #include "core/model/create_playlist_intent.h"
-#include "core/model/create_radio_intent.h"
+#include "core/googleplay/create_radio_intent.h"
 #include "core/model/playlist_session.h"
 
 namespace Tulk {
