@@ -26,10 +26,9 @@
 #include <boost/thread/lock_guard.hpp>
 #include <boost/thread/mutex.hpp>
 
-#include "core/contracts/i_preferences.h"
 #include "core/base/value_signal.h"
+#include "core/contracts/i_preferences.h"
 #include "core/contracts/playlist_category.h"
-#include "core/model/song_entry.h"
 
 namespace Gui {
 class ThemeManager;
@@ -49,6 +48,7 @@ class IWebWindowDelegate;
 class PreferencesPanel;
 class ServiceManager;
 class SessionManager;
+class SongEntry;
 
 class IApp : public boost::enable_shared_from_this<IApp> {
  public:
@@ -88,7 +88,8 @@ class IApp : public boost::enable_shared_from_this<IApp> {
   virtual void setCurrentPlaylist(boost::shared_ptr<IPlaylist> const& playlist,
                                   bool playFirst);
   // Publishes a copy of the session manager's category of that type as the
-  // selected category; nothing changes when there is none.
+  // selected category; nothing changes when there is none (nor here, where
+  // there is no session manager: the application object supplies it).
   virtual void selectCategory(int type);
 
   // platform: starts renaming the playlist in the sidebar.
@@ -125,9 +126,10 @@ class IApp : public boost::enable_shared_from_this<IApp> {
   // returns at once; all callers' tasks run one at a time, in order.
   virtual void perform(boost::function<void()> const& task) = 0;
   // Filters the search playlist by the entry's value of key and makes it
-  // current.
+  // current; nothing here, where there is no session manager.
   virtual void searchByAttribute(SongEntry const& entry, std::string const& key);
-  // The sort descriptors of the default order, ascending.
+  // The sort descriptors of the default order, ascending; empty here, the
+  // application object supplies them.
   virtual std::vector<std::pair<std::string, bool>> defaultSortDescriptors();
   // Asks the user for a service's credentials; does nothing by default.
   virtual void askForCredentials(std::string const& service, std::string& user,

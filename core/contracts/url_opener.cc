@@ -17,7 +17,17 @@ UrlOpener& installed() {
   return *opener;
 }
 
+UrlOpener& platform() {
+  static UrlOpener* opener = new UrlOpener;
+  return *opener;
+}
+
 }  // namespace
+
+void setPlatformUrlOpener(UrlOpener const& opener) {
+  boost::lock_guard<boost::mutex> lock(openerMutex());
+  platform() = opener;
+}
 
 void setUrlOpener(UrlOpener const& opener) {
   boost::lock_guard<boost::mutex> lock(openerMutex());
@@ -28,13 +38,9 @@ void openUrl(std::string const& url) {
   UrlOpener current;
   {
     boost::lock_guard<boost::mutex> lock(openerMutex());
-    current = installed();
+    current = installed() ? installed() : platform();
   }
-  if (current) {
-    current(url);
-  } else {
-    openInDefaultBrowser(url);
-  }
+  if (current) current(url);
 }
 
 }  // namespace Tulk

@@ -1,8 +1,9 @@
 // Opens a web address for the user (the Last.fm authorisation page).
 //
-// By default the platform's openInDefaultBrowser runs; the application or a
-// test may install another function in its place (tests capture the address
-// instead of starting a browser).
+// By default the platform's opener runs (installed once at start-up, on
+// Linux by installLinuxPlatform); the application or a test may install
+// another function in its place (tests capture the address instead of
+// starting a browser).
 //
 // Thread safety: any thread; the opener runs on the calling thread.
 
@@ -22,9 +23,9 @@ void setUrlOpener(UrlOpener const& opener);
 // Hands the address to the installed opener, else to the platform.
 void openUrl(std::string const& url);
 
-// Defined by the platform layer: shows the address in the user's default
-// web browser, without waiting for it.
-void openInDefaultBrowser(std::string const& url);
+// Installs the platform's opener: shows the address in the user's default
+// web browser, without waiting for it. Without one, openUrl does nothing.
+void setPlatformUrlOpener(UrlOpener const& opener);
 
 }  // namespace Tulk
 
