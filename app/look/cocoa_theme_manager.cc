@@ -4,7 +4,7 @@
 
 #include "app/look/theme_cocoa.h"
 #include "app/look/theme_modern_dark.h"
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/linux/linux_app.h"
 #include "core/linux/settings_file_preferences.h"
 

@@ -5,10 +5,10 @@
 
 #include "app/look/image_tinting.h"
 #include "core/app/bitmap_image.h"
-#include "core/app/color.h"
+#include "core/contracts/color.h"
 #include "core/app/gradient.h"
-#include "core/app/i_paintable.h"
-#include "core/app/named_image.h"
+#include "core/contracts/i_paintable.h"
+#include "core/contracts/named_image.h"
 
 namespace Gui {
 

@@ -16,7 +16,7 @@
 #include <QImage>
 #include <QRectF>
 
-#include "core/app/i_painter.h"
+#include "core/contracts/i_painter.h"
 
 class QPainter;
 

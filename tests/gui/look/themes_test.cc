@@ -8,9 +8,9 @@
 #include "app/look/painters.h"
 #include "app/look/theme_helper.h"
 #include "core/app/bitmap_image.h"
-#include "core/app/color.h"
+#include "core/contracts/color.h"
 #include "core/app/gradient.h"
-#include "core/app/named_image.h"
+#include "core/contracts/named_image.h"
 
 namespace Tulk {
 namespace {
