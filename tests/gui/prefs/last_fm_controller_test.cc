@@ -9,6 +9,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "core/linux/secret_service_keychain.h"
 #include "tests/app/last_fm_test_env.h"
 #include "tests/support/fake_keychain.h"
 #include "tests/support/fake_song.h"
@@ -95,6 +96,25 @@ TEST_F(LastFmControllerTest, AuthorisationStoresTheSessionAndARestartShowsItWith
   EXPECT_EQ(restarted.message(), "Logged in as alice");
   drainLastFm();
   EXPECT_EQ(_lastFm.calls().size(), callsBefore);
+}
+
+// The session lands in the desktop's own secret store, where the user's
+// tools see it.
+TEST_F(LastFmControllerTest, SessionIsKeptInTheSecretService) {
+  auto keychain = boost::make_shared<SecretServiceKeychain>();
+  keychain->forget(LastFmController::kKeychainService);
+  LastFmController controller(keychain);
+  signIn(controller, "bob");
+  std::string const key = keychain->password(LastFmController::kKeychainService);
+  EXPECT_EQ(key.size(), 32u);
+  FILE* pipe = popen("secret-tool lookup service com.corvel.tulk.lastfm 2>/dev/null", "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[128] = {};
+  std::size_t const read = fread(buffer, 1, sizeof buffer - 1, pipe);
+  pclose(pipe);
+  EXPECT_EQ(std::string(buffer, read), key);
+  controller.setEnabled(false);
+  EXPECT_EQ(keychain->password(LastFmController::kKeychainService), "");
 }
 
 TEST_F(LastFmControllerTest, ScrobblesAfterHalfTheSongOrFourMinutes) {
