@@ -20,7 +20,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "core/app/audio_device.h"
+#include "core/contracts/audio_device.h"
 
 namespace Tulk {
 

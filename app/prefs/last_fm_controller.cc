@@ -7,8 +7,8 @@
 #include <QPointer>
 
 #include "app/shell/gui_thread.h"
-#include "core/app/i_app.h"
-#include "core/app/i_keychain.h"
+#include "core/contracts/i_app.h"
+#include "core/contracts/i_keychain.h"
 #include "core/model/song.h"
 
 namespace Tulk {
