@@ -37,7 +37,7 @@
 #include "core/base/global_locale.h"
 #include "core/linux/settings_file_preferences.h"
 #include "core/model/session_manager.h"
-#include "core/playback/i_player.h"
+#include "core/model/i_player.h"
 #include "core/playback/playback_controller.h"
 
 namespace Tulk {
