@@ -6,6 +6,7 @@
 #include "core/app/url_opener.h"
 #include "core/base/default_executor.h"
 #include "core/base/encoding.h"
+#include "core/base/json_parser.h"
 #include "core/base/md5.h"
 #include "core/base/rate_limited_executor.h"
 #include "core/playback/downloads.h"
@@ -155,8 +156,7 @@ Json::Value call(std::string const& method, LastFmParams const& params,
 
   std::string const body = readBody(download);
   Json::Value answer;
-  Json::Reader reader;
-  if (!reader.parse(body, answer, true)) {
+  if (!Base::parseJson(body, &answer)) {
     error = "Error in response";
     return answer;
   }

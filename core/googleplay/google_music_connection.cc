@@ -10,6 +10,7 @@
 #include "core/base/background_executor.h"
 #include "core/base/default_executor.h"
 #include "core/base/encoding.h"
+#include "core/base/json_parser.h"
 #include "core/googleplay/answer_patch.h"
 #include "core/googleplay/google_music_settings.h"
 #include "core/googleplay/wall_clock.h"
@@ -172,8 +173,7 @@ boost::shared_ptr<Json::Value> GoogleMusicConnection::call(
   if (jsArray) text = patchJsArrayAnswer(text);
 
   boost::shared_ptr<Json::Value> answer(new Json::Value);
-  Json::Reader reader;
-  if (!reader.parse(text, *answer)) return boost::shared_ptr<Json::Value>();
+  if (!Base::parseJson(text, answer.get())) return boost::shared_ptr<Json::Value>();
   return answer;
 }
 

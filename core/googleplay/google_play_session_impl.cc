@@ -10,6 +10,7 @@
 #include "core/app/i_app.h"
 #include "core/app/i_keychain.h"
 #include "core/app/named_image.h"
+#include "core/base/json_parser.h"
 #include "core/base/shared_from_this.h"
 #include "core/googleplay/google_music_protocol.h"
 #include "core/googleplay/google_play_conceiver.h"
@@ -99,8 +100,7 @@ bool GooglePlaySessionImpl::connectSync(std::string const& accountName,
   bool outcome = false;
   _requestExecutor.addTaskAndWait([&] {
     Json::Value cookies;
-    Json::Reader reader;
-    if (reader.parse(cookieDocument, cookies, true)) _protocol->setUserName(accountName);
+    if (Base::parseJson(cookieDocument, &cookies)) _protocol->setUserName(accountName);
     outcome = _protocol->login(cookies);
   });
   setupCategories();

@@ -155,6 +155,8 @@ TEST_F(LastFmProtocolTest, AWrongSecretIsRefusedByTheService) {
 }
 
 TEST_F(LastFmProtocolTest, FailedAnswersGiveTheirTexts) {
+  // Nested deeper than the parser goes.
+  std::string const deep = "{\"a\":" + std::string(1100, '[') + std::string(1100, ']') + "}";
   struct Case {
     char const* body;
     int status;
@@ -167,6 +169,7 @@ TEST_F(LastFmProtocolTest, FailedAnswersGiveTheirTexts) {
       {"{\"error\":\"x\"}", 200, "x", true},
       {"", 200, "Error in response", false},
       {"<html>Bad gateway</html>", 200, "Error in response", false},
+      {deep.c_str(), 200, "Error in response", true},
       {"{\"error\":9,\"message\":\"Busy\"}", 503, "Error connecting", true},
       {"{\"error\":null,\"token\":\"abc\"}", 200, "", false},
   };

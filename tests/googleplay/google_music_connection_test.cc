@@ -155,8 +155,10 @@ TEST_F(GoogleMusicConnectionTest, FailuresGiveNoAnswer) {
   std::string output = GetCapturedStdout();
   EXPECT_NE(std::string::npos, output.find("\nno data\n")) << output;
 
-  // Not JSON (an empty answer included): no answer and no message.
-  for (char const* text : {"not json", " "}) {
+  // Not JSON (an empty answer included, and one nested deeper than the
+  // parser goes): no answer and no message.
+  std::string const deep = std::string(1200, '[') + "1" + std::string(1200, ']');
+  for (std::string const& text : {std::string("not json"), std::string(" "), deep}) {
     service.setAnswer("modifyentries", text);
     CaptureStdout();
     EXPECT_FALSE(connection->call("modifyentries", Json::Value(Json::objectValue)));

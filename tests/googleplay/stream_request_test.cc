@@ -157,10 +157,12 @@ TEST_F(StreamRequestTest, PartUrlsAnswer) {
 }
 
 TEST_F(StreamRequestTest, AnswersWithoutUsableUrls) {
+  std::string const deep =
+      "{\"urls\":" + std::string(1100, '[') + std::string(1100, ']') + "}";
   for (char const* answer :
        {"{\"urls\":[]}", "{\"urls\":\"x\"}", "[1,2]", "", "not json",
         "{\"url\":\"\"}", "{\"url\":[\"a\"]}", "{\"urls\":[\"a\",{}]}",
-        "{\"url\":\"\",\"urls\":null}"}) {
+        "{\"url\":\"\",\"urls\":null}", deep.c_str()}) {
     service.setAnswer("play", answer);
     LogCapture log;
     EXPECT_FALSE(protocol->playAllAccessSong("Tx")) << answer;
