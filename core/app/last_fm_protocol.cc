@@ -143,12 +143,19 @@ Json::Value call(std::string const& method, LastFmParams const& params,
   if (post) {
     std::map<std::string, std::string> headers;
     headers["Content-Type"] = "application/x-www-form-urlencoded";
-    download = createDownloader(settings.apiEndpoint(), headers, "POST", encoded);
+    download = createDownloader(settings.apiEndpoint(), headers, "POST", encoded,
+                                kServiceAnswerLimit);
   } else {
-    download = createGetDownloader(settings.apiEndpoint() + "?" + encoded);
+    download = createGetDownloader(settings.apiEndpoint() + "?" + encoded,
+                                   kServiceAnswerLimit);
   }
   download->start();
   download->waitFinished();
+  if (download->hasFailed() == IDownloader::kTooLarge) {
+    // Connected, but the answer is none that Last.fm gives.
+    error = "Error in response";
+    return Json::Value();
+  }
   if (download->hasFailed() || !download->isFinished()) {
     error = "Error connecting";
     return Json::Value();

@@ -158,7 +158,7 @@ boost::shared_ptr<Json::Value> GoogleMusicConnection::call(
   std::cout << "send request: " << loggableUrl(url) << std::endl;
 
   boost::shared_ptr<IDownloader> transfer =
-      createDownloader(url, headers, "POST", body);
+      createDownloader(url, headers, "POST", body, kServiceAnswerLimit);
   transfer->waitFinished();
   // An interrupted wait returns unfinished: that is no answer either.
   if (!transfer->isFinished() || transfer->hasFailed()) {

@@ -308,7 +308,8 @@ std::vector<std::string> GoogleMusicProtocol::streamUrls(std::string const& id,
   Base::LogStream() << "send play request: " << urlForLog(url);
 
   boost::shared_ptr<IDownloader> transfer =
-      createDownloader(url, _connection->headers(), "GET", std::string());
+      createDownloader(url, _connection->headers(), "GET", std::string(),
+                       kServiceAnswerLimit);
   transfer->waitFinished();
   if (!transfer->isFinished() || transfer->hasFailed()) {
     Base::LogStream() << "no data";

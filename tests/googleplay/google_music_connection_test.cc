@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/base/encoding.h"
+#include "core/playback/downloads.h"
 #include "tests/googleplay/service_test_util.h"
 
 namespace Tulk {
@@ -165,6 +166,16 @@ TEST_F(GoogleMusicConnectionTest, FailuresGiveNoAnswer) {
     output = GetCapturedStdout();
     EXPECT_EQ(std::string::npos, output.find("no data")) << output;
   }
+}
+
+TEST_F(GoogleMusicConnectionTest, AnAnswerOverTheLimitIsNoAnswer) {
+  // Valid JSON, one byte longer than any answer may be.
+  service.setAnswer("modifyentries",
+                    "[\"" + std::string(kServiceAnswerLimit - 3, 'x') + "\"]");
+  CaptureStdout();
+  EXPECT_FALSE(connection->call("modifyentries", Json::Value(Json::objectValue)));
+  std::string const output = GetCapturedStdout();
+  EXPECT_NE(std::string::npos, output.find("\nno data\n")) << output.substr(0, 200);
 }
 
 TEST_F(GoogleMusicConnectionTest, LogLineHidesTheToken) {

@@ -6,6 +6,7 @@
 
 #include "core/base/log_stream.h"
 #include "core/googleplay/google_music_protocol.h"
+#include "core/playback/downloads.h"
 #include "core/googleplay/stream_signature.h"
 #include "tests/googleplay/service_test_util.h"
 
@@ -174,6 +175,19 @@ TEST_F(StreamRequestTest, AnswersWithoutUsableUrls) {
   service.setAnswer("play", "{\"url\":\"http://h/x\",\"urls\":[\"a\",\"b\"]}");
   EXPECT_EQ(std::vector<std::string>{"http://h/x"},
             protocol->streamUrls("Tx", "mjck"));
+}
+
+TEST_F(StreamRequestTest, AnAnswerOverTheLimitGivesNoData) {
+  service.setAnswer("play", "{\"url\":\"http://h/" +
+                                std::string(kServiceAnswerLimit, 'x') + "\"}");
+  LogCapture log;
+  EXPECT_FALSE(protocol->playAllAccessSong("Tx"));
+  std::vector<std::string> const lines = log.lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(std::string::npos, lines[lines.size() - 2].find(
+                                   "is larger than " + std::to_string(kServiceAnswerLimit)))
+      << lines[lines.size() - 2];
+  EXPECT_EQ("no data", lines.back());
 }
 
 TEST_F(StreamRequestTest, RefusedRequestGivesNoData) {
