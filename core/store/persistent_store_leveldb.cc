@@ -145,8 +145,11 @@ bool PersistentStoreLeveldb::open() {
   if (_db) return true;
   leveldb::Env* const env = storeOptions(false).env;
   // The library, the playlists and the account's name are the user's own.
-  // A folder that cannot be made fails the open below, with LevelDB's text.
-  makePrivateFolder(_path);
+  // Only the database's own folder is made, as LevelDB would; one that
+  // cannot be made fails the open below, with LevelDB's text.
+  std::string::size_type const slash = _path.find_last_of('/');
+  if (slash == std::string::npos || env->FileExists(_path.substr(0, slash + 1)))
+    makePrivateFolder(_path);
   bool const existing = holdsDatabaseFiles(env, _path);
   leveldb::Options const options = storeOptions(!existing);
 

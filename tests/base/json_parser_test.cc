@@ -33,7 +33,9 @@ TEST(JsonParserTest, ReadsAsTheClassicReaderDoes) {
     SCOPED_TRACE(c.text.substr(0, 40));
     Json::Value root(7);
     EXPECT_EQ(c.parses, parser.parse(c.text.data(), c.text.data() + c.text.size(), &root));
-    if (!c.parses) EXPECT_TRUE(root.isNull());
+    if (!c.parses) {
+      EXPECT_TRUE(root.isNull());
+    }
   }
 }
 

@@ -19,6 +19,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -70,26 +72,31 @@ class Script {
   Operation next(Library const& library) {
     Operation op;
     unsigned const roll = pick(100);
-    if (roll < 15 || (roll < 25 && library.playlists.size() < 2)) {
+    if (library.playlists.empty() || (roll < 2 && library.playlists.size() < 6)) {
       op.kind = Operation::AddPlaylist;
       op.id = "p" + std::to_string(library.nextPlaylist);
-    } else if (roll < 25 && !library.playlists.empty()) {
+    } else if (roll < 5) {
+      // The largest playlist: its removal deletes many entries.
       op.kind = Operation::RemovePlaylist;
-      op.id = nth(library.playlists, pick(library.playlists.size()));
-    } else if (roll < 55 || library.songs.empty()) {
+      std::map<std::string, int> entries;
+      for (auto const& song : library.songs) ++entries[song.second];
+      op.id = *library.playlists.begin();
+      for (std::string const& playlist : library.playlists)
+        if (entries[playlist] > entries[op.id]) op.id = playlist;
+    } else if (roll < 60 || library.songs.empty()) {
       op.kind = Operation::AddSong;
       op.id = "s" + std::to_string(library.nextSong);
-      op.to = parentOtherThan(library, "");
-      op.size = 50 + static_cast<int>(pick(2000));
+      op.to = pick(5) == 0 ? "all" : nth(library.playlists, pick(library.playlists.size()));
+      op.size = 50 + static_cast<int>(pick(1000));
     } else {
       auto song = library.songs.begin();
       std::advance(song, pick(library.songs.size()));
       op.id = song->first;
       op.from = song->second;
-      if (roll < 90) {
+      if (roll < 95) {
         op.kind = Operation::MoveSong;
         op.to = parentOtherThan(library, op.from);
-        op.size = 50 + static_cast<int>(pick(2000));
+        op.size = 50 + static_cast<int>(pick(1000));
       } else {
         op.kind = Operation::RemoveSong;
       }
@@ -238,12 +245,19 @@ TEST(StoreKillTest, DISABLED_ChildWriter) {
   }
 }
 
-// Runs one child from operation start, kills it after delay and returns the
-// highest operation count it reported.
+// Runs one child from operation start, kills it after delay (counted from
+// the start, or from its first finished operation) and returns the highest
+// operation count it reported.
 int runChild(std::string const& path, std::uint64_t seed, int start,
-             std::chrono::milliseconds delay) {
+             std::chrono::milliseconds delay, bool duringStart) {
   int pipe[2];
   EXPECT_EQ(0, ::pipe(pipe));
+  // Out of the way of descriptor 3, which the child's end is put on.
+  for (int& end : pipe) {
+    int const moved = ::fcntl(end, F_DUPFD_CLOEXEC, 10);
+    ::close(end);
+    end = moved;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe[1], 3);
@@ -267,16 +281,35 @@ int runChild(std::string const& path, std::uint64_t seed, int start,
   EXPECT_EQ(0, posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, envp.data()));
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe[1]);
+  // Read while the child writes: a full pipe would stop it between two
+  // operations, where a kill finds nothing half done.
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::string reported;
+  bool ended = false;
+  std::thread reader([&] {
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) {
+      std::lock_guard<std::mutex> lock(mutex);
+      reported.append(buffer, static_cast<std::size_t>(got));
+      arrived.notify_all();
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    ended = true;
+    arrived.notify_all();
+  });
+  if (!duringStart) {
+    // Timed from its first finished operation: how long the child takes
+    // to start is the machine's business.
+    std::unique_lock<std::mutex> lock(mutex);
+    arrived.wait_for(lock, std::chrono::seconds(60), [&] { return !reported.empty() || ended; });
+  }
   std::this_thread::sleep_for(delay);
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
-
-  std::string reported;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-    reported.append(buffer, static_cast<std::size_t>(got));
+  reader.join();
   ::close(pipe[0]);
   int last = start;
   std::size_t begin = 0;
@@ -308,8 +341,10 @@ TEST(StoreKillTest, AKilledWriterLosesNothingFinishedAndLeavesNothingHalfDone) {
   int totalReported = 0;
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    std::chrono::milliseconds const delay(40 + timing() % 400);
-    int const reported = runChild(path, seed, done, delay);
+    // Every fifth child is killed while it may still be opening the store.
+    bool const duringStart = round % 5 == 4;
+    std::chrono::milliseconds const delay(timing() % (duringStart ? 100 : 300));
+    int const reported = runChild(path, seed, done, delay, duringStart);
     ASSERT_GE(reported, done);
     totalReported += reported - done;
 
