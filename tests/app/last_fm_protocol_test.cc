@@ -160,7 +160,7 @@ TEST_F(LastFmProtocolTest, FailedAnswersGiveTheirTexts) {
   std::string const deep = "{\"a\":" + std::string(1100, '[') + std::string(1100, ']') + "}";
   // One byte over the limit of an answer.
   std::string const tooLarge = "{\"token\":\"" +
-                               std::string(kServiceAnswerLimit - 12, 'x') + "\"}";
+                               std::string(kServiceAnswerLimit - 11, 'x') + "\"}";
   struct Case {
     char const* body;
     int status;
@@ -179,7 +179,7 @@ TEST_F(LastFmProtocolTest, FailedAnswersGiveTheirTexts) {
       {"{\"error\":null,\"token\":\"abc\"}", 200, "", false},
   };
   for (Case const& c : cases) {
-    SCOPED_TRACE(c.body);
+    SCOPED_TRACE(std::string(c.body).substr(0, 60));
     _lastFm.answerRaw("auth.getToken", c.body, c.status);
     std::string error;
     Json::Value const answer = call("auth.getToken", LastFmParams(), false, error);

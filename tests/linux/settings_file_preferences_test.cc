@@ -186,7 +186,7 @@ TEST_F(SettingsFilePreferencesTest, EveryChangeLeavesOneCompleteFileAndNoTempora
 
 TEST_F(SettingsFilePreferencesTest, ADamagedFileIsKeptAsideAndDefaultsApply) {
   std::string const deep = std::string(2000, '[') + std::string(2000, ']');
-  for (std::string const content :
+  for (std::string const& content :
        {std::string("{ \"volume\": 5, "), std::string("[1, 2]"),
         std::string("\x01\x02garbage"), deep,
         "{\"volume\": " + deep + "}"}) {

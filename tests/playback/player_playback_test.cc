@@ -217,7 +217,9 @@ TEST_P(PlayerModesTest, OrderStopsAndGaplessSwitches) {
     EXPECT_EQ(std::count(handed.shortPullEnds.begin(), handed.shortPullEnds.end(), songEnd), 0)
         << "a pull came up short at the end of song " << i;
   }
-  if (mode.stopsAfter) EXPECT_EQ(handed.samples.size(), expected.size());
+  if (mode.stopsAfter) {
+    EXPECT_EQ(handed.samples.size(), expected.size());
+  }
   // One stream request per song heard (the song after the last may have
   // been prepared already when the test paused).
   size_t const requests = _session->requests().size();
