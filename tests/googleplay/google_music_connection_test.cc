@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "core/base/encoding.h"
-#include "core/playback/downloads.h"
+#include "core/contracts/downloads.h"
 #include "tests/googleplay/service_test_util.h"
 
 namespace Tulk {

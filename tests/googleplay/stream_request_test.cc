@@ -6,7 +6,7 @@
 
 #include "core/base/log_stream.h"
 #include "core/googleplay/google_music_protocol.h"
-#include "core/playback/downloads.h"
+#include "core/contracts/downloads.h"
 #include "core/googleplay/stream_signature.h"
 #include "tests/googleplay/service_test_util.h"
 
