@@ -1,0 +1,52 @@
+#include "app/albums/paintable_image.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include "core/app/bitmap_image.h"
+#include "core/app/i_painter.h"
+#include "core/app/named_image.h"
+
+namespace Tulk {
+
+namespace {
+
+class ImagePainter : public Gui::IPainter {
+ public:
+  explicit ImagePainter(int dimension) : _dimension(dimension) {}
+
+  void paintColor(Gui::Color const&) override {}
+  void paintGradient(Gui::Gradient const&) override {}
+  void paintBitmapImage(Gui::BitmapImage const& image) override {
+    std::vector<char> const& data = image.data();
+    _image = QImage::fromData(reinterpret_cast<uchar const*>(data.data()),
+                              static_cast<int>(data.size()));
+  }
+  void paintNamedImage(Gui::NamedImage const& image) override {
+    QString const base = QStringLiteral(":/images/") + QString::fromStdString(image.name());
+    for (QString const& path : {base + QStringLiteral(".svg"), base + QStringLiteral(".png")}) {
+      if (!QFile::exists(path)) continue;
+      QImageReader reader(path);
+      if (path.endsWith(QStringLiteral(".svg")) && _dimension > 0)
+        reader.setScaledSize(QSize(_dimension, _dimension));
+      _image = reader.read();
+      return;
+    }
+  }
+
+  QImage const& image() const { return _image; }
+
+ private:
+  int _dimension;
+  QImage _image;
+};
+
+}  // namespace
+
+QImage imageFromPaintable(Gui::IPaintable const& paintable, int dimension) {
+  ImagePainter painter(dimension);
+  paintable.paint(painter);
+  return painter.image();
+}
+
+}  // namespace Tulk
