@@ -8,7 +8,8 @@
 //
 // Reported per case: ms (all of it), groupings_ms (the baseline),
 // grid_added_ms (the difference), longest_stall_ms, art_requests (one per
-// album of a drawn cell).
+// album of a drawn cell), items_ms (making the cells' items and handing
+// them to the grid, before layout and painting).
 //
 //   build/release/bench/album_grid_bench
 #include <algorithm>
@@ -114,6 +115,7 @@ struct Run {
   double total = 0;
   double groupings = 0;
   double stall = 0;
+  double apply = 0;
   int requests = 0;
 };
 
@@ -162,7 +164,9 @@ Run openAlbums(int songs) {
   heartbeat.start();
   QTimer::singleShot(0, &controller, [&] {
     view.viewport()->installEventFilter(&painted);
+    Clock::time_point const applying = Clock::now();
     controller.setBrowserPlaylist(playlist);
+    run.apply = millisSince(applying);
   });
   loop.exec();
   run.total = millisSince(begin);
@@ -182,6 +186,7 @@ void BM_OpenAlbumsUntilFirstScreenPainted(benchmark::State& state) {
     sum.total += run.total;
     sum.groupings += run.groupings;
     sum.stall = std::max(sum.stall, run.stall);
+    sum.apply += run.apply;
     sum.requests = run.requests;
     state.SetIterationTime(run.total / 1000.0);
   }
@@ -192,6 +197,7 @@ void BM_OpenAlbumsUntilFirstScreenPainted(benchmark::State& state) {
   state.counters["ratio"] = sum.total / sum.groupings;
   state.counters["longest_stall_ms"] = sum.stall;
   state.counters["art_requests"] = sum.requests;
+  state.counters["items_ms"] = sum.apply / n;
 }
 
 }  // namespace

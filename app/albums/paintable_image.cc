@@ -1,5 +1,6 @@
 #include "app/albums/paintable_image.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 
@@ -19,8 +20,19 @@ class ImagePainter : public Gui::IPainter {
   void paintGradient(Gui::Gradient const&) override {}
   void paintBitmapImage(Gui::BitmapImage const& image) override {
     std::vector<char> const& data = image.data();
-    _image = QImage::fromData(reinterpret_cast<uchar const*>(data.data()),
-                              static_cast<int>(data.size()));
+    QByteArray const bytes =
+        QByteArray::fromRawData(data.data(), static_cast<int>(data.size()));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // Large covers are decoded straight at the size shown, which JPEG
+    // decodes far faster than the whole picture.
+    QSize const size = reader.size();
+    if (_dimension > 0 && size.isValid() &&
+        (size.width() > _dimension || size.height() > _dimension))
+      reader.setScaledSize(size.scaled(_dimension, _dimension, Qt::KeepAspectRatio));
+    _image = reader.read();
   }
   void paintNamedImage(Gui::NamedImage const& image) override {
     QString const base = QStringLiteral(":/images/") + QString::fromStdString(image.name());
