@@ -1,11 +1,14 @@
-// The album grid's model: the items the grid shows, replaced as a whole
-// when the browser reloads (the grid is laid out anew then); a single
-// item's picture changing redraws only its cell.
+// The album grid's model: the groupings the grid shows, replaced as a
+// whole when the browser reloads (the grid is laid out anew then). The item
+// of a cell (its pictures) is made when the cell is first asked for, so a
+// list of thousands costs little until it is drawn; a single item's
+// picture changing redraws only its cell.
 //
 // Main thread only.
 #ifndef TULK_APP_ALBUMS_ALBUM_BROWSER_MODEL_H_
 #define TULK_APP_ALBUMS_ALBUM_BROWSER_MODEL_H_
 
+#include <functional>
 #include <vector>
 
 #include <QAbstractListModel>
@@ -19,12 +22,13 @@ class AlbumBrowserModel : public QAbstractListModel {
 
  public:
   enum Role { SubtitleRole = Qt::UserRole + 1, ItemRole };
+  typedef std::function<AlbumItemPtr(SongGrouping const&)> ItemFactory;
 
-  explicit AlbumBrowserModel(QObject* parent = nullptr);
+  explicit AlbumBrowserModel(ItemFactory const& factory, QObject* parent = nullptr);
 
-  void setItems(std::vector<AlbumItemPtr> const& items);
-  std::vector<AlbumItemPtr> const& items() const { return _items; }
-  // Null outside the rows.
+  void setGroupings(std::vector<SongGrouping> const& groupings);
+  std::vector<SongGrouping> const& groupings() const { return _groupings; }
+  // The row's item, made on first use; null outside the rows.
   AlbumItem* item(int row) const;
   // The item's cell is drawn again.
   void itemChanged(AlbumItem const& item);
@@ -33,7 +37,9 @@ class AlbumBrowserModel : public QAbstractListModel {
   QVariant data(QModelIndex const& index, int role) const override;
 
  private:
-  std::vector<AlbumItemPtr> _items;
+  ItemFactory _factory;
+  std::vector<SongGrouping> _groupings;
+  mutable std::vector<AlbumItemPtr> _items;
 };
 
 }  // namespace Tulk

@@ -22,7 +22,17 @@ int const kDefaultCellSize = 100;
 }  // namespace
 
 AlbumViewController::AlbumViewController(boost::shared_ptr<IApp> const& app, QObject* parent)
-    : QObject(parent), _app(app), _model(new AlbumBrowserModel(this)) {}
+    : QObject(parent), _app(app) {
+  QPointer<AlbumViewController> self(this);
+  AlbumItem::Refresh const refresh = [self](AlbumItem& item) {
+    if (self) self->refresh(item);
+  };
+  _model = new AlbumBrowserModel(
+      [this, refresh](SongGrouping const& grouping) {
+        return std::make_shared<AlbumItem>(grouping, this, refresh);
+      },
+      this);
+}
 
 AlbumViewController::~AlbumViewController() = default;
 
@@ -59,15 +69,6 @@ void AlbumViewController::setBrowserPlaylist(boost::shared_ptr<IPlaylist> const&
 
 void AlbumViewController::groupingsArrived(std::vector<SongGrouping> const& groupings, bool first) {
   _visibleGroupings = groupings;
-  std::vector<AlbumItemPtr> items;
-  items.reserve(groupings.size());
-  QPointer<AlbumViewController> self(this);
-  AlbumItem::Refresh const refresh = [self](AlbumItem& item) {
-    if (self) self->refresh(item);
-  };
-  for (SongGrouping const& grouping : groupings)
-    items.push_back(std::make_shared<AlbumItem>(grouping, this, refresh));
-  _nativeGroupings.swap(items);
   // Another playlist's cells must not stay up for a second.
   if (first)
     runReload();
@@ -101,11 +102,11 @@ void AlbumViewController::runReload() {
   // The grouping of the selected cell as drawn.
   SongGrouping selected;
   std::vector<int> const selection = _view ? _view->selectedRows() : std::vector<int>();
-  if (!selection.empty()) {
-    if (AlbumItem* item = _model->item(selection.front())) selected = item->grouping();
-  }
+  std::vector<SongGrouping> const& shown = _model->groupings();
+  if (!selection.empty() && static_cast<std::size_t>(selection.front()) < shown.size())
+    selected = shown[static_cast<std::size_t>(selection.front())];
 
-  _model->setItems(_nativeGroupings);
+  _model->setGroupings(_visibleGroupings);
 
   if (!_view) return;
   int const selectedIndex = selected.isValid() ? indexOf(_visibleGroupings, selected) : -1;
@@ -124,12 +125,8 @@ void AlbumViewController::refresh(AlbumItem& item) { _model->itemChanged(item); 
 
 void AlbumViewController::selectGrouping(SongGrouping const& grouping) {
   if (!grouping.isValid() || !_view) return;
-  std::vector<AlbumItemPtr> const& shown = _model->items();
-  auto const found = std::find_if(shown.begin(), shown.end(), [&](AlbumItemPtr const& item) {
-    return item->grouping() == grouping;
-  });
-  if (found == shown.end()) return;
-  long const index = static_cast<long>(found - shown.begin());
+  long const index = indexOf(_model->groupings(), grouping);
+  if (index < 0) return;
   qInfo("seleeee: %ld", index);
   _view->selectRow(static_cast<int>(index));
   _view->scrollTo(_model->index(static_cast<int>(index)));
@@ -144,9 +141,9 @@ void AlbumViewController::selectionChanged() {
 void AlbumViewController::selectItemAtIndex(int index) {
   // The index is the grid's; the groupings may have changed since it was
   // drawn. A cell whose grouping has gone is ignored.
-  AlbumItem* const item = _model->item(index);
-  if (!item || !_playlist) return;
-  SongGrouping const grouping = item->grouping();
+  std::vector<SongGrouping> const& shown = _model->groupings();
+  if (index < 0 || static_cast<std::size_t>(index) >= shown.size() || !_playlist) return;
+  SongGrouping const grouping = shown[static_cast<std::size_t>(index)];
   if (indexOf(_visibleGroupings, grouping) < 0) return;
   _playlist->setSelectedGrouping(grouping);
   emit searchRequested();

@@ -88,7 +88,6 @@ class AlbumViewController : public QObject {
   AlbumGridView* _view = nullptr;
   boost::shared_ptr<IPlaylist> _playlist;
   std::vector<SongGrouping> _visibleGroupings;
-  std::vector<AlbumItemPtr> _nativeGroupings;
   bool _selfInducedSelection = false;
   bool _reloadPending = false;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _groupingsConnection;

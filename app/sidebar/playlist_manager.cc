@@ -16,6 +16,7 @@
 #include "core/model/i_playlist.h"
 #include "core/model/i_playlist_intent.h"
 #include "core/model/i_session.h"
+#include "core/model/session_manager.h"
 
 namespace Tulk {
 
@@ -53,6 +54,8 @@ void PlaylistManager::setView(PlaylistView* view) {
 }
 
 void PlaylistManager::setupCategories() {
+  if (!_categories) _categories = _app->sessionManager();
+  if (!_categories) return;
   _wanted = SidebarTree::Wanted();
   rebuild();
   QPointer<PlaylistManager> self(this);
@@ -69,6 +72,7 @@ void PlaylistManager::setupCategories() {
 }
 
 void PlaylistManager::rebuild() {
+  if (!_categories) return;
   _wanted = SidebarTree::Wanted();
   for (PlaylistCategory const& category : _categories->categories()) {
     std::string const name = category.name();

@@ -50,10 +50,12 @@ class PlaylistManager : public QObject {
   // Asks the user to confirm a playlist action; true goes on.
   typedef std::function<bool(QWidget* parent, QString const& text)> Confirmation;
 
-  // categories: the session manager (or any session) whose categories the
-  // sidebar lists.
+  // categories: the session whose categories the sidebar lists; empty
+  // means the application object's session manager, taken at set-up (it
+  // exists only once the core has started).
   PlaylistManager(boost::shared_ptr<IApp> const& app,
-                  boost::shared_ptr<ISession> const& categories, QObject* parent = nullptr);
+                  boost::shared_ptr<ISession> const& categories = boost::shared_ptr<ISession>(),
+                  QObject* parent = nullptr);
   ~PlaylistManager() override;
 
   SidebarModel* model() const { return _model; }

@@ -49,8 +49,8 @@ class AlbumViewControllerTest : public ::testing::Test {
 
   std::vector<std::string> shownTitles() {
     std::vector<std::string> titles;
-    for (AlbumItemPtr const& item : controller->model()->items())
-      titles.push_back(item->title().toStdString());
+    for (SongGrouping const& shown : controller->model()->groupings())
+      titles.push_back(shown.title());
     return titles;
   }
 
