@@ -5,7 +5,7 @@
 
 #include "app/albums/album_picture.h"
 #include "app/albums/paintable_image.h"
-#include "core/app/promised_image.h"
+#include "core/contracts/promised_image.h"
 #include "core/base/executor.h"
 
 namespace Tulk {

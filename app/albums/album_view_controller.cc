@@ -9,7 +9,7 @@
 #include "app/albums/album_browser_model.h"
 #include "app/albums/album_delegate.h"
 #include "app/albums/album_grid_view.h"
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/base/executor.h"
 #include "core/model/i_playlist.h"
 

@@ -11,7 +11,7 @@
 #include "app/sidebar/playlist_view.h"
 #include "app/sidebar/sidebar_delegate.h"
 #include "app/sidebar/sidebar_model.h"
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/base/executor.h"
 #include "core/model/i_playlist.h"
 #include "core/model/i_playlist_intent.h"

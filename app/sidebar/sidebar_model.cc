@@ -3,7 +3,7 @@
 #include <QMimeData>
 
 #include "app/shell/song_mime.h"
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/model/drag_manager.h"
 #include "core/model/i_playlist.h"
 #include "core/model/i_song_intent.h"

@@ -12,9 +12,9 @@
 
 #include <boost/make_shared.hpp>
 
-#include "core/app/album_art_stash.h"
+#include "core/contracts/album_art_stash.h"
 #include "core/app/bitmap_image.h"
-#include "core/app/image_to_deliver.h"
+#include "core/contracts/image_to_deliver.h"
 #include "core/model/i_playlist.h"
 #include "core/model/song_grouping.h"
 
