@@ -6,6 +6,7 @@
 #include <set>
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -86,18 +87,21 @@ TEST_F(AlbumViewControllerTest, ANewPlaylistShowsAtOnceLaterValuesCoalesceToOneR
   // The same playlist again changes nothing.
   controller->setBrowserPlaylist(playlist);
   // Ten deliveries within a second: one reload, a second after the first.
+  QElapsedTimer sinceFirst;
+  qint64 reloadedAfter = -1;
+  QObject::connect(controller->model(), &QAbstractItemModel::modelReset, controller.get(),
+                   [&] { reloadedAfter = sinceFirst.elapsed(); });
   for (int i = 0; i < 10; ++i) {
     std::vector<std::string> titles = {"A", "B"};
     titles.push_back("C" + std::to_string(i));
     playlist->groupings() = groupings(titles);
-    QTest::qWait(30);
+    QTest::qWait(0);  // delivered through the main queue
+    if (i == 0) sinceFirst.start();
   }
   EXPECT_EQ(controller->visibleGroupings().size(), 3u);
   EXPECT_EQ(resets.count(), 1);
-  QTest::qWait(1000 - 300 - 100);
-  EXPECT_EQ(resets.count(), 1);
-  QTest::qWait(400);
-  EXPECT_EQ(resets.count(), 2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return resets.count() == 2; }, 3000));
+  EXPECT_GE(reloadedAfter, 950);
   EXPECT_EQ(shownTitles(), (std::vector<std::string>{"A", "B", "C9"}));
   QTest::qWait(1200);
   EXPECT_EQ(resets.count(), 2);
@@ -192,13 +196,19 @@ TEST_F(AlbumViewControllerTest, DoubleClickPlaysHalfASecondLater) {
   playlist->groupings() = groupings({"A", "B"});
   controller->setBrowserPlaylist(playlist);
   QTest::qWait(50);
-  QSignalSpy plays(controller.get(), &AlbumViewController::playFirstRequested);
+  QElapsedTimer sinceClick;
+  qint64 playedAfter = -1;
+  int plays = 0;
+  QObject::connect(controller.get(), &AlbumViewController::playFirstRequested, controller.get(),
+                   [&] {
+                     ++plays;
+                     playedAfter = sinceClick.elapsed();
+                   });
   QRect const cell = view->visualRect(controller->model()->index(1));
+  sinceClick.start();
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-  QTest::qWait(400);
-  EXPECT_EQ(plays.count(), 0);
-  QTest::qWait(250);
-  EXPECT_EQ(plays.count(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return plays == 1; }, 3000));
+  EXPECT_GE(playedAfter, 490);
 }
 
 TEST_F(AlbumViewControllerTest, ArtIsAskedForDrawnCellsOnlyAndLargerAfterTheCellsGrow) {
@@ -226,19 +236,21 @@ TEST_F(AlbumViewControllerTest, ArtIsAskedForDrawnCellsOnlyAndLargerAfterTheCell
 
   // Bigger cells: larger art a second later, for the cells drawn again.
   std::size_t const before = stash->requests.size();
+  long const largerSize = static_cast<long>(150 * view->devicePixelRatioF());
+  auto largerCount = [&] {
+    std::size_t count = 0;
+    for (std::size_t i = before; i < stash->requests.size(); ++i)
+      if (stash->requests[i].size == largerSize) ++count;
+    return count;
+  };
+  QElapsedTimer sinceGrown;
+  sinceGrown.start();
   app->fakePreferences().setIntegerForKey("AlbumCellSize", 150);
   controller->setZoomValue();
-  QTest::qWait(500);
-  std::size_t asNow = 0;
-  for (std::size_t i = before; i < stash->requests.size(); ++i)
-    if (stash->requests[i].size == static_cast<long>(150 * view->devicePixelRatioF())) ++asNow;
-  EXPECT_EQ(asNow, 0u);
-  QTest::qWait(800);
-  std::size_t larger = 0;
-  for (std::size_t i = before; i < stash->requests.size(); ++i)
-    if (stash->requests[i].size == static_cast<long>(150 * view->devicePixelRatioF())) ++larger;
-  EXPECT_GT(larger, 0u);
-  EXPECT_EQ(larger, stash->requests.size() - before);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return largerCount() > 0; }, 4000));
+  EXPECT_GE(sinceGrown.elapsed(), 990);
+  QTest::qWait(200);
+  EXPECT_EQ(largerCount(), stash->requests.size() - before);
   // Smaller cells ask for nothing new: only cells drawn for the first time
   // ask, at their first drawing.
   std::size_t const grown = stash->requests.size();

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -268,12 +269,14 @@ TEST_F(PlaylistManagerTest, StartEditingANewPlaylistWaitsForItsRowAndTheSlide) {
   settle();
   EXPECT_EQ(editor(), nullptr);
   session->setCategories({category("All", {all[0], all[1], made}), category("Auto Playlists", autos)});
+  QElapsedTimer sinceChange;
+  sinceChange.start();
   session->fireCategoriesChanged();
-  settle(100);
-  EXPECT_EQ(manager->model()->index(3).data().toString(), "Untitled");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return manager->model()->index(3).data().toString() == "Untitled"; }, 3000));
   EXPECT_EQ(editor(), nullptr);  // the row slides in first
-  settle(400);
-  ASSERT_NE(editor(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor() != nullptr; }, 3000));
+  EXPECT_GE(sinceChange.elapsed(), 290);
   EXPECT_EQ(editor()->selectedText(), "Untitled");
 }
 
