@@ -88,6 +88,8 @@ std::string LastFmService::chooseImage(Json::Value const& images, int size) {
   return chosen->second;
 }
 
+void LastFmService::playTimePassed(float seconds) { reportPlayTimePassed(seconds); }
+
 std::string LastFmService::getAlbumArtUrlForArtist(std::string const& artist,
                                                    std::string const& album,
                                                    std::string const& track,

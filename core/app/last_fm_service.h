@@ -1,9 +1,12 @@
-// Album art from Last.fm: the address of the picture that best fits a
-// wanted pixel size, for an album, else a song's album, else the artist. No
-// Last.fm session is needed; the lookup runs on the Last.fm executor.
+// The two Last.fm entry points the core calls without a Last.fm client.
+// Album art: the address of the picture that best fits a wanted pixel
+// size, for an album, else a song's album, else the artist. No Last.fm
+// session is needed; the lookup runs on the Last.fm executor. Time
+// listened: the player's seconds, handed on to the Last.fm controller.
 //
-// Thread safety: any thread but the main one (the calls block until the
-// Last.fm executor has run the lookup, behind other Last.fm work).
+// Thread safety: the lookups from any thread but the main one (they block
+// until the Last.fm executor has run them, behind other Last.fm work);
+// playTimePassed from any thread, run on the caller's.
 
 #ifndef TULK_CORE_APP_LAST_FM_SERVICE_H_
 #define TULK_CORE_APP_LAST_FM_SERVICE_H_
@@ -28,6 +31,10 @@ class LastFmService {
                                              std::string const& track, int size,
                                              boost::weak_ptr<void> owner);
 
+  // Seconds just listened to, handed unchanged to the platform's
+  // reportPlayTimePassed, which passes them to the Last.fm controller.
+  static void playTimePassed(float seconds);
+
   // The pixel size a Last.fm size name stands for; 0 for unknown names.
   static int pixelsOfSizeName(std::string const& name);
   // Of an answer's "image" array: the smallest image of at least size
@@ -35,6 +42,10 @@ class LastFmService {
   // of one pixel size the first counts.
   static std::string chooseImage(Json::Value const& images, int size);
 };
+
+// Provided by the platform layer: tells the user interface's Last.fm
+// controller the seconds listened.
+void reportPlayTimePassed(float seconds);
 
 // The lookup itself, run as one task on the Last.fm executor and waited
 // for; stillWanted is asked when the task starts.
