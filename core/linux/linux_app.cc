@@ -65,10 +65,10 @@ LinuxApp::LinuxApp(boost::shared_ptr<SettingsFilePreferences> const& preferences
       settings.httpRetryCount = static_cast<int>(preferences->integerForKey("HttpRetryCount"));
       settings.vpnMode = preferences->boolForKey("VPNMode");
       readString(*preferences, "ReachabilityHost", settings.reachabilityHost);
+      // Unless told otherwise, poll the host the music comes from.
+      if (settings.reachabilityHost.empty())
+        settings.reachabilityHost = serviceHostName(currentGoogleMusicSettings());
     }
-    // Unless told otherwise, poll the host the music comes from.
-    if (settings.reachabilityHost.empty())
-      settings.reachabilityHost = serviceHostName(currentGoogleMusicSettings());
     return settings;
   });
   setGoogleMusicSettingsSource([weak] {
