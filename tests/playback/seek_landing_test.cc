@@ -117,6 +117,8 @@ TEST(SeekLandingJoinTest, ASeekInsideAThenTheSwitchToBLeavesNoPaddingAndNoJump) 
   controller->setNext(b, b->playbackData());
   ASSERT_TRUE(Base::MainQueue::runUntil([&] { return delegate->finishedCount() >= 2; },
                                         std::chrono::seconds(60)));
+  // The capture keeps the last cycle after the pull that ended B returned.
+  Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(200));
   controller->shutdown();
   Base::MainQueue::runPending();
 
