@@ -31,9 +31,13 @@ class LastFmService {
                                              std::string const& track, int size,
                                              boost::weak_ptr<void> owner);
 
-  // Seconds just listened to, handed unchanged to the platform's
-  // reportPlayTimePassed, which passes them to the Last.fm controller.
+  // Seconds just listened to, handed unchanged, on the calling thread, to
+  // the platform's report, which passes them to the Last.fm controller.
   static void playTimePassed(float seconds);
+  // Where playTimePassed hands the seconds: the platform installs its
+  // report at start-up; until then, and with an empty function, they go
+  // nowhere.
+  static void setPlayTimeReport(boost::function<void(float)> const& report);
 
   // The pixel size a Last.fm size name stands for; 0 for unknown names.
   static int pixelsOfSizeName(std::string const& name);
@@ -42,10 +46,6 @@ class LastFmService {
   // of one pixel size the first counts.
   static std::string chooseImage(Json::Value const& images, int size);
 };
-
-// Provided by the platform layer: tells the user interface's Last.fm
-// controller the seconds listened.
-void reportPlayTimePassed(float seconds);
 
 // The lookup itself, run as one task on the Last.fm executor and waited
 // for; stillWanted is asked when the task starts.

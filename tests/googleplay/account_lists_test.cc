@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "core/model/playlist_category.h"
-#include "core/model/remote_google_playlist.h"
+#include "core/contracts/playlist_category.h"
+#include "core/googleplay/remote_google_playlist.h"
 #include "tests/googleplay/account_test_util.h"
 
 namespace Tulk {
