@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSplitter>
 
+#include "app/look/themed_backgrounds.h"
 #include "app/prefs/equaliser_controller.h"
 #include "app/prefs/equaliser_window.h"
 #include "app/prefs/last_fm_controller.h"
@@ -361,6 +362,10 @@ void AppDelegate::settingsPressed(bool on) {
   }
 }
 
-void AppDelegate::themeChanged() { emit themeRefreshNeeded(); }
+void AppDelegate::themeChanged() {
+  // The new theme is read again and every view repaints in it.
+  applyVisualThemeChange();
+  emit themeRefreshNeeded();
+}
 
 }  // namespace Tulk
