@@ -13,6 +13,7 @@
 #define TULK_CORE_MODEL_SONG_ORDER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,12 @@ class SongOrder {
   bool before(SongEntry const& a, SongEntry const& b) const;
   bool operator()(SongEntry const& a, SongEntry const& b) const { return before(a, b); }
 
-  // Sorts all of entries. Each entry's key is read from its song at most
-  // once per descriptor, which is what makes large sorts fast; from
-  // kParallelSortMinimum entries on, half of them are sorted on a second
-  // background thread, and this call waits for it.
+  // Sorts all of entries. The songs are not read: each entry's keys come
+  // from its SongKeys (numbers, and ranks of the common text columns), so
+  // a comparison compares a few integers; only text keys outside those
+  // columns are read and collated, once per distinct text. From
+  // kParallelSortMinimum entries on, the keys of half of them are gathered
+  // on a second background thread, and this call waits for it.
   void sort(std::vector<SongEntry>& entries) const;
   static const std::size_t kParallelSortMinimum = 16384;
   // Brings the (to - from) first entries of [from, end) under the order, in
@@ -48,10 +51,21 @@ class SongOrder {
     std::string key;
     bool ascending;
     Kind kind;
+    int column;  // SongKeys::numericIndex or textIndex; -1 for other texts
   };
-  class KeyTable;
+
+  // For entries [0, count): one 32-bit key per rule that can tell entries
+  // apart (position rules are left out), in row-major order, whose
+  // unsigned order is the rule's order.
+  std::vector<std::uint32_t> gatherKeys(SongEntry const* entries, std::size_t count) const;
+  void gatherRange(SongEntry const* entries, std::size_t begin, std::size_t end,
+                   std::vector<std::uint32_t>& keys) const;
+  // The permutation of [0, count) that sorts the first wanted of them.
+  std::vector<std::uint32_t> order(SongEntry const* entries, std::size_t count,
+                                   std::size_t wanted) const;
 
   std::vector<Rule> _rules;
+  std::size_t _keyCount = 0;  // rules other than position
 };
 
 }  // namespace Tulk

@@ -14,6 +14,7 @@
 #include "core/base/background_executor.h"
 #include "core/base/default_executor.h"
 #include "core/model/delayed_release.h"
+#include "core/model/song_keys.h"
 #include "core/model/song_order.h"
 
 namespace Tulk {
@@ -47,6 +48,31 @@ void sortInBackground(ViewPtr const& view, EntriesPtr const& copy,
   order->sort(*copy);
   Base::MainExecutor::instance().addTask(
       [view, copy, version] { installSorted(view, copy, version); });
+}
+
+// The fields mask of a contains predicate that the songs' folded search
+// texts answer (SongKeys::searchMatches), or 0 when its test must run.
+unsigned quickSearchMask(SongPredicate const& predicate, std::vector<std::string>* words) {
+  if (!predicate.isContains()) return 0;
+  unsigned mask = (1u << SongKeys::kSearchFieldCount) - 1;
+  if (!predicate.key().empty()) {
+    int const field = SongKeys::searchFieldIndex(predicate.key());
+    if (field < 0) return 0;
+    mask = 1u << field;
+  }
+  *words = searchWords(predicate.value());
+  for (std::string const& word : *words)
+    if (word.find('\0') != std::string::npos) return 0;
+  return mask;
+}
+
+// Makes the keys of songs new to a list off the editing thread, so that the
+// first sort or keystroke finds them.
+void prepareKeys(std::vector<SongEntry>&& entries) {
+  if (entries.empty()) return;
+  boost::shared_ptr<std::vector<SongEntry>> added =
+      boost::make_shared<std::vector<SongEntry>>(std::move(entries));
+  Base::BackgroundExecutor::instance().addTask([added] { SongKeys::prepare(*added); });
 }
 
 bool isOwnOrderKey(std::string const& key) {
@@ -180,12 +206,21 @@ bool SortedSongArray::filterRawLocked() const {
     // Analysing predicates always see the whole raw list.
     primary.analyze(raw);
     secondary.analyze(raw);
-    auto passing = [&primary, &secondary, &raw](std::size_t begin, std::size_t end,
-                                                 std::vector<SongEntry>& out) {
+    // A search reads the songs' folded texts (kept with their keys), not
+    // the songs' values.
+    std::vector<std::string> words;
+    unsigned const quickMask = quickSearchMask(primary, &words);
+    auto passing = [&](std::size_t begin, std::size_t end, std::vector<SongEntry>& out) {
       for (std::size_t i = begin; i < end; ++i) {
         SongEntry const& entry = raw[i];
-        if (!entry.song() || (primary(*entry.song()) && secondary(*entry.song())))
+        if (!entry.song()) {
           out.push_back(entry);
+          continue;
+        }
+        ISong const& song = *entry.song();
+        bool const found = quickMask ? SongKeys::of(song)->searchMatches(words, quickMask)
+                                     : primary(song);
+        if (found && secondary(song)) out.push_back(entry);
       }
     };
     std::vector<SongEntry> shown;
@@ -386,6 +421,7 @@ void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
     }
     // Positions by entry id, built only when an entry is first replaced.
     std::unordered_map<std::string, std::size_t> positions;
+    std::vector<SongEntry> added;
     bool positionsBuilt = false;
     for (SongEntry const& entry : entries) {
       std::set<SongEntry>::iterator found = set.find(entry);
@@ -393,6 +429,7 @@ void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
         set.insert(entry);
         list.push_back(entry);
         if (positionsBuilt) positions[entry.entryId()] = list.size() - 1;
+        added.push_back(entry);
         changed = true;
         continue;
       }
@@ -408,8 +445,10 @@ void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
       std::set<SongEntry>::iterator hint = set.erase(found);
       set.insert(hint, entry);
       list[positions[entry.entryId()]] = entry;
+      added.push_back(entry);
       changed = true;
     }
+    prepareKeys(std::move(added));
   }
   if (changed) {
     raiseRawVersionAndEmit();
