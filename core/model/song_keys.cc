@@ -1,6 +1,7 @@
 #include "core/model/song_keys.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <numeric>
 #include <unordered_map>
@@ -32,8 +33,10 @@ struct TextColumn {
   boost::shared_ptr<std::vector<std::uint32_t> const> ranks;
 };
 
+// Never destroyed: background preparation may still run while the process
+// ends.
 TextColumn& textColumn(int column) {
-  static TextColumn columns[SongKeys::kTextCount];
+  static TextColumn* const columns = new TextColumn[SongKeys::kTextCount];
   return columns[column];
 }
 
@@ -102,36 +105,42 @@ int SongKeys::searchFieldIndex(std::string const& field) {
   return -1;
 }
 
-boost::shared_ptr<SongKeys const> SongKeys::make(ISong const& song, std::uint64_t stamp) {
-  boost::shared_ptr<SongKeys> keys(new SongKeys());
+boost::shared_ptr<SongKeys const> SongKeys::make(ISong const& song, std::uint64_t stamp,
+                                                 bool kept) {
+  boost::shared_ptr<SongKeys> keys = boost::make_shared<SongKeys>(Private());
   keys->_stamp = stamp;
+  keys->_kept = kept;
   ValueSource const source(song);
   for (int i = 0; i < kNumericCount; ++i) keys->_numbers[i] = source.number(kNumericKeys[i]);
   for (int i = 0; i < kTextCount; ++i)
     keys->_texts[i] = textIdOf(i, source.text(kTextKeys[i]));
   // As searchTextOf folds a field: the lower-cased companion when there is
   // one, else the field lower-cased here.
+  std::string search;
   for (int i = 0; i < kSearchFieldCount; ++i) {
     std::string const companion = companionKeyFor(kSearchFields[i]);
     std::string folded = companion.empty() ? std::string() : source.text(companion);
     if (folded.empty()) folded = lowerForSearch(source.text(kSearchFields[i]));
-    keys->_search += folded;
-    keys->_search += '\0';
-    keys->_searchEnds[i] = static_cast<std::uint32_t>(keys->_search.size() - 1);
+    search += folded;
+    search += '\0';
+    keys->_searchEnds[i] = static_cast<std::uint32_t>(search.size() - 1);
   }
-  keys->_search.shrink_to_fit();
+  if (search.size() <= sizeof keys->_searchShort)
+    std::memcpy(keys->_searchShort, search.data(), search.size());
+  else
+    keys->_searchLong = search;
   return keys;
 }
 
 boost::shared_ptr<SongKeys const> SongKeys::of(ISong const& song) {
   PersistentSong const* stored = dynamic_cast<PersistentSong const*>(&song);
-  if (!stored) return make(song, 0);
+  if (!stored) return make(song, 0, false);
   // The count is read before the values: a write in between leaves keys
   // that look stale and are made again next time.
   std::uint64_t const stamp = stored->changeCount();
   boost::shared_ptr<SongKeys const> keys = stored->keptKeys();
   if (keys && keys->_stamp == stamp) return keys;
-  keys = make(song, stamp);
+  keys = make(song, stamp, true);
   stored->keepKeys(keys);
   return keys;
 }
@@ -165,22 +174,22 @@ boost::shared_ptr<std::vector<std::uint32_t> const> SongKeys::ranks(int column) 
 }
 
 bool SongKeys::searchMatches(std::vector<std::string> const& words, unsigned fieldMask) const {
+  char const* const text = search();
+  std::size_t const length = _searchEnds[kSearchFieldCount - 1];
   unsigned const all = (1u << kSearchFieldCount) - 1;
-  if ((fieldMask & all) == all) {
-    // No word holds a NUL byte, so no occurrence spans two fields.
-    for (std::string const& word : words)
-      if (_search.find(word) == std::string::npos) return false;
-    return true;
-  }
   for (std::string const& word : words) {
     bool found = false;
-    std::uint32_t begin = 0;
+    std::size_t begin = 0;
     for (int i = 0; i < kSearchFieldCount && !found; ++i) {
-      std::uint32_t const end = _searchEnds[i];
-      if (fieldMask & (1u << i)) {
-        std::string::size_type const at = _search.find(word, begin);
-        found = at != std::string::npos && at + word.size() <= end;
+      std::size_t const end = _searchEnds[i];
+      if ((fieldMask & all) == all) {
+        // No word holds a NUL byte, so no occurrence spans two fields: one
+        // search over all of them.
+        found = memmem(text, length, word.data(), word.size()) != nullptr;
+        break;
       }
+      if (fieldMask & (1u << i))
+        found = memmem(text + begin, end - begin, word.data(), word.size()) != nullptr;
       begin = end + 1;
     }
     if (!found) return false;

@@ -66,18 +66,32 @@ class SongKeys {
   // The PersistentSong::changeCount the keys were made at; 0 for songs of
   // other kinds.
   std::uint64_t stamp() const { return _stamp; }
+  // Whether the song keeps these keys (a stored song): then they stay its
+  // keys until a value of a stored object is written
+  // (Base::ManagedObject::writeEpoch moves).
+  bool kept() const { return _kept; }
+
+  struct Private {};
+  explicit SongKeys(Private) {}
 
  private:
-  SongKeys() = default;
-  static boost::shared_ptr<SongKeys const> make(ISong const& song, std::uint64_t stamp);
+  static boost::shared_ptr<SongKeys const> make(ISong const& song, std::uint64_t stamp,
+                                                bool kept);
+  char const* search() const { return _searchLong.empty() ? _searchShort : _searchLong.data(); }
 
   std::uint64_t _stamp = 0;
+  bool _kept = false;
   float _numbers[kNumericCount] = {};
   std::uint32_t _texts[kTextCount] = {};
-  // The searched fields, folded, each followed by a NUL byte.
-  std::string _search;
   std::uint32_t _searchEnds[kSearchFieldCount] = {};
+  // The searched fields, folded, each followed by a NUL byte: in the keys
+  // themselves when short, so that a search reads one block per song.
+  char _searchShort[96] = {};
+  std::string _searchLong;
 };
+
+// Keys of a list's entries, one per entry, in the entries' order.
+typedef std::vector<boost::shared_ptr<SongKeys const>> SongKeyList;
 
 }  // namespace Tulk
 

@@ -94,11 +94,13 @@ bool SongOrder::before(SongEntry const& a, SongEntry const& b) const {
 // Fills the keys of entries [begin, end). Text rules of the common columns
 // get the text's dictionary id here (ranks replace them once every id is
 // known); other text rules get nothing yet.
-void SongOrder::gatherRange(SongEntry const* entries, std::size_t begin, std::size_t end,
-                            std::vector<std::uint32_t>& keys) const {
+void SongOrder::gatherRange(SongEntry const* entries,
+                            boost::shared_ptr<SongKeys const> const* rows, std::size_t begin,
+                            std::size_t end, std::vector<std::uint32_t>& keys) const {
   for (std::size_t i = begin; i < end; ++i) {
-    boost::shared_ptr<SongKeys const> row;
-    if (entries[i].song()) row = SongKeys::of(*entries[i].song());
+    boost::shared_ptr<SongKeys const> made;
+    if (!rows && entries[i].song()) made = SongKeys::of(*entries[i].song());
+    SongKeys const* const row = rows ? rows[i].get() : made.get();
     std::uint32_t* out = &keys[i * _keyCount];
     for (Rule const& rule : _rules) {
       if (rule.kind == kPosition) continue;
@@ -114,10 +116,11 @@ void SongOrder::gatherRange(SongEntry const* entries, std::size_t begin, std::si
 }
 
 std::vector<std::uint32_t> SongOrder::gatherKeys(SongEntry const* entries,
+                                                 boost::shared_ptr<SongKeys const> const* rows,
                                                  std::size_t count) const {
   std::vector<std::uint32_t> keys(count * _keyCount);
-  if (count < kParallelSortMinimum) {
-    gatherRange(entries, 0, count, keys);
+  if (rows || count < kParallelSortMinimum) {
+    gatherRange(entries, rows, 0, count, keys);
   } else {
     // Making a song's keys for the first time reads its values, which any
     // thread may do: the second half is gathered on a background thread.
@@ -126,12 +129,12 @@ std::vector<std::uint32_t> SongOrder::gatherKeys(SongEntry const* entries,
     std::condition_variable finished;
     bool done = false;
     Base::BackgroundExecutor::instance().addTask([&] {
-      gatherRange(entries, half, count, keys);
+      gatherRange(entries, rows, half, count, keys);
       std::lock_guard<std::mutex> lock(mutex);
       done = true;
       finished.notify_all();
     });
-    gatherRange(entries, 0, half, keys);
+    gatherRange(entries, rows, 0, half, keys);
     std::unique_lock<std::mutex> lock(mutex);
     finished.wait(lock, [&done] { return done; });
   }
@@ -185,12 +188,13 @@ std::vector<std::uint32_t> SongOrder::gatherKeys(SongEntry const* entries,
   return keys;
 }
 
-std::vector<std::uint32_t> SongOrder::order(SongEntry const* entries, std::size_t count,
-                                            std::size_t wanted) const {
+std::vector<std::uint32_t> SongOrder::order(SongEntry const* entries,
+                                            boost::shared_ptr<SongKeys const> const* rows,
+                                            std::size_t count, std::size_t wanted) const {
   std::vector<std::uint32_t> permutation(count);
   std::iota(permutation.begin(), permutation.end(), 0u);
   if (_keyCount == 0 || count < 2) return permutation;
-  std::vector<std::uint32_t> const keys = gatherKeys(entries, count);
+  std::vector<std::uint32_t> const keys = gatherKeys(entries, rows, count);
   std::size_t const width = _keyCount;
   std::uint32_t const* const table = keys.data();
   auto less = [table, width](std::uint32_t a, std::uint32_t b) {
@@ -210,20 +214,28 @@ std::vector<std::uint32_t> SongOrder::order(SongEntry const* entries, std::size_
   return permutation;
 }
 
-void SongOrder::sort(std::vector<SongEntry>& entries) const {
-  partialSort(entries, 0, entries.size());
+void SongOrder::sort(std::vector<SongEntry>& entries, SongKeyList* keys) const {
+  partialSort(entries, 0, entries.size(), keys);
 }
 
-void SongOrder::partialSort(std::vector<SongEntry>& entries, std::size_t from,
-                            std::size_t to) const {
+void SongOrder::partialSort(std::vector<SongEntry>& entries, std::size_t from, std::size_t to,
+                            SongKeyList* keys) const {
   if (from >= entries.size() || to <= from) return;
   to = std::min(to, entries.size());
+  if (keys && keys->size() != entries.size()) keys = nullptr;
   std::size_t const count = entries.size() - from;
-  std::vector<std::uint32_t> const permutation = order(entries.data() + from, count, to - from);
+  std::vector<std::uint32_t> const permutation =
+      order(entries.data() + from, keys ? keys->data() + from : nullptr, count, to - from);
   std::vector<SongEntry> sorted;
   sorted.reserve(count);
   for (std::uint32_t i : permutation) sorted.push_back(std::move(entries[from + i]));
   std::move(sorted.begin(), sorted.end(), entries.begin() + static_cast<std::ptrdiff_t>(from));
+  if (keys) {
+    SongKeyList moved;
+    moved.reserve(count);
+    for (std::uint32_t i : permutation) moved.push_back(std::move((*keys)[from + i]));
+    std::move(moved.begin(), moved.end(), keys->begin() + static_cast<std::ptrdiff_t>(from));
+  }
 }
 
 }  // namespace Tulk

@@ -19,6 +19,7 @@
 
 #include "core/model/song_array.h"
 #include "core/model/song_entry.h"
+#include "core/model/song_keys.h"
 
 namespace Tulk {
 
@@ -36,12 +37,15 @@ class SongOrder {
   // columns are read and collated, once per distinct text. From
   // kParallelSortMinimum entries on, the keys of half of them are gathered
   // on a second background thread, and this call waits for it.
-  void sort(std::vector<SongEntry>& entries) const;
+  // keys, when given, holds the entries' keys in their order (a list that
+  // keeps them), is used instead of asking the songs, and is moved along
+  // with the entries.
+  void sort(std::vector<SongEntry>& entries, SongKeyList* keys = nullptr) const;
   static const std::size_t kParallelSortMinimum = 16384;
   // Brings the (to - from) first entries of [from, end) under the order, in
   // order, to positions from .. to - 1; the rest stay in no particular order.
-  void partialSort(std::vector<SongEntry>& entries, std::size_t from,
-                   std::size_t to) const;
+  void partialSort(std::vector<SongEntry>& entries, std::size_t from, std::size_t to,
+                   SongKeyList* keys = nullptr) const;
 
   static bool isNumericKey(std::string const& key);
 
@@ -57,12 +61,16 @@ class SongOrder {
   // For entries [0, count): one 32-bit key per rule that can tell entries
   // apart (position rules are left out), in row-major order, whose
   // unsigned order is the rule's order.
-  std::vector<std::uint32_t> gatherKeys(SongEntry const* entries, std::size_t count) const;
-  void gatherRange(SongEntry const* entries, std::size_t begin, std::size_t end,
-                   std::vector<std::uint32_t>& keys) const;
+  // rows, when not null, holds the entries' SongKeys.
+  std::vector<std::uint32_t> gatherKeys(SongEntry const* entries,
+                                        boost::shared_ptr<SongKeys const> const* rows,
+                                        std::size_t count) const;
+  void gatherRange(SongEntry const* entries, boost::shared_ptr<SongKeys const> const* rows,
+                   std::size_t begin, std::size_t end, std::vector<std::uint32_t>& keys) const;
   // The permutation of [0, count) that sorts the first wanted of them.
-  std::vector<std::uint32_t> order(SongEntry const* entries, std::size_t count,
-                                   std::size_t wanted) const;
+  std::vector<std::uint32_t> order(SongEntry const* entries,
+                                   boost::shared_ptr<SongKeys const> const* rows,
+                                   std::size_t count, std::size_t wanted) const;
 
   std::vector<Rule> _rules;
   std::size_t _keyCount = 0;  // rules other than position

@@ -8,6 +8,16 @@
 
 namespace Base {
 
+namespace {
+
+std::atomic<std::uint64_t> writes(1);
+
+}  // namespace
+
+std::uint64_t ManagedObject::writeEpoch() {
+  return writes.load(std::memory_order_acquire);
+}
+
 ManagedObject::ManagedObject(
     boost::shared_ptr<ManagedObjectOrigin> const& origin,
     boost::weak_ptr<void const> const& owner)
@@ -113,6 +123,7 @@ void ManagedObject::setValueForKey(std::string const& name,
     _cache = boost::make_shared<AttributeValues>(*_cache);
   mapSetValue(*_cache, name, value);
   _changes.fetch_add(1, std::memory_order_acq_rel);
+  writes.fetch_add(1, std::memory_order_acq_rel);
   boost::shared_ptr<ManagedObjectOrigin> origin = _origin;
   if (origin) origin->setValueForKey(name, value);
   unlock();

@@ -61,6 +61,10 @@ class ManagedObject {
   std::uint64_t changeCount() const {
     return _changes.load(std::memory_order_acquire);
   }
+  // Rises with every write through any handle of the process: values
+  // derived from handles at one epoch are all still current while it has
+  // not moved.
+  static std::uint64_t writeEpoch();
 
   EntityDescription const& entity() const { return _entity; }
   // None for an in-memory object.
