@@ -6,7 +6,6 @@
 #include <limits>
 #include <system_error>
 
-#include <json/reader.h>
 #include <json/value.h>
 
 namespace Base {
@@ -193,13 +192,7 @@ class WrittenRecordParser {
 
 }  // namespace
 
-RecordReader::RecordReader() {
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = true;
-  builder["collectComments"] = false;
-  builder["strictRoot"] = false;
-  _reader.reset(builder.newCharReader());
-}
+RecordReader::RecordReader() {}
 
 RecordReader::~RecordReader() {}
 
@@ -214,7 +207,7 @@ RecordReader::Result RecordReader::read(char const* begin, char const* end,
     values->clear();
   }
   Json::Value root;
-  if (!_reader->parse(begin, end, &root, nullptr)) return NotJson;
+  if (!_parser.parse(begin, end, &root)) return NotJson;
   if (!root.isObject()) return NotAnObject;
   int dropped = 0;
   for (Json::Value::const_iterator it = root.begin(); it != root.end(); ++it) {
