@@ -13,12 +13,8 @@
 
 // Qt WebEngine's prebuilt engine frees some of its objects with a sized
 // delete of another type; a build with AddressSanitizer would stop there.
-// Its caches, and the font and widget caches made for its window, also live
-// until the process ends, which the leak check would report.
+// (The program ends with _Exit, so no leak check runs at its end.)
 extern "C" char const* __asan_default_options() { return "new_delete_type_mismatch=0"; }
-extern "C" char const* __lsan_default_suppressions() {
-  return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\nleak:libQt6Widgets.so\n";
-}
 
 int main(int argc, char* argv[]) {
   // The sign-in window's engine shares its drawing contexts with the
