@@ -73,6 +73,7 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
       _preferences(new PreferencesWindow(_settings)),
       _announcements(new LaunchAnnouncements(this)) {
   gSharedDelegate = this;
+  if (!_sessionEvents->parent()) _sessionEvents->setParent(this);
   buildMenus();
   connect(_mainWindow, &MainWindow::settingsToggled, this, &AppDelegate::settingsPressed);
   connect(_mainWindow, &MainWindow::refreshRequested, this, &AppDelegate::refreshList);

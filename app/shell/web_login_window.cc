@@ -153,6 +153,7 @@ void WebLoginWindow::show(std::string const& title) {
   _window->show();
   _window->raise();
   _window->activateWindow();
+  _view->setFocus();
   _page->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, true);
 }
 

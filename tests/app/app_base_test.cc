@@ -31,7 +31,7 @@
 #include "core/contracts/downloads.h"
 #include "core/model/i_player.h"
 #include "tests/linux/test_helpers.h"
-#include "tests/standin/standin_server.h"
+#include "standin/standin_server.h"
 #include "tests/support/fake_keychain.h"
 #include "tests/support/account_library.h"
 #include "tests/support/fake_session.h"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/qt_main_queue.h"
+#include "core/base/global_locale.h"
 
 // Qt WebEngine's prebuilt engine frees some of its objects with a sized
 // delete of another type; AddressSanitizer would stop the run inside it.
@@ -34,6 +35,8 @@ int main(int argc, char* argv[]) {
   // Core deliveries meant for the main thread arrive through the event loop,
   // as in the program.
   Tulk::QtMainQueue::install();
+  // As the program does before anything else runs.
+  Base::initGlobalLocale();
   ::testing::InitGoogleTest(&argc, argv);
   int const result = RUN_ALL_TESTS();
   Tulk::QtMainQueue::uninstall();

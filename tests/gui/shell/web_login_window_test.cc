@@ -17,8 +17,8 @@
 #include "app/shell/web_navigation_policy.h"
 #include "core/contracts/url_opener.h"
 #include "core/base/log_stream.h"
-#include "tests/standin/standin_music_service.h"
-#include "tests/standin/standin_server.h"
+#include "standin/standin_music_service.h"
+#include "standin/standin_server.h"
 
 namespace Tulk {
 namespace {
