@@ -83,6 +83,9 @@ class LaunchTest : public ::testing::Test {
 
   void TearDown() override {
     quit();
+    // A request still held back must end before the service goes.
+    if (service) service->releasePages();
+    ownedServer.reset();
     if (keychain) keychain->forget(GooglePlayService::keychainItemName());
   }
 
@@ -121,7 +124,9 @@ class LaunchTest : public ::testing::Test {
   }
 
   ScratchFolder folder;
-  Standin::Server server;
+  // Stopped in TearDown before the service it serves goes.
+  std::unique_ptr<Standin::Server> ownedServer{new Standin::Server()};
+  Standin::Server& server = *ownedServer;
   std::unique_ptr<Standin::MusicService> service;
   boost::shared_ptr<IKeychain> keychain;
   boost::shared_ptr<TestApp> app;

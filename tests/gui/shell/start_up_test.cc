@@ -16,6 +16,7 @@
 
 #include "app/shell/account_file_cleanup.h"
 #include "app/shell/app.h"
+#include "app/shell/album_split_view.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/launch_announcements.h"
 #include "app/shell/launch_counter.h"
@@ -177,7 +178,7 @@ TEST_F(StartUpTest, AMessageFromASessionExecutorReplacesTheSongTable) {
   EXPECT_FALSE(table->isVisible());
   session.addTask([this] { app->showMessage(7); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isShowingErrorMessage(); }, 5000));
-  EXPECT_TRUE(table->isVisible());
+  EXPECT_TRUE(table->isVisibleTo(window->albumSplitView()->rightPane()));
   session.addTaskAndWait([] {});
   IApp::setInstance(boost::shared_ptr<IApp>());
 }
