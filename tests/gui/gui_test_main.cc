@@ -31,12 +31,12 @@ int main(int argc, char* argv[]) {
   }
   // The sign-in window's engine shares drawing contexts with the widgets.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The text locale the program sets before anything else.
+  Base::initGlobalLocale();
   QApplication application(argc, argv);
   // Core deliveries meant for the main thread arrive through the event loop,
   // as in the program.
   Tulk::QtMainQueue::install();
-  // As the program does before anything else runs.
-  Base::initGlobalLocale();
   ::testing::InitGoogleTest(&argc, argv);
   int const result = RUN_ALL_TESTS();
   Tulk::QtMainQueue::uninstall();
