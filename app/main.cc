@@ -11,6 +11,11 @@
 #include "app/shell/main_window.h"
 #include "app/shell/qt_main_queue.h"
 
+// Qt WebEngine's prebuilt engine frees some of its objects with a sized
+// delete of another type; a build with AddressSanitizer would stop there.
+// (The program ends with _Exit, so no leak check runs at its end.)
+extern "C" char const* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+
 int main(int argc, char* argv[]) {
   // The sign-in window's engine shares its drawing contexts with the
   // widgets; this must be said before the application exists.

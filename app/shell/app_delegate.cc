@@ -87,6 +87,7 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
       _announcements(new LaunchAnnouncements(this)),
       _lastFm(new LastFmController(boost::shared_ptr<IKeychain>(), this)) {
   gSharedDelegate = this;
+  if (!_sessionEvents->parent()) _sessionEvents->setParent(this);
   buildMenus();
   installCollectionPanes(_mainWindow, _app, _settings);
   connect(_mainWindow, &MainWindow::settingsToggled, this, &AppDelegate::settingsPressed);

@@ -49,8 +49,8 @@ class AppDelegate : public QObject {
   static void setupDefaults();
 
   // app: the started application object (App::instance() in the program).
-  // sessionEvents: where screen lock and sleep come from; null makes the
-  // D-Bus one.
+  // sessionEvents: where screen lock and sleep come from (taken over when
+  // it has no parent); null makes the D-Bus one.
   explicit AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessionEvents = nullptr,
                        QObject* parent = nullptr);
   ~AppDelegate() override;

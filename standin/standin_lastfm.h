@@ -14,8 +14,8 @@
 //
 // Thread safety: any thread; handlers run on the server's threads.
 
-#ifndef TULK_TESTS_STANDIN_STANDIN_LASTFM_H_
-#define TULK_TESTS_STANDIN_STANDIN_LASTFM_H_
+#ifndef TULK_STANDIN_STANDIN_LASTFM_H_
+#define TULK_STANDIN_STANDIN_LASTFM_H_
 
 #include <chrono>
 #include <map>
@@ -26,7 +26,7 @@
 
 #include <json/json.h>
 
-#include "tests/standin/standin_server.h"
+#include "standin/standin_server.h"
 
 namespace Standin {
 
@@ -98,4 +98,4 @@ class LastFm {
 
 }  // namespace Standin
 
-#endif  // TULK_TESTS_STANDIN_STANDIN_LASTFM_H_
+#endif  // TULK_STANDIN_STANDIN_LASTFM_H_

@@ -12,15 +12,15 @@
 // Sign-in pages: "GET /" is the service's start page. A request whose "SID"
 // cookie is a current sign-in gets the token cookie "xt" and the music page;
 // any other gets the login form (element ids "Email" and "Passwd", posting
-// to "/signin"). A "POST /signin" with a non-empty Email and the account's
+// to "/signin", with a "Sign in" button). A "POST /signin" with a non-empty Email and the account's
 // password sets "SID" and "xt" (domain ".standin.test"). Switches hold back
 // or fail a "loadalltracks" page and revoke every sign-in.
 //
 // Thread safety: every operation may be called from any thread; handlers run
 // on the server's threads.
 
-#ifndef TULK_TESTS_STANDIN_STANDIN_MUSIC_SERVICE_H_
-#define TULK_TESTS_STANDIN_STANDIN_MUSIC_SERVICE_H_
+#ifndef TULK_STANDIN_STANDIN_MUSIC_SERVICE_H_
+#define TULK_STANDIN_STANDIN_MUSIC_SERVICE_H_
 
 #include <json/json.h>
 
@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/standin/standin_server.h"
+#include "standin/standin_server.h"
 
 namespace Standin {
 
@@ -51,6 +51,10 @@ struct MusicServiceConfig {
   std::string password = "standin-password";
   // The domain of the cookies the sign-in pages set.
   std::string cookieDomain = ".standin.test";
+  // What the login form's fields hold when it is shown (a demo fills them
+  // in); empty by default.
+  std::string prefillEmail;
+  std::string prefillPassword;
 };
 
 // One song of the account, as the stand-in keeps it.
@@ -60,6 +64,7 @@ struct ServiceSong {
   std::string artist;
   std::string album;
   std::string albumArtist;
+  std::string genre;  // empty: left out
   std::string artUrl;  // "//host/path", the service's form
   std::string matchedKey;
   std::string albumId;
@@ -142,6 +147,10 @@ class MusicService {
   // "&range=" and "expire=". The bytes are served under "/stream/<id>".
   void setStream(std::string const& songId, std::string const& bytes,
                  int parts);
+  // Bytes served once under "/clip/<clipId>" (and its parts) that many
+  // songs stream: useClip makes the song's stream answer point at them.
+  void addClip(std::string const& clipId, std::string const& bytes, int parts);
+  void useClip(std::string const& songId, std::string const& clipId);
 
   // The account's state as the edits left it.
   std::vector<ServiceSong> library() const;
@@ -206,8 +215,12 @@ class MusicService {
   struct Stream {
     std::size_t size;
     int parts;
+    std::string path;  // where the bytes and their parts are served
   };
   std::map<std::string, Stream> _streams;
+  std::map<std::string, Stream> _clips;
+  // Serves the bytes at path and each part at path + "/<index>".
+  void serveStream(std::string const& path, std::string const& bytes, int parts);
   std::vector<ServiceCall> _calls;
   std::condition_variable _pagesReleased;
   std::set<int> _heldPages;
@@ -219,4 +232,4 @@ class MusicService {
 
 }  // namespace Standin
 
-#endif  // TULK_TESTS_STANDIN_STANDIN_MUSIC_SERVICE_H_
+#endif  // TULK_STANDIN_STANDIN_MUSIC_SERVICE_H_

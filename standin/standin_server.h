@@ -14,8 +14,8 @@
 // tests/playback/tsan_suppressions.cc): the prebuilt library is not
 // instrumented.
 
-#ifndef TULK_TESTS_STANDIN_STANDIN_SERVER_H_
-#define TULK_TESTS_STANDIN_STANDIN_SERVER_H_
+#ifndef TULK_STANDIN_STANDIN_SERVER_H_
+#define TULK_STANDIN_STANDIN_SERVER_H_
 
 #include <chrono>
 #include <condition_variable>
@@ -156,4 +156,4 @@ class Server {
 
 }  // namespace Standin
 
-#endif  // TULK_TESTS_STANDIN_STANDIN_SERVER_H_
+#endif  // TULK_STANDIN_STANDIN_SERVER_H_

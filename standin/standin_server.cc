@@ -1,4 +1,4 @@
-#include "tests/standin/standin_server.h"
+#include "standin/standin_server.h"
 
 #include <httplib.h>
 #include <strings.h>

@@ -1,4 +1,4 @@
-#include "tests/standin/standin_lastfm.h"
+#include "standin/standin_lastfm.h"
 
 #include <httplib.h>
 

@@ -1,4 +1,4 @@
-#include "tests/standin/standin_music_service.h"
+#include "standin/standin_music_service.h"
 
 #include <httplib.h>
 
@@ -16,6 +16,20 @@
 namespace Standin {
 
 namespace {
+
+std::string htmlEscape(std::string const& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
 
 std::string const kServices = "/music/services/";
 
@@ -184,19 +198,37 @@ void MusicService::setCatalogue(std::vector<ServiceSong> const& songs) {
   _catalogue = songs;
 }
 
-void MusicService::setStream(std::string const& songId, std::string const& bytes,
-                             int parts) {
-  // The whole song, and each part at a path of its own: a part URL serves
-  // only the bytes of its range, as the service's do.
-  _server.serveBytes("/stream/" + songId, bytes, "audio/mpeg");
+void MusicService::serveStream(std::string const& path, std::string const& bytes, int parts) {
+  // The whole, and each part at a path of its own: a part URL serves only
+  // the bytes of its range, as the service's do.
+  _server.serveBytes(path, bytes, "audio/mpeg");
   parts = parts < 1 ? 1 : parts;
   std::size_t const partSize = bytes.size() / parts + 1;
   int index = 0;
   for (std::size_t begin = 0; begin < bytes.size(); begin += partSize, ++index)
-    _server.serveBytes("/stream/" + songId + "/" + std::to_string(index),
-                       bytes.substr(begin, partSize), "audio/mpeg");
+    _server.serveBytes(path + "/" + std::to_string(index), bytes.substr(begin, partSize),
+                       "audio/mpeg");
+}
+
+void MusicService::setStream(std::string const& songId, std::string const& bytes,
+                             int parts) {
+  std::string const path = "/stream/" + songId;
+  serveStream(path, bytes, parts);
   std::lock_guard<std::mutex> lock(_mutex);
-  _streams[songId] = Stream{bytes.size(), parts};
+  _streams[songId] = Stream{bytes.size(), parts < 1 ? 1 : parts, path};
+}
+
+void MusicService::addClip(std::string const& clipId, std::string const& bytes, int parts) {
+  std::string const path = "/clip/" + clipId;
+  serveStream(path, bytes, parts);
+  std::lock_guard<std::mutex> lock(_mutex);
+  _clips[clipId] = Stream{bytes.size(), parts < 1 ? 1 : parts, path};
+}
+
+void MusicService::useClip(std::string const& songId, std::string const& clipId) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  auto const clip = _clips.find(clipId);
+  if (clip != _clips.end()) _streams[songId] = clip->second;
 }
 
 std::vector<ServiceCall> MusicService::calls() const {
@@ -636,6 +668,7 @@ Json::Value MusicService::songObject(ServiceSong const& song) {
   object["artist"] = song.artist;
   object["album"] = song.album;
   if (!song.albumArtist.empty()) object["albumArtist"] = song.albumArtist;
+  if (!song.genre.empty()) object["genre"] = song.genre;
   if (!song.matchedKey.empty()) object["matchedId"] = song.matchedKey;
   if (!song.albumId.empty()) object["albumMatchedId"] = song.albumId;
   if (!song.artistId.empty()) object["artistMatchedId"] = song.artistId;
@@ -772,8 +805,14 @@ void MusicService::serveSignInPages() {
   std::string const loginPage =
       "<html><head><title>Sign in</title></head><body>"
       "<form id=\"signin\" method=\"post\" action=\"/signin\">"
-      "<input id=\"Email\" name=\"Email\" type=\"email\" value=\"\">"
-      "<input id=\"Passwd\" name=\"Passwd\" type=\"password\">"
+      "<input id=\"Email\" name=\"Email\" type=\"email\" value=\"" +
+      htmlEscape(_config.prefillEmail) +
+      "\">"
+      "<input id=\"Passwd\" name=\"Passwd\" type=\"password\" value=\"" +
+      htmlEscape(_config.prefillPassword) + "\"" +
+      (_config.prefillPassword.empty() ? "" : " autofocus") +
+      ">"
+      "<button id=\"signIn\" type=\"submit\">Sign in</button>"
       "</form></body></html>";
   std::string const domain = "; Domain=" + _config.cookieDomain + "; Path=/";
   _server.route("GET", "/", [this, musicPage, loginPage, domain](
@@ -872,7 +911,7 @@ void MusicService::handlePlay(
   Json::Value result(Json::objectValue);
   auto stream = _streams.find(id);
   if (stream != _streams.end()) {
-    std::string const base = _server.url("/stream/" + id);
+    std::string const base = _server.url(stream->second.path);
     long const expire =
         static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(
                               std::chrono::system_clock::now().time_since_epoch())
