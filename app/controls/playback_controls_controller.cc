@@ -75,39 +75,39 @@ void PlaybackControlsController::start() {
   // Connections deliver the current value at once and later ones through the
   // main queue; the tokens end them with the controller.
   _tokens.push_back(p->playedSong().connect(
-      [this](SongEntry const& entry) { playedEntryChanged(entry); }, Base::defaultExecutor()));
-  _tokens.push_back(p->playing().connect([this](bool) { updatePlayImage(); },
+      guard([this](SongEntry const& entry) { playedEntryChanged(entry); }), Base::defaultExecutor()));
+  _tokens.push_back(p->playing().connect(guard([this](bool) { updatePlayImage(); }),
                                          Base::defaultExecutor()));
   _tokens.push_back(p->ratio().connect(
-      [this](float ratio) {
+      guard([this](float ratio) {
         if (_view) _view->setPositionRatio(ratio);
         for (INowPlayingObserver* observer : _observers) observer->positionChanged();
-      },
+      }),
       Base::defaultExecutor()));
   _tokens.push_back(p->elapsed().connect(
-      [this](std::string const& text) {
+      guard([this](std::string const& text) {
         if (_view) _view->setElapsed(text);
-      },
+      }),
       Base::defaultExecutor()));
   _tokens.push_back(p->remaining().connect(
-      [this](std::string const& text) {
+      guard([this](std::string const& text) {
         if (_view) _view->setRemaining(text);
-      },
+      }),
       Base::defaultExecutor()));
   _tokens.push_back(p->shuffle().connect(
-      [this](bool on) {
+      guard([this](bool on) {
         _shuffleButton = on;
         if (_view) _view->setShuffleState(on);
-      },
+      }),
       Base::defaultExecutor()));
   _tokens.push_back(p->repeat().connect(
-      [this](IPlayer::Repeat mode) {
+      guard([this](IPlayer::Repeat mode) {
         _repeatButton = static_cast<int>(mode);
         if (_view) _view->setRepeatState(_repeatButton);
-      },
+      }),
       Base::defaultExecutor()));
   _tokens.push_back(_app->currentPlaylistSignal().connect(
-      [this](boost::shared_ptr<IPlaylist> const&) { currentPlaylistChanged(); },
+      guard([this](boost::shared_ptr<IPlaylist> const&) { currentPlaylistChanged(); }),
       Base::defaultExecutor()));
 }
 
@@ -311,9 +311,9 @@ void PlaybackControlsController::displayAlbumArtForSong(boost::shared_ptr<ISong>
   _displayAlbum = stash->artForSong(song, size);
   if (!_displayAlbum) return;
   _displayAlbumConnection = _displayAlbum->imageSignal().connect(
-      [this](PromisedImage::Image const& image) {
+      guard([this](PromisedImage::Image const& image) {
         if (_view) _view->setAlbumArt(image ? imageFromPaintable(image) : QImage());
-      },
+      }),
       Base::defaultExecutor());
 }
 
@@ -375,7 +375,7 @@ void PlaybackControlsController::currentPlaylistChanged() {
   boost::shared_ptr<ISongArray> const list = shownList();
   if (!list) return;
   _shownListConnection =
-      list->changedSignal().connect([this]() { shownListChanged(); }, Base::defaultExecutor());
+      list->changedSignal().connect(guard([this]() { shownListChanged(); }), Base::defaultExecutor());
   shownListChanged();
 }
 

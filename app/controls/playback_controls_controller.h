@@ -22,6 +22,7 @@
 #include <QObject>
 #include <boost/shared_ptr.hpp>
 
+#include "app/controls/alive_guard.h"
 #include "app/controls/controls_view.h"
 #include "app/controls/now_playing_observer.h"
 #include "app/controls/playback_actions.h"
@@ -179,6 +180,8 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
   boost::shared_ptr<Base::SignalConnectionTokenBase> _displayAlbumConnection;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _shownListConnection;
   std::vector<boost::shared_ptr<Base::SignalConnectionTokenBase>> _tokens;
+  // Last member: goes first, before the state the deliveries touch.
+  AliveGuard guard;
 };
 
 }  // namespace Tulk

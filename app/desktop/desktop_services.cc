@@ -85,7 +85,7 @@ void DesktopServices::start() {
     // Preferences may change on any thread; the tray follows on this one.
     StatusBarManager* const statusBar = _statusBar.get();
     _preferencesConnection = linuxApp->settings().changedConnector().connect(
-        [statusBar]() { statusBar->preferencesChanged(); }, Base::defaultExecutor());
+        _guard([statusBar]() { statusBar->preferencesChanged(); }), Base::defaultExecutor());
   }
 
   _hotKeys.reset(new XcbHotKeyService());

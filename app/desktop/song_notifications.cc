@@ -55,7 +55,7 @@ void SongNotifications::songDisplayed(boost::shared_ptr<ISong> const& song) {
   if (stash) _art = stash->artForSong(song, 0);
   if (_art) {
     _artConnection = _art->imageSignal().connect(
-        [this, serial](PromisedImage::Image const& paintable) {
+        _guard([this, serial](PromisedImage::Image const& paintable) {
           if (!paintable) return;
           QImage const image = imageFromPaintable(paintable);
           if (image.isNull()) return;
@@ -63,7 +63,7 @@ void SongNotifications::songDisplayed(boost::shared_ptr<ISong> const& song) {
           if (waiting == _pending.end()) return;
           waiting->second.notification.image = image;
           if (waiting->second.handle) _notifier.setImage(waiting->second.handle, image);
-        },
+        }),
         Base::defaultExecutor());
   }
   QTimer::singleShot(kDeliveryDelayMs, this, [this, serial]() { deliver(serial); });

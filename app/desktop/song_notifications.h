@@ -17,6 +17,7 @@
 #include <QObject>
 #include <boost/shared_ptr.hpp>
 
+#include "app/controls/alive_guard.h"
 #include "app/desktop/notifier.h"
 #include "core/base/signal_token.h"
 
@@ -71,6 +72,7 @@ class SongNotifications : public QObject {
   std::map<int, std::string> _delivered;
   boost::shared_ptr<PromisedImage> _art;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _artConnection;
+  AliveGuard _guard;
 };
 
 }  // namespace Tulk
