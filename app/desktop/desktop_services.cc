@@ -82,10 +82,7 @@ void DesktopServices::start() {
   _statusBar.reset(new StatusBarManager(*_trayIcon, _controller, _app->preferences(), trayHooks));
   _statusBar->setupStatusBar();
   if (linuxApp) {
-    // Preferences may change on any thread; the tray follows on this one.
-    StatusBarManager* const statusBar = _statusBar.get();
-    _preferencesConnection = linuxApp->settings().changedConnector().connect(
-        _guard([statusBar]() { statusBar->preferencesChanged(); }), Base::defaultExecutor());
+    _statusBar->followPreferences(linuxApp->settings().changedConnector());
   }
 
   _hotKeys.reset(new XcbHotKeyService());

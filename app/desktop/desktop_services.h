@@ -15,7 +15,6 @@
 #include <QObject>
 #include <boost/shared_ptr.hpp>
 
-#include "app/controls/alive_guard.h"
 #include "app/controls/now_playing_observer.h"
 #include "core/base/signal_token.h"
 
@@ -82,8 +81,6 @@ class DesktopServices : public QObject, public INowPlayingObserver {
   std::unique_ptr<QtClipboard> _clipboard;
   std::unique_ptr<ShareManager> _shareManager;
   std::unique_ptr<SessionEvents> _sessionEvents;
-  boost::shared_ptr<Base::SignalConnectionTokenBase> _preferencesConnection;
-  AliveGuard _guard;
 };
 
 }  // namespace Tulk

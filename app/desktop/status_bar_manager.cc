@@ -3,6 +3,7 @@
 #include "app/controls/playback_actions.h"
 #include "app/controls/playback_controls_controller.h"
 #include "core/app/i_preferences.h"
+#include "core/base/executor.h"
 
 namespace Tulk {
 
@@ -39,6 +40,11 @@ void StatusBarManager::preferencesChanged() {
     _prevStatusBarModeSetting = mode;
   }
   show();
+}
+
+void StatusBarManager::followPreferences(Base::Connector<Base::EventSignal> changed) {
+  _preferencesConnection =
+      changed.connect(_guard([this]() { preferencesChanged(); }), Base::defaultExecutor());
 }
 
 void StatusBarManager::show() {

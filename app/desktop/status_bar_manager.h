@@ -18,7 +18,10 @@
 #include <functional>
 #include <string>
 
+#include "app/controls/alive_guard.h"
 #include "app/controls/now_playing_observer.h"
+#include "core/base/connector.h"
+#include "core/base/event_signal.h"
 #include "app/desktop/tray_icon.h"
 
 namespace Tulk {
@@ -45,6 +48,9 @@ class StatusBarManager : public INowPlayingObserver {
   // Reads "statusbarMode" and shows what the preferences ask for.
   void setupStatusBar();
   void preferencesChanged();
+  // Calls preferencesChanged on the main thread after every change that
+  // changed fires, whichever thread made it.
+  void followPreferences(Base::Connector<Base::EventSignal> changed);
 
   void setPlaying(bool playing);
   // artistAlbum: the "artist - album" text of the top bar.
@@ -76,6 +82,8 @@ class StatusBarManager : public INowPlayingObserver {
   bool _visible = false;
   std::string _iconName;
   TrayMenu _menu;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> _preferencesConnection;
+  AliveGuard _guard;
 };
 
 }  // namespace Tulk

@@ -15,6 +15,7 @@
 #include <boost/make_shared.hpp>
 
 #include "app/controls/controls_view.h"
+#include "app/controls/playback_actions.h"
 #include "app/controls/playing_table.h"
 #include "core/app/album_art_stash.h"
 #include "core/app/bitmap_image.h"
@@ -182,6 +183,26 @@ inline boost::shared_ptr<Gui::IPaintable> pngPaintable(QColor const& colour, int
   image.save(&buffer, "PNG");
   return boost::make_shared<Gui::BitmapImage>(bytes.begin(), bytes.end());
 }
+
+// Records the transport presses; isPlaying follows the presses.
+class RecordingActions : public IPlaybackActions {
+ public:
+  void togglePlay() override {
+    presses.push_back("togglePlay");
+    playing = !playing;
+  }
+  void pausePlayback() override {
+    presses.push_back("pause");
+    playing = false;
+  }
+  void next() override { presses.push_back("next"); }
+  void prev() override { presses.push_back("prev"); }
+  void jumpToSong() override { presses.push_back("jumpToSong"); }
+  bool isPlaying() const override { return playing; }
+
+  std::vector<std::string> presses;
+  bool playing = false;
+};
 
 // The fake application object with a RecordingPlayer and a current playlist
 // "shown" over a VectorSongArray.
