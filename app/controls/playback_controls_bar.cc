@@ -44,10 +44,10 @@ PlaybackControlsBar::PlaybackControlsBar(PlaybackControlsController* controller,
   _play = makeButton(this, "playButton", "play");
   _play->setCheckable(true);
   _next = makeButton(this, "nextButton", "next");
-  _shuffle = makeButton(this, "shuffleButton", "shuffle");
+  _shuffle = makeButton(this, "shuffleButton", "shufflesmall");
   _shuffle->setCheckable(true);
   _shuffle->setToolTip(tr("Shuffle"));
-  _repeat = makeButton(this, "repeatButton", "repeat");
+  _repeat = makeButton(this, "repeatButton", "repeatsmall");
   _repeat->setToolTip(tr("Repeat"));
   _share = makeButton(this, "shareButton", "share");
   _share->setToolTip(tr("Share"));
@@ -69,7 +69,7 @@ PlaybackControlsBar::PlaybackControlsBar(PlaybackControlsController* controller,
   _remaining = makeLabel(this, "songRemaining");
   _art = new QLabel(this);
   _art->setObjectName(QStringLiteral("albumArtImageWell"));
-  _art->setFixedSize(36, 36);
+  _art->setMinimumSize(36, 36);
   _art->setScaledContents(true);
 
   QVBoxLayout* const lines = new QVBoxLayout;
@@ -159,7 +159,7 @@ void PlaybackControlsBar::setShuffleState(bool on) {
 }
 
 void PlaybackControlsBar::setRepeatState(int state) {
-  _repeat->setIcon(namedIcon(state < 0 ? "repeatone" : "repeat"));
+  _repeat->setIcon(namedIcon(state < 0 ? "repeatone" : "repeatsmall"));
   _repeat->setDown(false);
   _repeat->setCheckable(true);
   QSignalBlocker const blocker(_repeat);

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <json/value.h>
 
 #include "app/controls/playback_controls_controller.h"
 #include "app/desktop/clipboard.h"
@@ -10,7 +9,6 @@
 #include "app/desktop/mpris_service.h"
 #include "app/desktop/now_playing_file.h"
 #include "app/desktop/qt_tray_icon.h"
-#include "app/desktop/session_events.h"
 #include "app/desktop/share_manager.h"
 #include "app/desktop/shortcut_recorders.h"
 #include "app/desktop/shortcuts_controller.h"
@@ -43,14 +41,6 @@ void DesktopServices::start() {
   PlaybackControlsController* const controller = &_controller;
 
   boost::shared_ptr<LinuxApp> const linuxApp = boost::dynamic_pointer_cast<LinuxApp>(_app);
-  if (linuxApp) {
-    Json::Value table(Json::objectValue);
-    for (auto const& entry : ShortcutsController::defaults()) {
-      table[entry.first] = static_cast<Json::Int64>(ShortcutsController::storedForm(entry.second));
-    }
-    linuxApp->settings().registerDefaults(table);
-  }
-
   _nowPlayingFile.reset(new NowPlayingFile(NowPlayingFile::pathInDataFolder(_app->dataDirectory())));
 
   _notifier.reset(new FreedesktopNotifier());
@@ -92,9 +82,6 @@ void DesktopServices::start() {
 
   _clipboard.reset(new QtClipboard());
   _shareManager.reset(new ShareManager(*_clipboard, stash));
-
-  _sessionEvents.reset(new SessionEvents([controller]() { controller->screenLocked(); },
-                                         [controller]() { controller->willSleep(); }));
 
   _controller.addObserver(this);
   _controller.addObserver(_mpris.get());

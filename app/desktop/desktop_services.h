@@ -29,7 +29,6 @@ class NowPlayingFile;
 class PlaybackControlsController;
 class QtClipboard;
 class QtTrayIcon;
-class SessionEvents;
 class ShareManager;
 class ShortcutsController;
 class SongNotifications;
@@ -50,8 +49,8 @@ class DesktopServices : public QObject, public INowPlayingObserver {
                   Hooks const& hooks, QObject* parent = nullptr);
   ~DesktopServices() override;
 
-  // Registers the shortcuts' defaults with the settings file, then starts
-  // every service.
+  // Starts every service. The shortcuts' defaults are in the registered
+  // defaults table already.
   void start();
 
   // The share button was pressed.
@@ -80,7 +79,6 @@ class DesktopServices : public QObject, public INowPlayingObserver {
   std::unique_ptr<ShortcutsController> _shortcuts;
   std::unique_ptr<QtClipboard> _clipboard;
   std::unique_ptr<ShareManager> _shareManager;
-  std::unique_ptr<SessionEvents> _sessionEvents;
 };
 
 }  // namespace Tulk
