@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/app/url_opener.h"
+#include "core/contracts/url_opener.h"
 
 namespace Tulk {
 

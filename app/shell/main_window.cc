@@ -19,7 +19,7 @@
 #include "app/shell/settings_observer.h"
 #include "app/shell/sidebar_pane.h"
 #include "app/shell/sidebar_pane_layout.h"
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/base/executor.h"
 #include "core/model/i_playlist.h"
 

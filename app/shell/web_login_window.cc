@@ -18,7 +18,7 @@
 
 #include "app/shell/web_login_page.h"
 #include "app/shell/web_navigation_policy.h"
-#include "core/app/url_opener.h"
+#include "core/contracts/url_opener.h"
 #include "core/base/log_stream.h"
 
 namespace Tulk {

@@ -28,7 +28,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "core/app/i_web_window.h"
+#include "core/contracts/i_web_window.h"
 
 class QWebEngineProfile;
 class QWebEngineView;
