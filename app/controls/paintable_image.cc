@@ -4,9 +4,9 @@
 #include <QString>
 
 #include "core/app/bitmap_image.h"
-#include "core/app/i_paintable.h"
-#include "core/app/i_painter.h"
-#include "core/app/named_image.h"
+#include "core/contracts/i_paintable.h"
+#include "core/contracts/i_painter.h"
+#include "core/contracts/named_image.h"
 
 namespace Tulk {
 namespace {

@@ -6,14 +6,14 @@
 #include <QTimer>
 
 #include "app/controls/paintable_image.h"
-#include "core/app/album_art_stash.h"
-#include "core/app/i_app.h"
-#include "core/app/promised_image.h"
+#include "core/contracts/album_art_stash.h"
+#include "core/contracts/i_app.h"
+#include "core/contracts/promised_image.h"
 #include "core/base/executor.h"
 #include "core/base/random.h"
 #include "core/model/i_playlist.h"
 #include "core/model/song_array.h"
-#include "core/playback/i_player.h"
+#include "core/model/i_player.h"
 #include "core/playback/playback_controller.h"
 
 namespace Tulk {

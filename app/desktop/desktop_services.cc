@@ -15,12 +15,12 @@
 #include "app/desktop/song_notifications.h"
 #include "app/desktop/status_bar_manager.h"
 #include "app/desktop/xcb_hot_key_service.h"
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/base/executor.h"
 #include "core/linux/linux_app.h"
 #include "core/linux/settings_file_preferences.h"
 #include "core/model/song.h"
-#include "core/playback/i_player.h"
+#include "core/model/i_player.h"
 
 namespace Tulk {
 

@@ -17,7 +17,7 @@
 #include "app/shell/app_delegate.h"
 #include "app/shell/main_window.h"
 #include "app/shell/session_events.h"
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 
 namespace Tulk {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "app/controls/paintable_image.h"
 #include "app/desktop/clipboard.h"
-#include "core/app/album_art_stash.h"
-#include "core/app/promised_image.h"
+#include "core/contracts/album_art_stash.h"
+#include "core/contracts/promised_image.h"
 #include "core/model/song.h"
 
 namespace Tulk {

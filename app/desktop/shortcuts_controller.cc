@@ -1,7 +1,7 @@
 #include "app/desktop/shortcuts_controller.h"
 
 #include "app/controls/playback_actions.h"
-#include "core/app/i_preferences.h"
+#include "core/contracts/i_preferences.h"
 
 namespace Tulk {
 

@@ -3,9 +3,9 @@
 #include <QTimer>
 
 #include "app/controls/paintable_image.h"
-#include "core/app/album_art_stash.h"
-#include "core/app/i_preferences.h"
-#include "core/app/promised_image.h"
+#include "core/contracts/album_art_stash.h"
+#include "core/contracts/i_preferences.h"
+#include "core/contracts/promised_image.h"
 #include "core/base/executor.h"
 #include "core/model/song.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/controls/playback_actions.h"
 #include "app/controls/playback_controls_controller.h"
-#include "core/app/i_preferences.h"
+#include "core/contracts/i_preferences.h"
 #include "core/base/executor.h"
 
 namespace Tulk {
