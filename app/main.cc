@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "app/desktop/playback_setup.h"
 #include "app/shell/app.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/main_window.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
   Tulk::AppDelegate::setupDefaults();
   Tulk::AppDelegate delegate(Tulk::App::instance());
   delegate.applicationWillFinishLaunching();
+  Tulk::PlaybackSetup playback(delegate, Tulk::App::instance());
   delegate.mainWindow()->show();
   delegate.applicationDidFinishLaunching();
   int const status = application.exec();

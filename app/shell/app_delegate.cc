@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSplitter>
 
+#include "app/desktop/shortcuts_controller.h"
 #include "app/look/themed_backgrounds.h"
 #include "app/prefs/equaliser_controller.h"
 #include "app/prefs/equaliser_window.h"
@@ -50,21 +51,14 @@ AppDelegate* gSharedDelegate = nullptr;
 
 char const kContactPage[] = "https://corvel.example.com/contact";
 
-// A shortcut default: Super and Shift with the letter.
-Json::Value shortcut(char const* letter) {
-  return Json::Value(std::string("Meta+Shift+") + letter);
-}
-
 }  // namespace
 
 Json::Value AppDelegate::interfaceDefaults() {
   Json::Value table(Json::objectValue);
-  table["ShortcutThumbsUp"] = shortcut("T");
-  table["ShortcutThumbsDown"] = shortcut("G");
-  table["ShortcutPlayPause"] = shortcut("P");
-  table["ShortcutNext"] = shortcut("N");
-  table["ShortcutPrevious"] = shortcut("B");
-  table["ShortcutJumpToCurrent"] = shortcut("C");
+  // The global shortcuts in their stored form (key and modifiers).
+  for (auto const& entry : ShortcutsController::defaults()) {
+    table[entry.first] = static_cast<Json::Int64>(ShortcutsController::storedForm(entry.second));
+  }
   // Copying the playing song to the clipboard is always there to share with.
   table["ShowShareButton"] = true;
   return table;
