@@ -1,5 +1,12 @@
 #include "app/desktop/playback_setup.h"
 
+#include <cmath>
+
+#include <QPointer>
+
+#include "app/prefs/playback_bridge.h"
+#include "core/linux/playback_ui_bridge.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
@@ -48,6 +55,13 @@ PlaybackSetup::PlaybackSetup(AppDelegate& delegate, boost::shared_ptr<IApp> cons
   }
 
   PlaybackControlsController* const controller = _controller;
+  // The output device's own volume shows on the volume slider.
+  if (auto const bridge = boost::dynamic_pointer_cast<PlaybackBridge>(PlaybackUiBridge::installed())) {
+    QPointer<PlaybackControlsController> const target(controller);
+    bridge->setVolumeSliderTarget([target](float value) {
+      if (target) target->setVolumeSliderValue(static_cast<int>(std::lround(value)));
+    });
+  }
   if (QAction* const play = delegate.menuItem(QStringLiteral("playMenuItem"))) {
     connect(play, &QAction::triggered, controller, &PlaybackControlsController::togglePlay);
     connect(controller, &PlaybackControlsController::playMenuTitleChanged, play, &QAction::setText);
