@@ -279,9 +279,13 @@ void SongListController::applyColumnState(std::vector<bool> const& hidden,
   SongTableView* table = _pane->table();
   for (std::size_t i = 0; i < hidden.size(); ++i)
     table->setColumnHidden(static_cast<int>(i), hidden[i]);
+  std::vector<ColumnMenuItem> const items = ColumnVisibility::menuItems(hidden, listHidden);
+  // Every keystroke of a search comes here: an unchanged menu is kept.
+  if (_columnMenu && items == _columnMenuItems) return;
+  _columnMenuItems = items;
   if (_columnMenu) _columnMenu->deleteLater();
   QMenu* menu = new QMenu;
-  for (ColumnMenuItem const& item : ColumnVisibility::menuItems(hidden, listHidden)) {
+  for (ColumnMenuItem const& item : items) {
     QAction* action = menu->addAction(QString::fromStdString(item.title));
     action->setCheckable(true);
     action->setChecked(item.checked);

@@ -116,6 +116,7 @@ class SongListController : public QObject {
   SongTableModel* _model;
   ColumnVisibility _columns;
   QPointer<QMenu> _columnMenu;
+  std::vector<ColumnMenuItem> _columnMenuItems;
   std::optional<std::string> _searchCategory;
   bool _categoryMenuUsed = false;
   bool _ignoreSearch = false;
