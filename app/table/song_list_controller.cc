@@ -93,6 +93,12 @@ void SongListController::start() {
   if (!_settings.boolForKey(kFirstPositionOrderKey)) {
     _settings.setIntegerForKey(kFirstPositionOrderKey, 1);
     sortByKey("position", true);
+  } else {
+    // A single stored descriptor (as the window stores on a first run) is
+    // given to the table as a header click would: expanded by the core.
+    SortDescriptors const stored =
+        pairsFromSettingsValue(_settings.valueForKey(kSortDescriptorsKey));
+    if (stored.size() == 1) sortByKey(stored.front().first, stored.front().second);
   }
   if (!_app) return;
   QPointer<SongListController> self(this);

@@ -249,6 +249,16 @@ TEST_F(SongListControllerTest, AFirstRunSortsByPosition) {
   SongListController again(app, temp.settings(), pane.get(), nullptr);
   again.start();
   EXPECT_EQ(again.storedSortOrder().front().first, "year");
+
+  // One stored descriptor is expanded as a header click would expand it.
+  Json::Value single(Json::arrayValue);
+  single.append(Json::Value(Json::arrayValue));
+  single[0].append("position");
+  single[0].append(true);
+  temp.settings().setValueForKey(kSortDescriptorsKey, single);
+  SongListController third(app, temp.settings(), pane.get(), nullptr);
+  third.start();
+  EXPECT_EQ(third.storedSortOrder(), SortedSongArray::sortDescriptorsForKey("position", true));
 }
 
 TEST_F(SongListControllerTest, ColumnsTheListHidesAreNeitherShownNorOffered) {
@@ -429,6 +439,18 @@ TEST_F(SongListControllerTest, DoubleClickAndReturnPlay) {
   EXPECT_EQ(app->recordingPlayer->played.size(), 2u);
 }
 
+// Keeps the real pointer out of a test: other test programs on the same
+// display move it, and its motion would move the hover cell.
+class PointerShield : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    QEvent::Type const type = event->type();
+    return type == QEvent::MouseMove || type == QEvent::Enter ||
+           (type == QEvent::Leave && shieldLeave);
+  }
+  bool shieldLeave = true;
+};
+
 class LinkMenuTest : public SongListControllerTest {
  protected:
   void SetUp() override {
@@ -438,7 +460,15 @@ class LinkMenuTest : public SongListControllerTest {
     show(playlist("lib", listOf(library())));
     pane->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+    table()->viewport()->installEventFilter(&shield);
   }
+
+  void TearDown() override {
+    table()->viewport()->removeEventFilter(&shield);
+    SongListControllerTest::TearDown();
+  }
+
+  PointerShield shield;
 
   QPoint cellCentre(int row, char const* key) {
     return table()->visualRect(controller->model()->index(row, songColumnIndex(key))).center();
@@ -447,7 +477,6 @@ class LinkMenuTest : public SongListControllerTest {
   // Moves the pointer over the cell, then clicks it.
   void clickCell(int row, char const* key) {
     QPoint const point = cellCentre(row, key);
-    QTest::mouseMove(table()->viewport(), point);
     table()->setHoverFromPoint(point);
     QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, point);
   }
@@ -468,7 +497,6 @@ TEST_F(LinkMenuTest, AnArtistCellOffersASearchHalfASecondLater) {
 
 TEST_F(LinkMenuTest, NoMenuAfterADoubleClickAMoveOrOnATitle) {
   QPoint const artist = cellCentre(0, "artist");
-  QTest::mouseMove(table()->viewport(), artist);
   table()->setHoverFromPoint(artist);
   doubleClick(artist);
   QTest::qWait(700);
@@ -476,8 +504,7 @@ TEST_F(LinkMenuTest, NoMenuAfterADoubleClickAMoveOrOnATitle) {
   EXPECT_EQ(app->recordingPlayer->played.size(), 1u);
 
   clickCell(1, "album");
-  QTest::mouseMove(table()->viewport(), cellCentre(2, "album"));  // the pointer moved on
-  table()->setHoverFromPoint(cellCentre(2, "album"));
+  table()->setHoverFromPoint(cellCentre(2, "album"));  // the pointer moved on
   QTest::qWait(700);
   EXPECT_FALSE(table()->linkMenu());
 
@@ -490,6 +517,7 @@ TEST_F(LinkMenuTest, LeavingTheTableClearsTheHoverRow) {
   QPoint const artist = cellCentre(0, "artist");
   table()->setHoverFromPoint(artist);
   EXPECT_EQ(table()->hoverRow(), 0);
+  shield.shieldLeave = false;
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(table()->viewport(), &leave);
   EXPECT_EQ(table()->hoverRow(), -1);
