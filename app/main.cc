@@ -1,10 +1,33 @@
+// The desktop program: the application object and the settings defaults
+// before anything else, then the windows and the core's start-up, then the
+// event loop. Closing the main window hides it; Quit ends the program.
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
-#include <QMainWindow>
+
+#include "app/shell/app.h"
+#include "app/shell/app_delegate.h"
+#include "app/shell/main_window.h"
+#include "app/shell/qt_main_queue.h"
 
 int main(int argc, char* argv[]) {
+  // The sign-in window's engine shares its drawing contexts with the
+  // widgets; this must be said before the application exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("Tulk");
-  window.show();
-  return application.exec();
+  QApplication::setApplicationName("Tulk");
+  QApplication::setOrganizationDomain("corvel.com");
+  // Hidden windows keep the program running until Quit.
+  QApplication::setQuitOnLastWindowClosed(false);
+  Tulk::QtMainQueue::install();
+  Tulk::AppDelegate::setupDefaults();
+  Tulk::AppDelegate delegate(Tulk::App::instance());
+  delegate.applicationWillFinishLaunching();
+  delegate.mainWindow()->show();
+  delegate.applicationDidFinishLaunching();
+  int const status = application.exec();
+  // The core is not stopped in order: its objects end with the process.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/playback/downloads.h"
+#include "core/contracts/downloads.h"
 #include "tests/standin/standin_server.h"
 
 namespace {

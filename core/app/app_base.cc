@@ -6,15 +6,18 @@
 #include <boost/pointer_cast.hpp>
 
 #include "core/app/cached_album_art_stash.h"
-#include "core/app/i_file_manager.h"
-#include "core/app/i_keychain.h"
+#include "core/contracts/i_file_manager.h"
+#include "core/contracts/i_keychain.h"
 #include "core/app/preferences_panel.h"
 #include "core/app/service_manager.h"
 #include "core/app/theme_manager.h"
 #include "core/base/default_executor.h"
+#include "core/base/main_queue.h"
 #include "core/model/i_playlist.h"
 #include "core/model/phone_categories_transformer.h"
 #include "core/model/session_manager.h"
+#include "core/model/song_predicate.h"
+#include "core/model/sorted_song_array.h"
 #include "core/playback/player.h"
 
 namespace Tulk {
@@ -90,6 +93,39 @@ boost::shared_ptr<AlbumArtStash> AppBase::albumArtStash() {
     if (files) _albumArtStash.reset(new CachedAlbumArtStash(cacheDirectory(), files));
   }
   return _albumArtStash;
+}
+
+void AppBase::selectCategory(int type) {
+  // The session manager merges its categories on the main thread only; a
+  // caller elsewhere (the new-station action runs on a session's executor)
+  // has the selection made there.
+  if (!Base::MainQueue::isMainThread()) {
+    boost::weak_ptr<IApp> const weak = weak_from_this();
+    Base::MainExecutor::instance().addTask([weak, type] {
+      boost::shared_ptr<IApp> const self = weak.lock();
+      if (self) self->selectCategory(type);
+    });
+    return;
+  }
+  boost::shared_ptr<SessionManager> const sessions = sessionManager();
+  if (!sessions) return;
+  PlaylistCategory const category = sessions->categoryOfType(type);
+  if (category.type() == type) _selectedCategory.signal(category);
+}
+
+void AppBase::searchByAttribute(SongEntry const& entry, std::string const& key) {
+  boost::shared_ptr<SessionManager> const sessions = sessionManager();
+  if (!sessions) return;
+  boost::shared_ptr<IPlaylist> const search = sessions->searchPlaylist();
+  if (!search) return;
+  boost::shared_ptr<ISong> const song = entry.song();
+  std::string const text = song ? song->stringForKey(key) : std::string();
+  search->setFilterPredicate(SongPredicate(std::string(), text));
+  setCurrentPlaylist(search, false);
+}
+
+std::vector<std::pair<std::string, bool>> AppBase::defaultSortDescriptors() {
+  return SortedSongArray::sortDescriptorsForKey(std::string(), true);
 }
 
 void AppBase::perform(boost::function<void()> const& task) { _executor.addTask(task); }

@@ -17,9 +17,10 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/base/serial_executor.h"
 #include "core/model/drag_manager.h"
+#include "core/model/song_entry.h"
 
 namespace Tulk {
 
@@ -45,6 +46,10 @@ class AppBase : public IApp {
   // Made on first use over cacheDirectory and a new file manager.
   boost::shared_ptr<AlbumArtStash> albumArtStash() override;
   void playFirstOfCurrentPlaylist() override;
+  // Off the main thread, the selection is made there.
+  void selectCategory(int type) override;
+  void searchByAttribute(SongEntry const& entry, std::string const& key) override;
+  std::vector<std::pair<std::string, bool>> defaultSortDescriptors() override;
   void perform(boost::function<void()> const& task) override;
 
   // Follows the session manager's categories: re-selects the selected

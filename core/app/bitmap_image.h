@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/app/i_paintable.h"
+#include "core/contracts/i_paintable.h"
 
 namespace Gui {
 

@@ -3,7 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include "core/app/gradient.h"
-#include "core/app/named_image.h"
+#include "core/contracts/named_image.h"
 #include "core/app/tinter.h"
 
 namespace Gui {

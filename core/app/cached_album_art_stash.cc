@@ -9,10 +9,10 @@
 
 #include "core/app/bitmap_image.h"
 #include "core/app/last_fm_service.h"
-#include "core/app/named_image.h"
+#include "core/contracts/named_image.h"
 #include "core/base/global_locale.h"
 #include "core/base/md5.h"
-#include "core/playback/downloads.h"
+#include "core/contracts/downloads.h"
 
 namespace Tulk {
 

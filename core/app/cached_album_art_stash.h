@@ -32,9 +32,9 @@
 #include <boost/thread/mutex.hpp>
 #include <boost/weak_ptr.hpp>
 
-#include "core/app/album_art_stash.h"
-#include "core/app/i_file_manager.h"
-#include "core/app/image_to_deliver.h"
+#include "core/contracts/album_art_stash.h"
+#include "core/contracts/i_file_manager.h"
+#include "core/contracts/image_to_deliver.h"
 #include "core/base/serial_executor.h"
 #include "core/model/song.h"
 

@@ -1,6 +1,6 @@
 #include "core/app/gradient.h"
 
-#include "core/app/i_painter.h"
+#include "core/contracts/i_painter.h"
 
 namespace Gui {
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/app/color.h"
-#include "core/app/i_paintable.h"
+#include "core/contracts/color.h"
+#include "core/contracts/i_paintable.h"
 
 namespace Gui {
 

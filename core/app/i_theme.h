@@ -16,8 +16,8 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "core/app/color.h"
-#include "core/app/i_paintable.h"
+#include "core/contracts/color.h"
+#include "core/contracts/i_paintable.h"
 #include "core/app/text_style.h"
 
 namespace Gui {

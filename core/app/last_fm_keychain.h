@@ -12,7 +12,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "core/app/i_keychain.h"
+#include "core/contracts/i_keychain.h"
 #include "core/app/last_fm_protocol.h"
 
 namespace Tulk {

@@ -3,12 +3,12 @@
 #include <boost/bind/bind.hpp>
 
 #include "core/app/last_fm_settings.h"
-#include "core/app/url_opener.h"
+#include "core/contracts/url_opener.h"
 #include "core/base/default_executor.h"
 #include "core/base/encoding.h"
 #include "core/base/md5.h"
 #include "core/base/rate_limited_executor.h"
-#include "core/playback/downloads.h"
+#include "core/contracts/downloads.h"
 
 namespace Tulk {
 

@@ -1,6 +1,6 @@
 #include "core/app/local_service.h"
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/app/i_local_library.h"
 #include "core/model/i_session.h"
 

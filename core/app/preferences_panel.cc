@@ -1,6 +1,6 @@
 #include "core/app/preferences_panel.h"
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/app/service_manager.h"
 
 namespace Tulk {

@@ -17,7 +17,7 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "core/app/i_service.h"
+#include "core/contracts/i_service.h"
 
 namespace Tulk {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/app/color.h"
+#include "core/contracts/color.h"
 
 namespace Gui {
 

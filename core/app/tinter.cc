@@ -2,7 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "core/app/named_image.h"
+#include "core/contracts/named_image.h"
 
 namespace Gui {
 

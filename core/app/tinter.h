@@ -10,8 +10,8 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "core/app/color.h"
-#include "core/app/i_painter.h"
+#include "core/contracts/color.h"
+#include "core/contracts/i_painter.h"
 
 namespace Gui {
 

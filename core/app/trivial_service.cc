@@ -1,6 +1,6 @@
 #include "core/app/trivial_service.h"
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/model/i_session.h"
 #include "core/model/session_manager.h"
 

@@ -12,7 +12,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
-#include "core/app/i_service.h"
+#include "core/contracts/i_service.h"
 
 namespace Tulk {
 

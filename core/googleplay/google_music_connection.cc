@@ -6,14 +6,14 @@
 #include <set>
 #include <thread>
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/base/background_executor.h"
 #include "core/base/default_executor.h"
 #include "core/base/encoding.h"
 #include "core/googleplay/answer_patch.h"
 #include "core/googleplay/google_music_settings.h"
 #include "core/googleplay/wall_clock.h"
-#include "core/playback/downloads.h"
+#include "core/contracts/downloads.h"
 
 namespace Tulk {
 

@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app/i_web_window.h"
-#include "core/googleplay/web_cookie.h"
+#include "core/contracts/i_web_window.h"
+#include "core/contracts/web_cookie.h"
 
 namespace Tulk {
 

@@ -1,6 +1,6 @@
 #include "core/googleplay/google_music_protocol.h"
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/googleplay/google_play_session.h"
 
 #include <iostream>
@@ -8,7 +8,7 @@
 #include "core/base/log_stream.h"
 #include "core/googleplay/google_music_settings.h"
 #include "core/googleplay/stream_signature.h"
-#include "core/playback/downloads.h"
+#include "core/contracts/downloads.h"
 #include "core/playback/stream_url.h"
 
 namespace Tulk {

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "core/app/i_app.h"
-#include "core/app/i_keychain.h"
+#include "core/contracts/i_app.h"
+#include "core/contracts/i_keychain.h"
 #include "core/base/background_executor.h"
 #include "core/base/shared_from_this.h"
 #include "core/googleplay/google_play_session_impl.h"

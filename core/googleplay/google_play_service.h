@@ -22,7 +22,7 @@
 #include <boost/thread/mutex.hpp>
 #include <boost/weak_ptr.hpp>
 
-#include "core/app/i_service.h"
+#include "core/contracts/i_service.h"
 #include "core/base/value_signal.h"
 #include "core/base/connector.h"
 #include "core/base/shared_from_this.h"

@@ -50,6 +50,9 @@ class GooglePlaySession : public SongManipulationSession,
   // Takes the station out of the radio category at once; the service
   // deletion follows on the request executor.
   virtual void removeRadio(GooglePlayRadio const&) {}
+  // "Start Radio" / "Create Instant Mix" for this session.
+  boost::shared_ptr<ISongIntent> radioIntent(boost::shared_ptr<IApp> const& app,
+                                             std::string const& column) override;
 
   // The songs' ids, in order.
   static std::vector<std::string> songIds(std::vector<boost::shared_ptr<ISong>> const& songs);

@@ -8,12 +8,13 @@
 
 #include <boost/make_shared.hpp>
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/base/default_executor.h"
 #include "core/googleplay/google_music_protocol.h"
+#include "core/googleplay/create_radio_intent.h"
 #include "core/googleplay/google_play_session_impl.h"
 #include "core/model/modifiable_playlist.h"
-#include "core/model/song_google_library_playlist.h"
+#include "core/googleplay/song_google_library_playlist.h"
 #include "core/model/song_array.h"
 
 namespace Tulk {
@@ -26,6 +27,11 @@ boost::shared_ptr<Json::Value> orNull(GoogleMusicProtocol::Answer const& answer)
 }
 
 }  // namespace
+
+boost::shared_ptr<ISongIntent> GooglePlaySession::radioIntent(
+    boost::shared_ptr<IApp> const& app, std::string const& column) {
+  return boost::make_shared<CreateRadioIntent>(shared_from_this(), app, column);
+}
 
 std::vector<std::string> GooglePlaySession::songIds(
     std::vector<boost::shared_ptr<ISong>> const& songs) {

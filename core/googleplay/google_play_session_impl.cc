@@ -7,9 +7,9 @@
 #include <boost/make_shared.hpp>
 #include <boost/thread/locks.hpp>
 
-#include "core/app/i_app.h"
-#include "core/app/i_keychain.h"
-#include "core/app/named_image.h"
+#include "core/contracts/i_app.h"
+#include "core/contracts/i_keychain.h"
+#include "core/contracts/named_image.h"
 #include "core/base/shared_from_this.h"
 #include "core/googleplay/google_music_protocol.h"
 #include "core/googleplay/google_play_conceiver.h"
@@ -19,7 +19,7 @@
 #include "core/model/modifiable_song.h"
 #include "core/model/music_sort.h"
 #include "core/model/predicate_playlist.h"
-#include "core/model/song_google_library_playlist.h"
+#include "core/googleplay/song_google_library_playlist.h"
 #include "core/store/managed_object_model.h"
 
 namespace Tulk {

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "core/base/serial_executor.h"
-#include "core/playback/i_downloader.h"
+#include "core/contracts/i_downloader.h"
 
 namespace Tulk {
 

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "core/app/url_opener.h"
+#include "core/linux/linux_platform.h"
 #include "core/base/log_stream.h"
 
 extern char** environ;

@@ -9,6 +9,7 @@
 
 #include "core/base/default_executor.h"
 #include "core/googleplay/google_music_settings.h"
+#include "core/linux/linux_platform.h"
 #include "core/linux/playback_worker.h"
 #include "core/linux/posix_file_manager.h"
 #include "core/linux/preferences_output_settings.h"
@@ -55,6 +56,7 @@ LinuxApp::LinuxApp(boost::shared_ptr<SettingsFilePreferences> const& preferences
     : AppBase(keychain),
       _preferences(preferences),
       _workerFactory(workerFactory ? workerFactory : pulseAudioWorkerFactory(preferences)) {
+  installLinuxPlatform();
   _preferences->registerDefaults(registeredDefaults());
   // The sources hold the preferences weakly: they outlive this object.
   boost::weak_ptr<SettingsFilePreferences> const weak = _preferences;

@@ -42,7 +42,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/mutex.hpp>
 
-#include "core/app/i_file_manager.h"
+#include "core/contracts/i_file_manager.h"
 
 namespace Tulk {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/audio_device.h"
+#include "core/contracts/audio_device.h"
 
 struct pa_sink_info;
 

@@ -23,7 +23,7 @@
 
 #include <string>
 
-#include "core/app/i_keychain.h"
+#include "core/contracts/i_keychain.h"
 
 namespace Tulk {
 

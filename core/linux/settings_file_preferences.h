@@ -24,7 +24,7 @@
 #include <boost/thread/mutex.hpp>
 #include <json/value.h>
 
-#include "core/app/i_preferences.h"
+#include "core/contracts/i_preferences.h"
 #include "core/base/connector.h"
 #include "core/base/event_signal.h"
 

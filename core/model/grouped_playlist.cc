@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/base/connector.h"
 #include "core/base/global_locale.h"
 #include "core/base/shared_from_this.h"

@@ -1,6 +1,6 @@
 #include "core/model/grouping_as_playlist.h"
 
-#include "core/app/promised_image.h"
+#include "core/contracts/promised_image.h"
 
 namespace Tulk {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/model/playlist_category.h"
+#include "core/contracts/playlist_category.h"
 
 namespace Tulk {
 

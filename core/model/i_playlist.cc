@@ -2,11 +2,11 @@
 
 #include <boost/make_shared.hpp>
 
-#include "core/app/album_art_stash.h"
-#include "core/app/color.h"
-#include "core/app/i_app.h"
-#include "core/app/image_to_deliver.h"
-#include "core/app/named_image.h"
+#include "core/contracts/album_art_stash.h"
+#include "core/contracts/color.h"
+#include "core/contracts/i_app.h"
+#include "core/contracts/image_to_deliver.h"
+#include "core/contracts/named_image.h"
 #include "core/model/i_playlist_intent.h"
 #include "core/model/i_session.h"
 

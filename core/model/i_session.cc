@@ -1,7 +1,8 @@
 #include "core/model/i_session.h"
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/model/i_playlist.h"
+#include "core/model/i_song_intent.h"
 
 namespace Tulk {
 
@@ -13,6 +14,11 @@ ISession::~ISession() {}
 
 std::vector<SongEntry> ISession::search(std::string const&, std::string&) {
   return std::vector<SongEntry>();
+}
+
+boost::shared_ptr<ISongIntent> ISession::radioIntent(boost::shared_ptr<IApp> const&,
+                                                    std::string const&) {
+  return boost::shared_ptr<ISongIntent>();
 }
 
 PlaylistCategory ISession::categoryOfType(int type) {

@@ -18,11 +18,11 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "core/app/i_paintable.h"
+#include "core/contracts/i_paintable.h"
 #include "core/base/connector.h"
 #include "core/base/event_signal.h"
 #include "core/base/value_signal.h"
-#include "core/model/playlist_category.h"
+#include "core/contracts/playlist_category.h"
 #include "core/model/song.h"
 #include "core/model/song_entry.h"
 
@@ -31,6 +31,7 @@ namespace Tulk {
 class IApp;
 class IPlaylist;
 class IPlaybackData;
+class ISongIntent;
 
 class ISession {
  public:
@@ -58,6 +59,10 @@ class ISession {
       boost::shared_ptr<ISong> const& song) = 0;
   virtual boost::shared_ptr<Gui::IPaintable> playlistIcon(
       boost::shared_ptr<IPlaylist> const& playlist) = 0;
+  // The action that starts a station from one selected song, opened on the
+  // column; empty (the default) where the session has no stations.
+  virtual boost::shared_ptr<ISongIntent> radioIntent(
+      boost::shared_ptr<IApp> const& app, std::string const& column);
 
   Base::Connector<Base::EventSignal> connected() {
     return Base::connector(_connected);

@@ -2,7 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/model/predicate_song_array.h"
 
 namespace Tulk {

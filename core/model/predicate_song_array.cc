@@ -1,8 +1,8 @@
 #include "core/model/predicate_song_array.h"
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/base/executor.h"
-#include "core/playback/i_player.h"
+#include "core/model/i_player.h"
 
 namespace Tulk {
 

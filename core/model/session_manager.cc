@@ -5,7 +5,7 @@
 #include <boost/pointer_cast.hpp>
 #include <boost/thread/lock_guard.hpp>
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/base/shared_from_this.h"
 #include "core/model/grouped_playlist.h"
 #include "core/model/i_playlist.h"

@@ -2,11 +2,9 @@
 
 #include <boost/make_shared.hpp>
 
-#include "core/app/i_app.h"
-#include "core/googleplay/google_play_session.h"
+#include "core/contracts/i_app.h"
 #include "core/model/add_to_playlist_intent.h"
 #include "core/model/create_playlist_intent.h"
-#include "core/model/create_radio_intent.h"
 #include "core/model/playlist_session.h"
 
 namespace Tulk {
@@ -17,11 +15,12 @@ SessionSongArray::SessionSongArray(boost::shared_ptr<ISession> const& session)
 std::vector<boost::shared_ptr<ISongIntent>> SessionSongArray::songIntents(
     std::vector<SongEntry> const& selection, std::string const& column) const {
   std::vector<boost::shared_ptr<ISongIntent>> result;
-  boost::shared_ptr<GooglePlaySession> const radioSession =
-      boost::dynamic_pointer_cast<GooglePlaySession>(_session.lock());
+  boost::shared_ptr<ISession> const session = _session.lock();
   boost::shared_ptr<IApp> const app = _app.lock();
-  if (app && radioSession && selection.size() == 1)
-    result.push_back(boost::make_shared<CreateRadioIntent>(radioSession, app, column));
+  if (app && session && selection.size() == 1) {
+    boost::shared_ptr<ISongIntent> const radio = session->radioIntent(app, column);
+    if (radio) result.push_back(radio);
+  }
   return result;
 }
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/app/album_art_stash.h"
-#include "core/app/i_app.h"
+#include "core/contracts/album_art_stash.h"
+#include "core/contracts/i_app.h"
 #include "core/base/global_locale.h"
 #include "core/model/music_sort.h"
 

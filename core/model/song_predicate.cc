@@ -5,7 +5,7 @@
 #include <functional>
 #include <queue>
 
-#include "core/app/i_preferences.h"
+#include "core/contracts/i_preferences.h"
 #include "core/base/global_locale.h"
 
 namespace Tulk {

@@ -10,7 +10,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/thread/lock_guard.hpp>
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/base/background_executor.h"
 #include "core/base/default_executor.h"
 #include "core/model/delayed_release.h"

@@ -1,6 +1,6 @@
 #include "core/playback/downloader_factory.h"
 
-#include "core/playback/downloads.h"
+#include "core/contracts/downloads.h"
 
 namespace Tulk {
 

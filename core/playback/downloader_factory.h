@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "core/playback/i_downloader.h"
+#include "core/contracts/i_downloader.h"
 
 namespace Tulk {
 

@@ -5,7 +5,7 @@
 #ifndef TULK_CORE_PLAYBACK_I_SEEK_DOWNLOADER_H_
 #define TULK_CORE_PLAYBACK_I_SEEK_DOWNLOADER_H_
 
-#include "core/playback/i_downloader.h"
+#include "core/contracts/i_downloader.h"
 
 namespace Tulk {
 

@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/base/background_executor.h"
 #include "core/base/default_executor.h"
 #include "core/base/executor.h"
 #include "core/model/i_playlist.h"
 #include "core/model/i_session.h"
-#include "core/playback/downloads.h"
+#include "core/contracts/downloads.h"
 #include "core/playback/playback_controller.h"
 
 namespace Tulk {

@@ -28,7 +28,7 @@
 #include "core/base/value_signal.h"
 #include "core/model/song_array.h"
 #include "core/playback/i_playback_data.h"
-#include "core/playback/i_player.h"
+#include "core/model/i_player.h"
 #include "core/playback/playback_controller_delegate.h"
 
 namespace Tulk {

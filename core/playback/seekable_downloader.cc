@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/playback/download_settings.h"
-#include "core/playback/downloads.h"
+#include "core/contracts/downloads.h"
 
 namespace Tulk {
 

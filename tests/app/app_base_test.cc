@@ -11,7 +11,7 @@
 #include <httplib.h>
 #include <json/json.h>
 
-#include "core/app/i_keychain.h"
+#include "core/contracts/i_keychain.h"
 #include "core/app/i_local_library.h"
 #include "core/app/preferences_panel.h"
 #include "core/app/service_manager.h"
@@ -28,8 +28,8 @@
 #include "core/model/session_manager.h"
 #include "core/model/sorted_song_array.h"
 #include "core/playback/capture_worker.h"
-#include "core/playback/downloads.h"
-#include "core/playback/i_player.h"
+#include "core/contracts/downloads.h"
+#include "core/model/i_player.h"
 #include "tests/linux/test_helpers.h"
 #include "tests/standin/standin_server.h"
 #include "tests/support/fake_keychain.h"

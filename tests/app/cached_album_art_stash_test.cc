@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/bitmap_image.h"
-#include "core/app/named_image.h"
+#include "core/contracts/named_image.h"
 #include "core/base/global_locale.h"
 #include "core/base/md5.h"
 #include "core/linux/posix_file_manager.h"

@@ -8,7 +8,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "core/app/i_keychain.h"
+#include "core/contracts/i_keychain.h"
 #include "core/app/last_fm_keychain.h"
 #include "core/base/log_stream.h"
 #include "core/base/main_queue.h"

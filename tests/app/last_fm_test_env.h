@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/last_fm_settings.h"
-#include "core/app/url_opener.h"
+#include "core/contracts/url_opener.h"
 #include "tests/standin/standin_lastfm.h"
 #include "tests/standin/standin_server.h"
 

@@ -8,10 +8,10 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/app/bitmap_image.h"
-#include "core/app/color.h"
+#include "core/contracts/color.h"
 #include "core/app/gradient.h"
-#include "core/app/i_painter.h"
-#include "core/app/named_image.h"
+#include "core/contracts/i_painter.h"
+#include "core/contracts/named_image.h"
 
 namespace Gui {
 namespace Testing {

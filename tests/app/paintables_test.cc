@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "core/app/bitmap_image.h"
-#include "core/app/color.h"
+#include "core/contracts/color.h"
 #include "core/app/gradient.h"
-#include "core/app/named_image.h"
+#include "core/contracts/named_image.h"
 #include "core/app/text_style.h"
 #include "core/app/tinter.h"
 #include "tests/app/paint_probe.h"

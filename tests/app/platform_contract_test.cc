@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
-#include "core/app/i_file_manager.h"
-#include "core/app/i_keychain.h"
-#include "core/app/i_preferences.h"
+#include "core/contracts/i_file_manager.h"
+#include "core/contracts/i_keychain.h"
+#include "core/contracts/i_preferences.h"
 #include "core/linux/posix_file_manager.h"
 #include "core/linux/secret_service_keychain.h"
 #include "core/linux/settings_file_preferences.h"

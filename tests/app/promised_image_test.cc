@@ -6,9 +6,9 @@
 #include <boost/weak_ptr.hpp>
 #include <gtest/gtest.h>
 
-#include "core/app/color.h"
-#include "core/app/image_to_deliver.h"
-#include "core/app/named_image.h"
+#include "core/contracts/color.h"
+#include "core/contracts/image_to_deliver.h"
+#include "core/contracts/named_image.h"
 #include "core/base/executor.h"
 #include "core/base/main_queue.h"
 #include "core/base/serial_executor.h"

@@ -6,7 +6,7 @@
 
 #include "core/app/gradient.h"
 #include "core/app/modern_dark_theme.h"
-#include "core/app/named_image.h"
+#include "core/contracts/named_image.h"
 #include "core/app/theme_manager.h"
 #include "tests/app/paint_probe.h"
 

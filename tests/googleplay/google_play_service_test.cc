@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app/i_keychain.h"
+#include "core/contracts/i_keychain.h"
 #include "core/googleplay/google_music_connection.h"
 #include "core/googleplay/google_music_protocol.h"
 #include "core/model/library_schema.h"

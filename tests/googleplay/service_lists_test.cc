@@ -9,7 +9,7 @@
 #include "core/googleplay/google_play_thumbs_playlist.h"
 #include "core/googleplay/google_play_session_impl.h"
 #include "core/model/library_schema.h"
-#include "core/model/remote_google_playlist.h"
+#include "core/googleplay/remote_google_playlist.h"
 #include "tests/googleplay/account_test_util.h"
 
 namespace Tulk {

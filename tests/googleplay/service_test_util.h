@@ -15,7 +15,7 @@
 
 #include "core/googleplay/google_music_protocol.h"
 #include "core/googleplay/google_music_settings.h"
-#include "core/googleplay/web_cookie.h"
+#include "core/contracts/web_cookie.h"
 #include "tests/standin/standin_music_service.h"
 #include "tests/standin/standin_server.h"
 

@@ -1,4 +1,4 @@
-#include "core/googleplay/web_cookie.h"
+#include "core/contracts/web_cookie.h"
 
 #include <gtest/gtest.h>
 

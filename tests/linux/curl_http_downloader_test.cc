@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/playback/downloads.h"
+#include "core/contracts/downloads.h"
 #include "tests/standin/standin_server.h"
 #include "tests/support/download_test_util.h"
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
-#include "core/app/album_art_stash.h"
+#include "core/contracts/album_art_stash.h"
 #include "core/base/executor.h"
 #include "core/base/main_queue.h"
 #include "core/googleplay/google_music_settings.h"

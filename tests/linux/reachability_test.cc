@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "core/playback/downloads.h"
+#include "core/contracts/downloads.h"
 #include "tests/support/download_test_util.h"
 
 namespace Tulk {

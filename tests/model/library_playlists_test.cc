@@ -9,7 +9,7 @@
 #include "core/base/main_queue.h"
 #include "core/model/i_song_intent.h"
 #include "core/model/predicate_song_array.h"
-#include "core/model/song_google_library_playlist.h"
+#include "core/googleplay/song_google_library_playlist.h"
 #include "core/model/song_library_playlist.h"
 #include "tests/support/fake_app.h"
 #include "tests/support/fake_session.h"

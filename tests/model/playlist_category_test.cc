@@ -1,11 +1,11 @@
 // Categories (types, default flags, icons, copies) and what every session
 // shares (category lookup, ratings, busy value, playlist naming, schema).
-#include "core/model/playlist_category.h"
+#include "core/contracts/playlist_category.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "core/app/named_image.h"
+#include "core/contracts/named_image.h"
 #include "core/base/global_locale.h"
 #include "core/model/basic_playlist.h"
 #include "core/model/library_schema.h"

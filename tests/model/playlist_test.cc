@@ -5,13 +5,13 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "core/app/album_art_stash.h"
-#include "core/app/image_to_deliver.h"
-#include "core/app/named_image.h"
+#include "core/contracts/album_art_stash.h"
+#include "core/contracts/image_to_deliver.h"
+#include "core/contracts/named_image.h"
 #include "core/base/global_locale.h"
 #include "core/base/main_queue.h"
 #include "core/model/basic_playlist.h"
-#include "core/model/remote_google_playlist.h"
+#include "core/googleplay/remote_google_playlist.h"
 #include "core/model/sorted_song_array.h"
 #include "tests/support/fake_app.h"
 #include "tests/support/fake_session.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app/named_image.h"
+#include "core/contracts/named_image.h"
 #include "core/base/global_locale.h"
 #include "core/model/basic_playlist.h"
 #include "core/model/grouped_playlist.h"

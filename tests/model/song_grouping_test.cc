@@ -4,8 +4,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "core/app/album_art_stash.h"
-#include "core/app/image_to_deliver.h"
+#include "core/contracts/album_art_stash.h"
+#include "core/contracts/image_to_deliver.h"
 #include "core/base/global_locale.h"
 #include "tests/support/fake_app.h"
 #include "tests/support/plain_session.h"

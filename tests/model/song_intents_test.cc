@@ -8,7 +8,7 @@
 #include "core/model/all_access_to_library_intent.h"
 #include "core/model/basic_playlist.h"
 #include "core/model/create_playlist_intent.h"
-#include "core/model/create_radio_intent.h"
+#include "core/googleplay/create_radio_intent.h"
 #include "core/model/drag_manager.h"
 #include "core/model/playlist_delete_intent.h"
 #include "core/model/remove_from_library_intent.h"

@@ -1,4 +1,4 @@
-#include "core/playback/i_downloader.h"
+#include "core/contracts/i_downloader.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "core/base/main_queue.h"
 #include "core/model/basic_playlist.h"
 #include "core/playback/capture_worker.h"
-#include "core/playback/downloads.h"
+#include "core/contracts/downloads.h"
 #include "core/playback/playback_controller.h"
 #include "tests/playback/fixed_song_array.h"
 #include "tests/playback/memory_playback_data.h"

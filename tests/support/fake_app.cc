@@ -4,7 +4,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/thread/lock_guard.hpp>
 
-#include "core/app/i_file_manager.h"
+#include "core/contracts/i_file_manager.h"
 #include "core/model/i_playlist.h"
 
 namespace Tulk {

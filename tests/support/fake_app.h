@@ -16,14 +16,14 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/mutex.hpp>
 
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "tests/support/fake_keychain.h"
-#include "core/app/i_keychain.h"
-#include "core/app/i_web_window.h"
-#include "core/app/i_preferences.h"
+#include "core/contracts/i_keychain.h"
+#include "core/contracts/i_web_window.h"
+#include "core/contracts/i_preferences.h"
 #include "core/base/serial_executor.h"
 #include "core/model/drag_manager.h"
-#include "core/playback/i_player.h"
+#include "core/model/i_player.h"
 
 namespace Tulk {
 

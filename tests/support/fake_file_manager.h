@@ -11,7 +11,7 @@
 
 #include <boost/thread/mutex.hpp>
 
-#include "core/app/i_file_manager.h"
+#include "core/contracts/i_file_manager.h"
 
 namespace Tulk {
 

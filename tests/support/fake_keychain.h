@@ -11,7 +11,7 @@
 
 #include <boost/thread/mutex.hpp>
 
-#include "core/app/i_keychain.h"
+#include "core/contracts/i_keychain.h"
 
 namespace Tulk {
 

@@ -5,7 +5,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/thread/lock_guard.hpp>
 
-#include "core/app/named_image.h"
+#include "core/contracts/named_image.h"
 #include "core/base/main_queue.h"
 #include "core/base/shared_from_this.h"
 #include "core/model/i_playlist.h"

@@ -20,7 +20,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/mutex.hpp>
 
-#include "core/app/i_web_window.h"
+#include "core/contracts/i_web_window.h"
 #include "tests/support/fake_app.h"
 
 namespace Tulk {

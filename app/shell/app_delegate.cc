@@ -1,0 +1,304 @@
+#include "app/shell/app_delegate.h"
+
+#include <thread>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+
+#include "app/prefs/preferences_window.h"
+#include "app/shell/account_file_cleanup.h"
+#include "app/shell/app.h"
+#include "app/shell/dbus_session_events.h"
+#include "app/shell/launch_announcements.h"
+#include "app/shell/launch_counter.h"
+#include "app/shell/main_window.h"
+#include "app/shell/settings_observer.h"
+#include "app/shell/sidebar_pane.h"
+#include "app/shell/sidebar_pane_layout.h"
+#include "core/contracts/i_service.h"
+#include "core/app/service_manager.h"
+#include "core/contracts/url_opener.h"
+#include "core/base/executor.h"
+#include "core/base/global_locale.h"
+#include "core/linux/settings_file_preferences.h"
+#include "core/model/session_manager.h"
+
+namespace Tulk {
+
+namespace {
+
+AppDelegate* gSharedDelegate = nullptr;
+
+char const kContactPage[] = "https://corvel.example.com/contact";
+
+// A shortcut default: Super and Shift with the letter.
+Json::Value shortcut(char const* letter) {
+  return Json::Value(std::string("Meta+Shift+") + letter);
+}
+
+}  // namespace
+
+Json::Value AppDelegate::interfaceDefaults() {
+  Json::Value table(Json::objectValue);
+  table["ShortcutThumbsUp"] = shortcut("T");
+  table["ShortcutThumbsDown"] = shortcut("G");
+  table["ShortcutPlayPause"] = shortcut("P");
+  table["ShortcutNext"] = shortcut("N");
+  table["ShortcutPrevious"] = shortcut("B");
+  table["ShortcutJumpToCurrent"] = shortcut("C");
+  // Copying the playing song to the clipboard is always there to share with.
+  table["ShowShareButton"] = true;
+  return table;
+}
+
+void AppDelegate::setupDefaults() {
+  boost::shared_ptr<App> const& app = App::instance();
+  Base::initGlobalLocale();
+  app->settings().registerDefaults(interfaceDefaults());
+}
+
+AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessionEvents,
+                         QObject* parent)
+    : QObject(parent),
+      _app(app),
+      _settings(new SettingsObserver(app->settingsFile(), this)),
+      _sessionEvents(sessionEvents ? sessionEvents : new DBusSessionEvents(this)),
+      _mainWindow(new MainWindow(_settings)),
+      _preferences(new PreferencesWindow(_settings)),
+      _announcements(new LaunchAnnouncements(this)) {
+  gSharedDelegate = this;
+  buildMenus();
+  connect(_mainWindow, &MainWindow::settingsToggled, this, &AppDelegate::settingsPressed);
+  connect(_mainWindow, &MainWindow::refreshRequested, this, &AppDelegate::refreshList);
+  connect(_preferences, &PreferencesWindow::connectClicked, this,
+          &AppDelegate::connectOrDisconnect);
+  connect(_preferences, &PreferencesWindow::themeChanged, this, &AppDelegate::themeChanged);
+  // The message the core shows in place of the song table.
+  QPointer<MainWindow> window(_mainWindow);
+  _messageConnection = _app->message().connect(
+      [window](std::string const& text) {
+        if (window) window->showErrorMessage(QString::fromStdString(text));
+      },
+      Base::defaultExecutor());
+}
+
+AppDelegate::~AppDelegate() {
+  if (gSharedDelegate == this) gSharedDelegate = nullptr;
+  _googleStateConnection.reset();
+  _refreshingConnection.reset();
+  _messageConnection.reset();
+  delete _preferences;
+  delete _mainWindow;
+}
+
+AppDelegate* AppDelegate::sharedDelegate() { return gSharedDelegate; }
+
+QMenuBar* AppDelegate::menuBar() const { return _mainWindow->menuBar(); }
+
+QAction* AppDelegate::menuItem(QString const& name) const {
+  return _mainWindow->menuBar()->findChild<QAction*>(name);
+}
+
+void AppDelegate::buildMenus() {
+  QMenuBar* bar = _mainWindow->menuBar();
+  auto item = [this](QMenu* menu, QString const& title, char const* name,
+                     QKeySequence const& keys) {
+    QAction* action = menu->addAction(title);
+    action->setObjectName(name);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    return action;
+  };
+
+  QMenu* tulk = bar->addMenu(tr("&Tulk"));
+  QAction* about = item(tulk, tr("About Tulk"), "aboutMenuItem", QKeySequence());
+  connect(about, &QAction::triggered, qApp, &QApplication::aboutQt);
+  tulk->addSeparator();
+  QAction* prefs = item(tulk, tr("Preferences..."), "preferencesMenuItem", QKeySequence("Ctrl+,"));
+  connect(prefs, &QAction::triggered, this, [this] {
+    _mainWindow->settingsButton()->setChecked(true);
+    settingsPressed(true);
+  });
+  tulk->addSeparator();
+  QAction* hide = item(tulk, tr("Hide Tulk"), "hideMenuItem", QKeySequence("Ctrl+H"));
+  connect(hide, &QAction::triggered, _mainWindow, &QWidget::hide);
+  QAction* quit = item(tulk, tr("Quit Tulk"), "quitMenuItem", QKeySequence("Ctrl+Q"));
+  connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+
+  QMenu* edit = bar->addMenu(tr("&Edit"));
+  QAction* copy = item(edit, tr("Copy"), "copyMenuItem", QKeySequence("Ctrl+C"));
+  copy->setShortcutContext(Qt::WindowShortcut);
+  connect(copy, &QAction::triggered, this, &AppDelegate::copyRequested);
+
+  QMenu* controls = bar->addMenu(tr("&Controls"));
+  item(controls, tr("Play"), "playMenuItem", QKeySequence(Qt::Key_Space))
+      ->setShortcutContext(Qt::WindowShortcut);
+  item(controls, tr("Next"), "nextMenuItem", QKeySequence("Ctrl+Right"));
+  item(controls, tr("Previous"), "prevMenuItem", QKeySequence("Ctrl+Left"));
+  controls->addSeparator();
+  QAction* refresh = item(controls, tr("Refresh"), "refreshMenuItem", QKeySequence("Ctrl+R"));
+  connect(refresh, &QAction::triggered, this, &AppDelegate::refreshList);
+
+  QMenu* view = bar->addMenu(tr("&View"));
+  QAction* fullScreen =
+      item(view, tr("Enter Full Screen"), "fullScreenMenuItem", QKeySequence("Ctrl+Meta+F"));
+  connect(fullScreen, &QAction::triggered, this, [this] {
+    if (_mainWindow->isFullScreen())
+      _mainWindow->showNormal();
+    else
+      _mainWindow->showFullScreen();
+  });
+
+  QMenu* window = bar->addMenu(tr("&Window"));
+  QAction* minimize = item(window, tr("Minimize"), "minimizeMenuItem", QKeySequence("Ctrl+M"));
+  connect(minimize, &QAction::triggered, _mainWindow, &QWidget::showMinimized);
+  QAction* main = item(window, tr("Tulk"), "mainWindowMenuItem", QKeySequence("Ctrl+1"));
+  connect(main, &QAction::triggered, _mainWindow, &MainWindow::bringToFront);
+
+  QMenu* help = bar->addMenu(tr("&Help"));
+  QAction* feedback = item(help, tr("Send Feedback"), "feedbackMenuItem", QKeySequence());
+  connect(feedback, &QAction::triggered, this, [] { openUrl(kContactPage); });
+  connect(_mainWindow->feedbackButton(), &QPushButton::clicked, this,
+          [] { openUrl(kContactPage); });
+}
+
+void AppDelegate::applicationWillFinishLaunching() {
+  _app->initialize();
+  _mainWindow->setSessionEvents(_sessionEvents);
+  _mainWindow->viewDidLoad();
+  boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
+  boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
+  if (google && google->stateSignal().lastValue() == 0) {
+    _mainWindow->settingsButton()->setChecked(true);
+    settingsPressed(true);
+  }
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+  _mainWindow->endProgress();
+  setUpSplitView();
+  countLaunch();
+  _preferences->viewDidLoad();
+
+  boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
+  boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
+  QPointer<AppDelegate> self(this);
+  if (google) {
+    _googleStateConnection = google->stateSignal().connect(
+        [self](IService::State state) {
+          if (self) self->signInStateChanged(int(state));
+        },
+        Base::defaultExecutor());
+  }
+  boost::shared_ptr<SessionManager> const sessions = _app->sessionManager();
+  if (sessions) {
+    _refreshingConnection = sessions->busy().connect(
+        [self](bool) {
+          if (self) self->updateProgress();
+        },
+        Base::defaultExecutor());
+  }
+
+  // Old account files, only inside the program's own data folder.
+  std::string const folder = _app->dataDirectory();
+  std::thread([folder] { removeOldAccountFiles(folder); }).detach();
+
+  if (!_settings->boolForKey("NotFirstRun")) {
+    _settings->setBool("NotFirstRun", true);
+    _preferences->showWindow();
+  }
+}
+
+void AppDelegate::setUpSplitView() {
+  QSplitter* split = _mainWindow->mainSplitView();
+  QList<int> sizes = split->sizes();
+  if (!sizes.isEmpty() && sizes[0] > kSidebarMaximumWidth) {
+    int const total = sizes[0] + (sizes.size() > 1 ? sizes[1] : 0);
+    split->setSizes({int(kSidebarMaximumWidth), total - int(kSidebarMaximumWidth)});
+  }
+}
+
+void AppDelegate::countLaunch() {
+  LaunchDecision const decision = decideLaunch(_settings->integerForKey("RunCount"),
+                                               _settings->boolForKey("AppleRemoteVersionRan"));
+  if (decision.showAnnouncement) _announcements->showAnnouncement(_mainWindow->settingsButton());
+  _settings->setBool("AppleRemoteVersionRan", true);
+  if (decision.showAnnouncement) return;
+  _settings->setInteger("RunCount", decision.runCount);
+  if (decision.feedback != LaunchDecision::NoFeedback) {
+    _announcements->showFeedback(decision.feedback == LaunchDecision::LongFeedback,
+                                 _mainWindow->feedbackButton());
+  }
+}
+
+void AppDelegate::signInStateChanged(int state) {
+  QPushButton* button = _preferences->connectButton();
+  switch (state) {
+    case 0:
+      button->setText(tr("Log In"));
+      button->setEnabled(true);
+      break;
+    case 1:
+      button->setText(tr("Connecting..."));
+      button->setEnabled(false);
+      break;
+    default:
+      button->setText(tr("Log Out"));
+      button->setEnabled(true);
+      break;
+  }
+  updateProgress();
+}
+
+bool AppDelegate::isLoggedIn() const {
+  boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
+  boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
+  return google && google->stateSignal().lastValue() == 2;
+}
+
+void AppDelegate::connectOrDisconnect() {
+  boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
+  boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
+  if (!google) return;
+  if (isLoggedIn())
+    google->disconnect();
+  else
+    google->connect();
+}
+
+void AppDelegate::refreshList() {
+  boost::shared_ptr<SessionManager> const sessions = _app->sessionManager();
+  if (!sessions || sessions->busy().value()) return;
+  _mainWindow->showErrorMessage(QString());
+  sessions->refresh();
+}
+
+void AppDelegate::updateProgress() {
+  boost::shared_ptr<SessionManager> const sessions = _app->sessionManager();
+  boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
+  boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
+  bool const busy = sessions && sessions->busy().value();
+  bool const connecting = google && google->stateSignal().lastValue() == 1;
+  if (busy || connecting)
+    _mainWindow->startProgress();
+  else
+    _mainWindow->endProgress();
+}
+
+void AppDelegate::settingsPressed(bool on) {
+  if (on) {
+    _preferences->showWindow();
+  } else {
+    _preferences->hideWindow();
+  }
+}
+
+void AppDelegate::themeChanged() { emit themeRefreshNeeded(); }
+
+}  // namespace Tulk

@@ -1,0 +1,109 @@
+// The program's start-up and its application-wide behaviour: registers the
+// settings defaults, makes the main window and the preferences window with
+// the menu bar, starts the core in order, keeps the sign-in button and the
+// activity spinner in step with the service, counts launches, removes old
+// account files and opens the preferences on the first run.
+//
+// main() calls setupDefaults() once the QApplication exists, then makes the
+// one AppDelegate and runs applicationWillFinishLaunching and
+// applicationDidFinishLaunching before the event loop.
+//
+// Thread safety: GUI thread only; the core's values reach it through the
+// default executor.
+#ifndef TULK_APP_SHELL_APP_DELEGATE_H_
+#define TULK_APP_SHELL_APP_DELEGATE_H_
+
+#include <QObject>
+#include <QPointer>
+
+#include <boost/shared_ptr.hpp>
+#include <json/value.h>
+
+#include "core/base/signal_token.h"
+
+class QAction;
+class QMenuBar;
+class QWidget;
+
+namespace Tulk {
+
+class App;
+class LaunchAnnouncements;
+class MainWindow;
+class PreferencesWindow;
+class SessionEvents;
+class SettingsObserver;
+
+class AppDelegate : public QObject {
+  Q_OBJECT
+
+ public:
+  // The settings defaults the interface adds to the core's table.
+  static Json::Value interfaceDefaults();
+
+  // Before the interface: the application object (installed as the IApp
+  // instance), the text locale, the defaults table.
+  static void setupDefaults();
+
+  // app: the started application object (App::instance() in the program).
+  // sessionEvents: where screen lock and sleep come from; null makes the
+  // D-Bus one.
+  explicit AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessionEvents = nullptr,
+                       QObject* parent = nullptr);
+  ~AppDelegate() override;
+
+  // The one delegate of the running program; null before it is made.
+  static AppDelegate* sharedDelegate();
+
+  // Starts the core, wires the main window, opens the preferences when the
+  // service is not signed in.
+  void applicationWillFinishLaunching();
+  // Launch count and announcements, the sign-in button and spinner, the
+  // clean-up of old account files, the first-run preferences.
+  void applicationDidFinishLaunching();
+
+  MainWindow* mainWindow() const { return _mainWindow; }
+  PreferencesWindow* preferencesWindow() const { return _preferences; }
+  SettingsObserver* settings() const { return _settings; }
+  SessionEvents* sessionEvents() const { return _sessionEvents; }
+  QMenuBar* menuBar() const;
+  // Menu items by object name ("playMenuItem", "refreshMenuItem", ...).
+  QAction* menuItem(QString const& name) const;
+
+  // The service's sign-in and sign-out.
+  bool isLoggedIn() const;
+  void connectOrDisconnect();
+  // Refreshes the library unless a refresh is under way.
+  void refreshList();
+  void updateProgress();
+  // Shows (on) or hides (off) the preferences window.
+  void settingsPressed(bool on);
+  // Re-applies the visual theme after the choice changed.
+  void themeChanged();
+
+ signals:
+  // After the theme choice changed; the look of the windows follows.
+  void themeRefreshNeeded();
+  // Edit > Copy: the song table copies its selection.
+  void copyRequested();
+
+ private:
+  void buildMenus();
+  void signInStateChanged(int state);
+  void setUpSplitView();
+  void countLaunch();
+
+  boost::shared_ptr<App> _app;
+  SettingsObserver* _settings;
+  SessionEvents* _sessionEvents;
+  MainWindow* _mainWindow;
+  PreferencesWindow* _preferences;
+  LaunchAnnouncements* _announcements;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> _googleStateConnection;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> _refreshingConnection;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> _messageConnection;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_APP_SHELL_APP_DELEGATE_H_

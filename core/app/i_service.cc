@@ -1,9 +1,0 @@
-#include "core/app/i_service.h"
-
-namespace Tulk {
-
-IService::IService() { _state.signal(Disconnected); }
-
-IService::~IService() {}
-
-}  // namespace Tulk

@@ -1,0 +1,9 @@
+#include "core/contracts/i_service.h"
+
+namespace Tulk {
+
+IService::IService() { _state.signal(Disconnected); }
+
+IService::~IService() {}
+
+}  // namespace Tulk

@@ -1,0 +1,25 @@
+// What the Linux platform supplies to the layers below it: HTTP transfers
+// (the curl downloader), the reachability of the service host, and the
+// default browser for web addresses.
+//
+// installLinuxPlatform installs them in core/contracts (downloads.h,
+// url_opener.h); a program calls it once at start-up, before the first
+// transfer. Calling it again is harmless.
+//
+// Thread safety: any thread.
+#ifndef TULK_CORE_LINUX_LINUX_PLATFORM_H_
+#define TULK_CORE_LINUX_LINUX_PLATFORM_H_
+
+#include <string>
+
+namespace Tulk {
+
+void installLinuxPlatform();
+
+// Shows the address in the user's default web browser, without waiting for
+// it.
+void openInDefaultBrowser(std::string const& url);
+
+}  // namespace Tulk
+
+#endif  // TULK_CORE_LINUX_LINUX_PLATFORM_H_

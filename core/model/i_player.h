@@ -1,0 +1,75 @@
+// The player as the user interface and the song lists see it: the
+// observable playing state and the user's operations.
+//
+// Every observable value keeps its current value under the process-wide
+// value lock and notifies after the lock is released. ratingChanged fires
+// after the player gave the played song a new rating and saved it, on the
+// thread that made the change.
+#ifndef TULK_CORE_MODEL_I_PLAYER_H_
+#define TULK_CORE_MODEL_I_PLAYER_H_
+
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+#include "core/base/connector.h"
+#include "core/base/event_signal.h"
+#include "core/base/value_signal.h"
+#include "core/model/song.h"
+#include "core/model/song_entry.h"
+#include "core/model/song_grouping.h"
+
+namespace Tulk {
+
+class IPlaylist;
+
+class IPlayer {
+ public:
+  // A fixed underlying type: a stored value outside the three is kept as
+  // it is (and acts as RepeatOff).
+  enum Repeat : int { RepeatOne = -1, RepeatOff = 0, RepeatAll = 1 };
+
+  IPlayer() : _playing(false), _ratio(0.0f), _rating(0) {}
+  virtual ~IPlayer() {}
+
+  virtual void previous() = 0;
+  virtual void playPause() = 0;
+  virtual void next() = 0;
+  virtual void cycleRating(boost::shared_ptr<ISong> const& song) = 0;
+  virtual void cyclePlayedSongRating() = 0;
+  virtual void seek(float ratio) = 0;
+  virtual void playEntry(boost::shared_ptr<IPlaylist> const& playlist,
+                         SongEntry const& entry) = 0;
+
+  Base::Connector<Base::EventSignal> ratingChanged() {
+    return Base::connector(_ratingChanged);
+  }
+  Base::ValueSignal<bool>& playing() { return _playing; }
+  Base::ValueSignal<float>& ratio() { return _ratio; }
+  Base::ValueSignal<std::string>& elapsed() { return _elapsed; }
+  Base::ValueSignal<std::string>& remaining() { return _remaining; }
+  Base::ValueSignal<SongEntry>& playedSong() { return _playedSong; }
+  Base::ValueSignal<bool>& shuffle() { return _shuffle; }
+  Base::ValueSignal<Repeat>& repeat() { return _repeat; }
+  SongGrouping playedGrouping() const { return _playedGrouping; }
+  boost::shared_ptr<IPlaylist> playedPlaylist() const {
+    return _playedPlaylist.lastValue();
+  }
+
+ protected:
+  Base::EventSignal _ratingChanged;
+  Base::ValueSignal<bool> _playing;
+  Base::ValueSignal<float> _ratio;
+  Base::ValueSignal<std::string> _elapsed;
+  Base::ValueSignal<std::string> _remaining;
+  Base::ValueSignal<SongEntry> _playedSong;
+  Base::ValueSignal<bool> _shuffle;
+  Base::ValueSignal<Repeat> _repeat;
+  Base::ValueSignal<int> _rating;
+  SongGrouping _playedGrouping;
+  Base::ManagedValue<boost::shared_ptr<IPlaylist>> _playedPlaylist;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_CORE_MODEL_I_PLAYER_H_

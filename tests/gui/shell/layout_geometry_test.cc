@@ -1,0 +1,135 @@
+// The window geometry as tables of cases: the album split view, the top
+// bar, the sidebar pane.
+#include <gtest/gtest.h>
+
+#include "app/shell/album_split_geometry.h"
+#include "app/shell/sidebar_pane_layout.h"
+#include "app/shell/top_bar_layout.h"
+
+namespace Tulk {
+namespace {
+
+TEST(AlbumSplitGeometryTest, PositionsGiveTheSidesAndHowTheyFollow) {
+  struct Case {
+    double position;
+    double width;
+    QRectF left;
+    QRectF right;
+    SplitSizing leftSizing;
+    SplitSizing rightSizing;
+  };
+  Case const cases[] = {
+      // Songs only: the browser is narrower than nothing.
+      {0, 900, QRectF(0, 0, -1, 600), QRectF(1, 0, 900, 600), SplitSizing::FixedWidth,
+       SplitSizing::Sizable},
+      // One column of albums (cell size 100 + 30) beside the songs.
+      {130, 900, QRectF(0, 0, 129, 600), QRectF(131, 0, 770, 600), SplitSizing::FixedWidth,
+       SplitSizing::Sizable},
+      // The browser fills the area; the songs wait at the right edge.
+      {900, 900, QRectF(0, 0, 899, 600), QRectF(901, 0, 0, 600), SplitSizing::Sizable,
+       SplitSizing::FlexibleLeft},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.position);
+    AlbumSplitLayout const layout = albumSplitLayout(c.position, QSizeF(c.width, 600));
+    EXPECT_EQ(layout.left, c.left);
+    EXPECT_EQ(layout.right, c.right);
+    EXPECT_EQ(layout.leftSizing, c.leftSizing);
+    EXPECT_EQ(layout.rightSizing, c.rightSizing);
+  }
+}
+
+TEST(AlbumSplitGeometryTest, ResizingKeepsTheBrowserColumnOrFollowsTheWindow) {
+  AlbumSplitLayout const column =
+      resizedAlbumSplitLayout(albumSplitLayout(130, QSizeF(900, 600)), QSizeF(900, 600),
+                              QSizeF(1000, 500));
+  EXPECT_EQ(column.left, QRectF(0, 0, 129, 500));
+  EXPECT_EQ(column.right, QRectF(131, 0, 870, 500));
+  AlbumSplitLayout const full =
+      resizedAlbumSplitLayout(albumSplitLayout(900, QSizeF(900, 600)), QSizeF(900, 600),
+                              QSizeF(1000, 600));
+  EXPECT_EQ(full.left, QRectF(0, 0, 999, 600));
+  EXPECT_EQ(full.right, QRectF(1001, 0, 0, 600));
+}
+
+TopBarInputs standardBar() {
+  TopBarInputs in;
+  in.volumeHolderX = 156;
+  in.volumeHolderWidth = 90;
+  in.nextButtonWidth = 30;
+  in.searchFieldX = 810;
+  in.elapsedWidth = 42;
+  return in;
+}
+
+TEST(TopBarLayoutTest, TextAndSliderShareTheRoomBetweenVolumeAndSearch) {
+  struct Case {
+    char const* name;
+    TopBarInputs in;
+    TopBarPlaces out;
+  };
+  // X0 = 156 + 90 + 5 = 251; R = 810 - 61 = 749; A = 749 - 251 - 8 - 42 = 448.
+  TopBarInputs longTitle = standardBar();
+  longTitle.titleTextWidth = 320;
+  TopBarInputs veryLong = standardBar();
+  veryLong.artistTextWidth = 400;
+  TopBarInputs noVolume = standardBar();
+  noVolume.showVolume = false;  // X0 = 118 + 30 + 25 = 173; A = 526
+  TopBarInputs narrow = standardBar();
+  narrow.searchFieldX = 400;  // R = 339; A = 38
+  TopBarInputs dark = standardBar();
+  dark.darkTheme = true;
+  TopBarInputs full = standardBar();
+  full.fullscreened = true;
+  Case const cases[] = {
+      {"short title: text 200, slider 200", standardBar(),
+       {46, 80, 118, 231, 251, 248, 512, 554, 200, 754}},
+      {"long title shrinks the slider", longTitle, {46, 80, 118, 231, 251, 320, 584, 626, 128, 754}},
+      {"the slider keeps 104", veryLong, {46, 80, 118, 231, 251, 344, 608, 650, 104, 754}},
+      {"without the volume control", noVolume, {46, 80, 118, 153, 173, 326, 512, 554, 200, 754}},
+      {"narrow: text shrinks below nothing", narrow,
+       {46, 80, 118, 231, 251, -66, 198, 240, 104, 344}},
+      {"dark theme", dark, {61, 95, 133, 231, 251, 248, 512, 554, 200, 754}},
+      {"full screen", full, {61, 95, 133, 231, 251, 248, 512, 554, 200, 754}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    TopBarPlaces const out = layoutTopBar(c.in);
+    EXPECT_EQ(out.previousX, c.out.previousX);
+    EXPECT_EQ(out.playX, c.out.playX);
+    EXPECT_EQ(out.nextX, c.out.nextX);
+    EXPECT_EQ(out.titleX, c.out.titleX);
+    EXPECT_EQ(out.artistX, c.out.artistX);
+    EXPECT_EQ(out.textWidth, c.out.textWidth);
+    EXPECT_EQ(out.elapsedX, c.out.elapsedX);
+    EXPECT_EQ(out.sliderX, c.out.sliderX);
+    EXPECT_EQ(out.sliderWidth, c.out.sliderWidth);
+    EXPECT_EQ(out.remainingX, c.out.remainingX);
+  }
+}
+
+TEST(TopBarLayoutTest, TopHeightLeavesTheRestToTheSplitView) {
+  struct Case {
+    int height;
+    TopHeightPlaces out;
+  };
+  Case const cases[] = {{37, {0, 37, 37, 537}}, {45, {0, 45, 45, 529}}};
+  for (Case const& c : cases) {
+    TopHeightPlaces const out = layoutTopHeight(c.height, 600, 26);
+    EXPECT_EQ(out.topY, c.out.topY);
+    EXPECT_EQ(out.topHeight, c.out.topHeight);
+    EXPECT_EQ(out.splitY, c.out.splitY);
+    EXPECT_EQ(out.splitHeight, c.out.splitHeight);
+  }
+}
+
+TEST(SidebarPaneLayoutTest, AlbumArtIsASquareUnderItsTitleStrip) {
+  SidebarPaneLayout const layout = layoutSidebarPane(QSizeF(180, 600), 18);
+  EXPECT_EQ(layout.artHolder, QRectF(0, 400, 180, 200));  // 180 + 18 + 2
+  EXPECT_EQ(layout.sidebar, QRectF(0, 0, 180, 400));
+  EXPECT_EQ(layout.titleStrip, QRectF(0, 0, 180, 18));
+  EXPECT_EQ(layout.artImage, QRectF(0, 20, 180, 180));
+}
+
+}  // namespace
+}  // namespace Tulk

@@ -1,0 +1,206 @@
+// The main window's own behaviour: the message in place of the song table,
+// closing hides, full screen, the album split view's divider, the settings
+// it follows.
+#include "app/shell/main_window.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+#include <thread>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "app/shell/album_split_view.h"
+#include "app/shell/settings_observer.h"
+#include "core/linux/linux_app.h"
+#include "core/linux/settings_file_preferences.h"
+#include "tests/gui/shell/gui_test_util.h"
+
+namespace Tulk {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settingsFile = boost::make_shared<SettingsFilePreferences>(folder.path("settings.json"));
+    settingsFile->registerDefaults(LinuxApp::registeredDefaults());
+    settings.reset(new SettingsObserver(settingsFile));
+    window.reset(new MainWindow(settings.get()));
+  }
+
+  ScratchFolder folder;
+  boost::shared_ptr<SettingsFilePreferences> settingsFile;
+  std::unique_ptr<SettingsObserver> settings;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, AMessageReplacesTheSongTableUntilAnEmptyOne) {
+  QLabel* table = new QLabel("songs");
+  window->setSongTableWidget(table);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->startProgress();
+  window->showErrorMessage("Something failed");
+  EXPECT_TRUE(window->isShowingErrorMessage());
+  EXPECT_EQ(window->errorMessage(), "Something failed");
+  EXPECT_FALSE(table->isVisible());
+  EXPECT_FALSE(window->progressIndicator()->isVisible()) << "a message ends the spinner";
+  window->showErrorMessage(QString());
+  EXPECT_FALSE(window->isShowingErrorMessage());
+  EXPECT_TRUE(table->isVisible());
+}
+
+TEST_F(MainWindowTest, ClosingHidesTheWindowUnchanged) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QRect const before = window->geometry();
+  EXPECT_FALSE(window->close()) << "the close is refused";
+  EXPECT_FALSE(window->isVisible());
+  window->bringToFront();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_EQ(window->geometry().size(), before.size());
+}
+
+struct TopBarWidgets {
+  QPushButton* previous = new QPushButton("<");
+  QPushButton* play = new QPushButton(">");
+  QPushButton* next = new QPushButton(">>");
+  QLabel* title = new QLabel("A title");
+  QLabel* artist = new QLabel("An artist");
+  QLabel* elapsed = new QLabel("0:00");
+  QSlider* slider = new QSlider(Qt::Horizontal);
+  QLabel* remaining = new QLabel("-3:00");
+  QWidget* volume = new QWidget();
+  QWidget* search = new QWidget();
+
+  void install(MainWindow& window) {
+    window.setTransportButtons(previous, play, next);
+    window.setNowPlayingLines(title, artist);
+    window.setTimeControls(elapsed, slider, remaining);
+    window.setVolumeHolder(volume);
+    window.setSearchField(search);
+  }
+  std::vector<QRect> places() const {
+    return {previous->geometry(), play->geometry(), next->geometry(), title->geometry(),
+            artist->geometry(),   elapsed->geometry(), slider->geometry(), remaining->geometry(),
+            volume->geometry(),   search->geometry()};
+  }
+};
+
+TEST_F(MainWindowTest, FullScreenShiftsOnceAndReturnsEveryWidget) {
+  TopBarWidgets bar;
+  bar.install(*window);
+  window->resize(1000, 640);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  std::vector<QRect> const before = bar.places();
+  EXPECT_EQ(bar.previous->x(), 46);
+  EXPECT_EQ(window->topContainer()->height(), 37);
+
+  window->enterFullScreenLayout();
+  std::vector<QRect> const once = bar.places();
+  window->enterFullScreenLayout();
+  EXPECT_EQ(bar.places(), once) << "a second enter moves nothing";
+  EXPECT_EQ(bar.previous->x(), 61);
+  EXPECT_EQ(bar.play->x(), 95);
+  EXPECT_EQ(window->topContainer()->height(), 45);
+  EXPECT_EQ(bar.play->y(), before[1].y() + TopBarMetrics::kFullScreenShift);
+
+  window->exitFullScreenLayout();
+  window->exitFullScreenLayout();
+  EXPECT_EQ(bar.places(), before);
+  EXPECT_EQ(window->topContainer()->height(), 37);
+}
+
+TEST_F(MainWindowTest, DarkThemeKeepsThePreviousButtonAt61) {
+  TopBarWidgets bar;
+  bar.install(*window);
+  window->setDarkTheme(true);
+  EXPECT_EQ(bar.previous->x(), 61);
+  window->enterFullScreenLayout();
+  EXPECT_EQ(bar.previous->x(), 61);
+  window->exitFullScreenLayout();
+  EXPECT_EQ(bar.previous->x(), 61);
+}
+
+TEST_F(MainWindowTest, SwitchingShowVolumeHidesTheControlAndMovesTheText) {
+  TopBarWidgets bar;
+  bar.install(*window);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->viewDidLoad();
+  EXPECT_TRUE(bar.volume->isVisible());
+  EXPECT_EQ(bar.artist->x(), bar.volume->x() + bar.volume->width() + 5);
+  settings->setBool("ShowVolume", false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.volume->isVisible(); }, 5000));
+  EXPECT_EQ(bar.artist->x(), bar.next->x() + bar.next->width() + 25);
+  settings->setBool("ShowVolume", true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar.volume->isVisible(); }, 5000));
+  EXPECT_EQ(bar.artist->x(), bar.volume->x() + bar.volume->width() + 5);
+}
+
+TEST_F(MainWindowTest, SettingsChangedOnAnotherThreadReachTheWindowOnTheGuiThread) {
+  TopBarWidgets bar;
+  bar.install(*window);
+  window->show();
+  window->viewDidLoad();
+  QThread* gui = QThread::currentThread();
+  QThread* seen = nullptr;
+  settings->observe("ShowVolume", nullptr, [&] { seen = QThread::currentThread(); });
+  std::thread writer([&] { settingsFile->setValueForKey("ShowVolume", false); });
+  writer.join();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.volume->isVisible(); }, 5000));
+  EXPECT_EQ(seen, gui);
+}
+
+TEST_F(MainWindowTest, TheFirstRunStartsInPlaylistOrderOnce) {
+  window->viewDidLoad();
+  EXPECT_TRUE(settings->boolForKey("EverUsedVersionWithPositionBasedOrder"));
+  Json::Value const order = settings->valueForKey("sortDescriptors");
+  ASSERT_EQ(order.size(), 1u);
+  EXPECT_EQ(order[0][0].asString(), "position");
+  EXPECT_TRUE(order[0][1].asBool());
+
+  Json::Value mine(Json::arrayValue);
+  mine.append(Json::Value(Json::arrayValue));
+  mine[0].append("title");
+  mine[0].append(false);
+  settings->setValue("sortDescriptors", mine);
+  MainWindow later(settings.get());
+  later.viewDidLoad();
+  EXPECT_EQ(settings->valueForKey("sortDescriptors"), mine);
+}
+
+TEST_F(MainWindowTest, TheAlbumSplitViewAppliesItsDividerOnce) {
+  AlbumSplitView view;
+  QWidget* browser = new QWidget();
+  QWidget* songs = new QWidget();
+  view.setLeftWidget(browser);
+  view.setRightWidget(songs);
+  view.resize(900, 600);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  EXPECT_EQ(view.positionOfDivider(), -1);
+  view.setPositionOfDivider(130, true);
+  EXPECT_EQ(view.leftPane()->geometry(), QRect(0, 0, 129, 600));
+  EXPECT_EQ(view.rightPane()->geometry(), QRect(131, 0, 770, 600));
+  view.resize(1000, 600);
+  QTest::qWait(20);
+  EXPECT_EQ(view.leftPane()->width(), 129) << "the column keeps its width";
+  EXPECT_EQ(view.rightPane()->width(), 870);
+  view.setPositionOfDivider(0, false);
+  EXPECT_FALSE(view.leftPane()->isVisible());
+  EXPECT_EQ(view.rightPane()->geometry(), QRect(1, 0, 1000, 600));
+  view.setPositionOfDivider(1000, false);
+  EXPECT_EQ(view.leftPane()->width(), 999);
+  EXPECT_EQ(view.rightPane()->x(), 1001);
+}
+
+}  // namespace
+}  // namespace Tulk
