@@ -33,6 +33,7 @@ class MainWindow;
 class PreferencesWindow;
 class SessionEvents;
 class SettingsObserver;
+class SongListController;
 
 class AppDelegate : public QObject {
   Q_OBJECT
@@ -99,6 +100,7 @@ class AppDelegate : public QObject {
   MainWindow* _mainWindow;
   PreferencesWindow* _preferences;
   LaunchAnnouncements* _announcements;
+  SongListController* _songList;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _googleStateConnection;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _refreshingConnection;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _messageConnection;

@@ -15,14 +15,14 @@
 #include "app/table/song_table_view.h"
 #include "app/table/sort_descriptors.h"
 #include "app/table/value_transformers.h"
-#include "core/app/i_app.h"
+#include "core/contracts/i_app.h"
 #include "core/base/executor.h"
 #include "core/linux/settings_file_preferences.h"
 #include "core/model/drag_manager.h"
 #include "core/model/i_playlist.h"
 #include "core/model/i_song_intent.h"
 #include "core/model/song_predicate.h"
-#include "core/playback/i_player.h"
+#include "core/model/i_player.h"
 
 namespace Tulk {
 
