@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -33,6 +34,9 @@
 #include "app/shell/sidebar_pane.h"
 #include "app/sidebar/collection_panes.h"
 #include "app/shell/sidebar_pane_layout.h"
+#include "app/table/search_field.h"
+#include "app/table/song_list_controller.h"
+#include "app/table/song_table_pane.h"
 #include "core/contracts/i_service.h"
 #include "core/app/service_manager.h"
 #include "core/contracts/url_opener.h"
@@ -89,6 +93,15 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
   connect(_preferences, &PreferencesWindow::connectClicked, this,
           &AppDelegate::connectOrDisconnect);
   connect(_preferences, &PreferencesWindow::themeChanged, this, &AppDelegate::themeChanged);
+  // The song table, its search field and song count.
+  SongTablePane* songs = new SongTablePane;
+  SearchField* search = new SearchField;
+  _mainWindow->setSongTableWidget(songs);
+  _mainWindow->setSearchField(search);
+  _mainWindow->setSongCountWidget(songs->countLabel());
+  _songList = new SongListController(app, *app->settingsFile(), songs, search, this);
+  connect(this, &AppDelegate::copyRequested, _songList,
+          &SongListController::copySelectionToClipboard);
   _preferences->setLastFmWidget(new LastFmPane(_lastFm));
   // The message the core shows in place of the song table.
   QPointer<MainWindow> window(_mainWindow);
@@ -189,6 +202,7 @@ void AppDelegate::applicationWillFinishLaunching() {
   setUpListening();
   _mainWindow->setSessionEvents(_sessionEvents);
   _mainWindow->viewDidLoad();
+  _songList->start();
   boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
   boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
   if (google && google->stateSignal().lastValue() == 0) {

@@ -36,6 +36,7 @@ class MainWindow;
 class PreferencesWindow;
 class SessionEvents;
 class SettingsObserver;
+class SongListController;
 
 class AppDelegate : public QObject {
   Q_OBJECT
@@ -107,6 +108,7 @@ class AppDelegate : public QObject {
   MainWindow* _mainWindow;
   PreferencesWindow* _preferences;
   LaunchAnnouncements* _announcements;
+  SongListController* _songList;
   LastFmController* _lastFm;
   EqualiserWindow* _equaliser = nullptr;
   boost::shared_ptr<PlaybackBridge> _playbackBridge;
