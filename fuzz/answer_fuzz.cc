@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/base/global_locale.h"
+#include "core/base/json_parser.h"
 #include "core/googleplay/answer_patch.h"
 #include "core/googleplay/google_play_conceiver.h"
 
@@ -21,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   std::string const patched = Tulk::patchJsArrayAnswer(text);
 
   Json::Value answer;
-  Json::Reader reader;
-  if (!reader.parse(patched, answer)) return 0;
+  if (!Base::parseJson(patched, &answer)) return 0;
 
   Tulk::ConceiverFactory<Tulk::GooglePlayConceiver, Tulk::GooglePlaySession> factory;
   for (int kind = 0; kind <= 8; ++kind) {

@@ -6,6 +6,7 @@
 #include "core/contracts/url_opener.h"
 #include "core/base/default_executor.h"
 #include "core/base/encoding.h"
+#include "core/base/json_parser.h"
 #include "core/base/md5.h"
 #include "core/base/rate_limited_executor.h"
 #include "core/contracts/downloads.h"
@@ -142,12 +143,19 @@ Json::Value call(std::string const& method, LastFmParams const& params,
   if (post) {
     std::map<std::string, std::string> headers;
     headers["Content-Type"] = "application/x-www-form-urlencoded";
-    download = createDownloader(settings.apiEndpoint(), headers, "POST", encoded);
+    download = createDownloader(settings.apiEndpoint(), headers, "POST", encoded,
+                                kServiceAnswerLimit);
   } else {
-    download = createGetDownloader(settings.apiEndpoint() + "?" + encoded);
+    download = createGetDownloader(settings.apiEndpoint() + "?" + encoded,
+                                   kServiceAnswerLimit);
   }
   download->start();
   download->waitFinished();
+  if (download->hasFailed() == IDownloader::kTooLarge) {
+    // Connected, but the answer is none that Last.fm gives.
+    error = "Error in response";
+    return Json::Value();
+  }
   if (download->hasFailed() || !download->isFinished()) {
     error = "Error connecting";
     return Json::Value();
@@ -155,8 +163,7 @@ Json::Value call(std::string const& method, LastFmParams const& params,
 
   std::string const body = readBody(download);
   Json::Value answer;
-  Json::Reader reader;
-  if (!reader.parse(body, answer, true)) {
+  if (!Base::parseJson(body, &answer)) {
     error = "Error in response";
     return answer;
   }

@@ -31,16 +31,18 @@ void setDownloadPlatform(boost::shared_ptr<IDownloadPlatform> const& platform) {
   installed() = platform;
 }
 
-boost::shared_ptr<IDownloader> createGetDownloader(std::string const& url) {
-  return createDownloader(url, std::map<std::string, std::string>(), "GET", std::string());
+boost::shared_ptr<IDownloader> createGetDownloader(std::string const& url,
+                                                   std::int64_t maxBytes) {
+  return createDownloader(url, std::map<std::string, std::string>(), "GET", std::string(),
+                          maxBytes);
 }
 
 boost::shared_ptr<IDownloader> createDownloader(
     std::string const& url, std::map<std::string, std::string> const& headers,
-    std::string const& method, std::string const& body) {
+    std::string const& method, std::string const& body, std::int64_t maxBytes) {
   boost::shared_ptr<IDownloadPlatform> const platform = current();
   if (!platform) return boost::shared_ptr<IDownloader>();
-  return platform->createDownloader(url, headers, method, body);
+  return platform->createDownloader(url, headers, method, body, maxBytes);
 }
 
 bool isReachable() {

@@ -19,6 +19,10 @@ namespace Tulk {
 
 class IDownloader : public IAsyncData {
  public:
+  // hasFailed's code for an answer longer than the transfer accepts (no
+  // HTTP status is a single digit).
+  static int const kTooLarge = 2;
+
   IDownloader() : _totalSize(0) {}
   ~IDownloader() override;
 

@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include "core/base/json_parser.h"
+
 namespace Tulk {
 
 std::string WebCookie::property(std::string const& name) const {
@@ -39,8 +41,7 @@ std::vector<std::map<std::string, std::string>> readCookieDocument(
     std::string const& document) {
   std::vector<std::map<std::string, std::string>> cookies;
   Json::Value root;
-  Json::Reader reader;
-  if (!reader.parse(document, root) || !root.isArray()) return cookies;
+  if (!Base::parseJson(document, &root) || !root.isArray()) return cookies;
   for (Json::Value const& element : root) {
     if (!element.isObject() && !element.isNull()) continue;
     std::map<std::string, std::string> properties;

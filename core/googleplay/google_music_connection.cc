@@ -10,6 +10,7 @@
 #include "core/base/background_executor.h"
 #include "core/base/default_executor.h"
 #include "core/base/encoding.h"
+#include "core/base/json_parser.h"
 #include "core/googleplay/answer_patch.h"
 #include "core/googleplay/google_music_settings.h"
 #include "core/googleplay/wall_clock.h"
@@ -157,7 +158,7 @@ boost::shared_ptr<Json::Value> GoogleMusicConnection::call(
   std::cout << "send request: " << loggableUrl(url) << std::endl;
 
   boost::shared_ptr<IDownloader> transfer =
-      createDownloader(url, headers, "POST", body);
+      createDownloader(url, headers, "POST", body, kServiceAnswerLimit);
   transfer->waitFinished();
   // An interrupted wait returns unfinished: that is no answer either.
   if (!transfer->isFinished() || transfer->hasFailed()) {
@@ -172,8 +173,7 @@ boost::shared_ptr<Json::Value> GoogleMusicConnection::call(
   if (jsArray) text = patchJsArrayAnswer(text);
 
   boost::shared_ptr<Json::Value> answer(new Json::Value);
-  Json::Reader reader;
-  if (!reader.parse(text, *answer)) return boost::shared_ptr<Json::Value>();
+  if (!Base::parseJson(text, answer.get())) return boost::shared_ptr<Json::Value>();
   return answer;
 }
 

@@ -5,6 +5,7 @@
 
 #include <iostream>
 
+#include "core/base/json_parser.h"
 #include "core/base/log_stream.h"
 #include "core/googleplay/google_music_settings.h"
 #include "core/googleplay/stream_signature.h"
@@ -307,7 +308,8 @@ std::vector<std::string> GoogleMusicProtocol::streamUrls(std::string const& id,
   Base::LogStream() << "send play request: " << urlForLog(url);
 
   boost::shared_ptr<IDownloader> transfer =
-      createDownloader(url, _connection->headers(), "GET", std::string());
+      createDownloader(url, _connection->headers(), "GET", std::string(),
+                       kServiceAnswerLimit);
   transfer->waitFinished();
   if (!transfer->isFinished() || transfer->hasFailed()) {
     Base::LogStream() << "no data";
@@ -317,8 +319,8 @@ std::vector<std::string> GoogleMusicProtocol::streamUrls(std::string const& id,
   Json::Value answer;
   bool parsed = true;
   transfer->access(0, [&answer, &parsed](char const* bytes, int count) {
-    Json::Reader reader;
-    parsed = reader.parse(bytes, bytes + count, answer);
+    Base::JsonParser parser;
+    parsed = parser.parse(bytes, bytes + count, &answer);
   });
   Json::Value const& object = answer;
   if (parsed && object.isObject()) {

@@ -7,6 +7,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/thread/locks.hpp>
 
+#include "core/base/json_parser.h"
 #include "core/contracts/i_app.h"
 #include "core/contracts/i_keychain.h"
 #include "core/contracts/named_image.h"
@@ -99,8 +100,7 @@ bool GooglePlaySessionImpl::connectSync(std::string const& accountName,
   bool outcome = false;
   _requestExecutor.addTaskAndWait([&] {
     Json::Value cookies;
-    Json::Reader reader;
-    if (reader.parse(cookieDocument, cookies, true)) _protocol->setUserName(accountName);
+    if (Base::parseJson(cookieDocument, &cookies)) _protocol->setUserName(accountName);
     outcome = _protocol->login(cookies);
   });
   setupCategories();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/thread/locks.hpp>
 
+#include "core/base/log_stream.h"
 #include "core/linux/curl_transfer.h"
 #include "core/linux/curl_worker.h"
 #include "core/playback/download_settings.h"
@@ -20,12 +21,12 @@ std::uint64_t nextRequestId() {
 
 boost::shared_ptr<CurlHttpDownloader> CurlHttpDownloader::create(
     std::string const& url, std::map<std::string, std::string> const& headers,
-    std::string const& method, std::string const& body) {
+    std::string const& method, std::string const& body, std::int64_t maxBytes) {
   // The worker initialises curl for the process; that must come before the
   // first easy handle, and only once.
   CurlWorker::instance();
   boost::shared_ptr<CurlHttpDownloader> downloader(
-      new CurlHttpDownloader(url, headers, method, body));
+      new CurlHttpDownloader(url, headers, method, body, maxBytes));
   // The request refers back weakly, so it is built once the owner exists.
   boost::lock_guard<boost::mutex> lock(downloader->_requestMutex);
   downloader->startRequestLocked();
@@ -34,11 +35,13 @@ boost::shared_ptr<CurlHttpDownloader> CurlHttpDownloader::create(
 
 CurlHttpDownloader::CurlHttpDownloader(
     std::string const& url, std::map<std::string, std::string> const& headers,
-    std::string const& method, std::string const& body)
+    std::string const& method, std::string const& body, std::int64_t maxBytes)
     : _url(url),
       _headers(headers),
       _method(method),
       _body(body),
+      // Readers address bytes with int offsets: no more can be read.
+      _maxBytes(std::min<std::int64_t>(std::max<std::int64_t>(maxBytes, 0), INT_MAX)),
       _requestId(0),
       _started(false),
       _failures(0),
@@ -64,7 +67,7 @@ void CurlHttpDownloader::startRequestLocked() {
   // The original headers go with every attempt: a retried request keeps its
   // cookies and its "Range".
   _transfer = boost::shared_ptr<CurlTransfer>(new CurlTransfer(
-      _requestId, shared_from_this(), _url, _headers, _method, _body));
+      _requestId, shared_from_this(), _url, _headers, _method, _body, _maxBytes));
 }
 
 void CurlHttpDownloader::start() {
@@ -82,7 +85,9 @@ void CurlHttpDownloader::whenReached(int offset,
 
 int CurlHttpDownloader::availableFrom(int offset) {
   if (offset < 0) return 0;
-  return std::max(0, _received.load() - offset);
+  // At most _maxBytes <= INT_MAX are ever received.
+  return static_cast<int>(
+      std::max<std::int64_t>(0, _received.load() - std::int64_t(offset)));
 }
 
 void CurlHttpDownloader::access(
@@ -90,9 +95,10 @@ void CurlHttpDownloader::access(
   waitSync(offset);
   boost::shared_ptr<CurlHttpDownloader> self = shared_from_this();
   _executor.addTaskAndWait([self, offset, &reader] {
-    int size = static_cast<int>(self->_buffer.size());
-    if (offset >= 0 && offset < size) {
-      reader(self->_buffer.data() + offset, size - offset);
+    std::size_t const size = self->_buffer.size();
+    if (offset >= 0 && static_cast<std::size_t>(offset) < size) {
+      reader(self->_buffer.data() + offset,
+             static_cast<int>(size - static_cast<std::size_t>(offset)));
     } else {
       reader("", 0);  // nothing there (yet): a valid pointer, no bytes
     }
@@ -140,7 +146,13 @@ void CurlHttpDownloader::didFail(std::uint64_t request, int code) {
   if (!isCurrent(request)) return;
   int failures = ++_failures;
   boost::shared_ptr<CurlHttpDownloader> self = shared_from_this();
-  if (failures > currentDownloadSettings().httpRetryCount) {
+  if (code == kTooLarge) {
+    // Asking again would bring the same answer.
+    std::string const url = _url.substr(0, _url.find('?'));
+    Base::LogStream() << "answer from " << url << " is larger than "
+                      << _maxBytes << " bytes: given up";
+  }
+  if (code == kTooLarge || failures > currentDownloadSettings().httpRetryCount) {
     _executor.addTask([self, request, code] { self->giveUp(request, code); });
   } else {
     _executor.addTask([self, request] { self->restart(request); });
@@ -170,7 +182,7 @@ void CurlHttpDownloader::takePending() {
       _buffer.reserve(total);  // one allocation for an answer of known size
     }
     _buffer.insert(_buffer.end(), bytes.begin(), bytes.end());
-    _received.store(static_cast<int>(_buffer.size()));
+    _received.store(static_cast<std::int64_t>(_buffer.size()));
     notifyReached();
   }
   bytes.clear();

@@ -9,7 +9,10 @@
 // "HttpRetryCount" the same request (headers included) is sent again with an
 // emptied buffer. After that the transfer is finished and hasFailed gives
 // the code. The total size is learned once, from the first good answer's
-// "Content-Length" (the bytes from the asked offset on).
+// "Content-Length" (the bytes from the asked offset on). An answer longer
+// than the transfer's byte limit (announced or delivered) fails at once,
+// without retries, with IDownloader::kTooLarge and one log line naming the
+// URL without its query. Bytes are counted in 64 bits.
 //
 // Thread safety: every operation may be called from any thread, except that
 // access must not be called on this downloader's own executor. The buffer is
@@ -23,6 +26,7 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/mutex.hpp>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -41,7 +45,8 @@ class CurlHttpDownloader
  public:
   static boost::shared_ptr<CurlHttpDownloader> create(
       std::string const& url, std::map<std::string, std::string> const& headers,
-      std::string const& method, std::string const& body);
+      std::string const& method, std::string const& body,
+      std::int64_t maxBytes = INT_MAX);
   ~CurlHttpDownloader() override;
 
   void whenReached(int offset,
@@ -66,7 +71,8 @@ class CurlHttpDownloader
  private:
   CurlHttpDownloader(std::string const& url,
                      std::map<std::string, std::string> const& headers,
-                     std::string const& method, std::string const& body);
+                     std::string const& method, std::string const& body,
+                     std::int64_t maxBytes);
 
   // Replaces the request by a new, unstarted one; caller holds _requestMutex.
   void startRequestLocked();
@@ -81,6 +87,7 @@ class CurlHttpDownloader
   std::map<std::string, std::string> const _headers;
   std::string const _method;
   std::string const _body;
+  std::int64_t const _maxBytes;
   Base::SerialExecutor _executor;
 
   boost::mutex _requestMutex;  // guards the three below
@@ -99,7 +106,7 @@ class CurlHttpDownloader
   bool _takePosted;
 
   std::vector<char> _buffer;  // only on _executor
-  std::atomic<int> _received;
+  std::atomic<std::int64_t> _received;
   std::atomic<bool> _finished;
   std::atomic<int> _failureCode;
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/base/log_stream.h"
 #include "core/linux/curl_http_downloader.h"
 #include "core/playback/download_settings.h"
 
@@ -48,7 +49,7 @@ std::string headerValue(std::string const& line) {
 CurlTransfer::CurlTransfer(
     std::uint64_t id, boost::weak_ptr<CurlHttpDownloader> const& downloader,
     std::string const& url, std::map<std::string, std::string> const& headers,
-    std::string const& method, std::string const& body)
+    std::string const& method, std::string const& body, std::int64_t maxBytes)
     : _id(id),
       _downloader(downloader),
       _easy(curl_easy_init()),
@@ -60,10 +61,15 @@ CurlTransfer::CurlTransfer(
       _location(false),
       _encoded(false),
       _contentRangeStart(-1),
-      _skip(0) {
+      _skip(0),
+      _maxBytes(maxBytes),
+      _delivered(0),
+      _urlForLog(url.substr(0, url.find('?'))) {
+  _error[0] = '\0';
   DownloadSettings settings = currentDownloadSettings();
   curl_easy_setopt(_easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(_easy, CURLOPT_PRIVATE, this);
+  curl_easy_setopt(_easy, CURLOPT_ERRORBUFFER, _error);
   curl_easy_setopt(_easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(_easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -193,6 +199,11 @@ bool CurlTransfer::responseEnded() {
   // A compressed body's length says nothing about the bytes delivered.
   if (length >= 0 && !_encoded) {
     long long size = length - _skip;
+    if (size > _maxBytes) {
+      _reported = true;
+      downloader->didFail(_id, IDownloader::kTooLarge);
+      return false;
+    }
     if (size > 0 && size <= INT_MAX) {
       downloader->didReceiveResponse(_id, static_cast<int>(size));
     }
@@ -213,6 +224,13 @@ size_t CurlTransfer::data(char const* bytes, size_t length) {
   if (length == 0) return handled;
   boost::shared_ptr<CurlHttpDownloader> downloader = _downloader.lock();
   if (!downloader) return 0;  // nobody wants the bytes: stop
+  _delivered += static_cast<std::int64_t>(length);
+  if (_delivered > _maxBytes) {
+    // A compressed or unannounced answer that outgrows the limit.
+    _reported = true;
+    downloader->didFail(_id, IDownloader::kTooLarge);
+    return 0;
+  }
   downloader->didReceiveData(_id, bytes, length);
   return handled;
 }
@@ -226,7 +244,9 @@ void CurlTransfer::completed(CURLcode result) {
     downloader->didFinish(_id);
   } else {
     // Refused, timed out, cut off mid-body, or an answer we never accepted:
-    // all are connection errors.
+    // all are connection errors. Which one, curl says.
+    Base::LogStream() << "transfer of " << _urlForLog << " failed: "
+                      << (_error[0] ? _error : curl_easy_strerror(result));
     downloader->didFail(_id, 1);
   }
 }

@@ -7,7 +7,10 @@
 // What counts as a good answer: 200, and 206 whose "Content-Range" begins
 // where the request's "Range" asked. A 200 to a request that asked for
 // "bytes=N-" has its first N bytes skipped, so the bytes reported always
-// start at the asked offset.
+// start at the asked offset. An answer that announces or delivers more than
+// maxBytes is reported as IDownloader::kTooLarge and cut off. A connection
+// error is logged with curl's own text (one line, the URL without its
+// query).
 //
 // Thread safety: built on any thread; once handed to the worker only the
 // worker thread touches it.
@@ -32,7 +35,8 @@ class CurlTransfer {
                boost::weak_ptr<CurlHttpDownloader> const& downloader,
                std::string const& url,
                std::map<std::string, std::string> const& headers,
-               std::string const& method, std::string const& body);
+               std::string const& method, std::string const& body,
+               std::int64_t maxBytes);
   ~CurlTransfer();
 
   CurlTransfer(CurlTransfer const&) = delete;
@@ -65,6 +69,10 @@ class CurlTransfer {
   bool _encoded;
   long long _contentRangeStart;
   long long _skip;  // body bytes still to drop
+  std::int64_t const _maxBytes;
+  std::int64_t _delivered;  // body bytes handed to the downloader
+  std::string const _urlForLog;  // without the query, which may hold tokens
+  char _error[CURL_ERROR_SIZE];  // curl's text for a failed request
 };
 
 }  // namespace Tulk

@@ -15,8 +15,9 @@ class LinuxDownloadPlatform : public IDownloadPlatform {
  public:
   boost::shared_ptr<IDownloader> createDownloader(
       std::string const& url, std::map<std::string, std::string> const& headers,
-      std::string const& method, std::string const& body) override {
-    return CurlHttpDownloader::create(url, headers, method, body);
+      std::string const& method, std::string const& body,
+      std::int64_t maxBytes) override {
+    return CurlHttpDownloader::create(url, headers, method, body, maxBytes);
   }
   bool isReachable() override { return isNetworkReachable(); }
 };

@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <ctime>
 #include <limits>
+#include <sstream>
 
 #include <boost/thread/lock_guard.hpp>
-#include <json/reader.h>
 #include <json/writer.h>
 
+#include "core/base/json_parser.h"
 #include "core/base/log_stream.h"
 #include "core/linux/xdg_folders.h"
 
@@ -64,6 +66,26 @@ bool writeAll(int fd, std::string const& text) {
     left -= static_cast<std::size_t>(written);
   }
   return true;
+}
+
+// A name beside path that no earlier damaged file holds:
+// "settings.json.damaged-20260101T120000", with "-2", "-3"... when taken.
+std::string damagedName(std::string const& path) {
+  std::time_t const now = std::time(nullptr);
+  std::tm parts;
+  ::gmtime_r(&now, &parts);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &parts);
+  std::string const base = path + ".damaged-" + stamp;
+  std::string name = base;
+  for (int n = 2; ::access(name.c_str(), F_OK) == 0; ++n)
+    name = base + "-" + std::to_string(n);
+  return name;
+}
+
+std::string firstLine(std::string const& text) {
+  std::string::size_type const end = text.find('\n');
+  return end == std::string::npos ? text : text.substr(0, end);
 }
 
 }  // namespace
@@ -142,16 +164,31 @@ Json::Value const& SettingsFilePreferences::lookup(
 void SettingsFilePreferences::load() {
   std::ifstream in(_path, std::ios::binary);
   if (!in) return;  // nothing stored yet
-  Json::CharReaderBuilder builder;
-  Json::Value root;
-  std::string errors;
-  if (!Json::parseFromStream(builder, in, &root, &errors) ||
-      !root.isObject()) {
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
     Base::LogStream() << "settings file " << _path
                       << " is unreadable, starting from defaults";
     return;
   }
-  _values = root;
+  Json::Value root;
+  std::string errors;
+  if (Base::parseJson(text.str(), &root, &errors) && root.isObject()) {
+    _values = root;
+    return;
+  }
+  if (errors.empty()) errors = "not a JSON object";
+  // The next change would write over it: keep it for the user to look at.
+  std::string const aside = damagedName(_path);
+  if (::rename(_path.c_str(), aside.c_str()) == 0) {
+    Base::LogStream() << "settings file " << _path << " is damaged ("
+                      << firstLine(errors) << "), kept as " << aside
+                      << ", starting from defaults";
+  } else {
+    Base::LogStream() << "settings file " << _path << " is damaged ("
+                      << firstLine(errors) << ") and cannot be kept aside ("
+                      << std::strerror(errno) << "), starting from defaults";
+  }
 }
 
 void SettingsFilePreferences::save() {

@@ -8,8 +8,11 @@
 // over it. Every change rewrites the whole file through a temporary file in
 // the same folder that is then renamed over it, so a reader (or the next
 // start after a crash) sees either the earlier file or the new one. A file
-// that cannot be read or parsed counts as empty (one log line); a failed
-// write keeps the value in memory for this run (one log line).
+// that cannot be read counts as empty (one log line); one that does not
+// parse as a JSON object (too deeply nested included) is renamed to
+// "settings.json.damaged-<UTC time>" beside it, so that the next change does
+// not write over it, and counts as empty (one log line). A failed write
+// keeps the value in memory for this run (one log line).
 //
 // The file is read once, by the constructor: changes that another process
 // makes to it later are not seen, and are overwritten by the next change.

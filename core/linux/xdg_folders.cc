@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <vector>
+
+#include "core/base/private_folder.h"
 
 namespace Tulk {
 
@@ -26,9 +26,7 @@ std::string joinPath(std::string const& folder, std::string const& name) {
 }  // namespace
 
 bool XdgFolders::makeDirectories(std::string const& path) {
-  std::error_code error;
-  std::filesystem::create_directories(path, error);
-  return std::filesystem::is_directory(path, error);
+  return Base::makePrivateFolder(path);
 }
 
 std::string XdgFolders::homeDirectory() {

@@ -8,8 +8,10 @@
 // A variable that is unset, empty or not an absolute path counts as unset
 // and its default under the home folder is used ($HOME, else the account's
 // home from the password database). Every call creates the folder with its
-// missing parents (failures are ignored: callers find out when they use the
-// folder) and returns its path without a trailing slash, as UTF-8 text.
+// missing parents, all private to the user (0700; an existing program
+// folder loses its group and other permissions), ignoring failures (callers
+// find out when they use the folder), and returns its path without a
+// trailing slash, as UTF-8 text.
 //
 // Thread safety: any thread, as long as nobody changes the environment
 // meanwhile.
@@ -32,8 +34,8 @@ class XdgFolders {
   // Where the settings file lives.
   static std::string configDirectory();
 
-  // Creates the folder and its missing parents; true when it exists
-  // afterwards.
+  // Creates the folder and its missing parents, 0700 (Base::makePrivateFolder);
+  // true when it exists afterwards.
   static bool makeDirectories(std::string const& path);
 
  private:

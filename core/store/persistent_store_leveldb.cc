@@ -1,7 +1,11 @@
 #include "core/store/persistent_store_leveldb.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <sstream>
 
 #include <leveldb/db.h>
 #include <leveldb/env.h>
@@ -9,8 +13,10 @@
 #include <leveldb/options.h>
 #include <leveldb/slice.h>
 #include <leveldb/status.h>
+#include <leveldb/write_batch.h>
 
 #include "core/base/log_stream.h"
+#include "core/base/private_folder.h"
 #include "core/store/record_reader.h"
 #include "core/store/record_writer.h"
 
@@ -20,16 +26,82 @@ namespace {
 
 std::atomic<leveldb::Env*> testEnv(nullptr);
 
-leveldb::Options storeOptions() {
+// Left in the database folder when a read met damage: the next open
+// repairs first. LevelDB ignores files whose names are not its own.
+char const kRepairMarker[] = "REPAIR-PENDING";
+
+leveldb::Options storeOptions(bool createIfMissing) {
   leveldb::Options options;
-  options.create_if_missing = true;
+  options.create_if_missing = createIfMissing;
+  // A damaged log or manifest fails the open (and so gets repaired) instead
+  // of being skipped in silence.
+  options.paranoid_checks = true;
   options.compression = leveldb::kNoCompression;
   if (leveldb::Env* env = testEnv.load()) options.env = env;
   return options;
 }
 
+leveldb::ReadOptions readOptions() {
+  leveldb::ReadOptions options;
+  // Damage shows as an error instead of as missing or garbled records.
+  options.verify_checksums = true;
+  return options;
+}
+
 bool startsWith(leveldb::Slice const& key, std::string const& prefix) {
   return key.starts_with(leveldb::Slice(prefix));
+}
+
+bool endsWith(std::string const& name, char const* suffix) {
+  std::size_t const length = std::strlen(suffix);
+  return name.size() > length &&
+         name.compare(name.size() - length, length, suffix) == 0;
+}
+
+// Whether the folder holds any of LevelDB's own database files; then it is
+// an existing database, never to be created afresh over.
+bool holdsDatabaseFiles(leveldb::Env* env, std::string const& path) {
+  std::vector<std::string> names;
+  if (!env->GetChildren(path, &names).ok()) return false;
+  for (std::string const& name : names) {
+    if (name == "CURRENT" || name.rfind("MANIFEST-", 0) == 0 ||
+        endsWith(name, ".ldb") || endsWith(name, ".sst") ||
+        endsWith(name, ".log"))
+      return true;
+  }
+  return false;
+}
+
+// The table files whose size on disk differs from what the database's
+// manifest records (a file cut short or grown), as "000005.ldb: 2048 of
+// 4096 bytes". LevelDB itself only notices when a read reaches them.
+std::vector<std::string> damagedTables(leveldb::DB* db, leveldb::Env* env,
+                                       std::string const& path) {
+  std::vector<std::string> damaged;
+  std::string tables;
+  if (!db->GetProperty("leveldb.sstables", &tables)) return damaged;
+  // Lines " <number>:<size>[<smallest> .. <largest>]" under each level.
+  std::istringstream lines(tables);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] != ' ') continue;
+    unsigned long long number = 0;
+    unsigned long long expected = 0;
+    if (std::sscanf(line.c_str(), " %llu:%llu", &number, &expected) != 2)
+      continue;
+    char name[32];
+    std::snprintf(name, sizeof name, "%06llu.ldb", number);
+    uint64_t actual = 0;
+    if (!env->GetFileSize(path + "/" + name, &actual).ok()) {
+      std::snprintf(name, sizeof name, "%06llu.sst", number);
+      if (!env->GetFileSize(path + "/" + name, &actual).ok()) actual = 0;
+    }
+    if (actual != expected) {
+      damaged.push_back(std::string(name) + ": " + std::to_string(actual) +
+                        " of " + std::to_string(expected) + " bytes");
+    }
+  }
+  return damaged;
 }
 
 // The parent part of a key: the text of the value named like the entity's
@@ -57,7 +129,7 @@ boost::shared_ptr<PersistentStoreLeveldb> PersistentStoreLeveldb::create(
 }
 
 PersistentStoreLeveldb::PersistentStoreLeveldb(std::string const& path)
-    : _path(path), _db(nullptr) {}
+    : _path(path), _db(nullptr), _repairScheduled(false) {}
 
 PersistentStoreLeveldb::~PersistentStoreLeveldb() { runCloseFunction(); }
 
@@ -65,26 +137,44 @@ void PersistentStoreLeveldb::setEnvForTesting(leveldb::Env* env) {
   testEnv.store(env);
 }
 
+std::string PersistentStoreLeveldb::repairMarkerPath() const {
+  return _path + "/" + kRepairMarker;
+}
+
 bool PersistentStoreLeveldb::open() {
   if (_db) return true;
-  leveldb::Options const options = storeOptions();
+  leveldb::Env* const env = storeOptions(false).env;
+  // The library, the playlists and the account's name are the user's own.
+  // Only the database's own folder is made, as LevelDB would; one that
+  // cannot be made fails the open below, with LevelDB's text.
+  std::string::size_type const slash = _path.find_last_of('/');
+  if (slash == std::string::npos || env->FileExists(_path.substr(0, slash + 1)))
+    makePrivateFolder(_path);
+  bool const existing = holdsDatabaseFiles(env, _path);
+  leveldb::Options const options = storeOptions(!existing);
+
+  bool repaired = false;
+  if (env->FileExists(repairMarkerPath())) {
+    LogStream() << "error opening db: damage was met while reading, repairing";
+    if (!repair(options)) return false;
+    repaired = true;
+  }
   leveldb::DB* db = nullptr;
   leveldb::Status status = leveldb::DB::Open(options, _path, &db);
+  if (status.ok()) {
+    std::vector<std::string> const damaged = damagedTables(db, env, _path);
+    if (!damaged.empty()) {
+      delete db;
+      db = nullptr;
+      std::string list;
+      for (std::string const& table : damaged)
+        list += (list.empty() ? "" : ", ") + table;
+      status = leveldb::Status::Corruption("damaged tables", list);
+    }
+  }
   if (!status.ok()) {
     LogStream() << "error opening db: " << status.ToString();
-    // LevelDB's repair takes no lock of its own: rewriting a database that
-    // another opener holds would damage it, so hold its lock meanwhile.
-    leveldb::Env* const env = options.env;
-    leveldb::FileLock* lock = nullptr;
-    status = env->LockFile(_path + "/LOCK", &lock);
-    if (status.ok()) {
-      status = leveldb::RepairDB(_path, options);
-      env->UnlockFile(lock);
-    }
-    if (!status.ok()) {
-      LogStream() << "error repairing db: " << status.ToString();
-      return false;
-    }
+    if (!repair(options)) return false;
     db = nullptr;
     status = leveldb::DB::Open(options, _path, &db);
     if (!status.ok()) {
@@ -92,11 +182,46 @@ bool PersistentStoreLeveldb::open() {
                   << status.ToString();
       return false;
     }
-    LogStream() << "successfully repaired, continuing";
+    repaired = true;
   }
+  if (repaired) LogStream() << "successfully repaired, continuing";
   _db = db;
   _closeFunction = [this] { return close(); };
   return true;
+}
+
+bool PersistentStoreLeveldb::repair(leveldb::Options const& options) {
+  leveldb::Env* const env = options.env;
+  // LevelDB's repair takes no lock of its own: rewriting a database that
+  // another opener holds would damage it, so hold its lock meanwhile.
+  leveldb::FileLock* lock = nullptr;
+  leveldb::Status status = env->LockFile(_path + "/LOCK", &lock);
+  if (status.ok()) {
+    status = leveldb::RepairDB(_path, options);
+    if (status.ok()) env->RemoveFile(repairMarkerPath());
+    env->UnlockFile(lock);
+  }
+  if (!status.ok()) {
+    LogStream() << "error repairing db: " << status.ToString();
+    return false;
+  }
+  return true;
+}
+
+void PersistentStoreLeveldb::noteStatus(leveldb::Status const& status) {
+  if (!status.IsCorruption() || _repairScheduled) return;
+  // The open database cannot be repaired under its own feet; the next open
+  // repairs it before reading.
+  _repairScheduled = true;
+  leveldb::WritableFile* marker = nullptr;
+  leveldb::Env* const env = storeOptions(false).env;
+  if (env->NewWritableFile(repairMarkerPath(), &marker).ok()) {
+    marker->Append(status.ToString() + "\n");
+    marker->Close();
+    delete marker;
+  }
+  LogStream() << "damaged db " << _path << ": " << status.ToString()
+              << "; repairing at the next open";
 }
 
 bool PersistentStoreLeveldb::close() {
@@ -149,8 +274,7 @@ PersistentStore::Origins PersistentStoreLeveldb::fetch(
   boost::shared_ptr<PersistentStoreLeveldb> self = shared_from_this();
   boost::weak_ptr<Document> const weakDocument = document;
   RecordReader reader;
-  std::unique_ptr<leveldb::Iterator> it(
-      _db->NewIterator(leveldb::ReadOptions()));
+  std::unique_ptr<leveldb::Iterator> it(_db->NewIterator(readOptions()));
   for (it->Seek(prefix); it->Valid() && startsWith(it->key(), prefix);
        it->Next()) {
     leveldb::Slice const text = it->value();
@@ -176,17 +300,20 @@ PersistentStore::Origins PersistentStoreLeveldb::fetch(
     origin->setStoredKey(it->key().ToString());
     origins.push_back(origin);
   }
-  if (!it->status().ok())
+  if (!it->status().ok()) {
     LogStream() << "error reading db: " << it->status().ToString();
+    noteStatus(it->status());
+  }
   return origins;
 }
 
-bool PersistentStoreLeveldb::deleteEntry(leveldb::Slice const& key) {
-  if (key.empty()) return true;
-  leveldb::Status const status = _db->Delete(leveldb::WriteOptions(), key);
+bool PersistentStoreLeveldb::write(leveldb::WriteBatch* batch,
+                                   char const* failure,
+                                   std::string const& key) {
+  leveldb::Status const status = _db->Write(leveldb::WriteOptions(), batch);
   if (status.ok()) return true;
-  LogStream() << "error deleting record " << key.ToString() << ": "
-              << status.ToString();
+  LogStream() << failure << key << ": " << status.ToString();
+  noteStatus(status);
   return false;
 }
 
@@ -203,24 +330,14 @@ bool PersistentStoreLeveldb::save(
     return true;
   }
   if (!_db) return false;
-  bool ok = true;
-  if (newKey != storedKey) ok = deleteEntry(storedKey);
-  leveldb::Status const status =
-      _db->Put(leveldb::WriteOptions(), newKey, RecordWriter::write(values));
-  if (!status.ok()) {
-    LogStream() << "error writing record " << newKey << ": "
-                << status.ToString();
-    return false;
-  }
-  if (!ok) return false;
+  // One batch: a record whose key changed is never in both places, nor in
+  // neither, whenever the process stops.
+  leveldb::WriteBatch batch;
+  if (!storedKey.empty() && newKey != storedKey) batch.Delete(storedKey);
+  batch.Put(newKey, RecordWriter::write(values));
+  if (!write(&batch, "error writing record ", newKey)) return false;
   *key = newKey;
   return true;
-}
-
-bool PersistentStoreLeveldb::deleteUnlessKept(std::string const& key,
-                                              KeepKey const& keep) {
-  if (key.empty() || (keep && keep(key))) return true;
-  return deleteEntry(key);
 }
 
 bool PersistentStoreLeveldb::remove(
@@ -229,12 +346,19 @@ bool PersistentStoreLeveldb::remove(
   if (!_db) return false;
   EntityDescription const& entity = origin->entity();
   AttributeValues const& values = origin->values();
-  bool ok = true;
   std::string const key = keyFor(entity, values);
   AttributeValues::const_iterator identity =
       values.find(entity.keyAttributeName());
   std::string const identityText =
       identity == values.end() ? std::string() : identity->second.toString();
+  // One batch: a playlist goes with all its entries or not at all.
+  leveldb::WriteBatch batch;
+  int deletions = 0;
+  auto deleteUnlessKept = [&](std::string const& doomed) {
+    if (doomed.empty() || (keep && keep(doomed))) return;
+    batch.Delete(doomed);
+    ++deletions;
+  };
   if (key.empty() || identityText.empty()) {
     // An empty identity would select the children of every parentless
     // record; only the entry the object was stored under goes.
@@ -247,20 +371,25 @@ bool PersistentStoreLeveldb::remove(
       std::string const prefix =
           toMany[i].destination() + "/" + identityText + "/";
       std::unique_ptr<leveldb::Iterator> it(
-          _db->NewIterator(leveldb::ReadOptions()));
+          _db->NewIterator(readOptions()));
       for (it->Seek(prefix); it->Valid() && startsWith(it->key(), prefix);
            it->Next()) {
-        if (!deleteUnlessKept(it->key().ToString(), keep)) ok = false;
+        deleteUnlessKept(it->key().ToString());
       }
       if (!it->status().ok()) {
+        // Children the scan could not see would be left behind: remove
+        // nothing now, so the removal is retried whole.
         LogStream() << "error reading db: " << it->status().ToString();
-        ok = false;
+        noteStatus(it->status());
+        return false;
       }
     }
-    if (!deleteUnlessKept(key, keep)) ok = false;
+    deleteUnlessKept(key);
   }
-  if (storedKey != key && !deleteUnlessKept(storedKey, keep)) ok = false;
-  return ok;
+  if (storedKey != key) deleteUnlessKept(storedKey);
+  if (deletions == 0) return true;
+  return write(&batch, "error deleting record ",
+               key.empty() ? storedKey : key);
 }
 
 }  // namespace Base

@@ -1,8 +1,19 @@
-// The persistent store on a LevelDB database directory. Opening creates the
-// database when missing and repairs it when it cannot be opened, logging
+// The persistent store on a LevelDB database directory (made private to the
+// user, 0700, when missing). Opening creates a database only in a folder
+// that holds none of LevelDB's files, so a database that lost its CURRENT
+// file is repaired, never started afresh over its tables. It repairs a
+// database that does not open, whose table files do not have the sizes its
+// manifest records, or in which an earlier read met damage (a read that
+// meets damage leaves a "REPAIR-PENDING" file for the next open), logging
 // "error opening db: ...", then "successfully repaired, continuing" or the
-// repair's failure. Writes are single puts and deletes without sync; their
-// status is checked and failures are logged and reported to the caller.
+// repair's failure. Reads verify checksums.
+//
+// A save (a put, with the delete of the old entry when the key changed) and
+// a removal (the record with its children) are each one write batch, so
+// whenever the process stops either all of it is in the database or none.
+// Writes are not synced: a killed process loses nothing that was written,
+// a crashed machine may lose the last writes. Failures are logged and
+// reported to the caller.
 //
 // Thread safety: as PersistentStore. Made only through create().
 
@@ -22,7 +33,9 @@
 namespace leveldb {
 class DB;
 class Env;
-class Slice;
+struct Options;
+class Status;
+class WriteBatch;
 }  // namespace leveldb
 
 namespace Base {
@@ -59,12 +72,19 @@ class PersistentStoreLeveldb
 
   explicit PersistentStoreLeveldb(std::string const& path);
 
-  bool deleteEntry(leveldb::Slice const& key);
-  bool deleteUnlessKept(std::string const& key, KeepKey const& keep);
+  // Writes the batch; on failure logs failure, key and the status.
+  bool write(leveldb::WriteBatch* batch, char const* failure,
+             std::string const& key);
+  // Runs LevelDB's repair under the database's lock; logs a failure.
+  bool repair(leveldb::Options const& options);
+  // A status that reports damage schedules a repair for the next open.
+  void noteStatus(leveldb::Status const& status);
+  std::string repairMarkerPath() const;
   bool close();
 
   std::string _path;
   leveldb::DB* _db;
+  bool _repairScheduled;
 };
 
 }  // namespace Base

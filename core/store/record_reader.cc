@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 
-#include <json/reader.h>
 #include <json/value.h>
 
 namespace Base {
@@ -28,13 +27,7 @@ float narrow(double real) {
 
 }  // namespace
 
-RecordReader::RecordReader() {
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = true;
-  builder["collectComments"] = false;
-  builder["strictRoot"] = false;
-  _reader.reset(builder.newCharReader());
-}
+RecordReader::RecordReader() {}
 
 RecordReader::~RecordReader() {}
 
@@ -42,7 +35,7 @@ RecordReader::Result RecordReader::read(char const* begin, char const* end,
                                         AttributeValues* values,
                                         int* droppedMembers) {
   Json::Value root;
-  if (!_reader->parse(begin, end, &root, nullptr)) return NotJson;
+  if (!_parser.parse(begin, end, &root)) return NotJson;
   if (!root.isObject()) return NotAnObject;
   int dropped = 0;
   for (Json::Value::const_iterator it = root.begin(); it != root.end(); ++it) {

@@ -1,5 +1,6 @@
-// Reads a stored record text back into attribute values with jsoncpp
-// (comments allowed, any value accepted at the root):
+// Reads a stored record text back into attribute values through
+// Base::JsonParser (comments allowed, any value accepted at the root; text
+// nested too deeply counts as not JSON):
 //   - integral numbers (integers, and reals without fraction inside the
 //     signed 64-bit range) become integers, other numbers floats;
 //   - strings stay strings, true / false / null become "true", "false", "";
@@ -11,14 +12,10 @@
 #ifndef TULK_CORE_STORE_RECORD_READER_H_
 #define TULK_CORE_STORE_RECORD_READER_H_
 
-#include <memory>
 #include <string>
 
+#include "core/base/json_parser.h"
 #include "core/store/attribute_value.h"
-
-namespace Json {
-class CharReader;
-}
 
 namespace Base {
 
@@ -42,7 +39,7 @@ class RecordReader {
               int* droppedMembers = nullptr);
 
  private:
-  std::unique_ptr<Json::CharReader> _reader;
+  JsonParser _parser;
 };
 
 }  // namespace Base

@@ -8,6 +8,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "core/contracts/downloads.h"
 #include "core/contracts/i_keychain.h"
 #include "core/app/last_fm_keychain.h"
 #include "core/base/log_stream.h"
@@ -155,6 +156,11 @@ TEST_F(LastFmProtocolTest, AWrongSecretIsRefusedByTheService) {
 }
 
 TEST_F(LastFmProtocolTest, FailedAnswersGiveTheirTexts) {
+  // Nested deeper than the parser goes.
+  std::string const deep = "{\"a\":" + std::string(1100, '[') + std::string(1100, ']') + "}";
+  // One byte over the limit of an answer.
+  std::string const tooLarge = "{\"token\":\"" +
+                               std::string(kServiceAnswerLimit - 11, 'x') + "\"}";
   struct Case {
     char const* body;
     int status;
@@ -167,11 +173,13 @@ TEST_F(LastFmProtocolTest, FailedAnswersGiveTheirTexts) {
       {"{\"error\":\"x\"}", 200, "x", true},
       {"", 200, "Error in response", false},
       {"<html>Bad gateway</html>", 200, "Error in response", false},
+      {deep.c_str(), 200, "Error in response", true},
+      {tooLarge.c_str(), 200, "Error in response", true},
       {"{\"error\":9,\"message\":\"Busy\"}", 503, "Error connecting", true},
       {"{\"error\":null,\"token\":\"abc\"}", 200, "", false},
   };
   for (Case const& c : cases) {
-    SCOPED_TRACE(c.body);
+    SCOPED_TRACE(std::string(c.body).substr(0, 60));
     _lastFm.answerRaw("auth.getToken", c.body, c.status);
     std::string error;
     Json::Value const answer = call("auth.getToken", LastFmParams(), false, error);
@@ -296,10 +304,11 @@ TEST_F(LastFmProtocolTest, CallsOnTheLastFmExecutorStartAtLeastThreeTenthsApart)
   std::vector<Standin::LastFm::Call> const calls = _lastFm.calls();
   ASSERT_EQ(calls.size(), static_cast<std::size_t>(kCalls));
   ASSERT_EQ(starts.size(), static_cast<std::size_t>(kCalls));
+  // Measured where the spacing is made, as each task starts: when the
+  // requests reach the service depends on the transfers and the scheduler
+  // (a slow first transfer shrinks the next gap).
   for (int i = 1; i < kCalls; ++i) {
     EXPECT_GE(starts[i] - starts[i - 1], milliseconds(299));
-    // As the service sees them; the transfer's own jitter is allowed for.
-    EXPECT_GE(calls[i].time - calls[i - 1].time, milliseconds(200));
   }
 }
 

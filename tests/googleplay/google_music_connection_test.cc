@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/base/encoding.h"
+#include "core/contracts/downloads.h"
 #include "tests/googleplay/service_test_util.h"
 
 namespace Tulk {
@@ -155,14 +156,26 @@ TEST_F(GoogleMusicConnectionTest, FailuresGiveNoAnswer) {
   std::string output = GetCapturedStdout();
   EXPECT_NE(std::string::npos, output.find("\nno data\n")) << output;
 
-  // Not JSON (an empty answer included): no answer and no message.
-  for (char const* text : {"not json", " "}) {
+  // Not JSON (an empty answer included, and one nested deeper than the
+  // parser goes): no answer and no message.
+  std::string const deep = std::string(1200, '[') + "1" + std::string(1200, ']');
+  for (std::string const& text : {std::string("not json"), std::string(" "), deep}) {
     service.setAnswer("modifyentries", text);
     CaptureStdout();
     EXPECT_FALSE(connection->call("modifyentries", Json::Value(Json::objectValue)));
     output = GetCapturedStdout();
     EXPECT_EQ(std::string::npos, output.find("no data")) << output;
   }
+}
+
+TEST_F(GoogleMusicConnectionTest, AnAnswerOverTheLimitIsNoAnswer) {
+  // Valid JSON, one byte longer than any answer may be.
+  service.setAnswer("modifyentries",
+                    "[\"" + std::string(kServiceAnswerLimit - 3, 'x') + "\"]");
+  CaptureStdout();
+  EXPECT_FALSE(connection->call("modifyentries", Json::Value(Json::objectValue)));
+  std::string const output = GetCapturedStdout();
+  EXPECT_NE(std::string::npos, output.find("\nno data\n")) << output.substr(0, 200);
 }
 
 TEST_F(GoogleMusicConnectionTest, LogLineHidesTheToken) {

@@ -212,6 +212,19 @@ TEST_F(GooglePlayServiceTest, ASecondConnectReplacesTheSessionAndReopensTheStore
   EXPECT_EQ(browser->shownTitles().size(), 1u) << "the stored sign-in still works";
 }
 
+TEST_F(GooglePlayServiceTest, StoredCookiesTooDeepToParseAskTheUserAgain) {
+  start();
+  app->keychain()->save(kItem, kAccount,
+                        std::string(2000, '[') + std::string(2000, ']'));
+  googlePlay->restore();
+  ASSERT_TRUE(runUntil([&] {
+    return googlePlay->state() == GooglePlayService::Connected && idle() &&
+           librarySize() == 5000;
+  }));
+  EXPECT_EQ(browser->shownTitles(), std::vector<std::string>{"Authentication"});
+  EXPECT_NE(app->keychain()->password(kItem).find("standin-xt-token"), std::string::npos);
+}
+
 TEST(StoreFileNameTest, AccountNamesStayInsideTheDataFolder) {
   struct Case {
     std::string account;

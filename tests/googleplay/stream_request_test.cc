@@ -6,6 +6,7 @@
 
 #include "core/base/log_stream.h"
 #include "core/googleplay/google_music_protocol.h"
+#include "core/contracts/downloads.h"
 #include "core/googleplay/stream_signature.h"
 #include "tests/googleplay/service_test_util.h"
 
@@ -157,10 +158,12 @@ TEST_F(StreamRequestTest, PartUrlsAnswer) {
 }
 
 TEST_F(StreamRequestTest, AnswersWithoutUsableUrls) {
+  std::string const deep =
+      "{\"urls\":" + std::string(1100, '[') + std::string(1100, ']') + "}";
   for (char const* answer :
        {"{\"urls\":[]}", "{\"urls\":\"x\"}", "[1,2]", "", "not json",
         "{\"url\":\"\"}", "{\"url\":[\"a\"]}", "{\"urls\":[\"a\",{}]}",
-        "{\"url\":\"\",\"urls\":null}"}) {
+        "{\"url\":\"\",\"urls\":null}", deep.c_str()}) {
     service.setAnswer("play", answer);
     LogCapture log;
     EXPECT_FALSE(protocol->playAllAccessSong("Tx")) << answer;
@@ -172,6 +175,19 @@ TEST_F(StreamRequestTest, AnswersWithoutUsableUrls) {
   service.setAnswer("play", "{\"url\":\"http://h/x\",\"urls\":[\"a\",\"b\"]}");
   EXPECT_EQ(std::vector<std::string>{"http://h/x"},
             protocol->streamUrls("Tx", "mjck"));
+}
+
+TEST_F(StreamRequestTest, AnAnswerOverTheLimitGivesNoData) {
+  service.setAnswer("play", "{\"url\":\"http://h/" +
+                                std::string(kServiceAnswerLimit, 'x') + "\"}");
+  LogCapture log;
+  EXPECT_FALSE(protocol->playAllAccessSong("Tx"));
+  std::vector<std::string> const lines = log.lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(std::string::npos, lines[lines.size() - 2].find(
+                                   "is larger than " + std::to_string(kServiceAnswerLimit)))
+      << lines[lines.size() - 2];
+  EXPECT_EQ("no data", lines.back());
 }
 
 TEST_F(StreamRequestTest, RefusedRequestGivesNoData) {

@@ -68,7 +68,9 @@ TEST(WebCookieTest, DocumentEdgeCases) {
     char const* document;
     std::size_t cookies;
   };
-  for (Case const& c : std::vector<Case>{{"null", 0},
+  std::string const deep = std::string(1100, '[') + std::string(1100, ']');
+  for (Case const& c : std::vector<Case>{{deep.c_str(), 0},
+                                         {"null", 0},
                                          {"{\"Name\":\"a\"}", 0},
                                          {"\"text\"", 0},
                                          {"not json", 0},

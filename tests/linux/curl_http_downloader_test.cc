@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/contracts/downloads.h"
+#include "tests/linux/test_helpers.h"
 #include "tests/standin/standin_server.h"
 #include "tests/support/download_test_util.h"
 
@@ -199,11 +200,16 @@ TEST_F(CurlHttpDownloaderTest, ARefusedConnectionFailsWithCodeOne) {
     Standin::Server gone(1);
     closedPort = gone.port();
   }
-  boost::shared_ptr<IDownloader> download = createGetDownloader(
-      "http://127.0.0.1:" + std::to_string(closedPort) + "/file");
+  Testing::LogCapture log;
+  std::string const url = "http://127.0.0.1:" + std::to_string(closedPort) + "/file";
+  boost::shared_ptr<IDownloader> download = createGetDownloader(url + "?xt=secret");
   ASSERT_TRUE(finish(*download));
   EXPECT_EQ(1, download->hasFailed());
   EXPECT_EQ(0, download->availableFrom(0));
+  // curl's own words say why, without the query's tokens.
+  ASSERT_EQ(1u, log.lines().size());
+  EXPECT_EQ(0u, log.lines()[0].find("transfer of " + url + " failed: ")) << log.lines()[0];
+  EXPECT_NE(std::string::npos, log.lines()[0].find("onnect")) << log.lines()[0];
 }
 
 // A ranged request is answered from its offset on; a restart keeps the
@@ -314,6 +320,57 @@ TEST_F(CurlHttpDownloaderTest,
   EXPECT_EQ(1, download->hasFailed());
   for (int filler : fillers) close(filler);
   close(listener);
+}
+
+TEST_F(CurlHttpDownloaderTest, AnAnswerOverItsLimitFailsAtOnceWithoutRetries) {
+  ScopedDownloadSettings scoped(settings(2));
+  // The same bytes without a "Content-Length": the limit must hold while
+  // they arrive.
+  std::string const bytes = _bytes;
+  _server.route("GET", "/unannounced",
+                [bytes](httplib::Request const&, httplib::Response& response) {
+                  response.set_chunked_content_provider(
+                      "application/octet-stream",
+                      [bytes](std::size_t offset, httplib::DataSink& sink) {
+                        if (offset >= bytes.size()) {
+                          sink.done();
+                        } else {
+                          sink.write(bytes.data() + offset,
+                                     std::min<std::size_t>(8192, bytes.size() - offset));
+                        }
+                        return true;
+                      });
+                });
+  struct Case {
+    char const* path;
+    std::int64_t limit;
+    int failure;
+  } const cases[] = {
+      {"/file", 100000, IDownloader::kTooLarge},
+      {"/unannounced", 100000, IDownloader::kTooLarge},
+      {"/file", 300000, 0},
+      {"/unannounced", 300000, 0},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " limit " + std::to_string(c.limit));
+    _server.clearLog();
+    Testing::LogCapture log;
+    boost::shared_ptr<IDownloader> download = createDownloader(
+        _server.url(c.path) + "?xt=secret", Headers(), "GET", std::string(), c.limit);
+    ASSERT_TRUE(finish(*download));
+    EXPECT_EQ(c.failure, download->hasFailed());
+    EXPECT_EQ(1u, _server.requestsTo(c.path).size()) << "never asked again";
+    if (c.failure) {
+      EXPECT_LE(download->availableFrom(0), c.limit);
+      ASSERT_EQ(1u, log.lines().size());
+      EXPECT_EQ("answer from " + _server.url(c.path) + " is larger than " +
+                    std::to_string(c.limit) + " bytes: given up",
+                log.lines()[0]);
+    } else {
+      EXPECT_EQ(_bytes, readAll(*download));
+      EXPECT_TRUE(log.lines().empty());
+    }
+  }
 }
 
 // The first good answer fixes the size; a restart's answer does not change it.

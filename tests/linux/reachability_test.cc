@@ -38,9 +38,10 @@ TEST(ReachabilityTest, FollowsTheProbe) {
 }
 
 TEST(ReachabilityTest, ProbesLoopbackAndNoHost) {
+  // Numeric addresses only: a fresh machine need not resolve any name, not
+  // even "localhost".
   EXPECT_TRUE(probeHost(""));
   EXPECT_TRUE(probeHost("127.0.0.1"));
-  EXPECT_TRUE(probeHost("localhost"));
 }
 
 TEST(ReachabilityTest, TheProcessWidePollerReadsTheSettings) {

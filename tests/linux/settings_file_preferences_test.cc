@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -183,21 +184,49 @@ TEST_F(SettingsFilePreferencesTest, EveryChangeLeavesOneCompleteFileAndNoTempora
             std::vector<std::string>{"settings.json"});
 }
 
-TEST_F(SettingsFilePreferencesTest, AnUnreadableFileCountsAsEmptyAndIsReplaced) {
-  std::filesystem::create_directories(_scratch.file("Tulk"));
-  for (char const* content : {"{ \"volume\": 5, ", "[1, 2]", "\x01\x02garbage"}) {
-    SCOPED_TRACE(content);
+TEST_F(SettingsFilePreferencesTest, ADamagedFileIsKeptAsideAndDefaultsApply) {
+  std::string const deep = std::string(2000, '[') + std::string(2000, ']');
+  for (std::string const& content :
+       {std::string("{ \"volume\": 5, "), std::string("[1, 2]"),
+        std::string("\x01\x02garbage"), deep,
+        "{\"volume\": " + deep + "}"}) {
+    SCOPED_TRACE(content.substr(0, 20));
+    std::filesystem::remove_all(_scratch.file("Tulk"));
+    std::filesystem::create_directories(_scratch.file("Tulk"));
     { std::ofstream(settingsPath()) << content; }
     Testing::LogCapture log;
     SettingsFilePreferences preferences(settingsPath());
     preferences.registerDefaults(registeredTable());
     EXPECT_EQ(preferences.integerForKey("volume"), 100);
+
+    // The damaged file stays beside the settings, untouched.
+    std::vector<std::string> names = filesIn(_scratch.file("Tulk"));
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind("settings.json.damaged-", 0), 0u) << names[0];
+    std::ifstream aside(_scratch.file("Tulk/" + names[0]));
+    std::string kept((std::istreambuf_iterator<char>(aside)),
+                     std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, content);
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_NE(log.lines()[0].find("unreadable"), std::string::npos);
+    EXPECT_NE(log.lines()[0].find("is damaged"), std::string::npos);
+    EXPECT_NE(log.lines()[0].find("kept as " + _scratch.file("Tulk/" + names[0])),
+              std::string::npos)
+        << log.lines()[0];
 
     preferences.setIntegerForKey("volume", 60);
     EXPECT_EQ(SettingsFilePreferences(settingsPath()).integerForKey("volume"), 60);
+    EXPECT_EQ(filesIn(_scratch.file("Tulk")).size(), 2u);
   }
+}
+
+TEST_F(SettingsFilePreferencesTest, ASecondDamagedFileDoesNotReplaceTheFirst) {
+  std::filesystem::create_directories(_scratch.file("Tulk"));
+  for (int round = 0; round < 2; ++round) {
+    { std::ofstream(settingsPath()) << "damaged " << round; }
+    Testing::LogCapture log;
+    SettingsFilePreferences preferences(settingsPath());
+  }
+  EXPECT_EQ(filesIn(_scratch.file("Tulk")).size(), 2u);
 }
 
 TEST_F(SettingsFilePreferencesTest, AFailedWriteKeepsTheValueForThisRun) {

@@ -1,6 +1,7 @@
 #include "core/linux/xdg_folders.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,31 @@ TEST_F(XdgFoldersTest, FallsBackBelowHomeWhenUnsetEmptyOrRelative) {
   }
   // A relative value must not have made folders in the working directory.
   EXPECT_FALSE(std::filesystem::exists("relative/path"));
+}
+
+TEST_F(XdgFoldersTest, TheProgramsFoldersAreTheUsersAlone) {
+  // Under the usual umask, folders made now and program folders that an
+  // earlier version left open both end up 0700; a base folder that was
+  // already there keeps its mode.
+  mode_t const previous = ::umask(022);
+  std::string const home = _scratch.file("home");
+  std::filesystem::create_directories(home + "/.config/Tulk");
+  std::filesystem::permissions(home + "/.config", std::filesystem::perms(0755));
+  std::filesystem::permissions(home + "/.config/Tulk", std::filesystem::perms(0755));
+  for (FolderCase const& c : folderCases()) {
+    SCOPED_TRACE(c.label);
+    struct stat status;
+    ASSERT_EQ(0, ::stat(c.folder().c_str(), &status));
+    EXPECT_EQ(0700u, status.st_mode & 0777u);
+  }
+  ::umask(previous);
+  struct stat base;
+  ASSERT_EQ(0, ::stat((home + "/.config").c_str(), &base));
+  EXPECT_EQ(0755u, base.st_mode & 0777u);
+  for (char const* made : {"/.local", "/.local/share", "/.cache"}) {
+    ASSERT_EQ(0, ::stat((home + made).c_str(), &base));
+    EXPECT_EQ(0700u, base.st_mode & 0777u) << made;
+  }
 }
 
 TEST_F(XdgFoldersTest, AFolderThatCannotBeMadeIsStillNamed) {

@@ -48,6 +48,8 @@ TEST(RecordReaderTest, MemberValuesByTheTable) {
 }
 
 TEST(RecordReaderTest, RejectsWhatIsNotAnObject) {
+  std::string const deep =
+      "{\"id\":" + std::string(1100, '[') + std::string(1100, ']') + "}";
   struct {
     char const* text;
     RecordReader::Result result;
@@ -58,6 +60,7 @@ TEST(RecordReaderTest, RejectsWhatIsNotAnObject) {
       {"[1,2]", RecordReader::NotAnObject},
       {"42", RecordReader::NotAnObject},
       {"\"text\"", RecordReader::NotAnObject},
+      {deep.c_str(), RecordReader::NotJson},
       {"/* note */ {\"id\":\"s1\"} // trailing\n", RecordReader::Read},
   };
   for (auto const& c : cases) {
