@@ -20,6 +20,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/settings_observer.h"
 #include "app/shell/sidebar_pane.h"
+#include "app/sidebar/collection_panes.h"
 #include "app/shell/sidebar_pane_layout.h"
 #include "core/contracts/i_service.h"
 #include "core/app/service_manager.h"
@@ -74,6 +75,7 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
       _announcements(new LaunchAnnouncements(this)) {
   gSharedDelegate = this;
   buildMenus();
+  installCollectionPanes(_mainWindow, _app, _settings);
   connect(_mainWindow, &MainWindow::settingsToggled, this, &AppDelegate::settingsPressed);
   connect(_mainWindow, &MainWindow::refreshRequested, this, &AppDelegate::refreshList);
   connect(_preferences, &PreferencesWindow::connectClicked, this,

@@ -308,6 +308,7 @@ void MainWindow::adjustCollection() {
     } else {
       _albumSplitView->setPositionOfDivider(_albumSplitView->width(), true);
     }
+    emit browserPlaylistChosen(playlist);
     return;
   }
   if (changed && _songTable) _songTable->setFocus();

@@ -116,6 +116,8 @@ class MainWindow : public QMainWindow {
   // Switching "SingleSongLoopPossible" and the session's screen lock and
   // sleep reach the playback controls through these.
   void repeatMixPossibleChanged(bool possible);
+  // adjustCollection hands a playlist with groupings to the album browser.
+  void browserPlaylistChosen(boost::shared_ptr<IPlaylist> const& playlist);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -6,6 +6,7 @@
 #include <boost/pointer_cast.hpp>
 
 #include "core/app/cached_album_art_stash.h"
+#include "core/app/last_fm_service.h"
 #include "core/contracts/i_file_manager.h"
 #include "core/contracts/i_keychain.h"
 #include "core/app/preferences_panel.h"
@@ -33,6 +34,8 @@ boost::shared_ptr<IPlayer> AppBase::player() { return _player; }
 
 void AppBase::initialize() {
   _player = Player::create();
+  // The time listened goes to the Last.fm controller's clock.
+  Player::setPlayTimeListener(&LastFmService::playTimePassed);
   boost::shared_ptr<AppBase> const self =
       boost::static_pointer_cast<AppBase>(shared_from_this());
   _sessionManager = SessionManager::create(self);

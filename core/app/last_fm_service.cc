@@ -1,5 +1,7 @@
 #include "core/app/last_fm_service.h"
 
+#include <mutex>
+
 #include <boost/shared_ptr.hpp>
 
 #include "core/app/last_fm_protocol.h"
@@ -86,6 +88,35 @@ std::string LastFmService::chooseImage(Json::Value const& images, int size) {
     chosen = next;
   }
   return chosen->second;
+}
+
+namespace {
+
+std::mutex& playTimeReportMutex() {
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
+}
+
+boost::function<void(float)>& playTimeReport() {
+  static boost::function<void(float)>* report = new boost::function<void(float)>;
+  return *report;
+}
+
+}  // namespace
+
+void LastFmService::setPlayTimeReport(boost::function<void(float)> const& report) {
+  std::lock_guard<std::mutex> lock(playTimeReportMutex());
+  playTimeReport() = report;
+}
+
+void LastFmService::playTimePassed(float seconds) {
+  boost::function<void(float)> report;
+  {
+    std::lock_guard<std::mutex> lock(playTimeReportMutex());
+    report = playTimeReport();
+  }
+  // Outside the lock: the report reaches into the user interface.
+  if (report) report(seconds);
 }
 
 std::string LastFmService::getAlbumArtUrlForArtist(std::string const& artist,

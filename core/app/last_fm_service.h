@@ -1,9 +1,12 @@
-// Album art from Last.fm: the address of the picture that best fits a
-// wanted pixel size, for an album, else a song's album, else the artist. No
-// Last.fm session is needed; the lookup runs on the Last.fm executor.
+// The two Last.fm entry points the core calls without a Last.fm client.
+// Album art: the address of the picture that best fits a wanted pixel
+// size, for an album, else a song's album, else the artist. No Last.fm
+// session is needed; the lookup runs on the Last.fm executor. Time
+// listened: the player's seconds, handed on to the Last.fm controller.
 //
-// Thread safety: any thread but the main one (the calls block until the
-// Last.fm executor has run the lookup, behind other Last.fm work).
+// Thread safety: the lookups from any thread but the main one (they block
+// until the Last.fm executor has run them, behind other Last.fm work);
+// playTimePassed from any thread, run on the caller's.
 
 #ifndef TULK_CORE_APP_LAST_FM_SERVICE_H_
 #define TULK_CORE_APP_LAST_FM_SERVICE_H_
@@ -27,6 +30,14 @@ class LastFmService {
                                              std::string const& album,
                                              std::string const& track, int size,
                                              boost::weak_ptr<void> owner);
+
+  // Seconds just listened to, handed unchanged, on the calling thread, to
+  // the platform's report, which passes them to the Last.fm controller.
+  static void playTimePassed(float seconds);
+  // Where playTimePassed hands the seconds: the platform installs its
+  // report at start-up; until then, and with an empty function, they go
+  // nowhere.
+  static void setPlayTimeReport(boost::function<void(float)> const& report);
 
   // The pixel size a Last.fm size name stands for; 0 for unknown names.
   static int pixelsOfSizeName(std::string const& name);

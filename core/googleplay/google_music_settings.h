@@ -25,6 +25,13 @@ struct GoogleMusicSettings {
   std::string clientKey = "27f7313e-f75d-445a-ac99-56386a5fe879";
 };
 
+// The host name of serviceHost, without scheme, port or path: the host
+// whose reachability decides whether the next song may be asked for.
+std::string serviceHostName(GoogleMusicSettings const& settings);
+// The sign-in start page on the music host, reached with the scheme of
+// serviceHost: moving the music host moves the sign-in with it.
+std::string signInPageOnMusicHost(GoogleMusicSettings const& settings);
+
 typedef boost::function<GoogleMusicSettings()> GoogleMusicSettingsSource;
 
 // Replaces the source; an empty one restores the defaults.

@@ -1,5 +1,9 @@
 #include "core/googleplay/google_play_direct_song.h"
 
+#include <map>
+#include <vector>
+
+#include "core/googleplay/google_play_session.h"
 #include "core/store/entity_description.h"
 
 namespace Tulk {
@@ -29,15 +33,24 @@ GooglePlayDirectSong::GooglePlayDirectSong(
     : PersistentSong(recordWithId(id)), _session(session) {}
 
 void GooglePlayDirectSong::save() {
-  // The account session, which sends rating changes, is not built yet.
+  boost::shared_ptr<GooglePlaySession> const session = _session.lock();
+  if (!session) return;
+  // Only the rating of a catalogue song can change; it is sent whether or
+  // not it did.
+  std::map<std::string, unsigned long long> numbers;
+  numbers["rating"] = uintForKey("rating");
+  session->modifySongs(std::vector<std::string>{id()}, std::map<std::string, std::string>(),
+                       numbers);
 }
 
 boost::shared_ptr<ISession> GooglePlayDirectSong::session() const {
-  return boost::shared_ptr<ISession>();
+  return _session.lock();
 }
 
 boost::shared_ptr<IPlaybackData> GooglePlayDirectSong::playbackData() const {
-  return boost::shared_ptr<IPlaybackData>();
+  boost::shared_ptr<GooglePlaySession> const session = _session.lock();
+  if (!session) return boost::shared_ptr<IPlaybackData>();
+  return session->playbackData(*this);
 }
 
 }  // namespace Tulk

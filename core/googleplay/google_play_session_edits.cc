@@ -209,8 +209,12 @@ void GooglePlaySessionImpl::registerPlaylist(
     boost::shared_ptr<ModifiablePlaylist> const& playlist) {
   std::string const id = playlist->id();
   boost::shared_ptr<GooglePlaySessionImpl> session = self();
-  _dataExecutor.addTaskAndWait(
-      [session, id, playlist] { session->_playlists.insert(std::make_pair(id, playlist)); });
+  boost::shared_ptr<IPlaylist> shown = playlist;
+  _dataExecutor.addTaskAndWait([session, id, playlist, &shown] {
+    // A playlist of that id already in the table stays: it is the one shown.
+    shown = session->_playlists.insert(std::make_pair(id, playlist)).first->second;
+  });
+  if (boost::shared_ptr<IApp> owner = app()) owner->editPlaylistName(shown);
   playlistsChanged();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <unordered_set>
 
 #include <boost/make_shared.hpp>
 #include <boost/thread/locks.hpp>
@@ -14,13 +15,16 @@
 #include "core/base/shared_from_this.h"
 #include "core/googleplay/google_music_protocol.h"
 #include "core/googleplay/google_play_conceiver.h"
+#include "core/googleplay/google_play_thumbs_playlist.h"
 #include "core/model/all_access_playlist.h"
 #include "core/model/library_schema.h"
 #include "core/model/modifiable_playlist.h"
 #include "core/model/modifiable_song.h"
 #include "core/model/music_sort.h"
 #include "core/model/predicate_playlist.h"
+#include "core/googleplay/remote_google_playlist.h"
 #include "core/googleplay/song_google_library_playlist.h"
+#include "core/model/union_playlist.h"
 #include "core/store/managed_object_model.h"
 
 namespace Tulk {
@@ -179,9 +183,16 @@ void GooglePlaySessionImpl::setupCategories() {
     all->playlists().push_back(library);
   }
   boost::shared_ptr<StoredSongArray> songs = librarySongs();
+  // "Thumbs Up": the library's songs rated 5 and the service's thumbs-up
+  // list, which holds catalogue songs too.
+  boost::shared_ptr<IPlaylist> const libraryThumbs = PredicatePlaylist::thumbsUp(songs);
+  boost::shared_ptr<UnionPlaylist> const thumbsUp = boost::make_shared<UnionPlaylist>(
+      libraryThumbs->id(), libraryThumbs->name());
+  thumbsUp->setPlaylists({libraryThumbs, boost::make_shared<GooglePlayThumbsPlaylist>(
+                                             boost::weak_ptr<GooglePlaySession>(self))});
   std::vector<boost::shared_ptr<IPlaylist>> autos = {
-      PredicatePlaylist::thumbsUp(songs), PredicatePlaylist::thumbsDown(songs),
-      PredicatePlaylist::unrated(songs), PredicatePlaylist::recentlyAdded(songs)};
+      thumbsUp, PredicatePlaylist::thumbsDown(songs), PredicatePlaylist::unrated(songs),
+      PredicatePlaylist::recentlyAdded(songs)};
   {
     boost::lock_guard<boost::recursive_mutex> lock(_mutex);
     PlaylistSession::categoryOfType(6)->playlists() = autos;
@@ -304,8 +315,19 @@ void GooglePlaySessionImpl::fetchPlaylists() {
     if (id.empty() || !songs.isArray()) continue;
     std::string const token = text(row, "token");
     std::string const title = text(row, "title");
-    // Followed shared playlists (type 5) come with the shared song lists.
-    if (type == 5) continue;
+    if (type == 5) {
+      // A followed shared playlist: a new object each fetch, its songs
+      // fetched by share token when shown; the row's songs are only stored.
+      _dataExecutor.addTaskAndWait([&] {
+        self->_playlists.erase(id);
+        boost::shared_ptr<IPlaylist> playlist = RemoteGooglePlaylist::create(
+            title, id, token, boost::weak_ptr<GooglePlaySession>(self));
+        self->_playlists.insert(std::make_pair(id, playlist));
+        fresh->insert(std::make_pair(id, playlist));
+        self->songsFromJson(songs, playlist);
+      });
+      continue;
+    }
     _dataExecutor.addTaskAndWait([&] {
       boost::shared_ptr<IPlaylist> playlist;
       auto known = self->_playlists.find(id);
@@ -340,6 +362,7 @@ std::vector<SongEntry> GooglePlaySessionImpl::songsFromJson(
   std::vector<SongEntry> result;
   if (!songs.isArray()) return result;
   std::string const playlistId = playlist ? playlist->id() : std::string();
+  std::unordered_set<std::string> seen;
   for (Json::Value const& object : songs) {
     // Elements of another shape are no songs.
     if (!object.isObject()) continue;
@@ -348,7 +371,17 @@ std::vector<SongEntry> GooglePlaySessionImpl::songsFromJson(
     std::string matched = object.isMember("matchedId") ? text(object, "matchedId") : id;
     if (matched == "0") matched.clear();
     Base::AttributeValues values;
-    values.insert(std::make_pair("id", Base::AttributeValue(id)));
+    if (seen.insert(id).second) {
+      values.insert(std::make_pair("id", Base::AttributeValue(id)));
+    } else {
+      // The same song again in this list: records are filed by list and
+      // song id, so a further entry gets a record of its own, named after
+      // its entry, that carries the song id separately.
+      std::string const entry = text(object, "playlistEntryId");
+      values.insert(std::make_pair(
+          "id", Base::AttributeValue(id + "#" + (entry.empty() ? std::to_string(seen.size()) : entry))));
+      values.insert(std::make_pair("songId", Base::AttributeValue(id)));
+    }
     values.insert(std::make_pair("matchedKey", Base::AttributeValue(matched)));
     if (playlist) values.insert(std::make_pair("playlist", Base::AttributeValue(playlistId)));
     boost::shared_ptr<Base::ManagedObject> record =

@@ -67,6 +67,9 @@ LinuxApp::LinuxApp(boost::shared_ptr<SettingsFilePreferences> const& preferences
       settings.httpRetryCount = static_cast<int>(preferences->integerForKey("HttpRetryCount"));
       settings.vpnMode = preferences->boolForKey("VPNMode");
       readString(*preferences, "ReachabilityHost", settings.reachabilityHost);
+      // Unless told otherwise, poll the host the music comes from.
+      if (settings.reachabilityHost.empty())
+        settings.reachabilityHost = serviceHostName(currentGoogleMusicSettings());
     }
     return settings;
   });
@@ -78,6 +81,9 @@ LinuxApp::LinuxApp(boost::shared_ptr<SettingsFilePreferences> const& preferences
       readString(*preferences, "GoogleMusicHost", settings.musicHost);
       readString(*preferences, "GoogleMusicCookieDomain", settings.cookieDomain);
       readString(*preferences, "GoogleMusicClientKey", settings.clientKey);
+      // The sign-in starts on the music host, wherever that is.
+      if (settings.musicHost != GoogleMusicSettings().musicHost)
+        settings.signInPage = signInPageOnMusicHost(settings);
     }
     return settings;
   });

@@ -2,9 +2,11 @@
 
 #include <boost/make_shared.hpp>
 
+#include "core/app/last_fm_service.h"
 #include "core/contracts/downloads.h"
 #include "core/contracts/url_opener.h"
 #include "core/linux/curl_http_downloader.h"
+#include "core/linux/playback_ui_bridge.h"
 #include "core/linux/reachability.h"
 
 namespace Tulk {
@@ -27,6 +29,7 @@ class LinuxDownloadPlatform : public IDownloadPlatform {
 void installLinuxPlatform() {
   setDownloadPlatform(boost::make_shared<LinuxDownloadPlatform>());
   setPlatformUrlOpener(&openInDefaultBrowser);
+  LastFmService::setPlayTimeReport(&reportPlayTimePassed);
 }
 
 }  // namespace Tulk

@@ -1,6 +1,7 @@
 // What the Linux platform supplies to the layers below it: HTTP transfers
-// (the curl downloader), the reachability of the service host, and the
-// default browser for web addresses.
+// (the curl downloader), the reachability of the service host, the default
+// browser for web addresses, and the report of the time listened to the
+// Last.fm controller.
 //
 // installLinuxPlatform installs them in core/contracts (downloads.h,
 // url_opener.h); a program calls it once at start-up, before the first

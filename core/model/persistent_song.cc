@@ -16,7 +16,12 @@ void PersistentSong::setString(std::string const& key, std::string const& value)
   _object->setValueForKey(key, Base::AttributeValue(trimmed));
 }
 
-std::string PersistentSong::id() const { return stringForKey("id"); }
+std::string PersistentSong::id() const {
+  // A record for a song's further entry in one list is filed under a name
+  // of its own and keeps the song id in "songId".
+  std::string const songId = stringForKey("songId");
+  return songId.empty() ? stringForKey("id") : songId;
+}
 
 std::string PersistentSong::stringForKey(std::string const& key) const {
   return _object->valueForKey(key).toString();

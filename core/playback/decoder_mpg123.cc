@@ -1,6 +1,8 @@
 #include "core/playback/decoder_mpg123.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 
@@ -12,15 +14,31 @@ namespace {
 
 std::once_flag libraryInitialised;
 
+// The samples a layer III decoder lags behind the encoder's input; the
+// encoder's delay and padding are counted without it.
+const long long kDecoderDelay = 529;
+// Bytes decoded per libmpg123 call while filling the pending bytes.
+const std::size_t kScratchBytes = 16384;
+
 }  // namespace
 
-DecoderMpg123::DecoderMpg123(int sampleFormat) : _handle(nullptr) {
+DecoderMpg123::DecoderMpg123(int sampleFormat)
+    : _handle(nullptr),
+      _bytesPerFrame(sampleFormat == 0 ? 4 : kBytesPerFrame),
+      _trimKnown(false),
+      _startTrim(0),
+      _pendingStart(0),
+      _holdBack(0),
+      _skip(0),
+      _sought(false),
+      _indexSet(false),
+      _scratch(kScratchBytes) {
   std::call_once(libraryInitialised, [] { mpg123_init(); });
   _handle = mpg123_new(nullptr, nullptr);
-  // Replace the flag word: gapless trimming, a seek buffer, fuzzy seeks (the
-  // stream arrives from the network, so exact seeks would need all of it).
-  mpg123_param(_handle, MPG123_FLAGS, MPG123_GAPLESS | MPG123_SEEKBUFFER | MPG123_FUZZY,
-               0);
+  // A seek buffer and fuzzy seeks (the stream arrives from the network, so
+  // exact seeks would need all of it); no notes on standard error. The
+  // gapless trim is done here, see the header.
+  mpg123_param(_handle, MPG123_FLAGS, MPG123_SEEKBUFFER | MPG123_FUZZY | MPG123_QUIET, 0);
   mpg123_param(_handle, MPG123_INDEX_SIZE, -1, 0);
   mpg123_param(_handle, MPG123_FORCE_RATE, kSampleRate, 0);
   mpg123_format_none(_handle);
@@ -37,9 +55,66 @@ DecoderMpg123::~DecoderMpg123() {
   mpg123_delete(_handle);
 }
 
+void DecoderMpg123::learnTrim() {
+  if (_trimKnown) return;
+  _trimKnown = true;
+  long delay = -1;
+  long padding = -1;
+  double unused = 0;
+  if (mpg123_getstate(_handle, MPG123_ENC_DELAY, &delay, &unused) != MPG123_OK) delay = -1;
+  if (mpg123_getstate(_handle, MPG123_ENC_PADDING, &padding, &unused) != MPG123_OK) padding = -1;
+  // Without the encoder's information nothing is known to cut.
+  if (delay < 0 || padding < 0) return;
+  mpg123_frameinfo info;
+  double scale = 1.0;
+  if (mpg123_info(_handle, &info) == MPG123_OK && info.rate > 0)
+    scale = static_cast<double>(kSampleRate) / static_cast<double>(info.rate);
+  _startTrim = static_cast<long long>((delay + kDecoderDelay) * scale);
+  long long const endTrim =
+      static_cast<long long>(std::max(0L, padding - static_cast<long>(kDecoderDelay)) * scale);
+  _holdBack = static_cast<std::size_t>(endTrim) * static_cast<std::size_t>(_bytesPerFrame);
+  if (!_sought) _skip = static_cast<std::size_t>(_startTrim) * static_cast<std::size_t>(_bytesPerFrame);
+}
+
+int DecoderMpg123::decodeAhead(std::size_t wanted) {
+  int result = MPG123_OK;
+  while (_pending.size() - _pendingStart <= _holdBack + wanted) {
+    std::size_t got = 0;
+    result = mpg123_read(_handle, _scratch.data(), _scratch.size(), &got);
+    if (result == MPG123_NEW_FORMAT) learnTrim();
+    std::size_t const dropped = std::min(_skip, got);
+    _skip -= dropped;
+    if (got > dropped) {
+      if (_pendingStart > 0 && _pendingStart >= _pending.size() / 2) {
+        _pending.erase(_pending.begin(), _pending.begin() + static_cast<long>(_pendingStart));
+        _pendingStart = 0;
+      }
+      char const* const from = reinterpret_cast<char const*>(_scratch.data());
+      _pending.insert(_pending.end(), from + dropped, from + got);
+    }
+    if (result != MPG123_OK) break;
+  }
+  return result;
+}
+
 int DecoderMpg123::read(char* out, std::size_t size, std::size_t* produced) {
   *produced = 0;
-  int result = mpg123_read(_handle, reinterpret_cast<unsigned char*>(out), size, produced);
+  int const result = decodeAhead(size);
+  std::size_t const ready = _pending.size() - _pendingStart;
+  std::size_t n = ready > _holdBack ? ready - _holdBack : 0;
+  n = std::min(n, size);
+  // Whole frames only, so the output stays aligned.
+  n -= n % static_cast<std::size_t>(_bytesPerFrame);
+  if (n > 0) {
+    std::memcpy(out, _pending.data() + _pendingStart, n);
+    _pendingStart += n;
+    if (_pendingStart == _pending.size()) {
+      _pending.clear();
+      _pendingStart = 0;
+    }
+  }
+  *produced = n;
+  if (n == size && result == MPG123_OK) return kOutputProduced;
   switch (result) {
     case MPG123_OK:
       return kOutputProduced;
@@ -56,18 +131,38 @@ int DecoderMpg123::feed(char const* bytes, std::size_t count) {
   return mpg123_feed(_handle, reinterpret_cast<unsigned char const*>(bytes), count);
 }
 
+void DecoderMpg123::setFrameOffsets(std::vector<long long> const& offsets) {
+  if (offsets.size() <= _frameOffsets.size()) return;
+  _frameOffsets = offsets;
+  _indexSet = false;
+}
+
 long long DecoderMpg123::seek(float seconds, long long fallbackOffset) {
   // Single precision and truncation, so that a position maps to the same
   // sample wherever it is computed.
   float target = 44100.0f * seconds;
-  off_t targetSample = static_cast<off_t>(static_cast<long long>(target));
+  long long const targetSample = static_cast<long long>(target);
+  if (!_indexSet && !_frameOffsets.empty()) {
+    // Frame offsets found in the bytes so far make the seek exact where
+    // they reach; libmpg123 extends the index itself as it decodes.
+    std::vector<off_t> index(_frameOffsets.begin(), _frameOffsets.end());
+    _indexSet = mpg123_set_index(_handle, index.data(), 1, index.size()) == MPG123_OK;
+  }
+  // Before the first frame has been read, a seek to the start means
+  // decoding from the start, which still cuts the encoder's delay.
+  _sought = targetSample != 0 || _trimKnown;
+  _skip = 0;
+  _pending.clear();
+  _pendingStart = 0;
+  // libmpg123 counts the samples of the stream as decoded, the encoder's
+  // delay included.
+  off_t const streamSample = static_cast<off_t>(targetSample + _startTrim);
   off_t inputOffset = 0;
-  off_t result = mpg123_feedseek(_handle, targetSample, SEEK_SET, &inputOffset);
+  off_t result = mpg123_feedseek(_handle, streamSample, SEEK_SET, &inputOffset);
   if (result < 0) return fallbackOffset;
-  if (result == 0) {
+  if (targetSample == 0 || result == 0) {
     // The start of the song is the first audio frame, not byte 0: feeding
-    // the tag frames again would play them as a frame of noise and spoil
-    // the gapless trim.
+    // the tag frames again would play them as a frame of noise.
     return inputOffset > 0 ? inputOffset : fallbackOffset;
   }
   std::cout << "seek position: " << static_cast<double>(seconds) << " seconds "

@@ -1,10 +1,20 @@
-// The MP3 decoder: libmpg123 in feed mode, gapless, resampled to 44,100 Hz,
-// producing the engine's stereo float PCM.
+// The MP3 decoder: libmpg123 in feed mode, resampled to 44,100 Hz, producing
+// the engine's stereo float PCM, gapless.
+//
+// The encoder's delay and padding (from the stream's first frame) are cut
+// here rather than by libmpg123: libmpg123 finds the end by counting frames
+// from the start, a count that a seek by estimate gets wrong. The start is
+// cut while decoding from the beginning; the end by always holding back as
+// many samples as the padding lasts, which the end of the stream leaves
+// unread. A seek lands on the exact sample where the frame offsets handed
+// in cover it, else where libmpg123's estimate puts it.
 //
 // Thread safety: none (see IDecoder); constructing decoders on several
 // threads at once is safe.
 #ifndef TULK_CORE_PLAYBACK_DECODER_MPG123_H_
 #define TULK_CORE_PLAYBACK_DECODER_MPG123_H_
+
+#include <vector>
 
 #include "core/playback/i_decoder.h"
 
@@ -26,9 +36,32 @@ class DecoderMpg123 : public IDecoder {
   int feed(char const* bytes, std::size_t count) override;
   long long seek(float seconds, long long fallbackOffset) override;
   void afterSeek() override {}
+  void setFrameOffsets(std::vector<long long> const& offsets) override;
 
  private:
+  // Takes the encoder's delay and padding once the stream's first frame
+  // has been read.
+  void learnTrim();
+  // Decodes until more than the held-back end and wanted bytes are
+  // pending, or libmpg123 stops; libmpg123's last result.
+  int decodeAhead(std::size_t wanted);
+
   mpg123_handle_struct* _handle;
+  int _bytesPerFrame;
+  bool _trimKnown;
+  // Samples of the stream's start that are the encoder's delay.
+  long long _startTrim;
+  // Bytes decoded but not handed out: the tail held back as possible
+  // padding, and what did not fit the caller's area.
+  std::vector<char> _pending;
+  std::size_t _pendingStart;
+  std::size_t _holdBack;
+  // Decoded bytes still to drop at the start of the stream.
+  std::size_t _skip;
+  bool _sought;
+  std::vector<long long> _frameOffsets;
+  bool _indexSet;
+  std::vector<unsigned char> _scratch;
 };
 
 }  // namespace Tulk

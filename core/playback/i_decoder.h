@@ -7,6 +7,7 @@
 #define TULK_CORE_PLAYBACK_I_DECODER_H_
 
 #include <cstddef>
+#include <vector>
 
 namespace Tulk {
 
@@ -39,6 +40,10 @@ class IDecoder {
   virtual long long seek(float seconds, long long fallbackOffset) = 0;
   virtual void afterSeek() = 0;
   virtual void setTotalLength(long long) {}
+  // The stream offsets of its audio frames, the first audio frame first, as
+  // far as they are known: a seek to a place they cover lands on the exact
+  // sample; beyond them the decoder places it as well as it can.
+  virtual void setFrameOffsets(std::vector<long long> const&) {}
 };
 
 }  // namespace Tulk

@@ -1,6 +1,8 @@
 #include "core/playback/playback_item.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <mutex>
 
 #include <boost/weak_ptr.hpp>
@@ -276,8 +278,40 @@ void PlaybackItem::setCurrentTime(float seconds, float ratio) {
   });
 }
 
+void PlaybackItem::scanFrames() {
+  while (!_frameScanner.stopped()) {
+    long long const at = _frameScanner.position();
+    int const available = _data->availableFrom(static_cast<int>(at));
+    if (available <= 0) break;
+    std::string piece;
+    _data->access(static_cast<int>(at), [this, &piece](char const* bytes, int count) {
+      if (count <= 0) return;
+      if (static_cast<std::size_t>(count) < Mp3FrameScanner::kLookAhead) {
+        piece.assign(bytes, static_cast<std::size_t>(count));
+        return;
+      }
+      _frameScanner.scan(bytes, static_cast<std::size_t>(count));
+    });
+    if (!piece.empty()) {
+      // A header across the end of one part: join the start of the next.
+      long long const next = at + static_cast<long long>(piece.size());
+      if (_data->availableFrom(static_cast<int>(next)) > 0) {
+        _data->access(static_cast<int>(next), [&piece](char const* bytes, int count) {
+          if (count > 0)
+            piece.append(bytes, std::min(static_cast<std::size_t>(count),
+                                         Mp3FrameScanner::kLookAhead));
+        });
+      }
+      _frameScanner.scan(piece.data(), piece.size());
+    }
+    if (_frameScanner.position() == at) break;  // more bytes are needed
+  }
+  _decoder->setFrameOffsets(_frameScanner.frameOffsets());
+}
+
 void PlaybackItem::seekTo(float seconds, float ratio) {
   _finished.store(false, std::memory_order_release);
+  scanFrames();
   float fallback = static_cast<float>(_data->totalSize()) * ratio;
   long long offset =
       _decoder->seek(seconds, static_cast<long long>(static_cast<unsigned long long>(fallback)));

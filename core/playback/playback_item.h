@@ -24,6 +24,7 @@
 #include "core/base/serial_executor.h"
 #include "core/playback/i_decoder.h"
 #include "core/playback/i_playback_data.h"
+#include "core/playback/mp3_frame_scanner.h"
 #include "core/playback/playback_item_delegate.h"
 #include "core/playback/sample_ring_buffer.h"
 
@@ -73,12 +74,16 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   void feedSpan(char const* bytes, int count);
   void postProcessData();
   void seekTo(float seconds, float ratio);
+  // Walks the frame headers of the bytes present from the song's start on,
+  // so that a seek among them lands exactly. Executor only.
+  void scanFrames();
 
   Base::SerialExecutor _executor;
   int64_t _readOffset;                  // executor only
   std::atomic<bool> _moreDataExpected;
   std::atomic<float> _currentTime;
   boost::shared_ptr<IDecoder> _decoder;  // executor only
+  Mp3FrameScanner _frameScanner;         // executor only
   SampleRingBuffer _buffer;
   bool _buffering;                       // render thread only
   std::atomic<bool> _finished;

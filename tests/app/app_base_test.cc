@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "core/base/main_queue.h"
 #include "core/googleplay/google_music_settings.h"
 #include "core/linux/linux_app.h"
+#include "core/linux/playback_ui_bridge.h"
 #include "core/linux/secret_service_keychain.h"
 #include "core/linux/settings_file_preferences.h"
 #include "core/model/basic_playlist.h"
@@ -30,6 +32,8 @@
 #include "core/playback/capture_worker.h"
 #include "core/contracts/downloads.h"
 #include "core/model/i_player.h"
+#include "core/playback/download_settings.h"
+#include "core/playback/player_base.h"
 #include "tests/linux/test_helpers.h"
 #include "tests/standin/standin_server.h"
 #include "tests/support/fake_keychain.h"
@@ -392,6 +396,108 @@ TEST_F(AppBaseTest, SwitchedOffServiceStaysOffAcrossARestart) {
   EXPECT_EQ(services[0]->state(), IService::Disconnected);
   EXPECT_TRUE(_app->sessionManager()->sessions().empty());
   EXPECT_TRUE(_app->preferences().boolForKey("LocalMusicDisabled"));
+}
+
+// Records what the platform bridge hands the Last.fm controller.
+class ListeningBridge : public IPlaybackUiBridge {
+ public:
+  void setVolumeSlider(float) override {}
+  void playTimePassed(float seconds) override {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _listened += seconds;
+    ++_reports;
+  }
+  float listened() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _listened;
+  }
+  int reports() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _reports;
+  }
+
+ private:
+  std::mutex _mutex;
+  float _listened = 0.0f;
+  int _reports = 0;
+};
+
+TEST_F(AppBaseTest, ThePlayersListeningTimeReachesTheLastFmController) {
+  boost::shared_ptr<ListeningBridge> const bridge(new ListeningBridge);
+  PlaybackUiBridge::install(bridge);
+  start();
+  boost::shared_ptr<PlayerBase> const player =
+      boost::dynamic_pointer_cast<PlayerBase>(_app->player());
+  ASSERT_TRUE(player);
+  // Two position reports 0.2 s apart, as the controller sends them while a
+  // song plays: the time that passed is listened time.
+  player->elapsedChanged(0.0f);
+  std::this_thread::sleep_for(milliseconds(200));
+  player->elapsedChanged(1.0f);
+  PlaybackUiBridge::install(boost::shared_ptr<IPlaybackUiBridge>());
+  EXPECT_EQ(bridge->reports(), 1);
+  EXPECT_GE(bridge->listened(), 0.19f);
+  EXPECT_LE(bridge->listened(), 1.0f);
+}
+
+TEST_F(AppBaseTest, TheServicesHostIsPolledAndTheMusicHostMovesTheSignIn) {
+  struct Case {
+    char const* name;
+    char const* serviceHost;
+    char const* musicHost;
+    char const* reachabilityHost;
+    std::string polled;
+    std::string signInPage;
+  } const cases[] = {
+      {"defaults", nullptr, nullptr, nullptr, "play.google.com", "https://play.google.com"},
+      {"stand-in", "http://127.0.0.1:4567", "127.0.0.1:4567", nullptr, "127.0.0.1",
+       "http://127.0.0.1:4567"},
+      {"own poll host", "https://music.example", nullptr, "probe.example", "probe.example",
+       "https://play.google.com"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json::Value stored(Json::objectValue);
+    // An empty text counts as not set.
+    stored["GoogleMusicServiceHost"] = c.serviceHost ? c.serviceHost : "";
+    stored["GoogleMusicHost"] = c.musicHost ? c.musicHost : "";
+    stored["ReachabilityHost"] = c.reachabilityHost ? c.reachabilityHost : "";
+    if (_app) {
+      _app->release();
+      IApp::setInstance(boost::shared_ptr<IApp>());
+    }
+    start(stored);
+    EXPECT_EQ(currentDownloadSettings().reachabilityHost, c.polled);
+    EXPECT_EQ(currentGoogleMusicSettings().signInPage, c.signInPage);
+  }
+  setDownloadSettingsSource(DownloadSettingsSource());
+  setGoogleMusicSettingsSource(GoogleMusicSettingsSource());
+}
+
+TEST_F(AppBaseTest, AServiceHostThatCannotBeReachedStopsTheNextSong) {
+  Json::Value stored(Json::objectValue);
+  stored["GoogleMusicServiceHost"] = "https://music.invalid";
+  start(stored);
+  EXPECT_TRUE(Base::MainQueue::runUntil([] { return !isReachable(); }, milliseconds(10000)));
+  // The player finds the host gone and stops instead of asking for more.
+  Base::initGlobalLocale();
+  boost::shared_ptr<FakeSession> const session = FakeSession::create(_app);
+  std::vector<SongEntry> entries;
+  for (std::string const id : {"a", "b"})
+    entries.push_back(SongEntry(sessionSong(session, id, {{"title", id}}), "e" + id));
+  boost::shared_ptr<SortedSongArray> const songs = boost::make_shared<SortedSongArray>();
+  songs->addEntries(entries);
+  boost::shared_ptr<IPlaylist> const list =
+      boost::make_shared<BasicPlaylist>(boost::weak_ptr<ISession>(session), "l", "l", songs);
+  _app->player()->playEntry(list, entries[0]);
+  _app->player()->next();
+  EXPECT_FALSE(_app->player()->playedSong().lastValue().valid());
+  EXPECT_FALSE(_app->player()->playing().lastValue());
+  // Without the application's settings nothing is polled: later tests of
+  // this program must not find the host gone.
+  setDownloadSettingsSource(DownloadSettingsSource());
+  setGoogleMusicSettingsSource(GoogleMusicSettingsSource());
+  EXPECT_TRUE(Base::MainQueue::runUntil([] { return isReachable(); }, milliseconds(10000)));
 }
 
 }  // namespace

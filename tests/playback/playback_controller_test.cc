@@ -183,6 +183,8 @@ TEST_F(PlaybackControllerTest, StalledSourceKeepsPlayingWhenItResumes) {
   EXPECT_TRUE(_worker->isPlaying());
   data->resume();
   ASSERT_TRUE(waitForFinished(1));
+  // The capture keeps the last cycle after the pull that ended the song.
+  settle();
   std::vector<float> const& reference = referenceDecode(clip);
   std::vector<float> captured = _worker->samples();
   ASSERT_GE(captured.size(), reference.size());

@@ -62,8 +62,11 @@ TEST(PlaybackItemTest, DataArrivingInSmallChunksWithAStallDecodesTheSame) {
   std::vector<float> const& reference = referenceDecode(song);
   auto data = boost::shared_ptr<MemoryPlaybackData>(new MemoryPlaybackData(song.bytes, 0));
   auto item = itemFor(data);
-  // Chunks of odd sizes, some shorter than a feed step.
-  data->drip(1000, 300, static_cast<int>(song.bytes.size() / 2));
+  // Chunks of odd sizes, some shorter than a feed step, stalling once more
+  // than the ring's second has come (the decoder holds back the length of
+  // the encoder's padding until it knows what follows).
+  int const stallAt = static_cast<int>(song.bytes.size() * 3 / 5);
+  data->drip(1000, 300, stallAt);
 
   std::vector<float> pcm;
   std::vector<float> cycle(1024);
@@ -76,7 +79,7 @@ TEST(PlaybackItemTest, DataArrivingInSmallChunksWithAStallDecodesTheSame) {
     if (n == 0) {
       if (wasFinished) break;
       // Stalled: the item keeps waiting rather than finishing.
-      if (!resumed && data->availableFrom(0) >= static_cast<int>(song.bytes.size() / 2) &&
+      if (!resumed && data->availableFrom(0) >= stallAt &&
           pcm.size() > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_FALSE(item->isFinished());

@@ -161,6 +161,11 @@ Clip const& longSweep() {
   return clip;
 }
 
+Clip const& vbrSweep() {
+  static Clip clip = encode("sweepV2", "synth 30 sine 100-6000 vol 0.5", 30LL * 44100, "-V 2");
+  return clip;
+}
+
 Clip const& shortClip() {
   static Clip clip = encode("short", "synth 0.2 sine 300-3000 vol 0.5", 8820, "-b 128");
   return clip;

@@ -24,6 +24,8 @@ struct Clip {
 // A 4-minute sweep (100 Hz to 6 kHz) at 320 kbps: no two moments alike, so
 // a position in it can be found again.
 Clip const& longSweep();
+// A 30-second sweep encoded with a variable bitrate (lame -V 2).
+Clip const& vbrSweep();
 // A 0.2-second sweep: shorter than the PCM ring.
 Clip const& shortClip();
 // One 1 kHz sine of 4 seconds split at a sample inside an MP3 frame into two

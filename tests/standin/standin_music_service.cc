@@ -391,6 +391,14 @@ std::string MusicService::statefulAnswer(std::string const& method,
   }
   if (method == "fetchalbum")
     return "[" + header + ",[[[\"album\",,,,,," + songList(_catalogue) + "]]]]";
+  if (method == "loadsharedplaylist") {
+    for (Playlist const& playlist : _playlists)
+      if (playlist.followed && params.isArray() && params[0u].isString() &&
+          params[0u].asString() == playlist.token)
+        return "[" + header + ",[" + songList(songsOf(playlist)) + "]]";
+  }
+  if (method == "getephemthumbsup" && _thumbsUpSet)
+    return "[" + header + ",[" + songList(_thumbsUp) + "]]";
   if (method == "radio/fetchradiofeed" || method == "loadsharedplaylist" ||
       method == "getephemthumbsup")
     return "[" + header + ",[" + songList(_catalogue) + "]]";
@@ -514,8 +522,8 @@ std::string MusicService::statefulAnswer(std::string const& method,
       entry["id"] = playlist.id;
       entry["playlistId"] = playlist.id;
       entry["title"] = playlist.name;
-      entry["type"] = 0;
-      entry["token"] = "token-" + playlist.id;
+      entry["type"] = playlist.followed ? 5 : 0;
+      entry["token"] = playlist.followed ? playlist.token : "token-" + playlist.id;
       entry["playlist"] = Json::Value(Json::arrayValue);
       for (std::size_t i = 0; i < playlist.songIds.size(); ++i) {
         // Library songs first; a catalogue song added to the playlist
@@ -666,6 +674,39 @@ void MusicService::addPlaylist(std::string const& id, std::string const& name,
     playlist.songIds.push_back(songId);
   }
   _playlists.push_back(playlist);
+}
+
+void MusicService::addSharedPlaylist(std::string const& id, std::string const& name,
+                                     std::string const& token,
+                                     std::vector<std::string> const& songIds) {
+  addPlaylist(id, name, songIds);
+  std::lock_guard<std::mutex> lock(_mutex);
+  _playlists.back().followed = true;
+  _playlists.back().token = token;
+}
+
+void MusicService::setThumbsUp(std::vector<ServiceSong> const& songs) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _thumbsUpSet = true;
+  _thumbsUp = songs;
+}
+
+std::vector<ServiceSong> MusicService::songsOf(ServicePlaylist const& playlist) const {
+  std::vector<ServiceSong> songs;
+  for (std::string const& id : playlist.songIds) {
+    bool found = false;
+    for (ServiceSong const& song : _library)
+      if (!found && song.id == id) {
+        songs.push_back(song);
+        found = true;
+      }
+    for (ServiceSong const& song : _catalogue)
+      if (!found && song.id == id) {
+        songs.push_back(song);
+        found = true;
+      }
+  }
+  return songs;
 }
 
 void MusicService::addStation(std::string const& id, std::string const& name) {

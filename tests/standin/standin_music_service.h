@@ -77,6 +77,10 @@ struct ServicePlaylist {
   std::string name;
   std::vector<std::string> entries;
   std::vector<std::string> songIds;  // parallel to entries, when known
+  // A shared playlist of another account that this one follows ("type" 5),
+  // whose songs "loadsharedplaylist" gives for its token.
+  bool followed = false;
+  std::string token;
 };
 
 struct ServiceCall {
@@ -105,6 +109,15 @@ class MusicService {
   // order, each with its own playlist entry id.
   void addPlaylist(std::string const& id, std::string const& name,
                    std::vector<std::string> const& songIds);
+  // A followed shared playlist: a "loadplaylist" row of type 5 with these
+  // songs (library or catalogue), which "loadsharedplaylist" gives for the
+  // token.
+  void addSharedPlaylist(std::string const& id, std::string const& name,
+                         std::string const& token,
+                         std::vector<std::string> const& songIds);
+  // The account's thumbs-up list as "getephemthumbsup" gives it (the
+  // catalogue until set).
+  void setThumbsUp(std::vector<ServiceSong> const& songs);
   // A station served by "radio/loadradio".
   void addStation(std::string const& id, std::string const& name);
 
@@ -174,6 +187,10 @@ class MusicService {
   std::vector<ServiceSong> _library;
   std::size_t _pageSize = 100;
   std::vector<ServiceSong> _catalogue;
+  bool _thumbsUpSet = false;
+  std::vector<ServiceSong> _thumbsUp;
+  // Called with _mutex held: the playlist's songs as the account knows them.
+  std::vector<ServiceSong> songsOf(ServicePlaylist const& playlist) const;
   typedef ServicePlaylist Playlist;
   // Called with _mutex held; null when no playlist has the id.
   Playlist* findPlaylist(Json::Value const& id);

@@ -117,6 +117,17 @@ void FakeApp::showMessage(int code) {
   _calls.push_back("showMessage " + std::to_string(code));
 }
 
+void FakeApp::editPlaylistName(boost::shared_ptr<IPlaylist> const& playlist) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  _calls.push_back("editPlaylistName " + (playlist ? playlist->id() : std::string()));
+  _edited.push_back(playlist);
+}
+
+std::vector<boost::shared_ptr<IPlaylist>> FakeApp::editedPlaylists() const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return _edited;
+}
+
 void FakeApp::selectCategory(int type) {
   boost::lock_guard<boost::mutex> lock(_mutex);
   _calls.push_back("selectCategory " + std::to_string(type));

@@ -105,8 +105,10 @@ class FakeApp : public IApp {
 
   std::vector<std::string> calls() const;
 
-  // The platform's cache folder and sidebar are not doubled.
-  void editPlaylistName(boost::shared_ptr<IPlaylist> const&) override {}
+  // Logged as "editPlaylistName <id>"; the playlist is kept.
+  void editPlaylistName(boost::shared_ptr<IPlaylist> const& playlist) override;
+  std::vector<boost::shared_ptr<IPlaylist>> editedPlaylists() const;
+  // The platform's cache folder is not doubled.
   std::string cacheDirectory() override { return std::string(); }
   boost::shared_ptr<IFileManager> createFileManager() override;
 
@@ -117,6 +119,7 @@ class FakeApp : public IApp {
   DragManager _dragManager;
   mutable boost::mutex _mutex;
   std::vector<std::string> _calls;
+  std::vector<boost::shared_ptr<IPlaylist>> _edited;
   boost::shared_ptr<AlbumArtStash> _stash;
   boost::shared_ptr<FakeKeychain> _keychain;
   std::string _dataDirectory;

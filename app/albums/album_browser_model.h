@@ -1,0 +1,47 @@
+// The album grid's model: the groupings the grid shows, replaced as a
+// whole when the browser reloads (the grid is laid out anew then). The item
+// of a cell (its pictures) is made when the cell is first asked for, so a
+// list of thousands costs little until it is drawn; a single item's
+// picture changing redraws only its cell.
+//
+// Main thread only.
+#ifndef TULK_APP_ALBUMS_ALBUM_BROWSER_MODEL_H_
+#define TULK_APP_ALBUMS_ALBUM_BROWSER_MODEL_H_
+
+#include <functional>
+#include <vector>
+
+#include <QAbstractListModel>
+
+#include "app/albums/album_item.h"
+
+namespace Tulk {
+
+class AlbumBrowserModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  enum Role { SubtitleRole = Qt::UserRole + 1, ItemRole };
+  typedef std::function<AlbumItemPtr(SongGrouping const&)> ItemFactory;
+
+  explicit AlbumBrowserModel(ItemFactory const& factory, QObject* parent = nullptr);
+
+  void setGroupings(std::vector<SongGrouping> const& groupings);
+  std::vector<SongGrouping> const& groupings() const { return _groupings; }
+  // The row's item, made on first use; null outside the rows.
+  AlbumItem* item(int row) const;
+  // The item's cell is drawn again.
+  void itemChanged(AlbumItem const& item);
+
+  int rowCount(QModelIndex const& parent = QModelIndex()) const override;
+  QVariant data(QModelIndex const& index, int role) const override;
+
+ private:
+  ItemFactory _factory;
+  std::vector<SongGrouping> _groupings;
+  mutable std::vector<AlbumItemPtr> _items;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_APP_ALBUMS_ALBUM_BROWSER_MODEL_H_

@@ -1,0 +1,85 @@
+#include "app/albums/album_grid_view.h"
+
+#include <algorithm>
+
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+
+namespace Tulk {
+
+AlbumGridView::AlbumGridView(QWidget* parent) : QListView(parent) {
+  setViewMode(QListView::IconMode);
+  setMovement(QListView::Static);
+  setResizeMode(QListView::Adjust);
+  setFlow(QListView::LeftToRight);
+  setWrapping(true);
+  setUniformItemSizes(true);
+  setSpacing(kCellSpacing / 2);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setDragEnabled(false);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+std::vector<int> AlbumGridView::visibleRows() const {
+  std::vector<int> rows;
+  if (!model()) return rows;
+  QRect const area = viewport()->rect();
+  int const count = model()->rowCount();
+  // Cells are laid out in row order: find the first in view, then walk on
+  // until they leave it.
+  QModelIndex const first = indexAt(QPoint(area.left() + spacing() + 1, area.top() + spacing() + 1));
+  int start = first.isValid() ? first.row() : 0;
+  if (!first.isValid()) {
+    while (start < count && !visualRect(model()->index(start, 0)).intersects(area)) ++start;
+  }
+  for (int row = start; row < count; ++row) {
+    QRect const cell = visualRect(model()->index(row, 0));
+    if (cell.top() > area.bottom()) break;
+    if (cell.intersects(area)) rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<int> AlbumGridView::selectedRows() const {
+  std::vector<int> rows;
+  if (!selectionModel()) return rows;
+  for (QModelIndex const& index : selectionModel()->selectedIndexes()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void AlbumGridView::selectRow(int row) {
+  if (!model() || !selectionModel()) return;
+  QModelIndex const index = model()->index(row, 0);
+  if (!index.isValid()) return;
+  selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+void AlbumGridView::resizeEvent(QResizeEvent* event) {
+  int keep = -1;
+  std::vector<int> const selected = selectedRows();
+  if (!selected.empty()) {
+    keep = selected.front();
+  } else {
+    std::vector<int> const visible = visibleRows();
+    if (!visible.empty() && visible.front() != 0) keep = visible.front();
+  }
+  QListView::resizeEvent(event);
+  if (keep < 0) return;
+  QPointer<AlbumGridView> self(this);
+  QTimer::singleShot(0, this, [self, keep] {
+    if (self && self->model()) self->scrollTo(self->model()->index(keep, 0));
+  });
+}
+
+void AlbumGridView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QListView::mouseDoubleClickEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  QModelIndex const index = indexAt(event->position().toPoint());
+  if (index.isValid()) emit cellDoubleClicked(index.row());
+}
+
+}  // namespace Tulk

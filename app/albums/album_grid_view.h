@@ -1,0 +1,38 @@
+// The album grid: a list in icon mode with fixed, uniform cells 40 points
+// apart. When it is resized (down to one column beside the song list, for
+// instance) it keeps the selected cell, or else the first visible one when
+// that is not the first cell, in view without animation.
+#ifndef TULK_APP_ALBUMS_ALBUM_GRID_VIEW_H_
+#define TULK_APP_ALBUMS_ALBUM_GRID_VIEW_H_
+
+#include <vector>
+
+#include <QListView>
+
+namespace Tulk {
+
+class AlbumGridView : public QListView {
+  Q_OBJECT
+
+ public:
+  static constexpr int kCellSpacing = 40;
+
+  explicit AlbumGridView(QWidget* parent = nullptr);
+
+  // The rows of the cells in view, in order.
+  std::vector<int> visibleRows() const;
+  // The selected rows, in order.
+  std::vector<int> selectedRows() const;
+  void selectRow(int row);
+
+ signals:
+  void cellDoubleClicked(int row);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_APP_ALBUMS_ALBUM_GRID_VIEW_H_

@@ -1,0 +1,87 @@
+// One cell of the album browser: a grouping with its title and subtitle,
+// and the album art of its albums as promised images. The art is asked for
+// only when the cell is first drawn, at the drawn pixel size; when the cell
+// is later drawn larger, larger art is asked for a second later (the
+// smaller art stays in use meanwhile). Each delivery raises the item's
+// version and tells the owner, which redraws the cell.
+//
+// Main thread only. Items are held by std::shared_ptr; the delayed request
+// holds its item weakly.
+#ifndef TULK_APP_ALBUMS_ALBUM_ITEM_H_
+#define TULK_APP_ALBUMS_ALBUM_ITEM_H_
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <boost/shared_ptr.hpp>
+
+#include "core/model/song_grouping.h"
+
+namespace Base {
+class SignalConnectionTokenBase;
+}
+
+namespace Tulk {
+
+class PromisedImage;
+
+class AlbumItem : public std::enable_shared_from_this<AlbumItem> {
+ public:
+  // Told on the main thread when one of the item's images arrived.
+  typedef std::function<void(AlbumItem&)> Refresh;
+
+  // context: the object that runs the delayed larger-art request (it ends
+  // with it).
+  AlbumItem(SongGrouping const& grouping, QObject* context, Refresh const& refresh);
+  ~AlbumItem();
+
+  AlbumItem(AlbumItem const&) = delete;
+  AlbumItem& operator=(AlbumItem const&) = delete;
+
+  SongGrouping const& grouping() const { return _grouping; }
+  QString const& title() const { return _title; }
+  QString const& subtitle() const { return _subtitle; }
+  int imageVersion() const { return _imageVersion; }
+  // The row the item has in the grid, kept by the owner.
+  int row() const { return _row; }
+  void setRow(int row) { _row = row; }
+
+  // The cell picture at dimension pixels (a null image while no art has
+  // arrived); asks for the art as described above.
+  QImage picture(int dimension);
+
+  // Asks for the art at dimension pixels now, replacing earlier promises.
+  void subscribe(int dimension);
+  float requestedDimension() const { return _oldDimension; }
+
+ private:
+  std::vector<QImage> deliveredCovers(int dimension) const;
+
+  SongGrouping _grouping;
+  QString _title;
+  QString _subtitle;
+  QObject* _context;
+  Refresh _refresh;
+  int _imageVersion = 0;
+  int _row = -1;
+  float _oldDimension = 0;
+  bool _largerPending = false;
+  bool _subscribing = false;
+  std::vector<boost::shared_ptr<PromisedImage>> _promises;
+  std::vector<boost::shared_ptr<Base::SignalConnectionTokenBase>> _promiseConnections;
+  // The picture last made, for the version and size it was made at.
+  QImage _picture;
+  int _pictureVersion = -1;
+  int _pictureDimension = -1;
+};
+
+typedef std::shared_ptr<AlbumItem> AlbumItemPtr;
+
+}  // namespace Tulk
+
+#endif  // TULK_APP_ALBUMS_ALBUM_ITEM_H_

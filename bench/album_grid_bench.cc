@@ -1,0 +1,223 @@
+// The album grid for "Albums": from computing the groupings of a library
+// to the first screen of covers painted, against computing the groupings
+// alone in the same run (goal: the grid adds at most 50 ms), and the
+// longest time the GUI thread's event loop stood still while the grid
+// filled (goal: under 50 ms). Libraries of 3,000 songs (a demo library) and
+// 50,000 songs (about 4,000 albums); every cover is there at once, so the
+// first screen decodes and composes the real pictures.
+//
+// Reported per case: ms (all of it), groupings_ms (the baseline),
+// grid_added_ms (the difference), longest_stall_ms, art_requests (one per
+// album of a drawn cell), items_ms (making the cells' items and handing
+// them to the grid, before layout and painting).
+//
+//   build/release/bench/album_grid_bench
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <boost/make_shared.hpp>
+
+#include "app/albums/album_grid_view.h"
+#include "app/albums/album_view_controller.h"
+#include "app/shell/qt_main_queue.h"
+#include "core/contracts/album_art_stash.h"
+#include "core/app/bitmap_image.h"
+#include "core/contracts/image_to_deliver.h"
+#include "core/base/global_locale.h"
+#include "core/model/grouped_playlist.h"
+#include "tests/support/fake_app.h"
+#include "tests/support/fake_song.h"
+
+#include <QBuffer>
+#include <QImage>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisSince(Clock::time_point begin) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
+
+// Every cover arrives at once: one 300-pixel JPEG shared by all albums.
+class InstantStash : public Tulk::AlbumArtStash {
+ public:
+  InstantStash() {
+    QImage image(300, 300, QImage::Format_RGB32);
+    image.fill(QColor(120, 40, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    _cover = boost::make_shared<Gui::BitmapImage>(bytes.begin(), bytes.end());
+  }
+  boost::shared_ptr<Tulk::PromisedImage> art(std::string const&, std::string const&,
+                                             std::string const&, std::string const&,
+                                             long size) override {
+    ++requests;
+    auto promise = boost::make_shared<Tulk::ImageToDeliver>(size);
+    promise->deliver(_cover);
+    return promise;
+  }
+  boost::shared_ptr<Tulk::PromisedImage> artForSong(boost::shared_ptr<Tulk::ISong> const&,
+                                                    long) override {
+    return {};
+  }
+  int requests = 0;
+
+ private:
+  boost::shared_ptr<Gui::IPaintable> _cover;
+};
+
+class AlbumsPlaylist : public Tulk::IPlaylist {
+ public:
+  AlbumsPlaylist() : IPlaylist(boost::weak_ptr<Tulk::ISession>()) {}
+  std::string id() override { return "albums"; }
+  std::string name() override { return "Albums"; }
+  void setName(std::string const&) override {}
+  boost::shared_ptr<Tulk::ISongArray> songArray() override { return {}; }
+  boost::shared_ptr<Tulk::ISongIntent> intentForSongs(
+      std::vector<Tulk::SongEntry> const&) override {
+    return {};
+  }
+  bool hasGroupings() override { return true; }
+};
+
+// songs / 12.5 albums by songs / 50 artists.
+std::vector<Tulk::SongEntry> const& library(int songs) {
+  static std::map<int, std::vector<Tulk::SongEntry>> libraries;
+  std::vector<Tulk::SongEntry>& entries = libraries[songs];
+  if (!entries.empty()) return entries;
+  int const albums = std::max(1, songs * 2 / 25);
+  int const artists = std::max(1, songs / 50);
+  for (int i = 0; i < songs; ++i) {
+    int const album = i % albums;
+    auto song = Tulk::FakeSong::create(
+        "song-" + std::to_string(i),
+        {{"title", "Song " + std::to_string(i)},
+         {"album", "Album " + std::to_string(album)},
+         {"artist", "Artist " + std::to_string(album % artists)},
+         {"albumArtUrl", "http://127.0.0.1/art/" + std::to_string(album)}});
+    entries.push_back(Tulk::SongEntry(song));
+  }
+  return entries;
+}
+
+struct Run {
+  double total = 0;
+  double groupings = 0;
+  double stall = 0;
+  double apply = 0;
+  int requests = 0;
+};
+
+Run openAlbums(int songs) {
+  std::vector<Tulk::SongEntry> const& entries = library(songs);
+  auto app = Tulk::FakeApp::install();
+  auto stash = boost::make_shared<InstantStash>();
+  app->setAlbumArtStash(stash);
+  auto playlist = boost::make_shared<AlbumsPlaylist>();
+  Tulk::AlbumViewController controller(app);
+  Tulk::AlbumGridView view;
+  view.resize(1000, 700);
+  controller.setView(&view);
+  view.show();
+  QApplication::processEvents();
+
+  // The event loop's heartbeat: the longest gap between two turns.
+  QElapsedTimer beat;
+  double longest = 0;
+  QTimer heartbeat;
+  heartbeat.setInterval(0);
+  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+    longest = std::max(longest, beat.nsecsElapsed() / 1e6);
+    beat.restart();
+  });
+
+  Run run;
+  QEventLoop loop;
+  struct Painted : QObject {
+    QEventLoop* loop;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) QTimer::singleShot(0, loop, [l = loop] { l->quit(); });
+      return false;
+    }
+  } painted;
+  painted.loop = &loop;
+
+  Clock::time_point const begin = Clock::now();
+  // The core computes the groupings on its own executor; they reach the
+  // browser through the main queue.
+  std::vector<Tulk::SongGrouping> const groupings =
+      Tulk::GroupedPlaylist::computeGroupings(entries, {"album", "artist"}, Tulk::SongPredicate());
+  run.groupings = millisSince(begin);
+  playlist->groupings() = groupings;
+  beat.start();
+  heartbeat.start();
+  QTimer::singleShot(0, &controller, [&] {
+    view.viewport()->installEventFilter(&painted);
+    Clock::time_point const applying = Clock::now();
+    controller.setBrowserPlaylist(playlist);
+    run.apply = millisSince(applying);
+  });
+  loop.exec();
+  run.total = millisSince(begin);
+  heartbeat.stop();
+  run.stall = longest;
+  run.requests = stash->requests;
+  view.viewport()->removeEventFilter(&painted);
+  return run;
+}
+
+void BM_OpenAlbumsUntilFirstScreenPainted(benchmark::State& state) {
+  int const songs = static_cast<int>(state.range(0));
+  library(songs);
+  Run sum;
+  for (auto _ : state) {
+    Run const run = openAlbums(songs);
+    sum.total += run.total;
+    sum.groupings += run.groupings;
+    sum.stall = std::max(sum.stall, run.stall);
+    sum.apply += run.apply;
+    sum.requests = run.requests;
+    state.SetIterationTime(run.total / 1000.0);
+  }
+  double const n = static_cast<double>(state.iterations());
+  state.counters["ms"] = sum.total / n;
+  state.counters["groupings_ms"] = sum.groupings / n;
+  state.counters["grid_added_ms"] = (sum.total - sum.groupings) / n;
+  state.counters["ratio"] = sum.total / sum.groupings;
+  state.counters["longest_stall_ms"] = sum.stall;
+  state.counters["art_requests"] = sum.requests;
+  state.counters["items_ms"] = sum.apply / n;
+}
+
+}  // namespace
+
+BENCHMARK(BM_OpenAlbumsUntilFirstScreenPainted)
+    ->Arg(3000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  Tulk::QtMainQueue::install();
+  Base::initGlobalLocale();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  Tulk::QtMainQueue::uninstall();
+  return 0;
+}

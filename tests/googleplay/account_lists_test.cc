@@ -1,0 +1,150 @@
+// The account's lists as a signed-in user meets them against the stand-in:
+// followed shared playlists, the joined "Thumbs Up", a new playlist going
+// into name editing, and a playlist that holds one song twice.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/contracts/playlist_category.h"
+#include "core/googleplay/remote_google_playlist.h"
+#include "tests/googleplay/account_test_util.h"
+
+namespace Tulk {
+namespace {
+
+Standin::ServiceSong catalogueSong(std::string const& id) {
+  Standin::ServiceSong song;
+  song.id = id;
+  song.title = "Title " + id;
+  song.artist = "Far Artist";
+  song.album = "Far Album";
+  return song;
+}
+
+std::vector<std::string> songIds(boost::shared_ptr<ISongArray> const& songs) {
+  std::vector<std::string> ids;
+  if (!songs) return ids;
+  for (SongEntry const& entry : songs->allEntries()) ids.push_back(entry.song()->id());
+  return ids;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> ids) {
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+class AccountListsTest : public AccountTest {
+ protected:
+  void SetUp() override {
+    AccountTest::SetUp();
+    // "song-0" is rated 5, the others not.
+    service.setLibrary(Standin::MusicService::makeLibrary(3), 100);
+    service.setCatalogue({catalogueSong("Ta"), catalogueSong("Tb"), catalogueSong("Tc")});
+    service.setThumbsUp({catalogueSong("Ta"), catalogueSong("Tb")});
+    service.addPlaylist("pl-own", "Mine", {"song-1", "song-2", "song-1"});
+    service.addSharedPlaylist("pl-shared", "Friends", "share-1", {"Tc", "Ta"});
+    start();
+    googlePlay->connect();
+    ASSERT_TRUE(runUntil([&] {
+      return googlePlay->state() == GooglePlayService::Connected && idle() && librarySize() == 3;
+    }));
+  }
+
+  boost::shared_ptr<IPlaylist> playlistNamed(std::string const& name) {
+    for (auto const& playlist : session()->userPlaylists())
+      if (playlist->name() == name) return playlist;
+    return boost::shared_ptr<IPlaylist>();
+  }
+
+  PlaylistCategory categoryOfType(int type) {
+    for (PlaylistCategory const& category : session()->categories())
+      if (category.type() == type) return category;
+    ADD_FAILURE() << "no category of type " << type;
+    return PlaylistCategory("", type, false);
+  }
+};
+
+TEST_F(AccountListsTest, AFollowedSharedPlaylistShowsWithItsSongs) {
+  std::vector<std::string> names;
+  PlaylistCategory const category = categoryOfType(5);
+  for (auto const& playlist : category.playlists()) names.push_back(playlist->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Friends", "Mine"}));
+
+  auto shared = boost::dynamic_pointer_cast<RemoteGooglePlaylist>(playlistNamed("Friends"));
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->id(), "pl-shared");
+  EXPECT_TRUE(shared->isRemovable());
+  boost::shared_ptr<ISongArray> songs = shared->songArray();
+  ASSERT_TRUE(runUntil([&] { return songs->count() == 2; }));
+  EXPECT_EQ(songIds(songs), (std::vector<std::string>{"Tc", "Ta"}));
+  ASSERT_EQ(service.callsTo("loadsharedplaylist").size(), 1u);
+  EXPECT_EQ(service.callsTo("loadsharedplaylist")[0].params[0].asString(), "share-1");
+
+  // A further fetch makes a new object for it; a user playlist keeps its own.
+  boost::shared_ptr<IPlaylist> own = playlistNamed("Mine");
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] { return service.callsTo("loadplaylist").size() == 2u && idle(); }));
+  ASSERT_TRUE(runUntil([&] { return playlistNamed("Friends") != shared; }));
+  EXPECT_EQ(playlistNamed("Mine"), own);
+}
+
+TEST_F(AccountListsTest, ThumbsUpJoinsTheLibrarysAndTheServicesLists) {
+  std::vector<boost::shared_ptr<IPlaylist>> autos = categoryOfType(6).playlists();
+  ASSERT_EQ(autos.size(), 4u);
+  EXPECT_EQ(autos[0]->name(), "Thumbs Up");
+  EXPECT_EQ(autos[1]->name(), "Thumbs Down");
+  boost::shared_ptr<ISongArray> songs = autos[0]->songArray();
+  ASSERT_TRUE(songs);
+  ASSERT_TRUE(runUntil([&] { return songs->count() == 3; })) << songs->count();
+  EXPECT_EQ(sorted(songIds(songs)), (std::vector<std::string>{"Ta", "Tb", "song-0"}));
+  EXPECT_EQ(service.callsTo("getephemthumbsup").size(), 1u);
+}
+
+TEST_F(AccountListsTest, ANewPlaylistIsOfferedForRenaming) {
+  session()->createUserPlaylist({}, "Fresh");
+  ASSERT_TRUE(runUntil([&] { return !app->editedPlaylists().empty(); }));
+  std::vector<boost::shared_ptr<IPlaylist>> edited = app->editedPlaylists();
+  ASSERT_EQ(edited.size(), 1u);
+  EXPECT_EQ(edited[0]->name(), "Fresh");
+  ASSERT_TRUE(runUntil([&] { return playlistNamed("Fresh") != nullptr; }));
+  EXPECT_EQ(playlistNamed("Fresh"), edited[0]);
+}
+
+TEST_F(AccountListsTest, APlaylistHoldingASongTwiceShowsBothEntriesAfterARestart) {
+  boost::shared_ptr<IPlaylist> own = playlistNamed("Mine");
+  ASSERT_TRUE(own);
+  EXPECT_EQ(songIds(own->songArray()), (std::vector<std::string>{"song-1", "song-2", "song-1"}));
+  // Every entry has a record of its own in the store.
+  ASSERT_TRUE(runUntil([&] {
+    return session()
+               ->document()
+               ->fetch(songEntityDescription(), Base::DbPredicate("playlist", "pl-own", 0),
+                       boost::weak_ptr<void const>())
+               .size() == 3;
+  }));
+
+  service.holdBackPage(1);
+  restart();
+  googlePlay->restore();
+  ASSERT_TRUE(runUntil([&] {
+    boost::shared_ptr<IPlaylist> shown = session() ? playlistNamed("Mine") : nullptr;
+    return shown && shown->songArray()->count() == 3;
+  }));
+  // Still loading: the service has not answered yet.
+  EXPECT_FALSE(idle());
+  boost::shared_ptr<IPlaylist> stored = playlistNamed("Mine");
+  EXPECT_EQ(sorted(songIds(stored->songArray())),
+            (std::vector<std::string>{"song-1", "song-1", "song-2"}));
+  std::vector<std::string> entries;
+  for (SongEntry const& entry : stored->songArray()->allEntries()) entries.push_back(entry.entryId());
+  EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()).size(), 3u);
+
+  service.releasePages();
+  ASSERT_TRUE(runUntil([&] { return idle(); }));
+  EXPECT_EQ(songIds(playlistNamed("Mine")->songArray()),
+            (std::vector<std::string>{"song-1", "song-2", "song-1"}));
+}
+
+}  // namespace
+}  // namespace Tulk

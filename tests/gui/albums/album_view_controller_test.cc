@@ -1,0 +1,267 @@
+// The album browser in a window: coalesced reloads, the anchor and the
+// selection, selection both ways, the double-click play, larger art after
+// "AlbumCellSize" grows, art only for drawn cells.
+#include "app/albums/album_view_controller.h"
+
+#include <set>
+
+#include <QAbstractItemModelTester>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/albums/album_browser_model.h"
+#include "app/albums/album_grid_view.h"
+#include "core/base/global_locale.h"
+#include "tests/gui/albums/album_doubles.h"
+#include "tests/support/fake_app.h"
+
+namespace Tulk {
+namespace {
+
+class AlbumViewControllerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Base::initGlobalLocale(); }
+
+  void SetUp() override {
+    app = FakeApp::install();
+    app->fakePreferences().setIntegerForKey("AlbumCellSize", 100);
+    stash = boost::make_shared<RecordingStash>();
+    app->setAlbumArtStash(stash);
+    playlist = boost::make_shared<GroupedStub>();
+    controller.reset(new AlbumViewController(app));
+    view.reset(new AlbumGridView());
+    view->resize(500, 400);
+    controller->setView(view.get());
+    tester.reset(new QAbstractItemModelTester(controller->model(),
+                                              QAbstractItemModelTester::FailureReportingMode::Fatal));
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  }
+
+  void TearDown() override {
+    tester.reset();
+    view.reset();
+    controller.reset();
+  }
+
+  std::vector<std::string> shownTitles() {
+    std::vector<std::string> titles;
+    for (SongGrouping const& shown : controller->model()->groupings())
+      titles.push_back(shown.title());
+    return titles;
+  }
+
+  std::vector<std::string> many(int count, std::string const& prefix = "Album ") {
+    std::vector<std::string> titles;
+    for (int i = 0; i < count; ++i) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%04d", i);
+      titles.push_back(prefix + number);
+    }
+    return titles;
+  }
+
+  void clickRow(int row) {
+    QRect const cell = view->visualRect(controller->model()->index(row));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+
+  boost::shared_ptr<FakeApp> app;
+  boost::shared_ptr<RecordingStash> stash;
+  boost::shared_ptr<GroupedStub> playlist;
+  std::unique_ptr<AlbumViewController> controller;
+  std::unique_ptr<AlbumGridView> view;
+  std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+TEST_F(AlbumViewControllerTest, ANewPlaylistShowsAtOnceLaterValuesCoalesceToOneReloadASecond) {
+  playlist->groupings() = groupings({"A", "B"});
+  QSignalSpy resets(controller->model(), &QAbstractItemModel::modelReset);
+  controller->setBrowserPlaylist(playlist);
+  EXPECT_EQ(resets.count(), 1);
+  EXPECT_EQ(shownTitles(), (std::vector<std::string>{"A", "B"}));
+  // The same playlist again changes nothing.
+  controller->setBrowserPlaylist(playlist);
+  // Ten deliveries within a second: one reload, a second after the first.
+  QElapsedTimer sinceFirst;
+  qint64 reloadedAfter = -1;
+  QObject::connect(controller->model(), &QAbstractItemModel::modelReset, controller.get(),
+                   [&] { reloadedAfter = sinceFirst.elapsed(); });
+  for (int i = 0; i < 10; ++i) {
+    std::vector<std::string> titles = {"A", "B"};
+    titles.push_back("C" + std::to_string(i));
+    playlist->groupings() = groupings(titles);
+    QTest::qWait(0);  // delivered through the main queue
+    if (i == 0) sinceFirst.start();
+  }
+  EXPECT_EQ(controller->visibleGroupings().size(), 3u);
+  EXPECT_EQ(resets.count(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return resets.count() == 2; }, 3000));
+  EXPECT_GE(reloadedAfter, 950);
+  EXPECT_EQ(shownTitles(), (std::vector<std::string>{"A", "B", "C9"}));
+  QTest::qWait(1200);
+  EXPECT_EQ(resets.count(), 2);
+  // An empty playlist keeps what is shown.
+  controller->setBrowserPlaylist(boost::shared_ptr<IPlaylist>());
+  EXPECT_EQ(shownTitles().size(), 3u);
+}
+
+TEST_F(AlbumViewControllerTest, AtTheTopAReloadNeitherScrollsNorLosesTheSelectedGrouping) {
+  playlist->groupings() = groupings(many(200));
+  controller->setBrowserPlaylist(playlist);
+  QTest::qWait(50);
+  clickRow(2);
+  EXPECT_EQ(playlist->selections, (std::vector<std::string>{"Album 0002"}));
+  // A grouping comes in before the selected one.
+  std::vector<std::string> titles = many(200);
+  titles.insert(titles.begin(), "Aaa first");
+  playlist->groupings() = groupings(titles);
+  QTest::qWait(1200);
+  EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+  ASSERT_EQ(view->selectedRows(), (std::vector<int>{3}));
+  // Restoring the selection tells the playlist nothing.
+  EXPECT_EQ(playlist->selections.size(), 1u);
+}
+
+TEST_F(AlbumViewControllerTest, FurtherDownTheReloadKeepsTheMiddleInView) {
+  playlist->groupings() = groupings(many(400));
+  controller->setBrowserPlaylist(playlist);
+  QTest::qWait(50);
+  view->scrollTo(controller->model()->index(200), QAbstractItemView::PositionAtCenter);
+  QTest::qWait(50);
+  std::vector<int> const before = view->visibleRows();
+  ASSERT_FALSE(before.empty());
+  ASSERT_NE(before.front(), 0);
+  int const middle = (before.front() + before.back()) / 2;
+  // Many groupings come in before: the grouping now at the middle position
+  // is scrolled into view.
+  std::vector<std::string> titles = many(400);
+  std::vector<std::string> const front = many(100, "Aaa ");
+  titles.insert(titles.begin(), front.begin(), front.end());
+  playlist->groupings() = groupings(titles);
+  QTest::qWait(1200);
+  std::vector<int> const after = view->visibleRows();
+  EXPECT_NE(std::find(after.begin(), after.end(), middle), after.end());
+}
+
+TEST_F(AlbumViewControllerTest, SelectionGoesBothWaysAndTheEmptyGroupingChangesNothing) {
+  playlist->groupings() = groupings({"A", "B", "C", "D"});
+  controller->setBrowserPlaylist(playlist);
+  QTest::qWait(50);
+  QSignalSpy searches(controller.get(), &AlbumViewController::searchRequested);
+  clickRow(1);
+  EXPECT_EQ(playlist->selections, (std::vector<std::string>{"B"}));
+  EXPECT_EQ(searches.count(), 1);
+  // The core's selected grouping selects its cell and says so in the log.
+  static std::vector<std::string> lines;
+  lines.clear();
+  QtMessageHandler const previous = qInstallMessageHandler(
+      [](QtMsgType, QMessageLogContext const&, QString const& message) {
+        lines.push_back(message.toStdString());
+      });
+  playlist->selectedGrouping().signal(grouping("D"));
+  QTest::qWait(50);
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(view->selectedRows(), (std::vector<int>{3}));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "seleeee: 3"), lines.end());
+  // The empty grouping (the sidebar's current row clicked again) changes
+  // nothing.
+  playlist->selectedGrouping().signal(SongGrouping());
+  QTest::qWait(50);
+  EXPECT_EQ(view->selectedRows(), (std::vector<int>{3}));
+}
+
+TEST_F(AlbumViewControllerTest, AClickOnACellWhoseGroupingHasGoneIsIgnored) {
+  playlist->groupings() = groupings({"A", "B", "C", "D"});
+  controller->setBrowserPlaylist(playlist);
+  QTest::qWait(50);
+  // New groupings: the grid still shows the old ones for up to a second.
+  playlist->groupings() = groupings({"C", "D"});
+  QTest::qWait(50);
+  ASSERT_EQ(shownTitles().size(), 4u);
+  clickRow(1);  // B: gone
+  EXPECT_TRUE(playlist->selections.empty());
+  clickRow(3);  // D: index 1 of the new list, still there
+  EXPECT_EQ(playlist->selections, (std::vector<std::string>{"D"}));
+  QTest::qWait(1200);
+  EXPECT_EQ(shownTitles(), (std::vector<std::string>{"C", "D"}));
+  EXPECT_EQ(view->selectedRows(), (std::vector<int>{1}));
+}
+
+TEST_F(AlbumViewControllerTest, DoubleClickPlaysHalfASecondLater) {
+  playlist->groupings() = groupings({"A", "B"});
+  controller->setBrowserPlaylist(playlist);
+  QTest::qWait(50);
+  QElapsedTimer sinceClick;
+  qint64 playedAfter = -1;
+  int plays = 0;
+  QObject::connect(controller.get(), &AlbumViewController::playFirstRequested, controller.get(),
+                   [&] {
+                     ++plays;
+                     playedAfter = sinceClick.elapsed();
+                   });
+  QRect const cell = view->visualRect(controller->model()->index(1));
+  sinceClick.start();
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return plays == 1; }, 3000));
+  EXPECT_GE(playedAfter, 490);
+}
+
+TEST_F(AlbumViewControllerTest, ArtIsAskedForDrawnCellsOnlyAndLargerAfterTheCellsGrow) {
+  playlist->groupings() = groupings(many(300));
+  controller->setBrowserPlaylist(playlist);
+  QTest::qWait(100);
+  std::vector<int> const drawn = view->visibleRows();
+  ASSERT_FALSE(drawn.empty());
+  ASSERT_LT(drawn.size(), 300u);
+  // One request per drawn cell (one album each), at the drawn pixel size.
+  std::set<std::string> asked;
+  for (auto const& request : stash->requests) asked.insert(request.album);
+  std::set<std::string> expected;
+  for (int row : drawn) expected.insert(controller->model()->item(row)->title().toStdString());
+  EXPECT_EQ(asked, expected);
+  EXPECT_EQ(stash->requests.size(), expected.size());
+  int const pixels = static_cast<int>(100 * view->devicePixelRatioF());
+  for (auto const& request : stash->requests) EXPECT_EQ(request.size, pixels);
+
+  // A cover arriving redraws its cell.
+  QSignalSpy changed(controller->model(), &QAbstractItemModel::dataChanged);
+  stash->requests.front().promise->deliver(RecordingStash::cover(Qt::red));
+  QTest::qWait(50);
+  EXPECT_EQ(changed.count(), 1);
+
+  // Bigger cells: larger art a second later, for the cells drawn again.
+  std::size_t const before = stash->requests.size();
+  long const largerSize = static_cast<long>(150 * view->devicePixelRatioF());
+  auto largerCount = [&] {
+    std::size_t count = 0;
+    for (std::size_t i = before; i < stash->requests.size(); ++i)
+      if (stash->requests[i].size == largerSize) ++count;
+    return count;
+  };
+  QElapsedTimer sinceGrown;
+  sinceGrown.start();
+  app->fakePreferences().setIntegerForKey("AlbumCellSize", 150);
+  controller->setZoomValue();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return largerCount() > 0; }, 4000));
+  EXPECT_GE(sinceGrown.elapsed(), 990);
+  QTest::qWait(200);
+  EXPECT_EQ(largerCount(), stash->requests.size() - before);
+  // Smaller cells ask for nothing new: only cells drawn for the first time
+  // ask, at their first drawing.
+  std::size_t const grown = stash->requests.size();
+  std::set<std::string> before150;
+  for (std::size_t i = 0; i < grown; ++i) before150.insert(stash->requests[i].album);
+  app->fakePreferences().setIntegerForKey("AlbumCellSize", 100);
+  controller->setZoomValue();
+  QTest::qWait(1300);
+  for (std::size_t i = grown; i < stash->requests.size(); ++i)
+    EXPECT_EQ(before150.count(stash->requests[i].album), 0u) << stash->requests[i].album;
+}
+
+}  // namespace
+}  // namespace Tulk

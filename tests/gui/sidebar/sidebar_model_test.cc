@@ -1,0 +1,255 @@
+// The sidebar model: incremental updates from category changes (a table of
+// changes and the rows they give), drops, renaming.
+#include "app/sidebar/sidebar_model.h"
+
+#include <QAbstractItemModelTester>
+#include <QMimeData>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/song_mime.h"
+#include "app/sidebar/click_timing.h"
+#include "app/sidebar/sidebar_delegate.h"
+#include "tests/gui/sidebar/sidebar_doubles.h"
+#include "tests/support/fake_app.h"
+
+namespace Tulk {
+namespace {
+
+typedef boost::shared_ptr<StubPlaylist> P;
+
+// Shared playlists, so that a case can name the same playlist twice.
+P const A = stubPlaylist("a", "A");
+P const B = stubPlaylist("b", "B");
+P const C = stubPlaylist("c", "C");
+P const D = stubPlaylist("d", "D");
+P const X = stubPlaylist("x", "X");
+
+SidebarTree::Wanted wanted(std::vector<std::pair<std::string, std::vector<P>>> const& categories) {
+  SidebarTree::Wanted result;
+  for (auto const& category : categories) {
+    result.categories.push_back(category.first);
+    std::vector<PlaylistWrapperPtr> wrappers;
+    for (P const& playlist : category.second)
+      wrappers.push_back(std::make_shared<PlaylistWrapper>(playlist));
+    result.playlists[category.first] = wrappers;
+  }
+  return result;
+}
+
+// Headers as shown (upper case), spacers as "-", playlists by name.
+std::vector<std::string> rows(SidebarModel const& model) {
+  std::vector<std::string> result;
+  for (int row = 0; row < model.rowCount(); ++row) {
+    QModelIndex const index = model.index(row);
+    int const kind = index.data(SidebarModel::KindRole).toInt();
+    if (kind == SidebarTree::Spacer)
+      result.push_back("-");
+    else
+      result.push_back(index.data().toString().toStdString());
+  }
+  return result;
+}
+
+struct UpdateCase {
+  char const* what;
+  std::vector<std::pair<std::string, std::vector<P>>> before;
+  std::vector<std::pair<std::string, std::vector<P>>> after;
+  std::vector<std::string> rows;
+  bool changed;
+};
+
+TEST(SidebarModelTest, CategoryChangesGiveTheseRowsWithoutAReset) {
+  std::vector<UpdateCase> const cases = {
+      {"first build: no spacer before the first header",
+       {},
+       {{"All", {A, B}}, {"Auto Playlists", {C}}},
+       {"ALL", "A", "B", "-", "AUTO PLAYLISTS", "C"},
+       true},
+      {"the first category vanishes: the spacer before the second stays first",
+       {{"All", {A, B}}, {"Auto Playlists", {C}}},
+       {{"Auto Playlists", {C}}},
+       {"-", "AUTO PLAYLISTS", "C"},
+       true},
+      {"a middle category takes its rows and the spacer before it",
+       {{"All", {A}}, {"Mine", {B}}, {"Auto", {C}}},
+       {{"All", {A}}, {"Auto", {C}}},
+       {"ALL", "A", "-", "AUTO", "C"},
+       true},
+      {"a new category is appended after a spacer even when listed first",
+       {{"All", {A, B}}, {"Auto Playlists", {C}}},
+       {{"New", {D}}, {"All", {A, B}}, {"Auto Playlists", {C}}},
+       {"ALL", "A", "B", "-", "AUTO PLAYLISTS", "C", "-", "NEW", "D"},
+       true},
+      {"a new playlist at index j goes to j",
+       {{"All", {A, B}}},
+       {{"All", {A, X, B}}},
+       {"ALL", "A", "X", "B"},
+       true},
+      {"a new playlist past the category's rows goes to the end",
+       {{"All", {A}}},
+       {{"All", {A, A, X}}},
+       {"ALL", "A", "X"},
+       true},
+      {"rows shown keep their place when the core's order changes",
+       {{"All", {A, B, C}}},
+       {{"All", {C, B, A}}},
+       {"ALL", "A", "B", "C"},
+       false},
+      {"removed playlists go, the others stay",
+       {{"All", {A, B, C, D}}},
+       {{"All", {A, D}}},
+       {"ALL", "A", "D"},
+       true},
+      {"a category without playlists still shows its header",
+       {{"All", {A}}},
+       {{"All", {A}}, {"Empty", {}}},
+       {"ALL", "A", "-", "EMPTY"},
+       true},
+      {"nothing changed",
+       {{"All", {A}}},
+       {{"All", {A}}},
+       {"ALL", "A"},
+       false},
+  };
+  auto app = FakeApp::install();
+  for (UpdateCase const& c : cases) {
+    SCOPED_TRACE(c.what);
+    SidebarModel model(app);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.update(wanted(c.before));
+    QSignalSpy resets(&model, &QAbstractItemModel::modelAboutToBeReset);
+    EXPECT_EQ(model.update(wanted(c.after)), c.changed);
+    EXPECT_EQ(rows(model), c.rows);
+    EXPECT_EQ(resets.count(), 0);
+  }
+}
+
+TEST(SidebarModelTest, RowsThatStayKeepTheirWrapperAndRenamedPlaylistsKeepTheirRow) {
+  auto app = FakeApp::install();
+  SidebarModel model(app);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  P const before = stubPlaylist("same-id", "Old name");
+  P const renamed = stubPlaylist("same-id", "New name");
+  model.update(wanted({{"All", {A, before}}}));
+  PlaylistWrapperPtr const wrapper = model.tree().playlist(2);
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+  EXPECT_FALSE(model.update(wanted({{"All", {A, renamed}}})));
+  EXPECT_EQ(inserted.count(), 0);
+  EXPECT_EQ(removed.count(), 0);
+  EXPECT_EQ(model.tree().playlist(2), wrapper);
+  EXPECT_EQ(wrapper->name(), "Old name");
+}
+
+TEST(SidebarModelTest, InsertsAndRemovesAreSignalledRowByRow) {
+  auto app = FakeApp::install();
+  SidebarModel model(app);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  model.update(wanted({{"All", {A, B, C}}, {"Auto", {D}}}));
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+  // B goes (row 2), X comes at index 2 of the new list (row 3 after B left),
+  // "Auto" goes with the spacer before it (rows 4 to 6 at that time).
+  model.update(wanted({{"All", {A, C, X}}}));
+  ASSERT_EQ(removed.count(), 2);
+  EXPECT_EQ(removed[0][1].toInt(), 2);
+  EXPECT_EQ(removed[0][2].toInt(), 2);
+  EXPECT_EQ(removed[1][1].toInt(), 4);
+  EXPECT_EQ(removed[1][2].toInt(), 6);
+  ASSERT_EQ(inserted.count(), 1);
+  EXPECT_EQ(inserted[0][1].toInt(), 3);
+  EXPECT_EQ(rows(model), (std::vector<std::string>{"ALL", "A", "C", "X"}));
+}
+
+TEST(SidebarModelTest, SongsDropOnPlaylistsThatOfferAnIntentOnly) {
+  auto app = FakeApp::install();
+  SidebarModel model(app);
+  P const takes = stubPlaylist("takes", "Takes");
+  takes->dropIntent = boost::make_shared<RecordingSongIntent>();
+  P const refuses = stubPlaylist("refuses", "Refuses");
+  model.update(wanted({{"All", {takes, refuses}}, {"Auto", {takes}}}));
+  // Rows: 0 ALL, 1 Takes, 2 Refuses, 3 spacer, 4 AUTO, 5 Takes.
+  std::vector<SongEntry> const dragged = {SongEntry(boost::shared_ptr<ISong>(), "entry-1")};
+  app->dragManager().setDraggedSongs(boost::shared_ptr<ISongArray>(), dragged);
+  QMimeData songs;
+  songs.setData(QString::fromLatin1(kSongMimeType), "entry-1\n");
+  QMimeData text;
+  text.setText("entry-1");
+
+  struct DropCase {
+    char const* what;
+    QMimeData const* data;
+    int row;        // between rows: the row below
+    int onRow;      // on a row
+    bool accepted;
+  };
+  std::vector<DropCase> const cases = {
+      {"on a playlist that offers an intent", &songs, -1, 1, true},
+      {"between rows", &songs, 1, -1, false},
+      {"on a header", &songs, -1, 0, false},
+      {"on a header even when the playlist below would take it", &songs, -1, 4, false},
+      {"on a spacer", &songs, -1, 3, false},
+      {"on a playlist without an intent", &songs, -1, 2, false},
+      {"below the last row", &songs, -1, -1, false},
+      {"not songs", &text, -1, 1, false},
+  };
+  for (DropCase const& c : cases) {
+    SCOPED_TRACE(c.what);
+    QModelIndex const parent = c.onRow >= 0 ? model.index(c.onRow) : QModelIndex();
+    EXPECT_EQ(model.canDropMimeData(c.data, Qt::CopyAction, c.row, 0, parent), c.accepted);
+    std::size_t const before = takes->dropIntent->applied.size();
+    EXPECT_EQ(model.dropMimeData(c.data, Qt::CopyAction, c.row, 0, parent), c.accepted);
+    ASSERT_EQ(takes->dropIntent->applied.size(), before + (c.accepted ? 1 : 0));
+    if (c.accepted) {
+      EXPECT_EQ(takes->dropIntent->applied.back(), dragged);
+    }
+  }
+}
+
+TEST(SidebarModelTest, NamesAreEditableOnlyWhileEditingIsOnAndGoToThePlaylistAsTyped) {
+  auto app = FakeApp::install();
+  SidebarModel model(app);
+  P const mine = stubPlaylist("mine", "Mine");
+  mine->renamable = true;
+  P const fixed = stubPlaylist("fixed", "Fixed");
+  model.update(wanted({{"All", {mine, fixed}}}));
+  EXPECT_FALSE(model.flags(model.index(1)) & Qt::ItemIsEditable);
+  model.setEditingEnabled(true);
+  EXPECT_TRUE(model.flags(model.index(1)) & Qt::ItemIsEditable);
+  EXPECT_FALSE(model.flags(model.index(2)) & Qt::ItemIsEditable);
+  EXPECT_FALSE(model.flags(model.index(0)) & Qt::ItemIsEditable);
+  EXPECT_TRUE(model.setData(model.index(1), QString("Road trip"), Qt::EditRole));
+  EXPECT_TRUE(model.setData(model.index(1), QString(), Qt::EditRole));
+  EXPECT_EQ(mine->names, (std::vector<std::string>{"Road trip", ""}));
+}
+
+TEST(SidebarModelTest, ClickTiming) {
+  struct Case {
+    double elapsed;
+    bool renamable;
+    bool selected;
+    SingleClickAction action;
+  };
+  std::vector<Case> const cases = {
+      {0.05, true, true, SingleClickAction::Nothing},
+      {0.1, false, false, SingleClickAction::Nothing},
+      {0.2, true, true, SingleClickAction::CurrentRowClicked},
+      {0.55, true, true, SingleClickAction::CurrentRowClicked},
+      {0.6, true, true, SingleClickAction::StartEditing},
+      {0.6, true, false, SingleClickAction::Nothing},
+      {0.6, false, true, SingleClickAction::CurrentRowClicked},
+      {5.0, false, false, SingleClickAction::CurrentRowClicked},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.elapsed);
+    EXPECT_EQ(singleClickAction(c.elapsed, c.renamable, c.selected), c.action);
+  }
+  EXPECT_EQ(sidebarRowHeight(SidebarTree::Playlist, 24), 24);
+  EXPECT_EQ(sidebarRowHeight(SidebarTree::Header, 24), 21);
+  EXPECT_EQ(sidebarRowHeight(SidebarTree::Spacer, 24), 16);
+}
+
+}  // namespace
+}  // namespace Tulk
