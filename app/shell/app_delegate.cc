@@ -1,9 +1,13 @@
 #include "app/shell/app_delegate.h"
 
+#include <memory>
 #include <thread>
+
+#include <boost/make_shared.hpp>
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +15,11 @@
 #include <QPushButton>
 #include <QSplitter>
 
+#include "app/prefs/equaliser_controller.h"
+#include "app/prefs/equaliser_window.h"
+#include "app/prefs/last_fm_controller.h"
+#include "app/prefs/last_fm_pane.h"
+#include "app/prefs/playback_bridge.h"
 #include "app/prefs/preferences_window.h"
 #include "app/shell/account_file_cleanup.h"
 #include "app/shell/app.h"
@@ -29,6 +38,8 @@
 #include "core/base/global_locale.h"
 #include "core/linux/settings_file_preferences.h"
 #include "core/model/session_manager.h"
+#include "core/model/i_player.h"
+#include "core/playback/playback_controller.h"
 
 namespace Tulk {
 
@@ -72,7 +83,8 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
       _sessionEvents(sessionEvents ? sessionEvents : new DBusSessionEvents(this)),
       _mainWindow(new MainWindow(_settings)),
       _preferences(new PreferencesWindow(_settings)),
-      _announcements(new LaunchAnnouncements(this)) {
+      _announcements(new LaunchAnnouncements(this)),
+      _lastFm(new LastFmController(boost::shared_ptr<IKeychain>(), this)) {
   gSharedDelegate = this;
   buildMenus();
   installCollectionPanes(_mainWindow, _app, _settings);
@@ -81,6 +93,7 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
   connect(_preferences, &PreferencesWindow::connectClicked, this,
           &AppDelegate::connectOrDisconnect);
   connect(_preferences, &PreferencesWindow::themeChanged, this, &AppDelegate::themeChanged);
+  _preferences->setLastFmWidget(new LastFmPane(_lastFm));
   // The message the core shows in place of the song table.
   QPointer<MainWindow> window(_mainWindow);
   _messageConnection = _app->message().connect(
@@ -95,6 +108,10 @@ AppDelegate::~AppDelegate() {
   _googleStateConnection.reset();
   _refreshingConnection.reset();
   _messageConnection.reset();
+  _playedSongConnection.reset();
+  if (_playbackBridge && PlaybackUiBridge::installed() == _playbackBridge) {
+    PlaybackUiBridge::install(boost::shared_ptr<IPlaybackUiBridge>());
+  }
   delete _preferences;
   delete _mainWindow;
 }
@@ -162,6 +179,7 @@ void AppDelegate::buildMenus() {
   connect(minimize, &QAction::triggered, _mainWindow, &QWidget::showMinimized);
   QAction* main = item(window, tr("Tulk"), "mainWindowMenuItem", QKeySequence("Ctrl+1"));
   connect(main, &QAction::triggered, _mainWindow, &MainWindow::bringToFront);
+  item(window, tr("Equalizer"), "equaliserMenuItem", QKeySequence("Ctrl+Alt+E"))->setCheckable(true);
 
   QMenu* help = bar->addMenu(tr("&Help"));
   QAction* feedback = item(help, tr("Send Feedback"), "feedbackMenuItem", QKeySequence());
@@ -172,6 +190,7 @@ void AppDelegate::buildMenus() {
 
 void AppDelegate::applicationWillFinishLaunching() {
   _app->initialize();
+  setUpListening();
   _mainWindow->setSessionEvents(_sessionEvents);
   _mainWindow->viewDidLoad();
   boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
@@ -187,6 +206,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   setUpSplitView();
   countLaunch();
   _preferences->viewDidLoad();
+  setUpEqualiser();
 
   boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
   boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
@@ -214,6 +234,46 @@ void AppDelegate::applicationDidFinishLaunching() {
   if (!_settings->boolForKey("NotFirstRun")) {
     _settings->setBool("NotFirstRun", true);
     _preferences->showWindow();
+  }
+}
+
+// The Last.fm controller hears of every song shown as playing and of the
+// time listened, and of the program becoming active (a granted
+// authorisation completes then).
+void AppDelegate::setUpListening() {
+  _playbackBridge = boost::make_shared<PlaybackBridge>(_lastFm);
+  PlaybackUiBridge::install(_playbackBridge);
+  QPointer<LastFmController> lastFm(_lastFm);
+  if (boost::shared_ptr<IPlayer> const player = _app->player()) {
+    _playedSongConnection = player->playedSong().connect(
+        [lastFm](SongEntry const& entry) {
+          if (lastFm) lastFm->setDisplayedSong(entry.song());
+        },
+        Base::defaultExecutor());
+  }
+  connect(qApp, &QGuiApplication::applicationStateChanged, _lastFm, [lastFm](Qt::ApplicationState state) {
+    if (lastFm && state == Qt::ApplicationActive) lastFm->applicationDidBecomeActive();
+  });
+  _lastFm->appStarted();
+}
+
+// The equaliser panel over the main window, opened from the Window menu.
+void AppDelegate::setUpEqualiser() {
+  boost::shared_ptr<SettingsFilePreferences> const settings = _app->settingsFile();
+  // An output without a volume of its own starts at the stored one: the
+  // slider shows it (through the bridge) and the output takes it.
+  boost::shared_ptr<PlaybackBridge> const bridge = _playbackBridge;
+  auto controller = std::make_unique<EqualiserController>(
+      settings, EqualiserController::playbackOutput(), EqualiserController::pulseDevices(),
+      [bridge](float volume) {
+        if (bridge) bridge->setVolumeSlider(volume);
+        PlaybackController::instance()->setVolume(volume / 100.0f);
+      });
+  _equaliser = new EqualiserWindow(settings, std::move(controller), _mainWindow);
+  QAction* toggle = menuItem(QStringLiteral("equaliserMenuItem"));
+  if (toggle) {
+    connect(toggle, &QAction::toggled, _equaliser, &EqualiserWindow::setWindowVisible);
+    connect(_equaliser, &EqualiserWindow::windowVisibleChanged, toggle, &QAction::setChecked);
   }
 }
 

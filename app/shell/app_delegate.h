@@ -28,6 +28,9 @@ class QWidget;
 namespace Tulk {
 
 class App;
+class EqualiserWindow;
+class LastFmController;
+class PlaybackBridge;
 class LaunchAnnouncements;
 class MainWindow;
 class PreferencesWindow;
@@ -64,6 +67,9 @@ class AppDelegate : public QObject {
 
   MainWindow* mainWindow() const { return _mainWindow; }
   PreferencesWindow* preferencesWindow() const { return _preferences; }
+  LastFmController* lastFmController() const { return _lastFm; }
+  // Made when launching has finished; null before.
+  EqualiserWindow* equaliserWindow() const { return _equaliser; }
   SettingsObserver* settings() const { return _settings; }
   SessionEvents* sessionEvents() const { return _sessionEvents; }
   QMenuBar* menuBar() const;
@@ -92,6 +98,8 @@ class AppDelegate : public QObject {
   void signInStateChanged(int state);
   void setUpSplitView();
   void countLaunch();
+  void setUpListening();
+  void setUpEqualiser();
 
   boost::shared_ptr<App> _app;
   SettingsObserver* _settings;
@@ -99,6 +107,10 @@ class AppDelegate : public QObject {
   MainWindow* _mainWindow;
   PreferencesWindow* _preferences;
   LaunchAnnouncements* _announcements;
+  LastFmController* _lastFm;
+  EqualiserWindow* _equaliser = nullptr;
+  boost::shared_ptr<PlaybackBridge> _playbackBridge;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> _playedSongConnection;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _googleStateConnection;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _refreshingConnection;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _messageConnection;
