@@ -1,7 +1,9 @@
 // Decoding a 4-minute 320 kbps MP3 through a playback item, pulled as fast
-// as it goes, against a bare libmpg123 feed-and-read loop over the same
-// bytes in the same run. Counters: ratio (bare time / item time; goal at
-// least 0.8), the two times, and the heap memory of one live item.
+// as it goes in pulls of 4 KiB (/4096, what an audio callback asks for) and
+// 64 KiB (/65536), against a bare libmpg123 loop over the same bytes in the
+// same run (fed 64 KiB at a time, read into a 64 KiB buffer). Counters:
+// ratio (bare time / item time; goal_ratio 0.9, met 1 or 0), the two
+// times, and the heap memory of one live item.
 //
 // BM_StreamThroughItem does the same with the song served by the stand-in
 // server on 127.0.0.1 as three part URLs and read through PlaybackData:
@@ -80,7 +82,7 @@ size_t bareDecode(std::string const& bytes) {
   mpg123_format_none(handle);
   mpg123_format(handle, 44100, MPG123_STEREO, MPG123_ENC_FLOAT_32);
   mpg123_open_feed(handle);
-  std::vector<unsigned char> out(4096);
+  std::vector<unsigned char> out(65536);
   size_t total = 0;
   size_t fed = 0;
   const size_t chunk = 65536;
@@ -102,9 +104,9 @@ size_t bareDecode(std::string const& bytes) {
   return total;
 }
 
-size_t pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData> const& data) {
+size_t pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData> const& data, int pull = 4096) {
   boost::shared_ptr<Tulk::PlaybackItem> item = Tulk::PlaybackItem::create(data);
-  std::vector<char> out(4096);
+  std::vector<char> out(static_cast<size_t>(pull));
   size_t total = 0;
   for (;;) {
     bool finished = item->isFinished();
@@ -118,9 +120,11 @@ size_t pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData> const& data) {
   return total;
 }
 
-size_t itemDecode(std::string const& bytes) {
-  return pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData>(new BytesData(bytes)));
+size_t itemDecode(std::string const& bytes, int pull) {
+  return pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData>(new BytesData(bytes)), pull);
 }
+
+double const kGoalRatio = 0.9;
 
 // The song's part URLs as the service writes them, on the stand-in.
 std::vector<std::string> serveInParts(Standin::Server& server, std::string const& bytes, int parts) {
@@ -149,7 +153,7 @@ void BM_DecodeThroughItem(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     size_t bare = bareDecode(bytes);
     auto middle = std::chrono::steady_clock::now();
-    size_t through = itemDecode(bytes);
+    size_t through = itemDecode(bytes, static_cast<int>(state.range(0)));
     auto end = std::chrono::steady_clock::now();
     if (bare != through) state.SkipWithError("the item's PCM differs in length");
     bareSeconds += std::chrono::duration<double>(middle - start).count();
@@ -160,8 +164,16 @@ void BM_DecodeThroughItem(benchmark::State& state) {
   state.counters["bare_ms"] = 1000 * bareSeconds / static_cast<double>(state.iterations());
   state.counters["item_ms"] = 1000 * itemSeconds / static_cast<double>(state.iterations());
   state.counters["ratio"] = bareSeconds / itemSeconds;
+  state.counters["goal_ratio"] = kGoalRatio;
+  state.counters["met"] = bareSeconds / itemSeconds >= kGoalRatio ? 1 : 0;
 }
-BENCHMARK(BM_DecodeThroughItem)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_DecodeThroughItem)
+    ->Arg(4096)
+    ->Arg(65536)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3);
 
 void BM_StreamThroughItem(benchmark::State& state) {
   static std::string const bytes = songBytes();

@@ -1,11 +1,19 @@
-// Sorting and filtering a 50,000-song library, each measured against a
-// baseline in the same run: std::stable_sort (or a plain scan) over keys
-// computed beforehand. Reported: our milliseconds, the baseline's, and the
-// ratio. Goals: a full sort under 100 ms, one keystroke under 20 ms.
+// Sorting and filtering a 50,000-song library through the song list the
+// song table reads (Tulk::SortedSongArray over stored songs), each measured
+// against a baseline in the same run: std::stable_sort (or a plain scan)
+// over keys computed beforehand.
 //
-// Each case runs over two kinds of song: /0 a lean record whose reads cost
-// little (what the list's own work costs), /1 songs on the store's managed
-// objects, as the library holds them (their reads then dominate).
+//   BM_SortByColumn/<column>: the complete order after the user clicks a
+//     column (setSortDescriptors, then indexOf of the last entry, which
+//     sorts the whole list at once); goal 30 ms.
+//   BM_FirstRowsAfterSortChange: the first screen after a click.
+//   BM_KeystrokeSeries: typing "summer love" and deleting it again, one
+//     filter and first screen per keystroke; ms is the mean, max_ms the
+//     slowest keystroke; goal 10 ms for the slowest.
+// Counters: ms, baseline_ms, ratio, goal_ms and met (1 met, 0 not).
+//
+// The list fills as the session fills it; the songs' keys are then made as
+// the list's background preparation makes them, before anything is timed.
 //
 //   build/release/bench/model_bench
 #include <algorithm>
@@ -22,9 +30,10 @@
 #include "core/base/global_locale.h"
 #include "core/base/main_queue.h"
 #include "core/model/music_sort.h"
+#include "core/model/persistent_song.h"
+#include "core/model/song_keys.h"
 #include "core/model/song_order.h"
 #include "core/model/sorted_song_array.h"
-#include "core/model/persistent_song.h"
 #include "core/store/managed_object.h"
 
 namespace {
@@ -33,6 +42,8 @@ using Clock = std::chrono::steady_clock;
 using Tulk::SongEntry;
 
 std::size_t const kSongs = 50000;
+double const kSortGoalMs = 30;
+double const kKeystrokeGoalMs = 10;
 
 // A library song: a stored record's attributes, read through the store.
 class RecordSong : public Tulk::PersistentSong {
@@ -43,60 +54,6 @@ class RecordSong : public Tulk::PersistentSong {
   void save() override {}
   boost::shared_ptr<Tulk::ISession> session() const override { return {}; }
   boost::shared_ptr<Tulk::IPlaybackData> playbackData() const override { return {}; }
-};
-
-// A song with its attributes in plain members: reads cost a few string
-// comparisons and a copy.
-class LeanSong : public Tulk::ISong {
- public:
-  explicit LeanSong(std::string const& id) : _id(id) {}
-  void setString(std::string const& key, std::string const& value) override {
-    std::string* field = text(key);
-    if (!field) return;
-    *field = value;
-    if (std::string* norm = text(key + "Norm")) *norm = Base::lowercase(value);
-  }
-  std::string id() const override { return _id; }
-  std::string stringForKey(std::string const& key) const override {
-    std::string const* field = const_cast<LeanSong*>(this)->text(key);
-    return field ? *field : std::string();
-  }
-  std::uint64_t uintForKey(std::string const& key) const override {
-    std::uint64_t const* field = const_cast<LeanSong*>(this)->number(key);
-    return field ? *field : 0;
-  }
-  float floatForKey(std::string const& key) const override {
-    return static_cast<float>(uintForKey(key));
-  }
-  void setUint(std::string const& key, unsigned long long const& value) override {
-    if (std::uint64_t* field = number(key)) *field = value;
-  }
-  void setFloat(std::string const&, float const&) override {}
-  void save() override {}
-  boost::shared_ptr<Tulk::ISession> session() const override { return {}; }
-  boost::shared_ptr<Tulk::IPlaybackData> playbackData() const override { return {}; }
-
- private:
-  std::string* text(std::string const& key) {
-    if (key == "title") return &_title;
-    if (key == "titleNorm") return &_titleNorm;
-    if (key == "artist") return &_artist;
-    if (key == "artistNorm") return &_artistNorm;
-    if (key == "album") return &_album;
-    if (key == "albumNorm") return &_albumNorm;
-    if (key == "genre") return &_genre;
-    return nullptr;
-  }
-  std::uint64_t* number(std::string const& key) {
-    if (key == "year") return &_year;
-    if (key == "track") return &_track;
-    if (key == "disc") return &_disc;
-    if (key == "durationMillis") return &_duration;
-    if (key == "creationDate") return &_created;
-    return nullptr;
-  }
-  std::string _id, _title, _titleNorm, _artist, _artistNorm, _album, _albumNorm, _genre;
-  std::uint64_t _year = 0, _track = 0, _disc = 0, _duration = 0, _created = 0;
 };
 
 double millisSince(Clock::time_point start) {
@@ -114,7 +71,7 @@ std::string pick(std::mt19937& random, std::vector<std::string> const& words, in
 
 // Realistic text: articles, accents, shared artists and albums, a spread of
 // dates added over ten years.
-std::vector<SongEntry> makeLibrary(bool lean) {
+std::vector<SongEntry> makeLibrary() {
   {
     Base::initGlobalLocale();
     std::mt19937 random(42);
@@ -135,17 +92,13 @@ std::vector<SongEntry> makeLibrary(bool lean) {
     for (std::size_t i = 0; i < kSongs; ++i) {
       std::size_t album = random() % albums.size();
       std::string const id = "song-" + std::to_string(i);
-      boost::shared_ptr<Tulk::ISong> song;
-      if (lean) {
-        song.reset(new LeanSong(id));
-      } else {
-        song.reset(new RecordSong());
-        song->setString("id", id);
-      }
+      boost::shared_ptr<Tulk::ISong> song(new RecordSong());
+      song->setString("id", id);
       song->setString("title", pick(random, words, 1 + random() % 4));
       song->setString("artist", artists[album % artists.size()]);
       song->setString("album", albums[album]);
       song->setString("genre", genres[album % genres.size()]);
+      song->setString("albumArtist", artists[(album * 7) % artists.size()]);
       song->setUint("year", 1960 + album % 60);
       song->setUint("track", 1 + random() % 14);
       song->setUint("disc", 1 + random() % 2);
@@ -158,10 +111,21 @@ std::vector<SongEntry> makeLibrary(bool lean) {
   }
 }
 
-std::vector<SongEntry> const& library(benchmark::State const& state) {
-  static std::vector<SongEntry> const lean = makeLibrary(true);
-  static std::vector<SongEntry> const stored = makeLibrary(false);
-  return state.range(0) == 0 ? lean : stored;
+std::vector<SongEntry> const& library() {
+  static std::vector<SongEntry> const songs = [] {
+    std::vector<SongEntry> made = makeLibrary();
+    Tulk::SongKeys::prepare(made);
+    return made;
+  }();
+  return songs;
+}
+
+// The list the song table reads, filled as the session fills it.
+boost::shared_ptr<Tulk::SortedSongArray> filledList() {
+  boost::shared_ptr<Tulk::SortedSongArray> list(new Tulk::SortedSongArray());
+  list->addEntries(library());
+  list->count();
+  return list;
 }
 
 // The baseline key of one song under the first descriptor only.
@@ -185,57 +149,64 @@ std::vector<PrecomputedKey> precomputedKeys(std::vector<SongEntry> const& songs,
   return keys;
 }
 
-// A user types or clicks a few times a second: the background sort of the
-// previous action has its time to finish and install, outside the timing.
+double baselineSort(std::vector<PrecomputedKey> const& keys) {
+  std::vector<std::size_t> index(keys.size());
+  std::iota(index.begin(), index.end(), std::size_t(0));
+  Clock::time_point const start = Clock::now();
+  std::stable_sort(index.begin(), index.end(), [&keys](std::size_t a, std::size_t b) {
+    return keys[a].text < keys[b].text ||
+           (keys[a].text == keys[b].text && keys[a].number < keys[b].number);
+  });
+  double const ms = millisSince(start);
+  benchmark::DoNotOptimize(index.data());
+  return ms;
+}
+
+// A user clicks a few times a second: the background sort of the previous
+// action has its time to finish and install, outside the timing.
 void waitBetweenActions() {
   Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(200));
 }
 
-void report(benchmark::State& state, double ours, double baseline) {
+void report(benchmark::State& state, double ours, double baseline, double goal) {
   double const n = static_cast<double>(state.iterations());
   state.counters["ms"] = ours / n;
   state.counters["baseline_ms"] = baseline / n;
   state.counters["ratio"] = ours / baseline;
+  state.counters["goal_ms"] = goal;
+  state.counters["met"] = ours / n < goal ? 1 : 0;
 }
 
-void fullSort(benchmark::State& state, std::string const& column) {
-  std::vector<SongEntry> const& songs = library(state);
-  Tulk::SongOrder order(Tulk::SortedSongArray::sortDescriptorsForKey(column, true));
+char const* const kColumns[] = {"artist", "title", "album", "genre", "albumArtist",
+                                "year", "track", "durationMillis", "creationDate"};
+
+void BM_SortByColumn(benchmark::State& state) {
+  std::string const column = kColumns[state.range(0)];
+  state.SetLabel(column);
+  boost::shared_ptr<Tulk::SortedSongArray> list = filledList();
+  SongEntry const last = library().back();
   std::string const firstKey = Tulk::SortedSongArray::sortDescriptorsForKey(column, true)[0].first;
-  std::vector<PrecomputedKey> const keys = precomputedKeys(songs, firstKey);
+  std::vector<PrecomputedKey> const keys = precomputedKeys(library(), firstKey);
+  bool ascending = false;
   double ours = 0, baseline = 0;
   for (auto _ : state) {
-    std::vector<SongEntry> copy = songs;
-    Clock::time_point start = Clock::now();
-    order.sort(copy);
-    double elapsed = millisSince(start);
+    ascending = !ascending;
+    Clock::time_point const start = Clock::now();
+    list->setSortDescriptors(Tulk::SortedSongArray::sortDescriptorsForKey(column, ascending));
+    benchmark::DoNotOptimize(list->indexOf(last));
+    double const elapsed = millisSince(start);
     ours += elapsed;
     state.SetIterationTime(elapsed / 1000);
-    benchmark::DoNotOptimize(copy.data());
-
-    std::vector<std::size_t> index(songs.size());
-    std::iota(index.begin(), index.end(), std::size_t(0));
-    start = Clock::now();
-    std::stable_sort(index.begin(), index.end(), [&keys](std::size_t a, std::size_t b) {
-      return keys[a].text < keys[b].text || (keys[a].text == keys[b].text && keys[a].number < keys[b].number);
-    });
-    baseline += millisSince(start);
-    benchmark::DoNotOptimize(index.data());
+    baseline += baselineSort(keys);
+    waitBetweenActions();
   }
-  report(state, ours, baseline);
+  report(state, ours, baseline, kSortGoalMs);
 }
-
-void BM_FullSortByArtist(benchmark::State& state) { fullSort(state, "artist"); }
-void BM_FullSortByTitle(benchmark::State& state) { fullSort(state, "title"); }
-void BM_FullSortByDateAdded(benchmark::State& state) { fullSort(state, "creationDate"); }
 
 // What the user waits for after clicking a column: the first screen.
 void BM_FirstRowsAfterSortChange(benchmark::State& state) {
-  std::vector<SongEntry> const& songs = library(state);
-  boost::shared_ptr<Tulk::SortedSongArray> list(new Tulk::SortedSongArray());
-  list->addEntries(songs);
-  list->count();
-  std::vector<PrecomputedKey> const keys = precomputedKeys(songs, "artistNorm");
+  boost::shared_ptr<Tulk::SortedSongArray> list = filledList();
+  std::vector<PrecomputedKey> const keys = precomputedKeys(library(), "artistNorm");
   bool ascending = true;
   double ours = 0, baseline = 0;
   for (auto _ : state) {
@@ -247,7 +218,7 @@ void BM_FirstRowsAfterSortChange(benchmark::State& state) {
     ours += elapsed;
     state.SetIterationTime(elapsed / 1000);
 
-    std::vector<std::size_t> index(songs.size());
+    std::vector<std::size_t> index(keys.size());
     std::iota(index.begin(), index.end(), std::size_t(0));
     start = Clock::now();
     std::partial_sort(index.begin(), index.begin() + 500, index.end(),
@@ -256,47 +227,58 @@ void BM_FirstRowsAfterSortChange(benchmark::State& state) {
     benchmark::DoNotOptimize(index.data());
     waitBetweenActions();
   }
-  report(state, ours, baseline);
+  report(state, ours, baseline, kSortGoalMs);
 }
 
-// Typing "summer love" into the search field: one filter per keystroke and
-// the first screen of the result.
-void BM_SearchKeystroke(benchmark::State& state) {
-  std::vector<SongEntry> const& songs = library(state);
-  boost::shared_ptr<Tulk::SortedSongArray> list(new Tulk::SortedSongArray());
-  list->addEntries(songs);
+// Typing "summer love" into the search field and deleting it again: one
+// filter per keystroke and the first screen of the result.
+void BM_KeystrokeSeries(benchmark::State& state) {
+  boost::shared_ptr<Tulk::SortedSongArray> list = filledList();
   std::string const typed = "summer love";
+  std::vector<std::string> texts;
+  for (std::size_t n = 1; n <= typed.size(); ++n) texts.push_back(typed.substr(0, n));
+  for (std::size_t n = typed.size() - 1; n > 0; --n) texts.push_back(typed.substr(0, n));
+  texts.push_back(std::string());
   std::vector<std::string> lowered;
-  for (auto const& e : songs)
+  for (auto const& e : library())
     lowered.push_back(Base::lowercase(e.song()->artist() + "\n" + e.song()->album() + "\n" +
                                       e.song()->title() + "\n" + e.song()->stringForKey("genre")));
-  std::size_t keystroke = 0;
-  double ours = 0, baseline = 0;
+  double ours = 0, baseline = 0, slowest = 0;
+  std::size_t keystrokes = 0;
   for (auto _ : state) {
-    std::string const text = typed.substr(0, 1 + keystroke++ % typed.size());
-    Clock::time_point start = Clock::now();
-    list->setFilterPredicate(Tulk::SongPredicate(std::string(), text));
-    benchmark::DoNotOptimize(list->entryAt(0));
-    double elapsed = millisSince(start);
-    ours += elapsed;
-    state.SetIterationTime(elapsed / 1000);
+    double series = 0;
+    for (std::string const& text : texts) {
+      Clock::time_point start = Clock::now();
+      list->setFilterPredicate(Tulk::SongPredicate(std::string(), text));
+      benchmark::DoNotOptimize(list->entryAt(0));
+      double const elapsed = millisSince(start);
+      series += elapsed;
+      ours += elapsed;
+      slowest = std::max(slowest, elapsed);
+      ++keystrokes;
 
-    start = Clock::now();
-    std::size_t hits = 0;
-    std::string const word = text.substr(0, text.find(' '));
-    for (auto const& fields : lowered) hits += fields.find(word) != std::string::npos;
-    baseline += millisSince(start);
-    benchmark::DoNotOptimize(hits);
-    waitBetweenActions();
+      start = Clock::now();
+      std::size_t hits = 0;
+      std::string const word = text.substr(0, text.find(' '));
+      for (auto const& fields : lowered) hits += fields.find(word) != std::string::npos;
+      baseline += millisSince(start);
+      benchmark::DoNotOptimize(hits);
+      waitBetweenActions();
+    }
+    state.SetIterationTime(series / 1000);
   }
-  report(state, ours, baseline);
+  double const n = static_cast<double>(keystrokes);
+  state.counters["ms"] = ours / n;
+  state.counters["max_ms"] = slowest;
+  state.counters["baseline_ms"] = baseline / n;
+  state.counters["ratio"] = ours / baseline;
+  state.counters["goal_ms"] = kKeystrokeGoalMs;
+  state.counters["met"] = slowest < kKeystrokeGoalMs ? 1 : 0;
 }
 
-BENCHMARK(BM_FullSortByArtist)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_FullSortByTitle)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_FullSortByDateAdded)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_FirstRowsAfterSortChange)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_SearchKeystroke)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(22);
+BENCHMARK(BM_SortByColumn)->DenseRange(0, 8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_FirstRowsAfterSortChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_KeystrokeSeries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

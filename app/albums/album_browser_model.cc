@@ -3,21 +3,23 @@
 namespace Tulk {
 
 AlbumBrowserModel::AlbumBrowserModel(ItemFactory const& factory, QObject* parent)
-    : QAbstractListModel(parent), _factory(factory) {}
+    : QAbstractListModel(parent),
+      _factory(factory),
+      _groupings(std::make_shared<std::vector<SongGrouping> const>()) {}
 
-void AlbumBrowserModel::setGroupings(std::vector<SongGrouping> const& groupings) {
+void AlbumBrowserModel::setGroupings(Groupings const& groupings) {
   beginResetModel();
   _groupings = groupings;
   _items.clear();
-  _items.resize(_groupings.size());
+  _items.resize(_groupings->size());
   endResetModel();
 }
 
 AlbumItem* AlbumBrowserModel::item(int row) const {
-  if (row < 0 || static_cast<std::size_t>(row) >= _groupings.size()) return nullptr;
+  if (row < 0 || static_cast<std::size_t>(row) >= _groupings->size()) return nullptr;
   AlbumItemPtr& item = _items[static_cast<std::size_t>(row)];
   if (!item) {
-    item = _factory(_groupings[static_cast<std::size_t>(row)]);
+    item = _factory((*_groupings)[static_cast<std::size_t>(row)]);
     item->setRow(row);
   }
   return item.get();
@@ -34,12 +36,12 @@ void AlbumBrowserModel::itemChanged(AlbumItem const& item) {
 }
 
 int AlbumBrowserModel::rowCount(QModelIndex const& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(_groupings.size());
+  return parent.isValid() ? 0 : static_cast<int>(_groupings->size());
 }
 
 QVariant AlbumBrowserModel::data(QModelIndex const& index, int role) const {
-  if (!index.isValid() || index.row() >= static_cast<int>(_groupings.size())) return QVariant();
-  SongGrouping const& grouping = _groupings[static_cast<std::size_t>(index.row())];
+  if (!index.isValid() || index.row() >= static_cast<int>(_groupings->size())) return QVariant();
+  SongGrouping const& grouping = (*_groupings)[static_cast<std::size_t>(index.row())];
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:

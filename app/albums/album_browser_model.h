@@ -9,6 +9,7 @@
 #define TULK_APP_ALBUMS_ALBUM_BROWSER_MODEL_H_
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QAbstractListModel>
@@ -23,11 +24,13 @@ class AlbumBrowserModel : public QAbstractListModel {
  public:
   enum Role { SubtitleRole = Qt::UserRole + 1, ItemRole };
   typedef std::function<AlbumItemPtr(SongGrouping const&)> ItemFactory;
+  // Shared with the controller: lists of thousands are not copied.
+  typedef std::shared_ptr<std::vector<SongGrouping> const> Groupings;
 
   explicit AlbumBrowserModel(ItemFactory const& factory, QObject* parent = nullptr);
 
-  void setGroupings(std::vector<SongGrouping> const& groupings);
-  std::vector<SongGrouping> const& groupings() const { return _groupings; }
+  void setGroupings(Groupings const& groupings);
+  std::vector<SongGrouping> const& groupings() const { return *_groupings; }
   // The row's item, made on first use; null outside the rows.
   AlbumItem* item(int row) const;
   // The item's cell is drawn again.
@@ -38,7 +41,7 @@ class AlbumBrowserModel : public QAbstractListModel {
 
  private:
   ItemFactory _factory;
-  std::vector<SongGrouping> _groupings;
+  Groupings _groupings;
   mutable std::vector<AlbumItemPtr> _items;
 };
 

@@ -22,7 +22,9 @@ int const kDefaultCellSize = 100;
 }  // namespace
 
 AlbumViewController::AlbumViewController(boost::shared_ptr<IApp> const& app, QObject* parent)
-    : QObject(parent), _app(app) {
+    : QObject(parent),
+      _app(app),
+      _visibleGroupings(std::make_shared<std::vector<SongGrouping> const>()) {
   QPointer<AlbumViewController> self(this);
   AlbumItem::Refresh const refresh = [self](AlbumItem& item) {
     if (self) self->refresh(item);
@@ -57,7 +59,7 @@ void AlbumViewController::setBrowserPlaylist(boost::shared_ptr<IPlaylist> const&
       [self, first](std::vector<SongGrouping> groupings) {
         bool const isFirst = *first;
         *first = false;
-        if (self) self->groupingsArrived(groupings, isFirst);
+        if (self) self->groupingsArrived(std::move(groupings), isFirst);
       },
       Base::defaultExecutor());
   _selectedConnection = playlist->selectedGrouping().connect(
@@ -67,8 +69,8 @@ void AlbumViewController::setBrowserPlaylist(boost::shared_ptr<IPlaylist> const&
       Base::defaultExecutor());
 }
 
-void AlbumViewController::groupingsArrived(std::vector<SongGrouping> const& groupings, bool first) {
-  _visibleGroupings = groupings;
+void AlbumViewController::groupingsArrived(std::vector<SongGrouping>&& groupings, bool first) {
+  _visibleGroupings = std::make_shared<std::vector<SongGrouping> const>(std::move(groupings));
   // Another playlist's cells must not stay up for a second.
   if (first)
     runReload();
@@ -94,24 +96,25 @@ void AlbumViewController::runReload() {
   // not at the first cell.
   SongGrouping anchor;
   std::vector<int> const visible = _view ? _view->visibleRows() : std::vector<int>();
-  if (!visible.empty() && visible.front() != 0 && !_visibleGroupings.empty()) {
+  std::vector<SongGrouping> const& latest = *_visibleGroupings;
+  if (!visible.empty() && visible.front() != 0 && !latest.empty()) {
     int const middle = std::min((visible.front() + visible.back()) / 2,
-                                static_cast<int>(_visibleGroupings.size()) - 1);
-    anchor = _visibleGroupings[static_cast<std::size_t>(middle)];
+                                static_cast<int>(latest.size()) - 1);
+    anchor = latest[static_cast<std::size_t>(middle)];
   }
   // The grouping of the selected cell as drawn.
   SongGrouping selected;
   std::vector<int> const selection = _view ? _view->selectedRows() : std::vector<int>();
-  std::vector<SongGrouping> const& shown = _model->groupings();
-  if (!selection.empty() && static_cast<std::size_t>(selection.front()) < shown.size())
-    selected = shown[static_cast<std::size_t>(selection.front())];
+  std::vector<SongGrouping> const& drawn = _model->groupings();
+  if (!selection.empty() && static_cast<std::size_t>(selection.front()) < drawn.size())
+    selected = drawn[static_cast<std::size_t>(selection.front())];
 
   _model->setGroupings(_visibleGroupings);
 
   if (!_view) return;
-  int const selectedIndex = selected.isValid() ? indexOf(_visibleGroupings, selected) : -1;
+  int const selectedIndex = selected.isValid() ? indexOf(*_visibleGroupings, selected) : -1;
   if (anchor.isValid()) {
-    int const anchorIndex = indexOf(_visibleGroupings, anchor);
+    int const anchorIndex = indexOf(*_visibleGroupings, anchor);
     if (anchorIndex >= 0) _view->scrollTo(_model->index(anchorIndex));
   }
   if (selectedIndex >= 0) {
@@ -144,7 +147,7 @@ void AlbumViewController::selectItemAtIndex(int index) {
   std::vector<SongGrouping> const& shown = _model->groupings();
   if (index < 0 || static_cast<std::size_t>(index) >= shown.size() || !_playlist) return;
   SongGrouping const grouping = shown[static_cast<std::size_t>(index)];
-  if (indexOf(_visibleGroupings, grouping) < 0) return;
+  if (indexOf(*_visibleGroupings, grouping) < 0) return;
   _playlist->setSelectedGrouping(grouping);
   emit searchRequested();
 }

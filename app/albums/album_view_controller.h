@@ -21,6 +21,7 @@
 #ifndef TULK_APP_ALBUMS_ALBUM_VIEW_CONTROLLER_H_
 #define TULK_APP_ALBUMS_ALBUM_VIEW_CONTROLLER_H_
 
+#include <memory>
 #include <vector>
 
 #include <QObject>
@@ -65,7 +66,7 @@ class AlbumViewController : public QObject {
   // Reads "AlbumCellSize" again (after the preference changed).
   void setZoomValue();
 
-  std::vector<SongGrouping> const& visibleGroupings() const { return _visibleGroupings; }
+  std::vector<SongGrouping> const& visibleGroupings() const { return *_visibleGroupings; }
 
  signals:
   void adjustCollectionRequested();
@@ -73,7 +74,7 @@ class AlbumViewController : public QObject {
   void playFirstRequested();
 
  private:
-  void groupingsArrived(std::vector<SongGrouping> const& groupings, bool first);
+  void groupingsArrived(std::vector<SongGrouping>&& groupings, bool first);
   void reload();
   void runReload();
   void refresh(AlbumItem& item);
@@ -87,7 +88,7 @@ class AlbumViewController : public QObject {
   AlbumBrowserModel* _model;
   AlbumGridView* _view = nullptr;
   boost::shared_ptr<IPlaylist> _playlist;
-  std::vector<SongGrouping> _visibleGroupings;
+  std::shared_ptr<std::vector<SongGrouping> const> _visibleGroupings;
   bool _selfInducedSelection = false;
   bool _reloadPending = false;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _groupingsConnection;

@@ -1,6 +1,7 @@
 #include "core/model/persistent_song.h"
 
 #include "core/base/global_locale.h"
+#include "core/model/song_keys.h"
 
 namespace Tulk {
 
@@ -43,9 +44,18 @@ void PersistentSong::setFloat(std::string const& key, float const& value) {
   _object->setValueForKey(key, Base::AttributeValue(value));
 }
 
+boost::shared_ptr<SongKeys const> PersistentSong::keptKeys() const {
+  return boost::atomic_load(&_keys);
+}
+
+void PersistentSong::keepKeys(boost::shared_ptr<SongKeys const> const& keys) const {
+  boost::atomic_store(&_keys, keys);
+}
+
 bool PersistentSong::hasSameValues(ISong const& other) const {
-  Base::AttributeValues const values = _object->attributes();
-  for (auto const& pair : values) {
+  // A snapshot shared with the object, not a copy of its map.
+  boost::shared_ptr<Base::AttributeValues const> const values = _object->values();
+  for (auto const& pair : *values) {
     std::string const& key = pair.first;
     Base::AttributeValue const& value = pair.second;
     switch (value.type()) {

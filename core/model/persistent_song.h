@@ -19,15 +19,19 @@
 
 namespace Tulk {
 
+class SongKeys;
+
 class PersistentSong : public ISong {
  public:
   explicit PersistentSong(boost::shared_ptr<Base::ManagedObject> const& object);
 
   void setString(std::string const& key, std::string const& value) override;
   std::string id() const override;
-  std::string stringForKey(std::string const& key) const override;
-  std::uint64_t uintForKey(std::string const& key) const override;
-  float floatForKey(std::string const& key) const override;
+  // Final: SongKeys reads the values of a stored song in one snapshot and
+  // converts them as these do.
+  std::string stringForKey(std::string const& key) const final;
+  std::uint64_t uintForKey(std::string const& key) const final;
+  float floatForKey(std::string const& key) const final;
   void setUint(std::string const& key, unsigned long long const& value) override;
   void setFloat(std::string const& key, float const& value) override;
   // Every value stored here equals the other song's value of its key (keys
@@ -35,11 +39,22 @@ class PersistentSong : public ISong {
   // either side matches any.
   bool hasSameValues(ISong const& other) const override;
 
+  // Rises with every write to the song's values through its object; lets
+  // a holder of values derived from the song tell when they are stale.
+  std::uint64_t changeCount() const { return _object->changeCount(); }
+  // All values at once, shared with the object (Base::ManagedObject::values).
+  boost::shared_ptr<Base::AttributeValues const> values() const { return _object->values(); }
+  // The keys SongKeys made of the values, kept with the song.
+  boost::shared_ptr<SongKeys const> keptKeys() const;
+  void keepKeys(boost::shared_ptr<SongKeys const> const& keys) const;
+
  protected:
   boost::shared_ptr<Base::ManagedObject> const& object() const { return _object; }
 
  private:
   boost::shared_ptr<Base::ManagedObject> _object;
+  // Read and replaced atomically (boost::atomic_load / atomic_store).
+  mutable boost::shared_ptr<SongKeys const> _keys;
 };
 
 }  // namespace Tulk

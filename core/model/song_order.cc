@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <numeric>
 #include <unordered_map>
 
 #include "core/base/background_executor.h"
 #include "core/model/music_sort.h"
+#include "core/model/song_keys.h"
 
 namespace Tulk {
 
 namespace {
+
+std::uint32_t const kLast = 0xFFFFFFFFu;
 
 float numberOf(SongEntry const& entry, std::string const& key) {
   return entry.song() ? entry.song()->floatForKey(key) : 0.0f;
@@ -31,191 +34,42 @@ int compareNumbers(float a, float b, bool ascending) {
   return (a < b) == ascending ? -1 : 1;
 }
 
+// A float as an unsigned key in the rule's order: equal floats (0 and -0)
+// give one key, a NaN the last key in either direction.
+std::uint32_t numberKey(float value, bool ascending) {
+  if (std::isnan(value)) return kLast;
+  if (value == 0.0f) value = 0.0f;
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  std::uint32_t const ordered = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+  return ascending ? ordered : ~ordered;
+}
+
+// A text's rank as an unsigned key: empty texts last ascending, first
+// descending.
+std::uint32_t textKey(std::uint32_t id, std::vector<std::uint32_t> const& ranks,
+                      bool ascending) {
+  if (id == SongKeys::kEmptyText) return ascending ? kLast : 0;
+  std::uint32_t const rank = ranks[id];
+  return ascending ? rank : kLast - 1 - rank;
+}
+
 }  // namespace
 
-// Keys read from the songs on first use, one column per rule, allocated
-// only when a comparison first needs that rule. Each distinct text is
-// collated once; an entry keeps the first eight bytes of its collation key
-// inline, so most comparisons are decided without following a pointer, and
-// entries with the same text share an id that decides equality at once.
-class SongOrder::KeyTable {
- public:
-  KeyTable(std::vector<Rule> const& rules, SongEntry const* entries, std::size_t count)
-      : _rules(rules), _entries(entries), _count(count), _columns(rules.size()) {}
-
-  // a and b are indexes into the entries.
-  bool before(std::size_t a, std::size_t b) {
-    for (std::size_t r = 0; r < _rules.size(); ++r) {
-      int order = compareOn(r, a, b);
-      if (order != 0) return order < 0;
-    }
-    return false;
-  }
-
-  // Sorts the indexes completely, one rule at a time: the range by the
-  // first rule, then each run of ties by the next. Each pass reads one
-  // column only, which keeps the work in the cache, and later rules are
-  // read only for entries that tie on the earlier ones.
-  void sortByRules(std::size_t* begin, std::size_t* end, std::size_t rule) {
-    while (rule < _rules.size() && _rules[rule].kind == kPosition) ++rule;
-    if (end - begin < 2 || rule >= _rules.size()) return;
-    std::sort(begin, end, [this, rule](std::size_t a, std::size_t b) {
-      return compareOn(rule, a, b) < 0;
-    });
-    std::size_t* run = begin;
-    for (std::size_t* i = begin + 1; i <= end; ++i) {
-      if (i == end || compareOn(rule, *run, *i) != 0) {
-        sortByRules(run, i, rule + 1);
-        run = i;
-      }
-    }
-  }
-
-  // Like before, for entry a of this table and entry b of other, a table
-  // over other entries under the same rules.
-  bool beforeAcross(std::size_t a, KeyTable& other, std::size_t b) {
-    for (std::size_t r = 0; r < _rules.size(); ++r) {
-      Rule const& rule = _rules[r];
-      if (rule.kind == kPosition) continue;
-      Column& mine = columnFor(r);
-      Column& theirs = other.columnFor(r);
-      int order;
-      if (rule.kind == kNumeric) {
-        order = compareNumbers(number(mine, r, a), other.number(theirs, r, b), rule.ascending);
-      } else {
-        TextCell const& x = text(mine, r, a);
-        TextCell const& y = other.text(theirs, r, b);
-        if (x.id == kEmpty || y.id == kEmpty) {
-          order = x.id == y.id ? 0 : (x.id == kEmpty ? 1 : -1);
-        } else if (x.prefix != y.prefix) {
-          order = x.prefix < y.prefix ? -1 : 1;
-        } else {
-          // Ids are this table's own: only the keys compare across tables.
-          order = mine.keys[static_cast<std::size_t>(x.id)].compare(
-              theirs.keys[static_cast<std::size_t>(y.id)]);
-          order = order < 0 ? -1 : (order > 0 ? 1 : 0);
-        }
-        if (!rule.ascending) order = -order;
-      }
-      if (order != 0) return order < 0;
-    }
-    return false;
-  }
-
- private:
-  // -1 when a comes first under the rule, 1 when b does, 0 when neither.
-  int compareOn(std::size_t r, std::size_t a, std::size_t b) {
-    Rule const& rule = _rules[r];
-    if (rule.kind == kPosition) return 0;
-    Column& column = columnFor(r);
-    if (rule.kind == kNumeric)
-      return compareNumbers(number(column, r, a), number(column, r, b), rule.ascending);
-    TextCell const& x = text(column, r, a);
-    TextCell const& y = text(column, r, b);
-    if (x.id == y.id) return 0;
-    int order;
-    if (x.id == kEmpty || y.id == kEmpty) {
-      order = x.id == kEmpty ? 1 : -1;
-    } else if (x.prefix != y.prefix) {
-      order = x.prefix < y.prefix ? -1 : 1;
-    } else {
-      order = column.keys[static_cast<std::size_t>(x.id)].compare(
-          column.keys[static_cast<std::size_t>(y.id)]);
-      order = order < 0 ? -1 : (order > 0 ? 1 : 0);
-    }
-    return rule.ascending ? order : -order;
-  }
-
-  static constexpr std::int32_t kUnknown = -1;
-  static constexpr std::int32_t kEmpty = -2;
-
-  struct TextCell {
-    std::int32_t id = kUnknown;
-    std::uint64_t prefix = 0;  // the key's first bytes, big-endian, zero-padded
-  };
-
-  struct Column {
-    bool allocated = false;
-    std::vector<float> numbers;
-    std::vector<char> numberReady;
-    std::vector<TextCell> texts;
-    std::unordered_map<std::string, std::int32_t> idsByValue;
-    std::vector<std::string> keys;  // collation keys of the stripped texts
-  };
-
-  Column& columnFor(std::size_t rule) {
-    Column& column = _columns[rule];
-    if (!column.allocated) {
-      if (_rules[rule].kind == kNumeric) {
-        column.numbers.resize(_count);
-        column.numberReady.resize(_count, 0);
-      } else {
-        column.texts.resize(_count);
-      }
-      column.allocated = true;
-    }
-    return column;
-  }
-
-  float number(Column& column, std::size_t rule, std::size_t index) {
-    if (!column.numberReady[index]) {
-      column.numbers[index] = numberOf(_entries[index], _rules[rule].key);
-      column.numberReady[index] = 1;
-    }
-    return column.numbers[index];
-  }
-
-  // Collation keys hold no zero byte, so zero padding keeps their order.
-  static std::uint64_t prefixOf(std::string const& key) {
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-      prefix <<= 8;
-      if (i < key.size()) prefix |= static_cast<unsigned char>(key[i]);
-    }
-    return prefix;
-  }
-
-  TextCell const& text(Column& column, std::size_t rule, std::size_t index) {
-    TextCell& cell = column.texts[index];
-    if (cell.id != kUnknown) return cell;
-    std::string value = textOf(_entries[index], _rules[rule].key);
-    if (value.empty()) {
-      cell.id = kEmpty;
-      return cell;
-    }
-    auto known = column.idsByValue.find(value);
-    if (known != column.idsByValue.end()) {
-      cell.id = known->second;
-    } else {
-      cell.id = static_cast<std::int32_t>(column.keys.size());
-      column.keys.push_back(MusicSort::collationKey(MusicSort::strip(value)));
-      column.idsByValue.emplace(std::move(value), cell.id);
-    }
-    cell.prefix = prefixOf(column.keys[static_cast<std::size_t>(cell.id)]);
-    return cell;
-  }
-
-  std::vector<Rule> const& _rules;
-  SongEntry const* _entries;
-  std::size_t _count;
-  std::vector<Column> _columns;
-};
-
-bool SongOrder::isNumericKey(std::string const& key) {
-  static char const* const numeric[] = {"durationMillis", "track", "disc",
-                                        "year", "playCount", "lastPlayed",
-                                        "creationDate", "rating", "relevance"};
-  for (char const* name : numeric)
-    if (key == name) return true;
-  return false;
-}
+bool SongOrder::isNumericKey(std::string const& key) { return SongKeys::numericIndex(key) >= 0; }
 
 SongOrder::SongOrder(SortDescriptors const& descriptors) {
   for (auto const& descriptor : descriptors) {
-    Kind kind = descriptor.first == "position"
-                    ? kPosition
-                    : (isNumericKey(descriptor.first) ? kNumeric : kText);
-    _rules.push_back(Rule{descriptor.first, descriptor.second, kind});
+    std::string const& key = descriptor.first;
+    Rule rule{key, descriptor.second, kText, SongKeys::textIndex(key)};
+    if (key == "position") {
+      rule.kind = kPosition;
+    } else if (isNumericKey(key)) {
+      rule.kind = kNumeric;
+      rule.column = SongKeys::numericIndex(key);
+    }
+    if (rule.kind != kPosition) ++_keyCount;
+    _rules.push_back(rule);
   }
 }
 
@@ -237,75 +91,151 @@ bool SongOrder::before(SongEntry const& a, SongEntry const& b) const {
   return false;
 }
 
-void SongOrder::sort(std::vector<SongEntry>& entries) const {
-  std::size_t const count = entries.size();
-  if (count < kParallelSortMinimum) {
-    partialSort(entries, 0, count);
-    return;
+// Fills the keys of entries [begin, end). Text rules of the common columns
+// get the text's dictionary id here (ranks replace them once every id is
+// known); other text rules get nothing yet.
+void SongOrder::gatherRange(SongEntry const* entries,
+                            boost::shared_ptr<SongKeys const> const* rows, std::size_t begin,
+                            std::size_t end, std::vector<std::uint32_t>& keys) const {
+  for (std::size_t i = begin; i < end; ++i) {
+    boost::shared_ptr<SongKeys const> made;
+    if (!rows && entries[i].song()) made = SongKeys::of(*entries[i].song());
+    SongKeys const* const row = rows ? rows[i].get() : made.get();
+    std::uint32_t* out = &keys[i * _keyCount];
+    for (Rule const& rule : _rules) {
+      if (rule.kind == kPosition) continue;
+      if (rule.kind == kNumeric) {
+        *out++ = numberKey(row ? row->number(rule.column) : 0.0f, rule.ascending);
+      } else if (rule.column >= 0) {
+        *out++ = row ? row->textId(rule.column) : SongKeys::kEmptyText;
+      } else {
+        *out++ = 0;
+      }
+    }
   }
-  // Reading the songs' values is most of the work, and songs may be read
-  // from any thread: the second half is sorted on another background
-  // thread meanwhile, then the halves are merged.
-  std::size_t const half = count / 2;
-  KeyTable first(_rules, entries.data(), half);
-  KeyTable second(_rules, entries.data() + half, count - half);
-  std::vector<std::size_t> low(half), high(count - half);
-  std::iota(low.begin(), low.end(), std::size_t(0));
-  std::iota(high.begin(), high.end(), std::size_t(0));
+}
 
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  Base::BackgroundExecutor::instance().addTask([&] {
-    second.sortByRules(high.data(), high.data() + high.size(), 0);
-    std::lock_guard<std::mutex> lock(mutex);
-    done = true;
-    finished.notify_all();
-  });
-  first.sortByRules(low.data(), low.data() + low.size(), 0);
-  {
+std::vector<std::uint32_t> SongOrder::gatherKeys(SongEntry const* entries,
+                                                 boost::shared_ptr<SongKeys const> const* rows,
+                                                 std::size_t count) const {
+  std::vector<std::uint32_t> keys(count * _keyCount);
+  if (rows || count < kParallelSortMinimum) {
+    gatherRange(entries, rows, 0, count, keys);
+  } else {
+    // Making a song's keys for the first time reads its values, which any
+    // thread may do: the second half is gathered on a background thread.
+    std::size_t const half = count / 2;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    Base::BackgroundExecutor::instance().addTask([&] {
+      gatherRange(entries, rows, half, count, keys);
+      std::lock_guard<std::mutex> lock(mutex);
+      done = true;
+      finished.notify_all();
+    });
+    gatherRange(entries, rows, 0, half, keys);
     std::unique_lock<std::mutex> lock(mutex);
     finished.wait(lock, [&done] { return done; });
   }
 
-  std::vector<SongEntry> sorted;
-  sorted.reserve(count);
-  std::size_t i = 0, j = 0;
-  while (i < low.size() || j < high.size()) {
-    // Ties go to the first half, as a stable merge would.
-    bool takeHigh = i == low.size() ||
-                    (j < high.size() && second.beforeAcross(high[j], first, low[i]));
-    if (takeHigh) {
-      sorted.push_back(std::move(entries[half + high[j++]]));
-    } else {
-      sorted.push_back(std::move(entries[low[i++]]));
+  std::size_t k = 0;
+  for (Rule const& rule : _rules) {
+    if (rule.kind == kPosition) continue;
+    if (rule.kind == kText && rule.column >= 0) {
+      // Ranked after gathering, so the ranks cover every id seen.
+      boost::shared_ptr<std::vector<std::uint32_t> const> const ranks =
+          SongKeys::ranks(rule.column);
+      for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t& key = keys[i * _keyCount + k];
+        key = textKey(key, *ranks, rule.ascending);
+      }
+    } else if (rule.kind == kText) {
+      // A key outside the common columns: each distinct text is collated
+      // once, and the texts ranked for this sort alone.
+      std::unordered_map<std::string, std::uint32_t> ids;
+      std::vector<std::string> collationKeys;
+      for (std::size_t i = 0; i < count; ++i) {
+        std::string text = textOf(entries[i], rule.key);
+        std::uint32_t id = SongKeys::kEmptyText;
+        if (!text.empty()) {
+          auto const added = ids.emplace(std::move(text),
+                                         static_cast<std::uint32_t>(collationKeys.size()));
+          if (added.second)
+            collationKeys.push_back(MusicSort::collationKey(MusicSort::strip(added.first->first)));
+          id = added.first->second;
+        }
+        keys[i * _keyCount + k] = id;
+      }
+      std::vector<std::uint32_t> byKey(collationKeys.size());
+      std::iota(byKey.begin(), byKey.end(), 0u);
+      std::sort(byKey.begin(), byKey.end(), [&collationKeys](std::uint32_t a, std::uint32_t b) {
+        return collationKeys[a] < collationKeys[b];
+      });
+      std::vector<std::uint32_t> ranks(collationKeys.size());
+      std::uint32_t rank = 0;
+      for (std::size_t i = 0; i < byKey.size(); ++i) {
+        if (i > 0 && collationKeys[byKey[i]] != collationKeys[byKey[i - 1]]) ++rank;
+        ranks[byKey[i]] = rank;
+      }
+      for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t& key = keys[i * _keyCount + k];
+        key = textKey(key, ranks, rule.ascending);
+      }
     }
+    ++k;
   }
-  entries.swap(sorted);
+  return keys;
 }
 
-void SongOrder::partialSort(std::vector<SongEntry>& entries, std::size_t from,
-                            std::size_t to) const {
+std::vector<std::uint32_t> SongOrder::order(SongEntry const* entries,
+                                            boost::shared_ptr<SongKeys const> const* rows,
+                                            std::size_t count, std::size_t wanted) const {
+  std::vector<std::uint32_t> permutation(count);
+  std::iota(permutation.begin(), permutation.end(), 0u);
+  if (_keyCount == 0 || count < 2) return permutation;
+  std::vector<std::uint32_t> const keys = gatherKeys(entries, rows, count);
+  std::size_t const width = _keyCount;
+  std::uint32_t const* const table = keys.data();
+  auto less = [table, width](std::uint32_t a, std::uint32_t b) {
+    std::uint32_t const* x = table + a * width;
+    std::uint32_t const* y = table + b * width;
+    for (std::size_t k = 0; k < width; ++k)
+      if (x[k] != y[k]) return x[k] < y[k];
+    return false;
+  };
+  if (wanted >= count) {
+    std::sort(permutation.begin(), permutation.end(), less);
+  } else {
+    std::partial_sort(permutation.begin(),
+                      permutation.begin() + static_cast<std::ptrdiff_t>(wanted),
+                      permutation.end(), less);
+  }
+  return permutation;
+}
+
+void SongOrder::sort(std::vector<SongEntry>& entries, SongKeyList* keys) const {
+  partialSort(entries, 0, entries.size(), keys);
+}
+
+void SongOrder::partialSort(std::vector<SongEntry>& entries, std::size_t from, std::size_t to,
+                            SongKeyList* keys) const {
   if (from >= entries.size() || to <= from) return;
   to = std::min(to, entries.size());
+  if (keys && keys->size() != entries.size()) keys = nullptr;
   std::size_t const count = entries.size() - from;
-  std::vector<std::size_t> order(count);
-  std::iota(order.begin(), order.end(), std::size_t(0));
-  {
-    KeyTable keys(_rules, entries.data() + from, count);
-    auto less = [&keys](std::size_t a, std::size_t b) { return keys.before(a, b); };
-    std::size_t const wanted = to - from;
-    if (wanted == count) {
-      keys.sortByRules(order.data(), order.data() + count, 0);
-    } else {
-      std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(wanted),
-                        order.end(), less);
-    }
-  }
+  std::vector<std::uint32_t> const permutation =
+      order(entries.data() + from, keys ? keys->data() + from : nullptr, count, to - from);
   std::vector<SongEntry> sorted;
   sorted.reserve(count);
-  for (std::size_t i : order) sorted.push_back(std::move(entries[from + i]));
+  for (std::uint32_t i : permutation) sorted.push_back(std::move(entries[from + i]));
   std::move(sorted.begin(), sorted.end(), entries.begin() + static_cast<std::ptrdiff_t>(from));
+  if (keys) {
+    SongKeyList moved;
+    moved.reserve(count);
+    for (std::uint32_t i : permutation) moved.push_back(std::move((*keys)[from + i]));
+    std::move(moved.begin(), moved.end(), keys->begin() + static_cast<std::ptrdiff_t>(from));
+  }
 }
 
 }  // namespace Tulk

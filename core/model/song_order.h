@@ -13,11 +13,13 @@
 #define TULK_CORE_MODEL_SONG_ORDER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/model/song_array.h"
 #include "core/model/song_entry.h"
+#include "core/model/song_keys.h"
 
 namespace Tulk {
 
@@ -29,16 +31,21 @@ class SongOrder {
   bool before(SongEntry const& a, SongEntry const& b) const;
   bool operator()(SongEntry const& a, SongEntry const& b) const { return before(a, b); }
 
-  // Sorts all of entries. Each entry's key is read from its song at most
-  // once per descriptor, which is what makes large sorts fast; from
-  // kParallelSortMinimum entries on, half of them are sorted on a second
-  // background thread, and this call waits for it.
-  void sort(std::vector<SongEntry>& entries) const;
+  // Sorts all of entries. The songs are not read: each entry's keys come
+  // from its SongKeys (numbers, and ranks of the common text columns), so
+  // a comparison compares a few integers; only text keys outside those
+  // columns are read and collated, once per distinct text. From
+  // kParallelSortMinimum entries on, the keys of half of them are gathered
+  // on a second background thread, and this call waits for it.
+  // keys, when given, holds the entries' keys in their order (a list that
+  // keeps them), is used instead of asking the songs, and is moved along
+  // with the entries.
+  void sort(std::vector<SongEntry>& entries, SongKeyList* keys = nullptr) const;
   static const std::size_t kParallelSortMinimum = 16384;
   // Brings the (to - from) first entries of [from, end) under the order, in
   // order, to positions from .. to - 1; the rest stay in no particular order.
-  void partialSort(std::vector<SongEntry>& entries, std::size_t from,
-                   std::size_t to) const;
+  void partialSort(std::vector<SongEntry>& entries, std::size_t from, std::size_t to,
+                   SongKeyList* keys = nullptr) const;
 
   static bool isNumericKey(std::string const& key);
 
@@ -48,10 +55,25 @@ class SongOrder {
     std::string key;
     bool ascending;
     Kind kind;
+    int column;  // SongKeys::numericIndex or textIndex; -1 for other texts
   };
-  class KeyTable;
+
+  // For entries [0, count): one 32-bit key per rule that can tell entries
+  // apart (position rules are left out), in row-major order, whose
+  // unsigned order is the rule's order.
+  // rows, when not null, holds the entries' SongKeys.
+  std::vector<std::uint32_t> gatherKeys(SongEntry const* entries,
+                                        boost::shared_ptr<SongKeys const> const* rows,
+                                        std::size_t count) const;
+  void gatherRange(SongEntry const* entries, boost::shared_ptr<SongKeys const> const* rows,
+                   std::size_t begin, std::size_t end, std::vector<std::uint32_t>& keys) const;
+  // The permutation of [0, count) that sorts the first wanted of them.
+  std::vector<std::uint32_t> order(SongEntry const* entries,
+                                   boost::shared_ptr<SongKeys const> const* rows,
+                                   std::size_t count, std::size_t wanted) const;
 
   std::vector<Rule> _rules;
+  std::size_t _keyCount = 0;  // rules other than position
 };
 
 }  // namespace Tulk

@@ -14,17 +14,6 @@ namespace {
 
 bool matchesNothing(ISong const&) { return false; }
 
-// The locale's lower case. ASCII text maps to ASCII letters alone, so it
-// skips the locale's conversion, which costs far more per field.
-std::string lowerForSearch(std::string const& text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return Base::lowercase(text);
-  std::string lower = text;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 // The lower-cased value of a field. The name fields keep a lower-cased
 // companion, written with the value itself, which saves converting again
 // per song and keystroke.
@@ -76,7 +65,37 @@ SongPredicate::SongPredicate(std::string const& key, unsigned long long number)
 
 SongPredicate::SongPredicate(std::string const& key, std::string const& text)
     : _key(key), _value(text), _fingerPrint("CONTAINS/" + key + "/" + text) {
-  if (!text.empty()) _f = filterContainsFunction(key, text);
+  if (!text.empty()) {
+    _f = filterContainsFunction(key, text);
+    _contains = true;
+  }
+}
+
+// ASCII text maps to ASCII letters alone, so it skips the locale's
+// conversion, which costs far more per field.
+std::string lowerForSearch(std::string const& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return Base::lowercase(text);
+  std::string lower = text;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+std::vector<std::string> searchWords(std::string const& text) {
+  std::vector<std::string> words;
+  std::string::size_type start = 0;
+  while (start <= text.size()) {
+    std::string::size_type end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) words.push_back(Base::lowercase(text.substr(start, end - start)));
+    start = end + 1;
+  }
+  return words;
+}
+
+std::string searchTextOf(ISong const& song, std::string const& field) {
+  return loweredField(song, field, companionKeyFor(field));
 }
 
 SongPredicate::SongPredicate(std::string const& key, std::string const& value,
@@ -86,14 +105,7 @@ SongPredicate::SongPredicate(std::string const& key, std::string const& value,
 
 SongPredicate::Test filterContainsFunction(std::string const& key,
                                            std::string const& text) {
-  std::vector<std::string> words;
-  std::string::size_type start = 0;
-  while (start <= text.size()) {
-    std::string::size_type end = text.find(' ', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) words.push_back(Base::lowercase(text.substr(start, end - start)));
-    start = end + 1;
-  }
+  std::vector<std::string> const words = searchWords(text);
   std::vector<std::string> fields;
   if (!key.empty()) {
     fields.push_back(key);

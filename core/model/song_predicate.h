@@ -64,6 +64,10 @@ class SongPredicate {
   std::string const& fingerPrint() const { return _fingerPrint; }
   std::string const& key() const { return _key; }
   std::string const& value() const { return _value; }
+  // Made by the contains constructor with a non-empty text: its test is
+  // filterContainsFunction(key(), value()), which a list may apply to
+  // folded texts it keeps (searchWords, searchTextOf) instead.
+  bool isContains() const { return _contains; }
 
  private:
   Test _f;
@@ -71,7 +75,18 @@ class SongPredicate {
   std::string _key;
   std::string _value;
   std::string _fingerPrint;
+  bool _contains = false;
 };
+
+// The words a contains predicate looks for: the text split at single
+// spaces, empty words dropped, each lower-cased with the global locale.
+std::vector<std::string> searchWords(std::string const& text);
+// Lower-cases a text as a contains predicate does (the global locale's
+// lower case; ASCII text directly).
+std::string lowerForSearch(std::string const& text);
+// The text of a song's field a contains predicate searches: the field
+// lower-cased (its stored lower-cased companion for the name fields).
+std::string searchTextOf(ISong const& song, std::string const& field);
 
 // The test of a contains predicate: words split at spaces and lower-cased
 // once, fields lower-cased per song. Needs Base::initGlobalLocale.

@@ -12,8 +12,10 @@
 
 #include "core/contracts/i_app.h"
 #include "core/base/background_executor.h"
+#include "core/store/managed_object.h"
 #include "core/base/default_executor.h"
 #include "core/model/delayed_release.h"
+#include "core/model/song_keys.h"
 #include "core/model/song_order.h"
 
 namespace Tulk {
@@ -22,6 +24,21 @@ namespace {
 
 typedef boost::shared_ptr<SortedSongArray::MutableSorted> ViewPtr;
 typedef boost::shared_ptr<std::vector<SongEntry>> EntriesPtr;
+typedef boost::shared_ptr<SongKeyList> KeysPtr;
+
+// Keys made now, with the epoch at which they stay current (0 when some
+// song does not keep its keys, so that they never count as current).
+std::uint64_t makeKeys(std::vector<SongEntry> const& entries, SongKeyList& keys) {
+  std::uint64_t const epoch = Base::ManagedObject::writeEpoch();
+  bool kept = true;
+  keys.clear();
+  keys.reserve(entries.size());
+  for (SongEntry const& entry : entries) {
+    keys.push_back(entry.song() ? SongKeys::of(*entry.song()) : boost::shared_ptr<SongKeys const>());
+    if (keys.back() && !keys.back()->kept()) kept = false;
+  }
+  return kept ? epoch : 0;
+}
 
 // Versions only rise; the difference keeps the test right across a wrap.
 bool isNewer(std::int32_t version, std::int32_t than) {
@@ -29,24 +46,53 @@ bool isNewer(std::int32_t version, std::int32_t than) {
                                    static_cast<std::uint32_t>(than)) > 0;
 }
 
-void installSorted(ViewPtr const& view, EntriesPtr const& sorted,
-                   std::int32_t version) {
+void installSorted(ViewPtr const& view, EntriesPtr const& sorted, KeysPtr const& keys,
+                   std::uint64_t keysEpoch, std::int32_t version) {
   boost::unique_lock<boost::recursive_mutex> lock(view->_mutex);
   // A result computed from an older view is never installed.
   if (view->_version != version) return;
   view->_entries.swap(*sorted);
+  view->_keys.swap(*keys);
+  view->_keysEpoch = keysEpoch;
   view->_sortedCount = view->_entries.size();
   ++view->_version;
   lock.unlock();
   sorted->clear();
+  keys->clear();
 }
 
-void sortInBackground(ViewPtr const& view, EntriesPtr const& copy,
-                      boost::shared_ptr<SongOrder> const& order,
+void sortInBackground(ViewPtr const& view, EntriesPtr const& copy, KeysPtr const& keys,
+                      std::uint64_t keysEpoch, boost::shared_ptr<SongOrder> const& order,
                       std::int32_t version) {
-  order->sort(*copy);
-  Base::MainExecutor::instance().addTask(
-      [view, copy, version] { installSorted(view, copy, version); });
+  order->sort(*copy, keys->empty() ? nullptr : keys.get());
+  Base::MainExecutor::instance().addTask([view, copy, keys, keysEpoch, version] {
+    installSorted(view, copy, keys, keysEpoch, version);
+  });
+}
+
+// The fields mask of a contains predicate that the songs' folded search
+// texts answer (SongKeys::searchMatches), or 0 when its test must run.
+unsigned quickSearchMask(SongPredicate const& predicate, std::vector<std::string>* words) {
+  if (!predicate.isContains()) return 0;
+  unsigned mask = (1u << SongKeys::kSearchFieldCount) - 1;
+  if (!predicate.key().empty()) {
+    int const field = SongKeys::searchFieldIndex(predicate.key());
+    if (field < 0) return 0;
+    mask = 1u << field;
+  }
+  *words = searchWords(predicate.value());
+  for (std::string const& word : *words)
+    if (word.find('\0') != std::string::npos) return 0;
+  return mask;
+}
+
+// Makes the keys of songs new to a list off the editing thread, so that the
+// first sort or keystroke finds them.
+void prepareKeys(std::vector<SongEntry>&& entries) {
+  if (entries.empty()) return;
+  boost::shared_ptr<std::vector<SongEntry>> added =
+      boost::make_shared<std::vector<SongEntry>>(std::move(entries));
+  Base::BackgroundExecutor::instance().addTask([added] { SongKeys::prepare(*added); });
 }
 
 bool isOwnOrderKey(std::string const& key) {
@@ -180,17 +226,37 @@ bool SortedSongArray::filterRawLocked() const {
     // Analysing predicates always see the whole raw list.
     primary.analyze(raw);
     secondary.analyze(raw);
-    auto passing = [&primary, &secondary, &raw](std::size_t begin, std::size_t end,
-                                                 std::vector<SongEntry>& out) {
+    // A search reads the songs' folded texts (kept with their keys), not
+    // the songs' values.
+    std::vector<std::string> words;
+    unsigned const quickMask = quickSearchMask(primary, &words);
+    std::uint64_t keysEpoch = 0;
+    boost::shared_ptr<SongKeyList const> const rawKeyList =
+        quickMask ? rawKeys(false, &keysEpoch) : boost::shared_ptr<SongKeyList const>();
+    SongKeyList const* const keys = rawKeyList.get();
+    // With the keys at hand, the view gets the shown entries' keys too.
+    SongKeyList shownKeys, secondKeys;
+    auto passing = [&](std::size_t begin, std::size_t end, std::vector<SongEntry>& out,
+                       SongKeyList& outKeys) {
       for (std::size_t i = begin; i < end; ++i) {
         SongEntry const& entry = raw[i];
-        if (!entry.song() || (primary(*entry.song()) && secondary(*entry.song())))
-          out.push_back(entry);
+        bool shown;
+        if (!entry.song()) {
+          shown = true;
+        } else {
+          ISong const& song = *entry.song();
+          bool const found =
+              keys ? (*keys)[i]->searchMatches(words, quickMask) : primary(song);
+          shown = found && secondary(song);
+        }
+        if (!shown) continue;
+        out.push_back(entry);
+        if (keys) outKeys.push_back((*keys)[i]);
       }
     };
     std::vector<SongEntry> shown;
     if (raw.size() < kParallelFilterMinimum) {
-      passing(0, raw.size(), shown);
+      passing(0, raw.size(), shown, shownKeys);
     } else {
       // Tests only read songs, which any thread may do: the second half of
       // a large list is tested on a background thread meanwhile. The raw
@@ -201,17 +267,20 @@ bool SortedSongArray::filterRawLocked() const {
       std::condition_variable finished;
       bool done = false;
       Base::BackgroundExecutor::instance().addTask([&] {
-        passing(half, raw.size(), second);
+        passing(half, raw.size(), second, secondKeys);
         std::lock_guard<std::mutex> lock(mutex);
         done = true;
         finished.notify_all();
       });
-      passing(0, half, shown);
+      passing(0, half, shown, shownKeys);
       std::unique_lock<std::mutex> lock(mutex);
       finished.wait(lock, [&done] { return done; });
       shown.insert(shown.end(), second.begin(), second.end());
+      shownKeys.insert(shownKeys.end(), secondKeys.begin(), secondKeys.end());
     }
     _sorted->_entries.swap(shown);
+    _sorted->_keys.swap(shownKeys);
+    _sorted->_keysEpoch = keys ? keysEpoch : 0;
   } else {
     // A large previous view is released off the reading thread, a little
     // later, so that dropping the last song references costs the reader
@@ -222,6 +291,16 @@ bool SortedSongArray::filterRawLocked() const {
       DelayedRelease::instance().release(previous, std::chrono::milliseconds(500));
     }
     _sorted->_entries = raw;
+    // The raw keys when they are at hand; else made by the first sort.
+    std::uint64_t keysEpoch = 0;
+    boost::shared_ptr<SongKeyList const> const current = rawKeys(true, &keysEpoch);
+    if (current) {
+      _sorted->_keys = *current;
+      _sorted->_keysEpoch = keysEpoch;
+    } else {
+      _sorted->_keys.clear();
+      _sorted->_keysEpoch = 0;
+    }
   }
   _sorted->_rawVersion = _unsorted->_version;
   _sorted->_sortedCount = 0;
@@ -287,6 +366,32 @@ void SortedSongArray::emitIfAReaderMissed() {
   if (_unsorted->_readerMissed.exchange(false)) _unsorted->_changed.signal();
 }
 
+boost::shared_ptr<SongKeyList const> SortedSongArray::rawKeys(bool onlyIfCurrent,
+                                                              std::uint64_t* epoch) const {
+  Unsorted& raw = *_unsorted;
+  std::lock_guard<std::mutex> lock(raw._keysMutex);
+  bool const current = raw._keys && raw._keysVersion == raw._editVersion &&
+                       raw._keys->size() == raw._entries.size() &&
+                       raw._keysEpoch != 0 && raw._keysEpoch == Base::ManagedObject::writeEpoch();
+  if (!current) {
+    if (onlyIfCurrent) return boost::shared_ptr<SongKeyList const>();
+    KeysPtr keys = boost::make_shared<SongKeyList>();
+    raw._keysEpoch = makeKeys(raw._entries, *keys);
+    raw._keysVersion = raw._editVersion;
+    raw._keys = keys;
+  }
+  *epoch = raw._keysEpoch;
+  return raw._keys;
+}
+
+void SortedSongArray::refreshViewKeysLocked() const {
+  MutableSorted& view = *_sorted;
+  if (view._keys.size() == view._entries.size() && view._keysEpoch != 0 &&
+      view._keysEpoch == Base::ManagedObject::writeEpoch())
+    return;
+  view._keysEpoch = makeKeys(view._entries, view._keys);
+}
+
 bool SortedSongArray::tryReadLock(boost::shared_lock<boost::shared_mutex>& lock) const {
   if (lock.try_lock()) return true;
   _unsorted->_readerMissed = true;
@@ -323,15 +428,21 @@ void SortedSongArray::sortFilteredLocked(std::uint64_t n) const {
   if (isOwnOrderKey(_sortDescriptors.front().first) && keepsOwnOrder()) return;
 
   boost::shared_ptr<SongOrder> order = boost::make_shared<SongOrder>(_sortDescriptors);
-  order->partialSort(view._entries, view._sortedCount, target);
+  refreshViewKeysLocked();
+  order->partialSort(view._entries, view._sortedCount, target, &view._keys);
   view._sortedCount = target;
   if (target == size) return;  // already complete: nothing to do in the background
 
   EntriesPtr copy = boost::make_shared<std::vector<SongEntry>>(view._entries);
+  // Keys that songs keep go along; others are made again by the sort.
+  std::uint64_t const keysEpoch = view._keysEpoch;
+  KeysPtr keys = keysEpoch != 0 ? boost::make_shared<SongKeyList>(view._keys)
+                                : boost::make_shared<SongKeyList>();
   std::int32_t const version = view._version;
   ViewPtr const viewRef = _sorted;
-  Base::BackgroundExecutor::instance().addTask(
-      [viewRef, copy, order, version] { sortInBackground(viewRef, copy, order, version); });
+  Base::BackgroundExecutor::instance().addTask([viewRef, copy, keys, keysEpoch, order, version] {
+    sortInBackground(viewRef, copy, keys, keysEpoch, order, version);
+  });
 }
 
 std::vector<std::string> SortedSongArray::defaultSortOrder() {
@@ -386,6 +497,7 @@ void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
     }
     // Positions by entry id, built only when an entry is first replaced.
     std::unordered_map<std::string, std::size_t> positions;
+    std::vector<SongEntry> added;
     bool positionsBuilt = false;
     for (SongEntry const& entry : entries) {
       std::set<SongEntry>::iterator found = set.find(entry);
@@ -393,6 +505,7 @@ void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
         set.insert(entry);
         list.push_back(entry);
         if (positionsBuilt) positions[entry.entryId()] = list.size() - 1;
+        added.push_back(entry);
         changed = true;
         continue;
       }
@@ -408,8 +521,13 @@ void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
       std::set<SongEntry>::iterator hint = set.erase(found);
       set.insert(hint, entry);
       list[positions[entry.entryId()]] = entry;
+      added.push_back(entry);
       changed = true;
     }
+    // In the same hold as the change: keys of the old entries must never
+    // count as the new entries' keys.
+    if (changed) ++_unsorted->_editVersion;
+    prepareKeys(std::move(added));
   }
   if (changed) {
     raiseRawVersionAndEmit();
@@ -433,6 +551,7 @@ void SortedSongArray::removeEntries(std::vector<SongEntry> const& entries) {
                                 }),
                  list.end());
     }
+    ++_unsorted->_editVersion;
   }
   raiseRawVersionAndEmit();
 }
@@ -458,6 +577,7 @@ void SortedSongArray::retainEntries(std::vector<SongEntry> const& entries) {
                                 }),
                  list.end());
     }
+    ++_unsorted->_editVersion;
   }
   raiseRawVersionAndEmit();
 }
@@ -517,6 +637,7 @@ bool SortedSongArray::moveEntries(std::vector<SongEntry> const& moved,
     staying.insert(staying.begin() + static_cast<std::ptrdiff_t>(insertAt), block.begin(),
                    block.end());
     list.swap(staying);
+    ++_unsorted->_editVersion;
     return true;
   }();
   if (!done) {

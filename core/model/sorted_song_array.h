@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@
 
 #include "core/base/event_signal.h"
 #include "core/model/song_array.h"
+#include "core/model/song_keys.h"
 
 namespace Tulk {
 
@@ -56,12 +58,25 @@ class SortedSongArray : public ISongArray {
     // view: an edit that changes nothing then still emits, so that the
     // reader's listeners read again.
     std::atomic<bool> _readerMissed{false};
+    // Raised by every edit of the entries (not by filter changes).
+    std::int32_t _editVersion = 0;
+    // The songs' keys (SongKeys), one per raw entry, made when a search
+    // first needs them: current while the edit version is _keysVersion and
+    // no stored value was written since _keysEpoch (0: never current).
+    std::mutex _keysMutex;
+    boost::shared_ptr<SongKeyList const> _keys;
+    std::int32_t _keysVersion = 0;
+    std::uint64_t _keysEpoch = 0;
   };
 
   // One array's filtered, lazily sorted view. Recursive, so that an
   // override of hasFilter may take it again inside a rebuild.
   struct MutableSorted {
     std::vector<SongEntry> _entries;
+    // The entries' keys in the same order, or empty until a sort needs
+    // them; current while no stored value was written since _keysEpoch.
+    SongKeyList _keys;
+    std::uint64_t _keysEpoch = 0;
     boost::recursive_mutex _mutex;
     std::uint64_t _sortedCount = 0;
     std::int32_t _version = 0;
@@ -158,6 +173,11 @@ class SortedSongArray : public ISongArray {
   // Takes the raw lock for reading without waiting; on failure marks the
   // miss, so that the edit holding the lock emits when it is done.
   bool tryReadLock(boost::shared_lock<boost::shared_mutex>& lock) const;
+  // With the raw list read-locked: the raw entries' keys, made when not
+  // current; or, when onlyIfCurrent, null rather than made.
+  boost::shared_ptr<SongKeyList const> rawKeys(bool onlyIfCurrent, std::uint64_t* epoch) const;
+  // With the view locked: makes the view's keys current.
+  void refreshViewKeysLocked() const;
 
   boost::shared_ptr<Unsorted> _unsorted;
   boost::shared_ptr<MutableSorted> _sorted;

@@ -19,6 +19,10 @@ namespace {
 // Compressed bytes fed to the decoder per step; each step is followed by a
 // read into the free ring space, so the ring is topped up in small steps.
 const int kFeedStep = 256;
+// A pull hands the executor more decoding only once this share of the ring
+// is free, so that the render thread posts a task every few pulls, not at
+// every one, and each pass decodes a large step ahead.
+const int kRefillDivisor = 4;
 // Decode errors in a row with no output that a drain tolerates (the
 // decoder's new-format notice is one) before it gives the song up.
 const int kDrainErrorLimit = 8;
@@ -262,7 +266,8 @@ int PlaybackItem::getUncompressedDataInto(char* out, int size) {
     addSeconds(&_currentTime, static_cast<float>(n) / static_cast<float>(kBytesPerSecond));
     copied += n;
   }
-  postProcessData();
+  int const refillStep = std::max(_buffer._capacity / kRefillDivisor, kBytesPerFrame);
+  if (_buffer._capacity - sampleRingBufferFill(&_buffer) >= refillStep) postProcessData();
   return copied;
 }
 

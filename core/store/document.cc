@@ -58,6 +58,9 @@ Document::Objects Document::fetch(EntityDescription const& entity,
   boost::shared_ptr<PersistentStore> const store = this->store();
   if (!store) return objects;
   boost::shared_ptr<Document> self = shared_from_this();
+  // Each handle is given its origin's values here, on the executor, so that
+  // no first read has to wait for the executor.
+  ManagedObject::WithOriginValues const withValues{};
   _executor->addTaskAndWait([&] {
     PersistentStore::Origins const origins =
         store->fetch(entity, predicate, _executor, self);
@@ -68,13 +71,15 @@ Document::Objects Document::fetch(EntityDescription const& entity,
     for (std::size_t i = 0; i < origins.size(); ++i) {
       boost::shared_ptr<ManagedObjectOrigin> const& origin = origins[i];
       if (!ownerLive) {
-        objects.push_back(boost::make_shared<ManagedObject>(origin, owner));
+        objects.push_back(
+            boost::make_shared<ManagedObject>(origin, owner, withValues));
         continue;
       }
       // On the executor, so the origin's values may be read in place.
       std::string const key = store->keyFor(entity, origin->values());
       if (key.empty()) {
-        objects.push_back(boost::make_shared<ManagedObject>(origin, owner));
+        objects.push_back(
+            boost::make_shared<ManagedObject>(origin, owner, withValues));
         continue;
       }
       boost::weak_ptr<ManagedObject>& entry = _objectsByKey[key];
@@ -86,7 +91,7 @@ Document::Objects Document::fetch(EntityDescription const& entity,
         objects.push_back(live);
       } else {
         boost::shared_ptr<ManagedObject> object =
-            boost::make_shared<ManagedObject>(origin, owner);
+            boost::make_shared<ManagedObject>(origin, owner, withValues);
         entry = object;
         objects.push_back(object);
       }
@@ -101,9 +106,12 @@ boost::shared_ptr<ManagedObject> Document::insert(
   boost::shared_ptr<Document> self = shared_from_this();
   boost::shared_ptr<PersistentStore> const store = this->store();
   if (!store) return boost::shared_ptr<ManagedObject>();
+  // A new origin has no task yet: its handle may share its values at once.
+  ManagedObject::WithOriginValues const withValues{};
   if (!owner.lock()) {
     return boost::make_shared<ManagedObject>(
-        ManagedObjectOrigin::create(entity, _executor, self, values), owner);
+        ManagedObjectOrigin::create(entity, _executor, self, values), owner,
+        withValues);
   }
   std::string const key = store->keyFor(entity, values);
   // The lookup and the registration share one hold of the mutex, so that
@@ -115,11 +123,13 @@ boost::shared_ptr<ManagedObject> Document::insert(
     object = entry.lock();
     if (object) return object;
     object = boost::make_shared<ManagedObject>(
-        ManagedObjectOrigin::create(entity, _executor, self, values), owner);
+        ManagedObjectOrigin::create(entity, _executor, self, values), owner,
+        withValues);
     entry = object;
   } else {
     object = boost::make_shared<ManagedObject>(
-        ManagedObjectOrigin::create(entity, _executor, self, values), owner);
+        ManagedObjectOrigin::create(entity, _executor, self, values), owner,
+        withValues);
   }
   return object;
 }

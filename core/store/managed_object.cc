@@ -2,24 +2,53 @@
 
 #include <time.h>
 
+#include <boost/make_shared.hpp>
+
 #include "core/base/containers.h"
 
 namespace Base {
 
+namespace {
+
+std::atomic<std::uint64_t> writes(1);
+
+}  // namespace
+
+std::uint64_t ManagedObject::writeEpoch() {
+  return writes.load(std::memory_order_acquire);
+}
+
 ManagedObject::ManagedObject(
     boost::shared_ptr<ManagedObjectOrigin> const& origin,
     boost::weak_ptr<void const> const& owner)
-    : _cache(16),
+    : _cache(boost::make_shared<AttributeValues>(16)),
       _entity(origin->entity()),
       _owner(owner),
       _hadOwner(owner.lock() != nullptr),
       _loadedVersion(0),
       _lock(0),
-      _origin(origin) {}
+      _origin(origin),
+      _changes(0) {}
+
+ManagedObject::ManagedObject(
+    boost::shared_ptr<ManagedObjectOrigin> const& origin,
+    boost::weak_ptr<void const> const& owner, WithOriginValues)
+    : _cache(origin->sharedValues()),
+      _entity(origin->entity()),
+      _owner(owner),
+      _hadOwner(owner.lock() != nullptr),
+      _loadedVersion(origin->version()),
+      _lock(0),
+      _origin(origin),
+      _changes(0) {}
 
 ManagedObject::ManagedObject(EntityDescription const& entity)
-    : _cache(16), _entity(entity), _hadOwner(false), _loadedVersion(0),
-      _lock(0) {}
+    : _cache(boost::make_shared<AttributeValues>(16)),
+      _entity(entity),
+      _hadOwner(false),
+      _loadedVersion(0),
+      _lock(0),
+      _changes(0) {}
 
 ManagedObject::~ManagedObject() {
   // An owner that is itself going no longer yields itself here, so its
@@ -44,15 +73,16 @@ void ManagedObject::fillCache() const {
   // Wait for the executor without the lock: a refresh by the document's
   // fetch writes through this handle on that executor and needs the lock.
   unlock();
-  AttributeValues snapshot = _origin->attributesSync();
+  boost::shared_ptr<AttributeValues> snapshot =
+      boost::make_shared<AttributeValues>(_origin->attributesSync());
   lock();
   if (_loadedVersion != 0) return;
   // Before the first fill the cache holds only this handle's own writes;
   // they are at least as new as the snapshot (each reaches the origin in
   // order, possibly after the snapshot was taken).
-  for (AttributeValues::const_iterator it = _cache.begin(); it != _cache.end();
-       ++it)
-    mapSetValue(snapshot, it->first, it->second);
+  for (AttributeValues::const_iterator it = _cache->begin();
+       it != _cache->end(); ++it)
+    mapSetValue(*snapshot, it->first, it->second);
   _cache.swap(snapshot);
   _loadedVersion = version;
 }
@@ -60,16 +90,25 @@ void ManagedObject::fillCache() const {
 AttributeValues ManagedObject::attributes() const {
   lock();
   fillCache();
-  AttributeValues copy = _cache;
+  AttributeValues copy = *_cache;
   unlock();
   return copy;
+}
+
+boost::shared_ptr<AttributeValues const> ManagedObject::values() const {
+  lock();
+  fillCache();
+  boost::shared_ptr<AttributeValues const> shared = _cache;
+  unlock();
+  return shared;
 }
 
 AttributeValue ManagedObject::valueForKey(std::string const& name) const {
   lock();
   fillCache();
-  AttributeValues::const_iterator it = _cache.find(name);
-  AttributeValue value = it == _cache.end() ? AttributeValue::null() : it->second;
+  AttributeValues::const_iterator it = _cache->find(name);
+  AttributeValue value =
+      it == _cache->end() ? AttributeValue::null() : it->second;
   unlock();
   return value;
 }
@@ -77,7 +116,14 @@ AttributeValue ManagedObject::valueForKey(std::string const& name) const {
 void ManagedObject::setValueForKey(std::string const& name,
                                    AttributeValue const& value) {
   lock();
-  mapSetValue(_cache, name, value);
+  // A map that the origin or a reader still shares stays as it is. Only
+  // holders can copy the pointer and the count is read with acquire, so a
+  // count of 1 means nobody else reads the map any more.
+  if (_cache.use_count() != 1)
+    _cache = boost::make_shared<AttributeValues>(*_cache);
+  mapSetValue(*_cache, name, value);
+  _changes.fetch_add(1, std::memory_order_acq_rel);
+  writes.fetch_add(1, std::memory_order_acq_rel);
   boost::shared_ptr<ManagedObjectOrigin> origin = _origin;
   if (origin) origin->setValueForKey(name, value);
   unlock();

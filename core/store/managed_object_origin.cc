@@ -21,7 +21,7 @@ ManagedObjectOrigin::ManagedObjectOrigin(
     EntityDescription const& entity,
     boost::shared_ptr<IExecutor> const& executor,
     boost::weak_ptr<Document> const& document, AttributeValues values)
-    : _values(std::move(values)),
+    : _values(boost::make_shared<AttributeValues>(std::move(values))),
       _entity(entity),
       _executor(executor),
       _document(document),
@@ -37,14 +37,19 @@ void ManagedObjectOrigin::setValueForKey(std::string const& name,
 void ManagedObjectOrigin::writeValue(std::string const& name,
                                      AttributeValue const& value) {
   _version.fetch_add(1);
-  mapSetValue(_values, name, value);
+  // A map that a handle still shares stays as it is: write into a copy.
+  // (The count is read with acquire, and only holders can copy the pointer,
+  // so a count of 1 means no other thread reads the map any more.)
+  if (_values.use_count() != 1)
+    _values = boost::make_shared<AttributeValues>(*_values);
+  mapSetValue(*_values, name, value);
   if (boost::shared_ptr<Document> document = _document.lock())
     document->markDirty(shared_from_this());
 }
 
 AttributeValues ManagedObjectOrigin::attributesSync() const {
   AttributeValues copy;
-  _executor->addTaskAndWait([this, &copy] { copy = _values; });
+  _executor->addTaskAndWait([this, &copy] { copy = *_values; });
   return copy;
 }
 

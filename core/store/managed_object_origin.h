@@ -2,11 +2,18 @@
 // see them, its entity, the key its record was last written under, and the
 // flags the document's save chain reads.
 //
+// The values are held as one shared map that the origin's handle may share
+// (a fetch or an insert hands the handle the very map the origin holds):
+// whoever writes while another holder still shares the map writes into a
+// copy of its own, so a shared map never changes.
+//
 // Thread safety: every task of an origin runs on the document's serial
-// executor, and values(), storedKey(), setStoredKey(), isDeleted() may be
-// called only there. setValueForKey and removeFromStore queue tasks and may
-// be called from any thread; attributesSync waits for the executor (inline
-// when called on it); version() may be read from any thread.
+// executor, and values(), sharedValues(), storedKey(), setStoredKey(),
+// isDeleted() may be called only there (or, for sharedValues, by the
+// creator before the origin is handed to anyone). setValueForKey and
+// removeFromStore queue tasks and may be called from any thread;
+// attributesSync waits for the executor (inline when called on it);
+// version() may be read from any thread.
 
 #ifndef TULK_CORE_STORE_MANAGED_OBJECT_ORIGIN_H_
 #define TULK_CORE_STORE_MANAGED_OBJECT_ORIGIN_H_
@@ -15,6 +22,7 @@
 #include <string>
 
 #include <boost/enable_shared_from_this.hpp>
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
@@ -50,9 +58,15 @@ class ManagedObjectOrigin
 
   int version() const { return _version.load(); }
   EntityDescription const& entity() const { return _entity; }
+  // The document's executor, on which every task of the origin runs.
+  boost::shared_ptr<IExecutor> const& executor() const { return _executor; }
 
   // Executor only.
-  AttributeValues const& values() const { return _values; }
+  AttributeValues const& values() const { return *_values; }
+  // The values as a map shared with the caller, who must not change it.
+  boost::shared_ptr<AttributeValues> const& sharedValues() const {
+    return _values;
+  }
   std::string const& storedKey() const { return _storedKey; }
   void setStoredKey(std::string const& key) { _storedKey = key; }
   bool isDeleted() const { return _deleted; }
@@ -68,7 +82,7 @@ class ManagedObjectOrigin
   void writeValue(std::string const& name, AttributeValue const& value);
   void markRemoved();
 
-  AttributeValues _values;
+  boost::shared_ptr<AttributeValues> _values;  // never null
   EntityDescription _entity;
   boost::shared_ptr<IExecutor> _executor;
   std::string _storedKey;

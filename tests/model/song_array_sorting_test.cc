@@ -10,8 +10,10 @@
 
 #include "core/base/global_locale.h"
 #include "core/base/main_queue.h"
+#include "core/model/persistent_song.h"
 #include "core/model/song_order.h"
 #include "core/model/sorted_song_array.h"
+#include "core/store/managed_object.h"
 #include "tests/support/fake_song.h"
 
 namespace Tulk {
@@ -146,6 +148,48 @@ TEST_F(SongArraySortingTest, BackgroundResultIsInstalledWhenNothingChanged) {
   list->setSortDescriptors(byTitle());
   EXPECT_TRUE(sortedRange(list->entries(), 3000));
   EXPECT_EQ(2999, list->indexOf(list->entryAt(2999)));
+}
+
+// A stored song, whose keys are kept with it.
+class StoredSong : public PersistentSong {
+ public:
+  explicit StoredSong(std::string const& title)
+      : PersistentSong(boost::make_shared<Base::ManagedObject>(
+            Base::EntityDescription("Song", {}, {}))) {
+    setString("id", title);
+    setString("title", title);
+  }
+  void save() override {}
+  boost::shared_ptr<ISession> session() const override { return {}; }
+  boost::shared_ptr<IPlaybackData> playbackData() const override { return {}; }
+};
+
+std::vector<std::string> titles(SortedSongArray const& list) {
+  std::vector<std::string> shown;
+  for (std::uint64_t i = 0; i < list.count(); ++i) shown.push_back(list.entryAt(i).song()->title());
+  return shown;
+}
+
+// Lists keep their songs' keys between sorts and keystrokes; a song whose
+// values change in place (no edit of the list) is sorted and found by its
+// new values all the same.
+TEST_F(SongArraySortingTest, KeptKeysFollowValuesChangedInPlace) {
+  ArrayPtr list(new SortedSongArray());
+  list->setSortDescriptors(byTitle());
+  boost::shared_ptr<StoredSong> delta = boost::make_shared<StoredSong>("delta");
+  list->addEntries({SongEntry(boost::make_shared<StoredSong>("bravo")), SongEntry(delta),
+                    SongEntry(boost::make_shared<StoredSong>("charlie"))});
+  EXPECT_EQ((std::vector<std::string>{"bravo", "charlie", "delta"}), titles(*list));
+  list->setFilterPredicate(SongPredicate(std::string(), "del"));
+  EXPECT_EQ((std::vector<std::string>{"delta"}), titles(*list));
+
+  delta->setString("title", "alpha");
+  list->setFilterPredicate(SongPredicate(std::string(), "al"));
+  EXPECT_EQ((std::vector<std::string>{"alpha"}), titles(*list));
+  list->setFilterPredicate(SongPredicate());
+  list->setSortDescriptors(SortedSongArray::sortDescriptorsForKey("title", false));
+  list->setSortDescriptors(byTitle());
+  EXPECT_EQ((std::vector<std::string>{"alpha", "bravo", "charlie"}), titles(*list));
 }
 
 TEST_F(SongArraySortingTest, SameDescriptorsKeepAPendingResult) {

@@ -1,6 +1,7 @@
 #include "core/store/document.h"
 
 #include <filesystem>
+#include <future>
 #include <map>
 #include <string>
 #include <thread>
@@ -129,6 +130,55 @@ TEST_F(DocumentTest, ChangesSurviveReopening) {
   EXPECT_EQ(AttributeValue("Blue"), songs[0]->valueForKey("title"));
   EXPECT_EQ(AttributeValue(std::int64_t(12)), songs[0]->valueForKey("playCount"));
   EXPECT_EQ(AttributeValue(2.5f), songs[0]->valueForKey("rating"));
+}
+
+// A handle from a fetch or an insert holds its values from the start: its
+// first read, and a write and read after it, run while the document's
+// executor is kept busy by another task.
+TEST_F(DocumentTest, FirstReadsNeedNoTaskOnTheExecutor) {
+  StoreTest::putRawEntries(
+      _path, {{"Song/all/s1", "{\"id\":\"s1\",\"playlist\":\"all\",\"title\":\"Blue\"}\n"}});
+  boost::shared_ptr<Document> document = openDocument();
+  struct Case {
+    char const* how;
+    boost::function<Object()> make;
+    char const* title;
+  } const cases[] = {
+      {"fetched for a live owner",
+       [&] { return document->fetch(songEntity(), DbPredicate(), _owner).at(0); }, "Blue"},
+      {"fetched without an owner",
+       [&] {
+         return document->fetch(songEntity(), DbPredicate(), boost::weak_ptr<void const>())
+             .at(0);
+       },
+       "Blue"},
+      {"inserted",
+       [&] {
+         AttributeValues values = song("s2", "all");
+         values.emplace("title", AttributeValue("Red"));
+         return document->insert(songEntity(), values, _owner);
+       },
+       "Red"},
+  };
+  for (Case const& c : cases) {
+    Object const object = c.make();
+    std::promise<void> entered, release;
+    std::shared_future<void> const gate = release.get_future().share();
+    object->origin()->executor()->addTask([&entered, gate] {
+      entered.set_value();
+      gate.wait();
+    });
+    entered.get_future().wait();
+    std::future<std::string> reading = std::async(std::launch::async, [object] {
+      std::string const title = object->valueForKey("title").toString();
+      object->setValueForKey("playCount", AttributeValue(std::int64_t(3)));
+      return title + "/" + object->attributes().at("playCount").toString();
+    });
+    bool const done = reading.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release.set_value();
+    ASSERT_TRUE(done) << c.how << ": the read waited for the executor";
+    EXPECT_EQ(std::string(c.title) + "/3", reading.get()) << c.how;
+  }
 }
 
 TEST_F(DocumentTest, AnInsertedObjectIsWrittenOnlyOnceChanged) {

@@ -73,6 +73,25 @@ TEST_F(StoredObjectTest, WritesBeforeTheFirstReadJoinTheStoredValues) {
   EXPECT_LT(1, object->origin()->version());
 }
 
+// The handle and its origin share one map of values until one of them
+// writes; a snapshot handed out by values() never changes afterwards.
+TEST_F(StoredObjectTest, AHandedOutSnapshotNeverChanges) {
+  AttributeValues values = librarySong("s1");
+  values.emplace("title", AttributeValue("Blue"));
+  Object object = _document->insert(songEntity(), values, _owner);
+  boost::shared_ptr<AttributeValues const> const before = object->values();
+  std::uint64_t const changes = object->changeCount();
+  object->setValueForKey("title", AttributeValue("Red"));
+  object->setValueForKey("rating", AttributeValue(std::int64_t(5)));
+  EXPECT_EQ(AttributeValue("Blue"), before->at("title"));
+  EXPECT_EQ(3u, before->size());
+  EXPECT_EQ(AttributeValue("Red"), object->values()->at("title"));
+  AttributeValues const origin = object->origin()->attributesSync();
+  EXPECT_EQ(AttributeValue("Red"), origin.at("title"));
+  EXPECT_EQ(4u, origin.size());
+  EXPECT_EQ(changes + 2, object->changeCount());
+}
+
 TEST_F(StoredObjectTest, ConcurrentWritersAndFirstReadersAgree) {
   Object object = _document->insert(songEntity(), librarySong("s1"), _owner);
   std::vector<std::thread> threads;

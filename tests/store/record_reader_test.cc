@@ -80,4 +80,46 @@ TEST(RecordReaderTest, LeavesOutNestedMembers) {
   EXPECT_EQ(AttributeValue("s1"), values.at("id"));
 }
 
+// Records read into an empty map take the quick way for the store's own
+// text; a map that holds something already goes through jsoncpp alone. Both
+// must give the same values for every text, the writer's or not.
+TEST(RecordReaderTest, QuickWayReadsLikeJsoncpp) {
+  char const* const texts[] = {
+      "{}\n",
+      "{\"id\":\"s1\",\"playCount\":12,\"playlist\":\"p1\",\"title\":\"Blue\"}\n",
+      "{\"e\":\"q\\\"b\\\\t\\t c\\u0001\\u001B\\b\\f\\n\\r\\/\"}\n",
+      "{\"u\":\"caf\\u00e9 \\ud83c\\udfb5\",\"raw\":\"caf\xC3\xA9\"}",
+      "{\"f\":2.50,\"g\":-1.50,\"h\":0.1000000014901161,\"i\":1.000000020040877e+20}",
+      "{\"w\":3.0,\"z\":0.0,\"n\":-0,\"m\":-9223372036854775808}",
+      "{\"big\":9223372036854775808,\"huge\":1e400,\"inf\":1e+308,\"neg\":-1e+308}",
+      "{\"a\":1,\"a\":2}",
+      "{\"t\":true,\"f\":false,\"n\":null}",
+      "{ \"spaced\" : 1 }",
+      "{\"c\":1 /* note */}",
+      "{\"lead\":012}",
+      "{\"x\":1}trailing",
+      "{\"x\":1,}",
+      "{\"x\":\"open",
+      "{\"x\":-}",
+      "{\"x\":1.}",
+      "{\"x\":\"\\q\"}",
+      "{\"list\":[1],\"id\":\"s\"}",
+  };
+  for (char const* text : texts) {
+    std::string const record(text);
+    AttributeValues quick;
+    int quickDropped = -1;
+    RecordReader::Result const quickResult = readText(record, &quick, &quickDropped);
+    AttributeValues slow;
+    slow.emplace("\x01held", AttributeValue(1));
+    int slowDropped = -1;
+    RecordReader::Result const slowResult = readText(record, &slow, &slowDropped);
+    slow.erase("\x01held");
+    EXPECT_EQ(slowResult, quickResult) << record;
+    if (slowResult != RecordReader::Read) continue;
+    EXPECT_EQ(slow, quick) << record;
+    EXPECT_EQ(slowDropped, quickDropped) << record;
+  }
+}
+
 }  // namespace
