@@ -143,9 +143,13 @@ TEST_F(StartUpTest, DefaultsTableWithTheShortcutsAndWithoutTheTwoUnregisteredKey
     Json::Value value;
   };
   Case const cases[] = {
-      {"ShortcutThumbsUp", "Meta+Shift+T"},   {"ShortcutThumbsDown", "Meta+Shift+G"},
-      {"ShortcutPlayPause", "Meta+Shift+P"},  {"ShortcutNext", "Meta+Shift+N"},
-      {"ShortcutPrevious", "Meta+Shift+B"},   {"ShortcutJumpToCurrent", "Meta+Shift+C"},
+      // Shortcuts are stored as key and modifiers in one number (Super+Shift).
+      {"ShortcutThumbsUp", int(Qt::META | Qt::SHIFT | Qt::Key_T)},
+      {"ShortcutThumbsDown", int(Qt::META | Qt::SHIFT | Qt::Key_G)},
+      {"ShortcutPlayPause", int(Qt::META | Qt::SHIFT | Qt::Key_P)},
+      {"ShortcutNext", int(Qt::META | Qt::SHIFT | Qt::Key_N)},
+      {"ShortcutPrevious", int(Qt::META | Qt::SHIFT | Qt::Key_B)},
+      {"ShortcutJumpToCurrent", int(Qt::META | Qt::SHIFT | Qt::Key_C)},
       {"ShowShareButton", true},              {"VisualTheme", "ThemeCocoa"},
       {"volume", 100},                        {"AlbumCellSize", 100},
       {"SingleSongLoopPossible", Json::Value()},

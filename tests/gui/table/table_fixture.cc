@@ -6,7 +6,7 @@
 
 namespace Tulk {
 
-void RecordingPlayer::cycleRating(boost::shared_ptr<ISong> const& song) {
+void TableRecordingPlayer::cycleRating(boost::shared_ptr<ISong> const& song) {
   ++ratingCycles;
   std::uint32_t const current = song->rating();
   int const next = current == 0 ? 5 : current == 5 ? 1 : 0;
@@ -14,7 +14,7 @@ void RecordingPlayer::cycleRating(boost::shared_ptr<ISong> const& song) {
   song->save();
 }
 
-TableApp::TableApp() : recordingPlayer(boost::make_shared<RecordingPlayer>()) {}
+TableApp::TableApp() : recordingPlayer(boost::make_shared<TableRecordingPlayer>()) {}
 
 boost::shared_ptr<TableApp> TableApp::install() {
   Base::initGlobalLocale();

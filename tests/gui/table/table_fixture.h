@@ -24,7 +24,7 @@
 
 namespace Tulk {
 
-class RecordingPlayer : public FakePlayer {
+class TableRecordingPlayer : public FakePlayer {
  public:
   void cycleRating(boost::shared_ptr<ISong> const& song) override;
   void playEntry(boost::shared_ptr<IPlaylist> const&, SongEntry const& entry) override {
@@ -46,7 +46,7 @@ class TableApp : public FakeApp {
     searches.push_back(std::make_pair(entry.entryId(), key));
   }
 
-  boost::shared_ptr<RecordingPlayer> recordingPlayer;
+  boost::shared_ptr<TableRecordingPlayer> recordingPlayer;
   std::vector<std::pair<std::string, std::string>> searches;
 };
 
