@@ -39,6 +39,7 @@
 #include "app/table/search_field.h"
 #include "app/table/song_list_controller.h"
 #include "app/table/song_table_pane.h"
+#include "app/table/song_table_view.h"
 #include "core/contracts/i_service.h"
 #include "core/app/service_manager.h"
 #include "core/contracts/url_opener.h"
@@ -102,6 +103,8 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
   // The song table, its search field and song count.
   SongTablePane* songs = new SongTablePane;
   SearchField* search = new SearchField;
+  // The keyboard goes to the table (Space plays), not to the search field.
+  songs->setFocusProxy(songs->table());
   _mainWindow->setSongTableWidget(songs);
   _mainWindow->setSearchField(search);
   _mainWindow->setSongCountWidget(songs->countLabel());

@@ -50,6 +50,12 @@ TEST(AlbumSplitGeometryTest, ResizingKeepsTheBrowserColumnOrFollowsTheWindow) {
                               QSizeF(1000, 600));
   EXPECT_EQ(full.left, QRectF(0, 0, 999, 600));
   EXPECT_EQ(full.right, QRectF(1001, 0, 0, 600));
+  // The song list alone, chosen before the view had a size, stays alone
+  // when the window lays it out.
+  AlbumSplitLayout const songsFirst =
+      resizedAlbumSplitLayout(albumSplitLayout(0, QSizeF(0, 0)), QSizeF(0, 0), QSizeF(900, 600));
+  EXPECT_EQ(songsFirst.left, QRectF(0, 0, -1, 600));
+  EXPECT_EQ(songsFirst.right, QRectF(1, 0, 900, 600));
 }
 
 TopBarInputs standardBar() {
