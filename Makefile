@@ -2,10 +2,11 @@
 #   make test        install what is missing, build (ASan + UBSan) and run every test
 #   make tsan        the same suite under ThreadSanitizer
 #   make bench       build the Release benchmarks (run them from build/release/bench)
+#   make run         build Tulk and the stand-in, and run Tulk on the demo account
 
 PRESET ?= debug-asan
 
-.PHONY: deps test tsan build bench clean
+.PHONY: deps test tsan build bench run clean
 
 deps:
 	./scripts/install-deps.sh
@@ -23,6 +24,11 @@ tsan: deps
 bench: deps
 	cmake --preset release
 	cmake --build --preset release
+
+run: deps
+	cmake --preset release
+	cmake --build --preset release --target tulk tulk-standin
+	./scripts/run-demo.sh build/release
 
 clean:
 	rm -rf build

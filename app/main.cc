@@ -6,10 +6,16 @@
 
 #include <QApplication>
 
+#include "app/desktop/playback_setup.h"
 #include "app/shell/app.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/main_window.h"
 #include "app/shell/qt_main_queue.h"
+
+// Qt WebEngine's prebuilt engine frees some of its objects with a sized
+// delete of another type; a build with AddressSanitizer would stop there.
+// (The program ends with _Exit, so no leak check runs at its end.)
+extern "C" char const* __asan_default_options() { return "new_delete_type_mismatch=0"; }
 
 int main(int argc, char* argv[]) {
   // The sign-in window's engine shares its drawing contexts with the
@@ -24,6 +30,7 @@ int main(int argc, char* argv[]) {
   Tulk::AppDelegate::setupDefaults();
   Tulk::AppDelegate delegate(Tulk::App::instance());
   delegate.applicationWillFinishLaunching();
+  Tulk::PlaybackSetup playback(delegate, Tulk::App::instance());
   delegate.mainWindow()->show();
   delegate.applicationDidFinishLaunching();
   int const status = application.exec();

@@ -29,7 +29,7 @@
 #include "core/playback/downloader_factory.h"
 #include "core/playback/playback_data.h"
 #include "core/playback/playback_item.h"
-#include "tests/standin/standin_server.h"
+#include "standin/standin_server.h"
 
 namespace {
 

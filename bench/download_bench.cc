@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/contracts/downloads.h"
-#include "tests/standin/standin_server.h"
+#include "standin/standin_server.h"
 
 namespace {
 

@@ -13,7 +13,7 @@ packages=(
   lame sox libsox-fmt-mp3
   dbus dbus-bin gnome-keyring libsecret-1-dev libsecret-tools
   pulseaudio pulseaudio-utils libpulse-dev
-  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-webengine-dev
+  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-webengine-dev qt6-webchannel-dev
   libxcb1-dev libxcb-keysyms1-dev libx11-dev
   xvfb xauth xdotool x11-utils playerctl trayer
   fonts-liberation2 fonts-dejavu-core stress-ng

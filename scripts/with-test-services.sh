@@ -52,7 +52,7 @@ pactl set-default-sink tulk_a >/dev/null 2>&1 || echo "warning: PulseAudio did n
 display_number=
 for n in $(seq 90 140); do
   if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >"$TULK_TEST_SCRATCH/xvfb.log" 2>&1 &
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -maxclients 512 </dev/null >"$TULK_TEST_SCRATCH/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 100); do
     if [ -e "/tmp/.X11-unix/X$n" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi

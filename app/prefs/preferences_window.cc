@@ -103,6 +103,9 @@ PreferencesWindow::PreferencesWindow(SettingsObserver* settings, QWidget* parent
   layout->setSpacing(0);
   layout->addWidget(_toolbar);
   layout->addWidget(_tabView, 1);
+  // The window's height follows the pane shown, not the tallest pane.
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
+  _tabView->setMinimumSize(1, 1);
   _fade->setDuration(kFadeMillis);
   _resize->setDuration(200);
   resize(440, 320);

@@ -9,12 +9,15 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 
+#include "app/desktop/shortcuts_controller.h"
+#include "app/look/themed_backgrounds.h"
 #include "app/prefs/equaliser_controller.h"
 #include "app/prefs/equaliser_window.h"
 #include "app/prefs/last_fm_controller.h"
@@ -31,6 +34,9 @@
 #include "app/shell/sidebar_pane.h"
 #include "app/sidebar/collection_panes.h"
 #include "app/shell/sidebar_pane_layout.h"
+#include "app/table/search_field.h"
+#include "app/table/song_list_controller.h"
+#include "app/table/song_table_pane.h"
 #include "core/contracts/i_service.h"
 #include "core/app/service_manager.h"
 #include "core/contracts/url_opener.h"
@@ -49,21 +55,14 @@ AppDelegate* gSharedDelegate = nullptr;
 
 char const kContactPage[] = "https://corvel.example.com/contact";
 
-// A shortcut default: Super and Shift with the letter.
-Json::Value shortcut(char const* letter) {
-  return Json::Value(std::string("Meta+Shift+") + letter);
-}
-
 }  // namespace
 
 Json::Value AppDelegate::interfaceDefaults() {
   Json::Value table(Json::objectValue);
-  table["ShortcutThumbsUp"] = shortcut("T");
-  table["ShortcutThumbsDown"] = shortcut("G");
-  table["ShortcutPlayPause"] = shortcut("P");
-  table["ShortcutNext"] = shortcut("N");
-  table["ShortcutPrevious"] = shortcut("B");
-  table["ShortcutJumpToCurrent"] = shortcut("C");
+  // The global shortcuts in their stored form (key and modifiers).
+  for (auto const& entry : ShortcutsController::defaults()) {
+    table[entry.first] = static_cast<Json::Int64>(ShortcutsController::storedForm(entry.second));
+  }
   // Copying the playing song to the clipboard is always there to share with.
   table["ShowShareButton"] = true;
   return table;
@@ -86,6 +85,7 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
       _announcements(new LaunchAnnouncements(this)),
       _lastFm(new LastFmController(boost::shared_ptr<IKeychain>(), this)) {
   gSharedDelegate = this;
+  if (!_sessionEvents->parent()) _sessionEvents->setParent(this);
   buildMenus();
   installCollectionPanes(_mainWindow, _app, _settings);
   connect(_mainWindow, &MainWindow::settingsToggled, this, &AppDelegate::settingsPressed);
@@ -93,6 +93,15 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
   connect(_preferences, &PreferencesWindow::connectClicked, this,
           &AppDelegate::connectOrDisconnect);
   connect(_preferences, &PreferencesWindow::themeChanged, this, &AppDelegate::themeChanged);
+  // The song table, its search field and song count.
+  SongTablePane* songs = new SongTablePane;
+  SearchField* search = new SearchField;
+  _mainWindow->setSongTableWidget(songs);
+  _mainWindow->setSearchField(search);
+  _mainWindow->setSongCountWidget(songs->countLabel());
+  _songList = new SongListController(app, *app->settingsFile(), songs, search, this);
+  connect(this, &AppDelegate::copyRequested, _songList,
+          &SongListController::copySelectionToClipboard);
   _preferences->setLastFmWidget(new LastFmPane(_lastFm));
   // The message the core shows in place of the song table.
   QPointer<MainWindow> window(_mainWindow);
@@ -193,6 +202,7 @@ void AppDelegate::applicationWillFinishLaunching() {
   setUpListening();
   _mainWindow->setSessionEvents(_sessionEvents);
   _mainWindow->viewDidLoad();
+  _songList->start();
   boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
   boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
   if (google && google->stateSignal().lastValue() == 0) {
@@ -361,6 +371,10 @@ void AppDelegate::settingsPressed(bool on) {
   }
 }
 
-void AppDelegate::themeChanged() { emit themeRefreshNeeded(); }
+void AppDelegate::themeChanged() {
+  // The new theme is read again and every view repaints in it.
+  applyVisualThemeChange();
+  emit themeRefreshNeeded();
+}
 
 }  // namespace Tulk

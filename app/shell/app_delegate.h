@@ -36,6 +36,7 @@ class MainWindow;
 class PreferencesWindow;
 class SessionEvents;
 class SettingsObserver;
+class SongListController;
 
 class AppDelegate : public QObject {
   Q_OBJECT
@@ -49,8 +50,8 @@ class AppDelegate : public QObject {
   static void setupDefaults();
 
   // app: the started application object (App::instance() in the program).
-  // sessionEvents: where screen lock and sleep come from; null makes the
-  // D-Bus one.
+  // sessionEvents: where screen lock and sleep come from (taken over when
+  // it has no parent); null makes the D-Bus one.
   explicit AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessionEvents = nullptr,
                        QObject* parent = nullptr);
   ~AppDelegate() override;
@@ -107,6 +108,7 @@ class AppDelegate : public QObject {
   MainWindow* _mainWindow;
   PreferencesWindow* _preferences;
   LaunchAnnouncements* _announcements;
+  SongListController* _songList;
   LastFmController* _lastFm;
   EqualiserWindow* _equaliser = nullptr;
   boost::shared_ptr<PlaybackBridge> _playbackBridge;

@@ -1,12 +1,7 @@
 #include "app/shell/web_login_window.h"
 
-#include <QEventLoop>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineCookieStore>
@@ -16,6 +11,7 @@
 #include <QWebEngineView>
 #include <QWidget>
 
+#include "app/shell/web_field_bridge.h"
 #include "app/shell/web_login_page.h"
 #include "app/shell/web_navigation_policy.h"
 #include "core/contracts/url_opener.h"
@@ -30,7 +26,6 @@ constexpr int kHeight = 500;
 // The window's bottom-left corner, from the screen's bottom-left.
 constexpr int kLeft = 100;
 constexpr int kBottom = 300;
-constexpr int kElementWaitMillis = 2000;
 // The engine's code for a load that was cancelled (another navigation
 // replaced it, or it was not followed).
 constexpr int kAbortedLoad = -3;
@@ -66,9 +61,14 @@ WebLoginWindow::WebLoginWindow(boost::shared_ptr<IWebWindowDelegate> const& dele
   _page = new WebLoginPage(_profile);
   _page->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, false);
   _page->setPolicy([this](QUrl const& url) { return navigationRequested(url); });
+  _fields = new WebFieldBridge(_page);
+  _fields->install(_page);
   QObject::connect(_page, &QWebEnginePage::loadingChanged, _page,
                    [this](QWebEngineLoadingInfo const& info) {
                      switch (info.status()) {
+                       case QWebEngineLoadingInfo::LoadStartedStatus:
+                         _fields->clear();
+                         break;
                        case QWebEngineLoadingInfo::LoadSucceededStatus:
                          _delegate->pageLoaded();
                          break;
@@ -153,35 +153,15 @@ void WebLoginWindow::show(std::string const& title) {
   _window->show();
   _window->raise();
   _window->activateWindow();
+  _view->setFocus();
   _page->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, true);
 }
 
 bool WebLoginWindow::isVisible() { return _window && _window->isVisible(); }
 
 std::string WebLoginWindow::elementValue(std::string const& id) {
-  if (!_page) return std::string();
-  // The id goes into the script as a JSON string, never as script text.
-  QByteArray const quoted =
-      QJsonDocument(QJsonArray{QString::fromStdString(id)}).toJson(QJsonDocument::Compact);
-  QString const script = QString(
-                             "(function(ids){var e=document.getElementById(ids[0]);"
-                             "return e&&e.value!=null?String(e.value):'';})(%1)")
-                             .arg(QString::fromUtf8(quoted));
-  QEventLoop loop;
-  bool answered = false;
-  QString value;
-  QPointer<QObject> guard(&loop);
-  _page->runJavaScript(script, [&answered, &value, guard](QVariant const& result) {
-    if (!guard) return;
-    answered = true;
-    value = result.toString();
-    QMetaObject::invokeMethod(guard.data(), "quit", Qt::QueuedConnection);
-  });
-  if (!answered) {
-    QTimer::singleShot(kElementWaitMillis, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-  }
-  return value.toStdString();
+  if (!_fields) return std::string();
+  return _fields->value(QString::fromStdString(id)).toStdString();
 }
 
 void WebLoginWindow::cookieAdded(QNetworkCookie const& cookie) {

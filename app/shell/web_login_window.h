@@ -14,8 +14,9 @@
 // the user closes it; images load only once it has been shown.
 //
 // Thread safety: made, driven and destroyed on the GUI thread; the delegate
-// is called synchronously on it. elementValue runs the page's script and
-// waits for its answer (at most two seconds) in a local event loop.
+// is called synchronously on it. elementValue answers from the fields the
+// page reported last (see WebFieldBridge), so it can be asked while a
+// navigation is being decided.
 #ifndef TULK_APP_SHELL_WEB_LOGIN_WINDOW_H_
 #define TULK_APP_SHELL_WEB_LOGIN_WINDOW_H_
 
@@ -36,6 +37,7 @@ class QWidget;
 
 namespace Tulk {
 
+class WebFieldBridge;
 class WebLoginPage;
 
 class WebLoginWindow : public IWebWindow {
@@ -74,6 +76,7 @@ class WebLoginWindow : public IWebWindow {
   QWebEngineProfile* _profile = nullptr;  // ours when private
   bool _ownsProfile = false;
   WebLoginPage* _page = nullptr;
+  WebFieldBridge* _fields = nullptr;  // owned by the page
   std::unique_ptr<QWidget> _window;
   QWebEngineView* _view = nullptr;
   QList<QNetworkCookie> _cookies;

@@ -108,6 +108,7 @@ PulseAudioOutput::PulseAudioOutput(Source const& source, std::string const& serv
       _source(source),
       _playing(false),
       _drainBytes(0),
+      _leadPending(false),
       _selectedDevice(0),
       _lastVolume(-1.0f),
       _serverLost(false) {
@@ -175,6 +176,7 @@ void PulseAudioOutput::connectContext() {
 void PulseAudioOutput::dropContext() {
   if (!_context) return;
   dropStream();
+  dropRetiredStreams();
   pa_context_set_state_callback(_context, nullptr, nullptr);
   pa_context_set_subscribe_callback(_context, nullptr, nullptr);
   pa_context_disconnect(_context);
@@ -185,7 +187,7 @@ void PulseAudioOutput::dropContext() {
   _operations.clear();
 }
 
-void PulseAudioOutput::createStream() {
+void PulseAudioOutput::createStream(std::string const& sinkName) {
   pa_sample_spec format;
   format.format = PA_SAMPLE_FLOAT32LE;
   format.rate = kSampleRate;
@@ -209,10 +211,14 @@ void PulseAudioOutput::createStream() {
   attr.prebuf = static_cast<uint32_t>(-1);
   attr.minreq = static_cast<uint32_t>(-1);
   attr.fragsize = static_cast<uint32_t>(-1);
-  int flags = PA_STREAM_ADJUST_LATENCY;
+  // The server moves a playing stream by dropping what the old sink still
+  // holds and what the new one needs to catch up, so it may not move this
+  // one (not even after the default sink): a switch makes a new stream.
+  int flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE;
   if (!_playing) flags |= PA_STREAM_START_CORKED;
-  if (pa_stream_connect_playback(_stream, nullptr, &attr, static_cast<pa_stream_flags_t>(flags),
-                                 nullptr, nullptr) < 0) {
+  _leadPending = true;
+  if (pa_stream_connect_playback(_stream, sinkName.empty() ? nullptr : sinkName.c_str(), &attr,
+                                 static_cast<pa_stream_flags_t>(flags), nullptr, nullptr) < 0) {
     Base::LogStream() << "cannot open the playback stream: "
                       << pa_strerror(pa_context_errno(_context));
     dropStream();
@@ -228,6 +234,41 @@ void PulseAudioOutput::dropStream() {
     pa_stream_disconnect(_stream);
   pa_stream_unref(_stream);
   _stream = nullptr;
+}
+
+void PulseAudioOutput::retireStream() {
+  pa_stream* stream = _stream;
+  _stream = nullptr;
+  pa_stream_set_state_callback(stream, nullptr, nullptr);
+  pa_stream_set_write_callback(stream, nullptr, nullptr);
+  // Draining also plays what is less than the start threshold.
+  pa_operation* drained = pa_stream_drain(stream, onPlayedOut, this);
+  _retired.push_back(std::make_pair(stream, drained));
+  if (!drained) onPlayedOut(stream, 0, this);
+}
+
+void PulseAudioOutput::onPlayedOut(pa_stream* stream, int, void* userdata) {
+  PulseAudioOutput* self = static_cast<PulseAudioOutput*>(userdata);
+  for (auto it = self->_retired.begin(); it != self->_retired.end(); ++it) {
+    if (it->first != stream) continue;
+    unrefOperation(it->second);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    self->_retired.erase(it);
+    return;
+  }
+}
+
+void PulseAudioOutput::dropRetiredStreams() {
+  for (auto const& retired : _retired) {
+    if (retired.second) {
+      pa_operation_cancel(retired.second);
+      pa_operation_unref(retired.second);
+    }
+    pa_stream_disconnect(retired.first);
+    pa_stream_unref(retired.first);
+  }
+  _retired.clear();
 }
 
 bool PulseAudioOutput::streamReady() {
@@ -316,6 +357,17 @@ void PulseAudioOutput::onKick(pa_mainloop_api*, void* userdata) {
 void PulseAudioOutput::fill(std::size_t requested) {
   while (requested >= static_cast<std::size_t>(kBytesPerFrame) && streamReady()) {
     if (!_playing && _drainBytes == 0) return;
+    if (_playing && _leadPending) {
+      // The silence a starting stream plays first; nothing is pulled for it.
+      _leadPending = false;
+      pa_buffer_attr const* attr = pa_stream_get_buffer_attr(_stream);
+      std::size_t lead = attr ? attr->tlength : kSampleRate * kBytesPerFrame / 10;
+      lead -= lead % kBytesPerFrame;
+      std::vector<char> const silence(lead, 0);
+      if (pa_stream_write(_stream, silence.data(), lead, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+      requested -= std::min(requested, lead);
+      continue;
+    }
     void* data = nullptr;
     std::size_t size = requested;
     if (pa_stream_begin_write(_stream, &data, &size) < 0 || !data) return;
@@ -353,6 +405,9 @@ void PulseAudioOutput::play() {
   _playing = true;
   _drainBytes = 0;
   if (!streamReady()) return;  // the stream starts uncorked once it exists
+  // A stream still playing out the end of the last song goes on as it is;
+  // a paused one starts again.
+  if (pa_stream_is_corked(_stream) == 1) _leadPending = true;
   unrefOperation(pa_stream_cork(_stream, 0, nullptr, nullptr));
   pa_mainloop_api_once(pa_threaded_mainloop_get_api(_loop), onKick, this);
 }
@@ -376,6 +431,7 @@ void PulseAudioOutput::stop() {
   if (!_playing) return;
   _playing = false;
   _drainBytes = 0;
+  dropRetiredStreams();
   if (!streamReady()) return;
   unrefOperation(pa_stream_cork(_stream, 1, nullptr, nullptr));
   unrefOperation(pa_stream_flush(_stream, nullptr, nullptr));
@@ -517,12 +573,14 @@ void PulseAudioOutput::moveStreamTo(PulseDeviceEntry const& entry) {
   if (streamReady()) {
     char const* current = pa_stream_get_device_name(_stream);
     if (!current || entry.sinkName != current) {
-      Operation* op = Operation::start(this, [](Operation& result) {
-        if (!result.ok) Base::LogStream() << "error selecting output device";
-      });
-      Operation::track(op, pa_context_move_sink_input_by_name(
-                               _context, pa_stream_get_index(_stream), entry.sinkName.c_str(),
-                               Operation::onSuccess, op));
+      // A new stream on the new sink takes over from the next frame; the
+      // old one plays out what it holds, when it holds sound.
+      if (_playing || _drainBytes > 0)
+        retireStream();
+      else
+        dropStream();
+      _drainBytes = 0;
+      createStream(entry.sinkName);
     }
   }
   if (!entry.portName.empty()) {

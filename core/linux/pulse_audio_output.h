@@ -12,6 +12,15 @@
 // the server still holds, so a new song does not start with the tail of the
 // one skipped.
 //
+// Every frame pulled is heard once. A stream that starts (play, a new
+// stream) first writes one target buffer of silence: the server starts a
+// stream by rewinding the sink to mix it in at once, and what falls into
+// the rewound stretch is not heard on every sink (a monitor of a null sink
+// never hears it). A device switch while sound plays does not move the
+// stream, which would drop what the old sink still holds and what the new
+// one needs to catch up: the old stream plays out what it was given and a
+// new stream on the new sink takes over from the next frame pulled.
+//
 // Output devices are the server's sinks and their ports (ids as
 // PulseDeviceList makes them); id 0 follows the server's default sink,
 // checked on every server change event and once a second. The same timer
@@ -31,12 +40,15 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <boost/function.hpp>
 
 #include "core/linux/equaliser.h"
 
 struct pa_context;
+struct pa_operation;
 struct pa_stream;
 struct pa_threaded_mainloop;
 struct pa_time_event;
@@ -102,8 +114,12 @@ class PulseAudioOutput {
   // All below run on the main loop's thread or with its lock held.
   void connectContext();
   void dropContext();
-  void createStream();
+  // On the sink of that name; empty: the server's default sink.
+  void createStream(std::string const& sinkName = std::string());
   void dropStream();
+  // Lets the stream play out what it holds on its sink, then drops it.
+  void retireStream();
+  void dropRetiredStreams();
   void fill(std::size_t byteCount);
   void stopInside();
   void checkDefaultOutput();
@@ -118,6 +134,7 @@ class PulseAudioOutput {
   static void onSubscription(pa_context* context, int type, std::uint32_t index, void* userdata);
   static void onStreamState(pa_stream* stream, void* userdata);
   static void onWrite(pa_stream* stream, std::size_t byteCount, void* userdata);
+  static void onPlayedOut(pa_stream* stream, int success, void* userdata);
   static void onTimer(pa_mainloop_api* api, pa_time_event* event, struct timeval const* tv,
                       void* userdata);
   static void onKick(pa_mainloop_api* api, void* userdata);
@@ -132,6 +149,11 @@ class PulseAudioOutput {
   // Zeros still to write after a stop inside a pull, so that the last
   // sound plays out before the stream pauses.
   std::size_t _drainBytes;
+  // Set when a stream starts: its silence comes before the next pull.
+  bool _leadPending;
+  // Streams of earlier sinks playing out what they hold, with the request
+  // that reports when they have.
+  std::vector<std::pair<pa_stream*, pa_operation*>> _retired;
   unsigned long long _selectedDevice;
   // The sink volume operations address: the one last switched to.
   std::string _volumeSink;

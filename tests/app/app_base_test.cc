@@ -35,7 +35,7 @@
 #include "core/playback/download_settings.h"
 #include "core/playback/player_base.h"
 #include "tests/linux/test_helpers.h"
-#include "tests/standin/standin_server.h"
+#include "standin/standin_server.h"
 #include "tests/support/fake_keychain.h"
 #include "tests/support/account_library.h"
 #include "tests/support/fake_session.h"

@@ -12,8 +12,8 @@
 
 #include "core/app/last_fm_settings.h"
 #include "core/contracts/url_opener.h"
-#include "tests/standin/standin_lastfm.h"
-#include "tests/standin/standin_server.h"
+#include "standin/standin_lastfm.h"
+#include "standin/standin_server.h"
 
 namespace Tulk {
 

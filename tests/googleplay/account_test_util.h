@@ -28,8 +28,8 @@
 #include "core/model/session_manager.h"
 #include "core/playback/download_settings.h"
 #include "core/model/song_array.h"
-#include "tests/standin/standin_music_service.h"
-#include "tests/standin/standin_server.h"
+#include "standin/standin_music_service.h"
+#include "standin/standin_server.h"
 #include "tests/support/fake_app.h"
 #include "tests/support/scripted_web_window.h"
 

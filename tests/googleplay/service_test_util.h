@@ -16,8 +16,8 @@
 #include "core/googleplay/google_music_protocol.h"
 #include "core/googleplay/google_music_settings.h"
 #include "core/contracts/web_cookie.h"
-#include "tests/standin/standin_music_service.h"
-#include "tests/standin/standin_server.h"
+#include "standin/standin_music_service.h"
+#include "standin/standin_server.h"
 
 namespace Tulk {
 

@@ -1,15 +1,51 @@
 // Interface tests run GoogleTest inside a QApplication on the test
 // services' Xvfb display (or offscreen when none is set).
+#include <dlfcn.h>
+
 #include <QApplication>
+
+#include <chrono>
+#include <thread>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
 #include "app/shell/qt_main_queue.h"
 #include "core/base/global_locale.h"
 
+// Qt WebEngine's prebuilt engine frees some of its objects with a sized
+// delete of another type; AddressSanitizer would stop the run inside it.
+// Its caches, and the font and desktop-settings caches made for its window, also live
+// until the process ends, which the leak check would report. (Their stacks
+// are cut short where the system libraries have no frame pointers, so a
+// library of the chain may stand first.)
+extern "C" char const* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+extern "C" char const* __lsan_default_suppressions() {
+  return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\nleak:libgio-2.0.so\n"
+         "leak:libglib-2.0.so\nleak:swrast_dri.so\n";
+}
+
 int main(int argc, char* argv[]) {
+  // Xvfb's GL driver is unloaded when the last GL context goes, which would
+  // leave its allocations without a library name to suppress them by: keep
+  // it loaded.
+  dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  // The sign-in window's engine shares drawing contexts with the widgets.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // Many test processes start at once against one X server: a refused
+  // connection is retried for a while instead of aborting the test.
+  if (!qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+      bool const ok = !xcb_connection_has_error(connection);
+      xcb_disconnect(connection);
+      if (ok) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
   // The text locale the program sets before anything else.
   Base::initGlobalLocale();

@@ -18,7 +18,7 @@
 
 #include "core/contracts/downloads.h"
 #include "tests/linux/test_helpers.h"
-#include "tests/standin/standin_server.h"
+#include "standin/standin_server.h"
 #include "tests/support/download_test_util.h"
 
 namespace Tulk {

@@ -237,8 +237,9 @@ TEST(PlaybackWorkerTest, EqualiserFollowsTheSettingsFile) {
   ASSERT_TRUE(eventually([&] { return worker->output().currentSinkName() == sink.name(); }));
   MonitorRecorder recorder("", sink.name());
   worker->play();
-  ASSERT_TRUE(recorder.waitForFrames(22050, std::chrono::seconds(20)));
-  double const off = toneDb(channel(recorder.samples(), 0), 1000.0);
+  // Measured on the tone alone, not on the silence before it starts.
+  double const off = steadyLevel(recorder);
+  ASSERT_FALSE(std::isnan(off)) << "no steady stretch of sound";
 
   // Switching on in the preferences, from any thread, reaches the output.
   std::thread([&] { preferences->setIntegerForKey("eqEnabled", 1); }).join();

@@ -76,6 +76,44 @@ bool isSilent(MonitorRecorder& recorder, std::chrono::milliseconds span) {
   return firstAbove(samples, 1e-4f) == samples.size();
 }
 
+// Every frame says which it is: frame n of the pull carries (n + 1) / 2^20
+// on both channels, exact in float, so a bit-exact recording names each
+// frame it holds (for 2^19 frames, almost 12 seconds).
+class NumberedFrames {
+ public:
+  PulseAudioOutput::Source source() {
+    return [this](char* buffer, int bytes) { return fill(buffer, bytes); };
+  }
+  int fill(char* buffer, int bytes) {
+    float* out = reinterpret_cast<float*>(buffer);
+    int const frames = bytes / 8;
+    for (int i = 0; i < frames; ++i) out[2 * i] = out[2 * i + 1] = valueOf(_pulled++);
+    return frames * 8;
+  }
+  long pulled() const { return _pulled; }
+  static float valueOf(long frame) { return static_cast<float>(frame + 1) / (1 << 20); }
+  // The frame a recorded sample names; -1 for silence or anything else.
+  static long frameOf(float sample) {
+    double const scaled = static_cast<double>(sample) * (1 << 20);
+    long const n = std::lround(scaled);
+    return n >= 1 && scaled == static_cast<double>(n) ? n - 1 : -1;
+  }
+
+ private:
+  std::atomic<long> _pulled{0};
+};
+
+// The frames a recording names, in the order heard (left channel; the
+// right one must agree).
+std::vector<long> framesHeard(std::vector<float> const& stereo) {
+  std::vector<long> frames;
+  for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) {
+    long const n = NumberedFrames::frameOf(stereo[i]);
+    if (n >= 0 && stereo[i + 1] == stereo[i]) frames.push_back(n);
+  }
+  return frames;
+}
+
 unsigned long long idOf(NullSink const& sink) { return PulseDeviceList::deviceId(sink.name(), ""); }
 
 TEST(PulseAudioOutputTest, ToneArrivesOnTheChosenSinkAtItsFrequencyAndLevel) {
@@ -114,6 +152,87 @@ TEST(PulseAudioOutputTest, ChoosingAnotherSinkMovesTheStream) {
   ASSERT_FALSE(sound.empty());
   EXPECT_NEAR(1000.0, zeroCrossingFrequency(sound), 2.0);
   EXPECT_TRUE(isSilent(onA, std::chrono::milliseconds(300)));
+}
+
+TEST(PulseAudioOutputTest, FirstFramePulledAfterPlayIsTheFirstHeard) {
+  NullSink sink("", uniqueName("tulk_first"));
+  for (int round = 0; round < 3; ++round) {
+    NumberedFrames song;
+    PulseAudioOutput output(song.source());
+    output.selectDevice(idOf(sink));
+    ASSERT_TRUE(eventually([&] { return output.currentSinkName() == sink.name(); }));
+    MonitorRecorder recorder("", sink.name());
+    ASSERT_TRUE(recorder.waitForFrames(4410, std::chrono::seconds(20)));
+    output.play();
+    std::vector<long> heard;
+    eventually([&] {
+      heard = framesHeard(recorder.samples());
+      return heard.size() >= 22050;
+    });
+    ASSERT_GE(heard.size(), 22050u) << "round " << round;
+    EXPECT_EQ(0, heard.front()) << "round " << round << ": the first frames never sounded";
+    // Heard in order, each once, and nothing but the song.
+    for (std::size_t i = 1; i < heard.size(); ++i)
+      ASSERT_EQ(heard[i - 1] + 1, heard[i]) << "round " << round << " at " << i;
+    output.stop();
+  }
+}
+
+// Four switches between two sinks while a song plays, made by choosing the
+// sink and by the default sink the output follows: every frame pulled is
+// heard once, on one sink or the other.
+TEST(PulseAudioOutputTest, SwitchingSinksWhilePlayingLosesNoFrame) {
+  enum How { kChosen, kFollowingTheDefault };
+  for (How how : {kChosen, kFollowingTheDefault}) {
+    SCOPED_TRACE(how == kChosen ? "chosen sink" : "following the default sink");
+    PrivateServer server({"switch_a", "switch_b"});
+    NumberedFrames song;
+    PulseAudioOutput output(song.source(), server.address());
+    if (how == kChosen) output.selectDevice(PulseDeviceList::deviceId("switch_a", ""));
+    ASSERT_TRUE(eventually([&] { return output.currentSinkName() == "switch_a"; }));
+    MonitorRecorder onA(server.address(), "switch_a");
+    MonitorRecorder onB(server.address(), "switch_b");
+    output.play();
+    for (char const* to : {"switch_b", "switch_a", "switch_b", "switch_a"}) {
+      long const before = song.pulled();
+      ASSERT_TRUE(eventually([&] { return song.pulled() > before + 22050; }));
+      if (how == kChosen)
+        output.selectDevice(PulseDeviceList::deviceId(to, ""));
+      else
+        pactl(server.address(), std::string("set-default-sink ") + to);
+      ASSERT_TRUE(eventually([&] { return output.currentSinkName() == to; }));
+    }
+    long const before = song.pulled();
+    ASSERT_TRUE(eventually([&] { return song.pulled() > before + 22050; }));
+    output.stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    std::vector<long> heard = framesHeard(onA.samples());
+    std::vector<long> const heardOnB = framesHeard(onB.samples());
+    heard.insert(heard.end(), heardOnB.begin(), heardOnB.end());
+    std::sort(heard.begin(), heard.end());
+    ASSERT_FALSE(heard.empty());
+    long const last = heard.back();
+    ASSERT_GT(last, 5 * 22050);
+    // Stretches of frames heard on neither sink, and of frames heard twice.
+    std::string missing, twice;
+    std::size_t i = 0;
+    long from = -1;
+    std::size_t fromCount = 1;
+    for (long n = 0; n <= last + 1; ++n) {
+      std::size_t count = 0;
+      while (i < heard.size() && heard[i] == n) ++i, ++count;
+      if (n <= last && std::min<std::size_t>(count, 2) == fromCount) continue;
+      if (fromCount != 1) {
+        std::string& into = fromCount == 0 ? missing : twice;
+        into += " " + std::to_string(from) + "-" + std::to_string(n - 1);
+      }
+      from = n;
+      fromCount = std::min<std::size_t>(count, 2);
+    }
+    EXPECT_EQ("", missing) << "frames heard on neither sink";
+    EXPECT_EQ("", twice) << "frames heard twice";
+  }
 }
 
 TEST(PulseAudioOutputTest, UnknownDeviceKeepsTheStreamWhereItIs) {

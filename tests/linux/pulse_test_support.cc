@@ -81,7 +81,11 @@ MonitorRecorder::MonitorRecorder(std::string const& server, std::string const& s
           pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
         },
         _loop);
-    pa_stream_connect_record(_stream, monitor.c_str(), &attr, PA_STREAM_ADJUST_LATENCY);
+    // Kept on this monitor: a record stream would follow a change of the
+    // default sink, whose monitor is the default source.
+    pa_stream_connect_record(_stream, monitor.c_str(), &attr,
+                             static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
+                                                            PA_STREAM_DONT_MOVE));
     // Recording starts before the constructor returns.
     while (pa_stream_get_state(_stream) == PA_STREAM_CREATING) pa_threaded_mainloop_wait(_loop);
     if (pa_stream_get_state(_stream) != PA_STREAM_READY) ADD_FAILURE() << "cannot record " << monitor;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/playback/stream_parts.h"
-#include "tests/standin/standin_server.h"
+#include "standin/standin_server.h"
 #include "tests/support/download_test_util.h"
 
 namespace Tulk {

@@ -23,7 +23,7 @@
 #include "tests/playback/player_test_session.h"
 #include "tests/playback/served_playback_data.h"
 #include "tests/playback/test_media.h"
-#include "tests/standin/standin_server.h"
+#include "standin/standin_server.h"
 #include "tests/support/fake_app.h"
 
 namespace Tulk {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "core/playback/downloader_factory.h"
-#include "tests/standin/standin_server.h"
+#include "standin/standin_server.h"
 #include "tests/support/download_test_util.h"
 
 namespace Tulk {

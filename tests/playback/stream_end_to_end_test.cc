@@ -16,7 +16,7 @@
 #include "tests/playback/stream_parts.h"
 #include "tests/playback/stream_test_song.h"
 #include "tests/playback/test_media.h"
-#include "tests/standin/standin_server.h"
+#include "standin/standin_server.h"
 #include "tests/support/download_test_util.h"
 
 namespace Tulk {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/standin/standin_server.h"
+#include "standin/standin_server.h"
 
 namespace Tulk {
 namespace StreamParts {

@@ -175,7 +175,12 @@ TEST(EqualiserSoundTest, MovingABandSliderChangesThePlayingSoundWithoutAGap) {
   MonitorRecorder recorder("", sink.name());
   worker->play();
   ASSERT_TRUE(recorder.waitForFrames(22050, std::chrono::seconds(20)));
-  double const flat = TulkTest::toneDb(TulkTest::channel(recorder.samples(), 0), 1000.0);
+  // Measured on the tone alone, not on the silence before it starts.
+  std::vector<float> const before = TulkTest::channel(recorder.samples(), 0);
+  std::size_t const start = TulkTest::firstAbove(before, 0.01f);
+  ASSERT_LT(start + 4410, before.size());
+  double const flat =
+      TulkTest::toneDb(std::vector<float>(before.begin() + start, before.end()), 1000.0);
 
   int const band = 5;  // the 1 kHz band
   panel.bandSlider(band)->setValue(9 * EqualiserWindow::kStepsPerDecibel);

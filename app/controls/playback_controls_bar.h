@@ -1,0 +1,86 @@
+// The top bar's playback widgets: previous, play and next buttons, the
+// shuffle and repeat buttons, the two now-playing lines, the elapsed and
+// remaining labels with the position slider between them, the volume slider,
+// the album-art well and the share button. They paint what the controller
+// tells them and forward every user action to it; the main window places
+// them (the accessors name each one).
+#ifndef TULK_APP_CONTROLS_PLAYBACK_CONTROLS_BAR_H_
+#define TULK_APP_CONTROLS_PLAYBACK_CONTROLS_BAR_H_
+
+#include <QWidget>
+
+#include "app/controls/controls_view.h"
+
+class QLabel;
+class QSlider;
+class QToolButton;
+
+namespace Tulk {
+
+class PlaybackControlsController;
+
+class PlaybackControlsBar : public QWidget, public IControlsView {
+  Q_OBJECT
+
+ public:
+  // Position slider steps.
+  static constexpr int kPositionMaximum = 1000;
+
+  explicit PlaybackControlsBar(PlaybackControlsController* controller,
+                               QWidget* parent = nullptr);
+  ~PlaybackControlsBar() override;
+
+  QToolButton* prevButton() const { return _prev; }
+  QToolButton* playButton() const { return _play; }
+  QToolButton* nextButton() const { return _next; }
+  QToolButton* shuffleButton() const { return _shuffle; }
+  QToolButton* repeatButton() const { return _repeat; }
+  QToolButton* shareButton() const { return _share; }
+  QSlider* positionSlider() const { return _position; }
+  QSlider* volumeSlider() const { return _volume; }
+  QLabel* songTitle() const { return _title; }
+  QLabel* songAlbumArtist() const { return _artistAlbum; }
+  QLabel* songElapsed() const { return _elapsed; }
+  QLabel* songRemaining() const { return _remaining; }
+  QLabel* albumArt() const { return _art; }
+
+  // The artist/album line's rich text: both bold, the album in the dimmer
+  // colour, two spaces between.
+  static QString artistAlbumHtml(NowPlayingLines const& lines);
+
+  void setPlayState(bool on) override;
+  void setTransportImages(TransportImages const& images) override;
+  void setTransportEnabled(bool enabled) override;
+  void setPositionRatio(double ratio) override;
+  void setElapsed(std::string const& text) override;
+  void setRemaining(std::string const& text) override;
+  void setShuffleState(bool on) override;
+  void setRepeatState(int state) override;
+  void setNowPlayingLines(NowPlayingLines const& lines) override;
+  void setAlbumArt(QImage const& image) override;
+  int albumArtSize() const override;
+  void setVolumeValue(int value) override;
+
+ signals:
+  void shareClicked();
+
+ private:
+  PlaybackControlsController* const _controller;
+  QToolButton* _prev;
+  QToolButton* _play;
+  QToolButton* _next;
+  QToolButton* _shuffle;
+  QToolButton* _repeat;
+  QToolButton* _share;
+  QSlider* _position;
+  QSlider* _volume;
+  QLabel* _title;
+  QLabel* _artistAlbum;
+  QLabel* _elapsed;
+  QLabel* _remaining;
+  QLabel* _art;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_APP_CONTROLS_PLAYBACK_CONTROLS_BAR_H_

@@ -1,0 +1,52 @@
+// Puts the playback controls into the program: the top bar's widgets into
+// the main window, the shuffle and repeat buttons into its bottom bar, the
+// album art into the sidebar pane, the Controls menu's play, next and
+// previous items, the screen-lock and sleep notices, the shortcut recorders
+// into the preferences window; then starts the controls and the desktop
+// services. Made once by main() after the core has started and before the
+// main window is shown; lives as long as the delegate.
+//
+// Thread safety: GUI thread only.
+#ifndef TULK_APP_DESKTOP_PLAYBACK_SETUP_H_
+#define TULK_APP_DESKTOP_PLAYBACK_SETUP_H_
+
+#include <QObject>
+#include <boost/shared_ptr.hpp>
+
+class QTableView;
+
+namespace Tulk {
+
+class AppDelegate;
+class DesktopServices;
+class IApp;
+class PlaybackControlsBar;
+class PlaybackControlsController;
+class TableViewPlayingTable;
+
+class PlaybackSetup : public QObject {
+  Q_OBJECT
+
+ public:
+  PlaybackSetup(AppDelegate& delegate, boost::shared_ptr<IApp> const& app);
+  ~PlaybackSetup() override;
+
+  // The one set-up of the running program; null before it is made.
+  static PlaybackSetup* instance();
+
+  PlaybackControlsController* controller() const { return _controller; }
+  PlaybackControlsBar* bar() const { return _bar; }
+  DesktopServices* services() const { return _services; }
+  // The song table the controls select from and scroll.
+  void setSongTable(QTableView* table);
+
+ private:
+  PlaybackControlsController* _controller;
+  PlaybackControlsBar* _bar;
+  DesktopServices* _services;
+  TableViewPlayingTable* _table = nullptr;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_APP_DESKTOP_PLAYBACK_SETUP_H_

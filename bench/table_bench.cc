@@ -1,0 +1,344 @@
+// The song table over a 50,000-song library, each case measured against the
+// core alone in the same run:
+// - HeaderClick: a click on a column header until the first screen of rows
+//   is painted (goal 30 ms), against the list's own re-sort plus reading
+//   the first screen's entries;
+// - Keystroke: one keystroke in the search field until the filtered first
+//   screen is painted (goal 10 ms), against setting the same filter on the
+//   playlist plus reading the first screen;
+// - ScrollPages: scrolling from top to bottom a page at a time, every page
+//   painted (goal: each page within 16 ms), against reading each page's
+//   entries.
+// Reported: ms (the table), core_ms (the core alone), their difference
+// (table_extra_ms) and, for scrolling, the slowest page (max_page_ms).
+//
+//   build/release/bench/table_bench
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <boost/make_shared.hpp>
+
+#include "app/shell/qt_main_queue.h"
+#include "app/table/search_field.h"
+#include "app/table/song_columns.h"
+#include "app/table/song_list_controller.h"
+#include "app/table/song_table_model.h"
+#include "app/table/song_table_pane.h"
+#include "app/table/song_table_view.h"
+#include "app/table/sort_descriptors.h"
+#include "core/base/global_locale.h"
+#include "core/linux/settings_file_preferences.h"
+#include "core/model/basic_playlist.h"
+#include "core/model/persistent_song.h"
+#include "core/model/sorted_song_array.h"
+#include "core/store/managed_object.h"
+#include "tests/support/fake_app.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Tulk::SongEntry;
+
+std::size_t const kSongs = 50000;
+
+// A library song: a stored record's attributes, read through the store.
+class RecordSong : public Tulk::PersistentSong {
+ public:
+  RecordSong()
+      : PersistentSong(boost::make_shared<Base::ManagedObject>(
+            Base::EntityDescription("Song", {}, {}))) {}
+  void save() override {}
+  boost::shared_ptr<Tulk::ISession> session() const override { return {}; }
+  boost::shared_ptr<Tulk::IPlaybackData> playbackData() const override { return {}; }
+};
+
+double millisSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double threadCpuMillis() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+// Wall time and this thread's CPU time of one step: on a loaded machine the
+// CPU time shows what the step costs when it does not wait for a core.
+struct Stopwatch {
+  Clock::time_point wall = Clock::now();
+  double cpu = threadCpuMillis();
+  void addTo(double& wallTotal, double& cpuTotal) const {
+    wallTotal += millisSince(wall);
+    cpuTotal += threadCpuMillis() - cpu;
+  }
+};
+
+std::string pick(std::mt19937& random, std::vector<std::string> const& words, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    if (i) text += ' ';
+    text += words[random() % words.size()];
+  }
+  return text;
+}
+
+std::vector<SongEntry> makeLibrary() {
+  std::mt19937 random(42);
+  std::vector<std::string> const words = {
+      "love", "night", "Heart", "fire", "Blue", "dream", "Road", "river", "gold",
+      "Summer", "rain", "shadow", "light", "Song", "dance", "Moon", "city", "Star",
+      "caf\xc3\xa9", "Bj\xc3\xb6rk", "M\xc3\xbcller", "se\xc3\xb1or", "\xc3\x89t\xc3\xa9",
+      "wild", "echo", "ocean", "Glass", "paper", "silver", "Thunder", "beat", "it"};
+  std::vector<std::string> const articles = {"", "", "", "The ", "A ", "the "};
+  std::vector<std::string> const genres = {"Rock", "Pop", "Jazz", "Hip-Hop", "Classical",
+                                           "Electronic", "Folk", "Metal", "Soul", "Blues"};
+  std::vector<std::string> artists, albums;
+  for (int i = 0; i < 3000; ++i)
+    artists.push_back(articles[random() % articles.size()] + pick(random, words, 1 + random() % 2));
+  for (int i = 0; i < 5000; ++i) albums.push_back(pick(random, words, 1 + random() % 3));
+  std::vector<SongEntry> list;
+  std::uint64_t const start = 1400000000ULL * 1000000;
+  for (std::size_t i = 0; i < kSongs; ++i) {
+    std::size_t const album = random() % albums.size();
+    boost::shared_ptr<Tulk::ISong> song(new RecordSong());
+    song->setString("id", "song-" + std::to_string(i));
+    song->setString("title", pick(random, words, 1 + random() % 4));
+    song->setString("artist", artists[album % artists.size()]);
+    song->setString("album", albums[album]);
+    song->setString("genre", genres[album % genres.size()]);
+    song->setUint("year", 1960 + album % 60);
+    song->setUint("track", 1 + random() % 14);
+    song->setUint("disc", 1 + random() % 2);
+    song->setUint("durationMillis", 120000 + random() % 240000);
+    song->setUint("creationDate",
+                  start + (static_cast<std::uint64_t>(random()) % 315360000ULL) * 1000000);
+    list.push_back(SongEntry(song));
+  }
+  return list;
+}
+
+// The program's window around the table: a library playlist shown in a
+// table of 1280 x 800, and, beside it, a second list over the same songs
+// that the core-alone runs use.
+struct Fixture {
+  Fixture() {
+    Base::initGlobalLocale();
+    app = Tulk::FakeApp::install();
+    settings = std::make_unique<Tulk::SettingsFilePreferences>(
+        directory.filePath("settings.json").toStdString());
+    std::vector<SongEntry> const songs = makeLibrary();
+    shownList = boost::make_shared<Tulk::SortedSongArray>();
+    shownList->addEntries(songs);
+    coreList = boost::make_shared<Tulk::SortedSongArray>();
+    coreList->addEntries(songs);
+    shown = boost::make_shared<Tulk::BasicPlaylist>(boost::weak_ptr<Tulk::ISession>(), "Library",
+                                                    "library", shownList);
+    core = boost::make_shared<Tulk::BasicPlaylist>(boost::weak_ptr<Tulk::ISession>(), "Core",
+                                                   "core", coreList);
+    pane = std::make_unique<Tulk::SongTablePane>();
+    field = std::make_unique<Tulk::SearchField>();
+    controller = std::make_unique<Tulk::SongListController>(app, *settings, pane.get(),
+                                                            field.get());
+    pane->resize(1280, 800);
+    pane->show();
+    controller->start();
+    app->setCurrentPlaylist(shown, false);
+    settle();
+  }
+
+  int visibleRows() const {
+    return pane->table()->viewport()->height() / Tulk::SongTableView::kRowHeight + 1;
+  }
+
+  // What the core alone does for a screen: each row's entry and the texts
+  // of the columns a row shows.
+  void readRows(Tulk::ISongArray& list, int first, int count) {
+    std::uint64_t const total = list.count();
+    for (int row = first; row < first + count && static_cast<std::uint64_t>(row) < total; ++row) {
+      SongEntry const entry = list.entryAt(row);
+      if (!entry.song()) continue;
+      benchmark::DoNotOptimize(entry.song()->stringForKey("title"));
+      benchmark::DoNotOptimize(entry.song()->stringForKey("artist"));
+      benchmark::DoNotOptimize(entry.song()->stringForKey("album"));
+      benchmark::DoNotOptimize(entry.song()->uintForKey("durationMillis"));
+    }
+  }
+
+  // A user clicks or types a few times a second: the background work of
+  // the previous action finishes outside the timing.
+  void settle() {
+    Clock::time_point const start = Clock::now();
+    while (millisSince(start) < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+
+  void paint() { pane->table()->viewport()->repaint(); }
+
+  QTemporaryDir directory;
+  boost::shared_ptr<Tulk::FakeApp> app;
+  std::unique_ptr<Tulk::SettingsFilePreferences> settings;
+  boost::shared_ptr<Tulk::SortedSongArray> shownList, coreList;
+  boost::shared_ptr<Tulk::BasicPlaylist> shown, core;
+  std::unique_ptr<Tulk::SongTablePane> pane;
+  std::unique_ptr<Tulk::SearchField> field;
+  std::unique_ptr<Tulk::SongListController> controller;
+};
+
+// Made on first use, ended before the application object.
+std::unique_ptr<Fixture> sharedFixture;
+
+Fixture& fixture() {
+  if (!sharedFixture) sharedFixture = std::make_unique<Fixture>();
+  return *sharedFixture;
+}
+
+void report(benchmark::State& state, double ours, double core, double count) {
+  state.counters["ms"] = ours / count;
+  state.counters["core_ms"] = core / count;
+  state.counters["table_extra_ms"] = (ours - core) / count;
+}
+
+void HeaderClick(benchmark::State& state) {
+  Fixture& f = fixture();
+  char const* const keys[] = {"artist", "title", "album", "year", "genre", "creationDate"};
+  f.field->setText(QString());
+  emit f.field->textEdited(QString());
+  f.core->setFilterPredicate(Tulk::SongPredicate(std::string(), std::string()));
+  f.settle();
+  double ours = 0, core = 0, oursCpu = 0, coreCpu = 0, click = 0, clickCpu = 0;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    std::string const key = keys[i++ % 6];
+    Stopwatch table;
+    f.controller->headerClicked(Tulk::songColumnIndex(key));
+    table.addTo(click, clickCpu);
+    f.paint();
+    table.addTo(ours, oursCpu);
+    f.settle();
+
+    Tulk::SortDescriptors const order = f.controller->storedSortOrder();
+    f.coreList->setSortDescriptors(Tulk::SortedSongArray::sortDescriptorsForKey("title", true));
+    f.readRows(*f.coreList, 0, 1);
+    f.settle();
+    Stopwatch alone;
+    f.coreList->setSortDescriptors(order);
+    f.readRows(*f.coreList, 0, f.visibleRows());
+    alone.addTo(core, coreCpu);
+    f.settle();
+  }
+  double const n = static_cast<double>(state.iterations());
+  report(state, ours, core, n);
+  state.counters["cpu_ms"] = oursCpu / n;
+  state.counters["core_cpu_ms"] = coreCpu / n;
+  // Of the table's time, the click's handling before the paint.
+  state.counters["click_cpu_ms"] = clickCpu / n;
+}
+
+void Keystroke(benchmark::State& state) {
+  Fixture& f = fixture();
+  f.controller->sortByKey("artist", true);
+  f.coreList->setSortDescriptors(f.controller->storedSortOrder());
+  f.settle();
+  // Typing a word letter by letter, then deleting it again.
+  char const* const texts[] = {"s", "si", "sil", "silv", "silve", "silver",
+                               "silve", "silv", "sil", "si", "s", ""};
+  double ours = 0, core = 0, oursCpu = 0, coreCpu = 0;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    std::string const text = texts[i++ % 12];
+    QString const typed = QString::fromStdString(text);
+    Stopwatch table;
+    f.field->setText(typed);
+    emit f.field->textEdited(typed);
+    f.paint();
+    table.addTo(ours, oursCpu);
+    f.settle();
+
+    Stopwatch alone;
+    f.core->setFilterPredicate(Tulk::SongPredicate(std::string(), text));
+    f.readRows(*f.coreList, 0, f.visibleRows());
+    alone.addTo(core, coreCpu);
+    f.settle();
+  }
+  double const n = static_cast<double>(state.iterations());
+  report(state, ours, core, n);
+  state.counters["cpu_ms"] = oursCpu / n;
+  state.counters["core_cpu_ms"] = coreCpu / n;
+}
+
+void ScrollPages(benchmark::State& state) {
+  Fixture& f = fixture();
+  f.field->setText(QString());
+  emit f.field->textEdited(QString());
+  f.core->setFilterPredicate(Tulk::SongPredicate(std::string(), std::string()));
+  f.controller->sortByKey("album", true);
+  f.coreList->setSortDescriptors(f.controller->storedSortOrder());
+  f.readRows(*f.coreList, 0, 1);
+  f.settle();
+  QScrollBar* bar = f.pane->table()->verticalScrollBar();
+  int const rowsPerPage = f.visibleRows() - 1;
+  double ours = 0, core = 0, slowest = 0, slowestCore = 0, pages = 0;
+  for (auto _ : state) {
+    bar->setValue(0);
+    f.paint();
+    while (bar->value() < bar->maximum()) {
+      Clock::time_point const start = Clock::now();
+      bar->setValue(bar->value() + bar->pageStep());
+      f.paint();
+      double const page = millisSince(start);
+      ours += page;
+      slowest = std::max(slowest, page);
+      pages += 1;
+    }
+    int const total = static_cast<int>(f.coreList->count());
+    for (int first = 0; first < total; first += rowsPerPage) {
+      Clock::time_point const start = Clock::now();
+      f.readRows(*f.coreList, first, rowsPerPage + 1);
+      double const page = millisSince(start);
+      core += page;
+      slowestCore = std::max(slowestCore, page);
+    }
+  }
+  state.counters["ms"] = ours / std::max(1.0, pages);
+  state.counters["core_ms"] = core / std::max(1.0, pages);
+  state.counters["table_extra_ms"] = (ours - core) / std::max(1.0, pages);
+  state.counters["max_page_ms"] = slowest;
+  state.counters["core_max_page_ms"] = slowestCore;
+  state.counters["pages"] = pages / static_cast<double>(state.iterations());
+}
+
+// Painting one unchanged screen of rows: the floor under every figure above.
+void RepaintScreen(benchmark::State& state) {
+  Fixture& f = fixture();
+  f.settle();
+  for (auto _ : state) f.paint();
+}
+
+BENCHMARK(RepaintScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(HeaderClick)->Unit(benchmark::kMillisecond)->Iterations(12)->UseRealTime();
+BENCHMARK(Keystroke)->Unit(benchmark::kMillisecond)->Iterations(24)->UseRealTime();
+BENCHMARK(ScrollPages)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  Tulk::QtMainQueue::install();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  sharedFixture.reset();
+  Tulk::QtMainQueue::uninstall();
+  return 0;
+}

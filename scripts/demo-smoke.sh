@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Smoke test of the demo that `make run` starts, without a screen of its own:
+# run it inside scripts/with-test-services.sh (an X server, a sound server
+# with null sinks). The demo window appears, the user signs in on the
+# stand-in's filled-in page, the library is stored, a song plays to the null
+# sink, quitting stops the stand-in. Optionally saves a screenshot on the way.
+#
+# Usage: scripts/demo-smoke.sh [BUILD_DIR] [SCREENSHOT.png]
+#   (default build/debug-asan). TULK_DEMO_SMOKE_PLAY=0 leaves out the
+#   playback step.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/debug-asan}
+shot=${2:-}
+demo=$(mktemp -d /tmp/tulk-demo-smoke.XXXXXX)
+log=$demo.log
+demo_pid=
+cleanup() {
+  if [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; then
+    kill "$demo_pid" 2>/dev/null || true
+    wait "$demo_pid" 2>/dev/null || true
+  fi
+  rm -rf "$demo"
+}
+trap cleanup EXIT
+fail() {
+  echo "demo smoke: $*" >&2
+  tail -20 "$log" >&2 || true
+  exit 1
+}
+# Waits for a visible window whose title matches; prints its id.
+window() {
+  for _ in $(seq 1 240); do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    if [ -n "$w" ]; then echo "$w"; return 0; fi
+    sleep 0.25
+  done
+  return 1
+}
+press() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  sleep 0.3
+  xdotool key --window "$1" "$2"
+}
+
+TULK_DEMO_DIR=$demo timeout 600 "$root/scripts/run-demo.sh" "$build" > "$log" 2>&1 &
+demo_pid=$!
+
+main=$(window '^Tulk$') || fail "no main window"
+prefs=$(window '^Preferences$') || fail "the first run did not open the preferences"
+press "$prefs" Return  # the default button: Log In
+auth=$(window '^Authentication$') || fail "no sign-in window"
+sleep 3                # the page loads with the demo's address and password
+press "$auth" Return   # signs in
+for _ in $(seq 1 240); do
+  if ls "$demo/data/Tulk/"googlemusic-*.db >/dev/null 2>&1; then break; fi
+  sleep 0.25
+done
+ls "$demo/data/Tulk/"googlemusic-*.db >/dev/null 2>&1 || fail "the library was not stored"
+
+if [ "${TULK_DEMO_SMOKE_PLAY:-1}" = 1 ]; then
+  press "$main" space   # Play
+  played=
+  for _ in $(seq 1 120); do
+    # A song's audio was fetched and a stream plays (not paused) to the sink.
+    if grep -q '^GET /clip/' "$demo/run/standin.log" &&
+       pactl list sink-inputs 2>/dev/null | grep -q 'Corked: no'; then played=1; break; fi
+    sleep 0.25
+  done
+  [ -n "$played" ] || fail "no song played"
+fi
+if [ -n "$shot" ]; then
+  # The preferences window aside, so that the main window shows.
+  xdotool windowmove "$prefs" 760 420 2>/dev/null || true
+  sleep 4
+  "$build/tools/screen-grab" "$shot" || fail "no screenshot"
+fi
+
+standin_pid=$(cat "$demo/run/standin.pid")
+# Quit. (Under an X server without a window manager no window of Tulk is
+# active once the sign-in window has gone, so its Quit key cannot be typed:
+# the program is ended as the desktop's session would end it.)
+kill -TERM "$(cat "$demo/run/tulk.pid")"
+for _ in $(seq 1 120); do
+  if ! kill -0 "$demo_pid" 2>/dev/null; then break; fi
+  sleep 0.25
+done
+kill -0 "$demo_pid" 2>/dev/null && fail "Tulk did not quit"
+demo_pid=
+kill -0 "$standin_pid" 2>/dev/null && fail "the stand-in is still running"
+echo "demo smoke: passed"

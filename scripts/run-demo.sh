@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Runs Tulk against the stand-in service with a demo account (make run).
+#
+# Everything of the demo stays in its own folder (default build/demo): the
+# settings, the library store, the caches, the generated song clips and the
+# keyring of a private D-Bus session; the user's own settings and sign-in
+# are not touched. Quitting Tulk stops the stand-in.
+#
+# Usage: scripts/run-demo.sh [BUILD_DIR]   (default build/release)
+# Environment: TULK_DEMO_DIR (the demo folder), TULK_DEMO_READY (a file that
+# gets the stand-in's address once it serves; for scripts that drive the
+# demo).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/release}
+demo=${TULK_DEMO_DIR:-$root/build/demo}
+tulk=$build/app/tulk
+standin=$build/standin/tulk-standin
+for program in "$tulk" "$standin"; do
+  if [ ! -x "$program" ]; then echo "missing $program: build it first (make run does)" >&2; exit 1; fi
+done
+
+if [ "${TULK_DEMO_INNER:-}" != 1 ]; then
+  mkdir -p "$demo/config" "$demo/data" "$demo/cache" "$demo/clips" "$demo/run"
+  chmod 700 "$demo/run"
+  # The songs' audio: a few tunes, each a chord that changes, made once.
+  if [ ! -s "$demo/clips/clips.txt" ]; then
+    echo "Making the demo's songs (once)..." >&2
+    roots=(220 247 262 294 330 349 392 440)
+    : > "$demo/clips/clips.tmp"
+    for i in "${!roots[@]}"; do
+      f=${roots[$i]}
+      seconds=$((24 + i * 2))
+      name=clip-$i.mp3
+      sox -n -r 44100 -c 2 -t wav - synth "$seconds" sine "$f" sine $((f * 5 / 4)) \
+          sine $((f * 3 / 2)) tremolo 2 40 fade q 1 "$seconds" 2 vol 0.35 2>/dev/null |
+        lame --quiet -b 128 - "$demo/clips/$name"
+      echo "$name $((seconds * 1000))" >> "$demo/clips/clips.tmp"
+    done
+    mv "$demo/clips/clips.tmp" "$demo/clips/clips.txt"
+  fi
+  # The sound server keeps being the user's, found before the runtime folder
+  # becomes the demo's.
+  if [ -z "${PULSE_SERVER:-}" ] && [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ]; then
+    export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+  fi
+  export XDG_CONFIG_HOME=$demo/config XDG_DATA_HOME=$demo/data XDG_CACHE_HOME=$demo/cache
+  export XDG_RUNTIME_DIR=$demo/run
+  TULK_DEMO_INNER=1 exec dbus-run-session -- "$0" "$@"
+fi
+
+# Inside the demo's own D-Bus session from here on.
+standin_pid=
+keyring_pid=
+cleanup() {
+  if [ -n "$standin_pid" ]; then kill "$standin_pid" 2>/dev/null || true; wait "$standin_pid" 2>/dev/null || true; fi
+  if [ -n "$keyring_pid" ]; then kill "$keyring_pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+# The demo's keyring (kept in the demo's data folder), unlocked.
+keyring_env=$(echo -n tulk-demo | timeout 20 gnome-keyring-daemon --unlock --components=secrets 2>/dev/null || true)
+keyring_pid=$(echo "$keyring_env" | sed -n 's/^GNOME_KEYRING_PID=//p')
+
+"$standin" --clips "$demo/clips" > "$demo/run/standin.out" 2> "$demo/run/standin.log" &
+standin_pid=$!
+echo "$standin_pid" > "$demo/run/standin.pid"
+ready=
+for _ in $(seq 1 100); do
+  ready=$(grep '^ready ' "$demo/run/standin.out" || true)
+  if [ -n "$ready" ] || ! kill -0 "$standin_pid" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+if [ -z "$ready" ]; then echo "the stand-in did not start (see $demo/run/standin.log)" >&2; exit 1; fi
+read -r _ base music_host client_key _ <<< "$ready"
+if [ -n "${TULK_DEMO_READY:-}" ]; then echo "$base" > "$TULK_DEMO_READY"; fi
+
+# Point Tulk at the stand-in: the host settings in the demo's settings file.
+python3 - "$XDG_CONFIG_HOME/Tulk/settings.json" "$base" "$music_host" "$client_key" <<'PY'
+import json, os, sys
+path, base, music, key = sys.argv[1:]
+os.makedirs(os.path.dirname(path), exist_ok=True)
+try:
+    settings = json.load(open(path))
+except Exception:
+    settings = {}
+settings.update({
+    "GoogleMusicServiceHost": base,
+    "GoogleMusicHost": music,
+    "GoogleMusicCookieDomain": "127.0.0.1",
+    "GoogleMusicClientKey": key,
+    "ReachabilityHost": "127.0.0.1",
+})
+tmp = path + ".tmp"
+json.dump(settings, open(tmp, "w"), indent=1)
+os.replace(tmp, path)
+PY
+
+# The sign-in engine refuses to run as root without this.
+if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+"$tulk" &
+tulk_pid=$!
+echo "$tulk_pid" > "$demo/run/tulk.pid"
+status=0
+wait "$tulk_pid" || status=$?
+exit $status

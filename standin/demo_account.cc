@@ -1,0 +1,187 @@
+#include "standin/demo_account.h"
+
+#include <cstdint>
+
+#include "standin/standin_lastfm.h"
+
+namespace Standin {
+
+namespace {
+
+char const* const kGenres[] = {"Ambient", "Blues", "Chamber", "Dub", "Electro", "Folk",
+                               "Jazz",    "Pop",   "Rock",    "Soul"};
+char const* const kFirst[] = {"Amber", "Blue",  "Cedar", "Dawn",  "Ember", "Fable",
+                              "Glass", "Harbor", "Iris", "Juniper", "Kite", "Lumen"};
+char const* const kSecond[] = {"Orchard", "Parade", "Quarry", "Rivers", "Signals",
+                               "Tides",   "Union",  "Valley", "Wires"};
+char const* const kWords[] = {"Morning", "Static", "Paper",  "Silver", "Window", "Garden",
+                              "Echo",    "Motion", "Cinder", "Lantern", "Meadow", "Signal",
+                              "Hollow",  "North",  "Velvet", "Drift",  "Copper", "Harbour"};
+
+template <typename T, std::size_t N>
+std::size_t count(T const (&)[N]) {
+  return N;
+}
+
+std::uint32_t hash(std::string const& text) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : text) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+std::uint32_t crc32(std::string const& bytes) {
+  std::uint32_t crc = 0xffffffffu;
+  for (unsigned char c : bytes) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xffffffffu;
+}
+
+void put32(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((value >> shift) & 0xff));
+}
+
+void chunk(std::string& png, char const* type, std::string const& data) {
+  put32(png, std::uint32_t(data.size()));
+  std::string body = std::string(type, 4) + data;
+  png += body;
+  put32(png, crc32(body));
+}
+
+// zlib data with the image rows in stored (uncompressed) blocks.
+std::string zlibStored(std::string const& raw) {
+  std::string out("\x78\x01", 2);
+  std::size_t at = 0;
+  do {
+    std::size_t const n = std::min<std::size_t>(65535, raw.size() - at);
+    bool const last = at + n == raw.size();
+    out.push_back(last ? 1 : 0);
+    out.push_back(char(n & 0xff));
+    out.push_back(char(n >> 8));
+    out.push_back(char(~n & 0xff));
+    out.push_back(char((~n >> 8) & 0xff));
+    out.append(raw, at, n);
+    at += n;
+  } while (at < raw.size());
+  std::uint32_t a = 1, b = 0;
+  for (unsigned char c : raw) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  put32(out, (b << 16) | a);
+  return out;
+}
+
+}  // namespace
+
+std::string coverPng(std::string const& album, int size) {
+  std::uint32_t const h = hash(album);
+  int const r1 = 40 + int(h & 0x7f), g1 = 40 + int((h >> 7) & 0x7f), b1 = 40 + int((h >> 14) & 0x7f);
+  int const r2 = 255 - r1 / 2, g2 = 255 - g1 / 2, b2 = 255 - b1 / 2;
+  int const rings = 3 + int((h >> 21) % 5);
+  std::string raw;
+  raw.reserve(std::size_t(size) * (size * 3 + 1));
+  for (int y = 0; y < size; ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < size; ++x) {
+      int const dx = x - size / 2, dy = y - size / 2;
+      int const ring = int((dx * dx + dy * dy) * rings * 4 / (size * size / 4 + 1));
+      bool const light = (ring % 2 == 0) != ((x + y) * 8 / size % 2 == 0 && ring > rings * 2);
+      int const t = y * 255 / size;
+      raw.push_back(char(light ? r2 : (r1 * (255 - t) + r2 * t / 3) / 255));
+      raw.push_back(char(light ? g2 : (g1 * (255 - t) + g2 * t / 3) / 255));
+      raw.push_back(char(light ? b2 : (b1 * (255 - t) + b2 * t / 3) / 255));
+    }
+  }
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  std::string header;
+  put32(header, std::uint32_t(size));
+  put32(header, std::uint32_t(size));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+  chunk(png, "IHDR", header);
+  chunk(png, "IDAT", zlibStored(raw));
+  chunk(png, "IEND", std::string());
+  return png;
+}
+
+DemoAccount makeDemoAccount(std::string const& host, std::size_t clips, int artists,
+                            int albumsPerArtist, int tracksPerAlbum) {
+  DemoAccount account;
+  std::size_t n = 0;
+  for (int a = 0; a < artists; ++a) {
+    std::string const artist = std::string(kFirst[a % count(kFirst)]) + " " +
+                               kSecond[(a / count(kFirst) + a) % count(kSecond)];
+    std::string const genre = kGenres[hash(artist) % count(kGenres)];
+    for (int b = 0; b < albumsPerArtist; ++b) {
+      std::string const albumId = "album-" + std::to_string(a) + "-" + std::to_string(b);
+      std::string const album = std::string(kWords[(a * 7 + b * 3) % count(kWords)]) + " " +
+                                kWords[(a * 5 + b * 11 + 1) % count(kWords)];
+      std::string const cover = "/art/" + albumId + ".png";
+      account.covers.push_back(std::make_pair(albumId, cover));
+      for (int t = 0; t < tracksPerAlbum; ++t, ++n) {
+        ServiceSong song;
+        song.id = "demo-" + std::to_string(n);
+        song.title = std::string(kWords[(n * 13 + 5) % count(kWords)]) + " " +
+                     kWords[(n * 7 + t) % count(kWords)] +
+                     (t % 3 == 2 ? " (Live)" : "");
+        song.artist = artist;
+        song.albumArtist = artist;
+        song.album = album;
+        song.genre = genre;
+        song.albumId = albumId;
+        song.artistId = "artist-" + std::to_string(a);
+        song.artUrl = "//" + host + cover;
+        song.track = unsigned(t + 1);
+        song.disc = 1;
+        song.year = unsigned(1968 + (a * 3 + b * 5) % 56);
+        song.rating = n % 11 == 0 ? 5 : (n % 37 == 0 ? 1 : 0);
+        account.songs.push_back(song);
+        account.clipOfSong.push_back(clips ? n % clips : 0);
+      }
+    }
+  }
+  char const* const lists[] = {"Morning Commute", "Focus", "Sunday Kitchen", "Road Trip",
+                               "Late Night"};
+  for (std::size_t p = 0; p < count(lists); ++p) {
+    DemoAccount::Playlist playlist;
+    playlist.id = "demo-playlist-" + std::to_string(p);
+    playlist.name = lists[p];
+    for (std::size_t i = p * 17; i < account.songs.size() && playlist.songIds.size() < 25 + p * 5;
+         i += 31 + p)
+      playlist.songIds.push_back(account.songs[i].id);
+    account.playlists.push_back(playlist);
+  }
+  account.stations = {{"demo-station-0", "Jazz Radio"},
+                      {"demo-station-1", "Amber Orchard Radio"},
+                      {"demo-station-2", "Quiet Evening"}};
+  return account;
+}
+
+void serveDemoAccount(DemoAccount const& account, std::vector<DemoClip> const& clips,
+                      Server& server, MusicService& service, LastFm& lastFm) {
+  std::vector<ServiceSong> songs = account.songs;
+  for (std::size_t c = 0; c < clips.size(); ++c)
+    service.addClip("demo-clip-" + std::to_string(c), clips[c].bytes, 2);
+  for (std::size_t i = 0; i < songs.size() && !clips.empty(); ++i) {
+    std::size_t const clip = account.clipOfSong[i];
+    songs[i].durationMillis = clips[clip].durationMillis;
+    service.useClip(songs[i].id, "demo-clip-" + std::to_string(clip));
+  }
+  service.setLibrary(songs, 1000);
+  for (DemoAccount::Playlist const& playlist : account.playlists)
+    service.addPlaylist(playlist.id, playlist.name, playlist.songIds);
+  for (auto const& station : account.stations) service.addStation(station.first, station.second);
+  std::string const base = server.baseUrl();
+  for (std::size_t i = 0; i < account.covers.size(); ++i) {
+    std::string const png = coverPng(account.covers[i].first, 200);
+    server.serveBytes(account.covers[i].second, png, "image/png");
+  }
+  // Last.fm's album images for the same albums.
+  for (std::size_t i = 0; i < songs.size(); i += 10) {
+    std::string const cover = base + "/art/" + songs[i].albumId + ".png";
+    lastFm.addAlbum(songs[i].artist, songs[i].album, {{"large", cover}, {"extralarge", cover}});
+  }
+}
+
+}  // namespace Standin

@@ -1,0 +1,120 @@
+// tulk-standin: the music service and Last.fm on 127.0.0.1 with a demo
+// account, for trying the program without an account of the real service.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "standin/demo_account.h"
+#include "standin/standin_lastfm.h"
+#include "standin/standin_music_service.h"
+#include "standin/standin_server.h"
+
+namespace {
+
+char const kUsage[] =
+    "Usage: tulk-standin --clips DIR [--email ADDRESS] [--password TEXT]\n"
+    "\n"
+    "Serves a demo account of the music service, with its sign-in page, and a\n"
+    "Last.fm stand-in on 127.0.0.1 (a free port), until interrupted.\n"
+    "\n"
+    "  --clips DIR        MP3 clips for the songs: DIR/clips.txt lists one clip a\n"
+    "                     line as \"FILE DURATION_MILLIS\" (FILE relative to DIR)\n"
+    "  --email ADDRESS    the address filled into the sign-in form\n"
+    "  --password TEXT    the password the sign-in accepts (filled in too)\n"
+    "  --help             this text\n"
+    "\n"
+    "Once serving, one line goes to standard output:\n"
+    "  ready BASE_URL MUSIC_HOST CLIENT_KEY LASTFM_HOST\n"
+    "and then each request served to standard error (method and path).\n";
+
+volatile sig_atomic_t gStop = 0;
+
+void stop(int) { gStop = 1; }
+
+bool readFile(std::string const& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream out;
+  out << in.rdbuf();
+  bytes = out.str();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  std::string clipsFolder;
+  std::string email = "demo@tulk.example";
+  std::string password = "tulk-demo";
+  for (int i = 1; i < argc; ++i) {
+    std::string const arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if ((arg == "--clips" || arg == "--email" || arg == "--password") && i + 1 < argc) {
+      std::string const value = argv[++i];
+      if (arg == "--clips") clipsFolder = value;
+      if (arg == "--email") email = value;
+      if (arg == "--password") password = value;
+      continue;
+    }
+    std::cerr << "tulk-standin: unknown argument " << arg << "\n\n" << kUsage;
+    return 2;
+  }
+  if (clipsFolder.empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+
+  std::vector<Standin::DemoClip> clips;
+  std::ifstream index(clipsFolder + "/clips.txt");
+  std::string file;
+  unsigned duration = 0;
+  while (index >> file >> duration) {
+    // Only plain names inside the folder.
+    if (file.find('/') != std::string::npos || file.find("..") != std::string::npos) continue;
+    Standin::DemoClip clip;
+    clip.durationMillis = duration;
+    if (readFile(clipsFolder + "/" + file, clip.bytes)) clips.push_back(clip);
+  }
+  if (clips.empty()) {
+    std::cerr << "tulk-standin: no clips in " << clipsFolder << "/clips.txt\n";
+    return 1;
+  }
+
+  Standin::Server server(16);
+  std::string const host = "127.0.0.1:" + std::to_string(server.port());
+  Standin::MusicServiceConfig config;
+  config.musicHost = host;
+  config.cookieDomain = "127.0.0.1";
+  config.password = password;
+  config.prefillEmail = email;
+  config.prefillPassword = password;
+  Standin::MusicService service(server, config);
+  Standin::LastFm lastFm(server);
+  Standin::DemoAccount const account = Standin::makeDemoAccount(host, clips.size());
+  Standin::serveDemoAccount(account, clips, server, service, lastFm);
+
+  signal(SIGINT, stop);
+  signal(SIGTERM, stop);
+  std::cout << "ready " << server.baseUrl() << " " << host << " " << config.clientKey << " "
+            << lastFm.apiHost() << std::endl;
+  // Each request, as it is served, on standard error (method and path).
+  std::size_t logged = 0;
+  while (!gStop) {
+    usleep(200000);
+    std::vector<Standin::RecordedRequest> const requests = server.requests();
+    for (; logged < requests.size(); ++logged)
+      std::cerr << requests[logged].method << " " << requests[logged].path << std::endl;
+  }
+  return 0;
+}

@@ -1,0 +1,223 @@
+#include "app/desktop/shortcuts_controller.h"
+
+#include <QKeySequenceEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <json/value.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <cstdlib>
+
+#include "app/desktop/shortcut_recorders.h"
+#include "app/desktop/xcb_hot_key_service.h"
+#include "core/linux/settings_file_preferences.h"
+#include "tests/gui/controls/controls_doubles.h"
+
+namespace Tulk {
+namespace {
+
+// Registers what it is given unless the same combination is held already,
+// as the X server does.
+class RecordingHotKeys : public IHotKeyService {
+ public:
+  bool isAvailable() const override { return true; }
+  bool registerHotKey(int id, QKeyCombination combination) override {
+    for (auto const& entry : held) {
+      if (entry.second == combination) return false;
+    }
+    held[id] = combination;
+    return true;
+  }
+  void unregisterAll() override { held.clear(); }
+  void setHandler(Handler const& h) override { handler = h; }
+
+  std::map<int, QKeyCombination> held;
+  Handler handler;
+};
+
+QKeyCombination superShift(Qt::Key key) {
+  return QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, key);
+}
+
+// The settings file with the shortcuts' defaults registered, as at start.
+std::unique_ptr<SettingsFilePreferences> openSettings(QTemporaryDir const& folder) {
+  std::unique_ptr<SettingsFilePreferences> settings(
+      new SettingsFilePreferences(folder.filePath(QStringLiteral("settings.json")).toStdString()));
+  Json::Value table(Json::objectValue);
+  for (auto const& entry : ShortcutsController::defaults()) {
+    table[entry.first] = static_cast<Json::Int64>(ShortcutsController::storedForm(entry.second));
+  }
+  settings->registerDefaults(table);
+  return settings;
+}
+
+class ShortcutsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { settings = openSettings(folder); }
+  std::unique_ptr<ShortcutsController> makeController(IHotKeyService& service) {
+    std::unique_ptr<ShortcutsController> controller(new ShortcutsController(
+        service, *settings, actions, [this](int rating) { ratings.push_back(rating); }));
+    controller->start();
+    return controller;
+  }
+
+  QTemporaryDir folder;
+  std::unique_ptr<SettingsFilePreferences> settings;
+  RecordingActions actions;
+  std::vector<int> ratings;
+};
+
+TEST_F(ShortcutsTest, AFreshInstallationRegistersTheSixDefaults) {
+  RecordingHotKeys keys;
+  std::unique_ptr<ShortcutsController> controller = makeController(keys);
+  // Ids count from 1000 in the keys' order.
+  std::map<int, std::string> const expected = {
+      {1000, "ShortcutJumpToCurrent"}, {1001, "ShortcutNext"},      {1002, "ShortcutPlayPause"},
+      {1003, "ShortcutPrevious"},      {1004, "ShortcutThumbsDown"}, {1005, "ShortcutThumbsUp"}};
+  EXPECT_EQ(expected, controller->registered());
+  EXPECT_EQ(superShift(Qt::Key_C), keys.held[1000]);
+  EXPECT_EQ(superShift(Qt::Key_P), keys.held[1002]);
+  EXPECT_EQ(superShift(Qt::Key_T), keys.held[1005]);
+
+  for (int id = 1000; id <= 1005; ++id) keys.handler(id);
+  keys.handler(999);
+  EXPECT_EQ((std::vector<std::string>{"jumpToSong", "next", "togglePlay", "prev"}), actions.presses);
+  EXPECT_EQ((std::vector<int>{1, 5}), ratings);
+}
+
+TEST_F(ShortcutsTest, ClearingStoresZeroDropsTheKeyAndSurvivesARestart) {
+  RecordingHotKeys keys;
+  {
+    std::unique_ptr<ShortcutsController> controller = makeController(keys);
+    controller->setShortcut("ShortcutPlayPause", std::nullopt);
+    EXPECT_EQ(0, settings->integerForKey("ShortcutPlayPause"));
+    EXPECT_TRUE(settings->valueForKey("ShortcutPlayPause").isIntegral());
+    EXPECT_EQ(5u, controller->registered().size());
+    EXPECT_EQ(0u, keys.held.count(1002));
+  }
+  settings = openSettings(folder);
+  std::unique_ptr<ShortcutsController> restarted = makeController(keys);
+  EXPECT_FALSE(restarted->shortcut("ShortcutPlayPause"));
+  EXPECT_EQ(5u, restarted->registered().size());
+}
+
+TEST_F(ShortcutsTest, ANewCombinationReRegistersAllAndACombinationHeldTwiceRegistersOnce) {
+  RecordingHotKeys keys;
+  std::unique_ptr<ShortcutsController> controller = makeController(keys);
+  controller->setShortcut("ShortcutNext", QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Right));
+  EXPECT_EQ(6u, controller->registered().size());
+  EXPECT_EQ(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Right), keys.held[1001]);
+  EXPECT_EQ(static_cast<long>(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Right).toCombined()),
+            settings->integerForKey("ShortcutNext"));
+
+  // Next now holds Play/Pause's combination: the first in order wins, the
+  // other's id is used up.
+  controller->setShortcut("ShortcutNext", superShift(Qt::Key_P));
+  EXPECT_EQ(5u, controller->registered().size());
+  EXPECT_EQ("ShortcutNext", controller->registered().at(1001));
+  EXPECT_EQ(0u, controller->registered().count(1002));
+  EXPECT_EQ("ShortcutPrevious", controller->registered().at(1003));
+}
+
+TEST_F(ShortcutsTest, StoredFormsThatAreNotShortcutsReadAsNone) {
+  EXPECT_FALSE(ShortcutsController::fromStoredForm(0));
+  EXPECT_FALSE(ShortcutsController::fromStoredForm(-5));
+  EXPECT_FALSE(ShortcutsController::fromStoredForm(static_cast<long>(Qt::ShiftModifier)));
+  EXPECT_EQ(superShift(Qt::Key_B),
+            ShortcutsController::fromStoredForm(ShortcutsController::storedForm(superShift(Qt::Key_B))));
+}
+
+TEST_F(ShortcutsTest, TheRecordersShowAndClearTheShortcuts) {
+  RecordingHotKeys keys;
+  std::unique_ptr<ShortcutsController> controller = makeController(keys);
+  ShortcutRecorders recorders(controller.get());
+  QKeySequenceEdit* const playPause = recorders.recorder("ShortcutPlayPause");
+  ASSERT_NE(nullptr, playPause);
+  EXPECT_EQ(QKeySequence(superShift(Qt::Key_P)), playPause->keySequence());
+
+  playPause->clear();
+  EXPECT_EQ(0, settings->integerForKey("ShortcutPlayPause"));
+  EXPECT_EQ(5u, controller->registered().size());
+
+  QKeySequenceEdit* const next = recorders.recorder("ShortcutNext");
+  next->setKeySequence(QKeySequence(Qt::ControlModifier | Qt::Key_F5));
+  emit next->editingFinished();
+  EXPECT_EQ(QKeyCombination(Qt::ControlModifier, Qt::Key_F5), controller->shortcut("ShortcutNext"));
+}
+
+// The real grabs on the test display: the combination works while another
+// program's window has the focus, and the server refuses a second holder.
+TEST_F(ShortcutsTest, SuperShiftPTogglesPlaybackWhileAnotherWindowHasTheFocus) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display";
+  // Another program holds Super+Shift+N.
+  xcb_connection_t* const rival = xcb_connect(nullptr, nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(rival));
+  xcb_key_symbols_t* const symbols = xcb_key_symbols_alloc(rival);
+  xcb_keycode_t* const codes =
+      xcb_key_symbols_get_keycode(symbols, XcbHotKeyService::keysymForKey(Qt::Key_N));
+  ASSERT_NE(nullptr, codes);
+  xcb_window_t const root = xcb_setup_roots_iterator(xcb_get_setup(rival)).data->root;
+  ASSERT_EQ(nullptr, xcb_request_check(rival, xcb_grab_key_checked(
+                                                  rival, 1, root,
+                                                  XcbHotKeyService::modifierMask(Qt::MetaModifier | Qt::ShiftModifier),
+                                                  codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+  free(codes);
+
+  XcbHotKeyService keys;
+  ASSERT_TRUE(keys.isAvailable());
+  std::unique_ptr<ShortcutsController> controller = makeController(keys);
+  EXPECT_EQ(5u, controller->registered().size());
+  EXPECT_EQ(0u, controller->registered().count(1001));
+  xcb_key_symbols_free(symbols);
+  xcb_disconnect(rival);
+
+  QProcess other;
+  other.start(QStringLiteral("timeout"), QStringList{"60", "xmessage", "-name", "otherwindow", "another program"});
+  ASSERT_TRUE(other.waitForStarted(5000));
+  QString window;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&]() {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), QStringList{"search", "--name", "otherwindow"});
+        search.waitForFinished(5000);
+        window = QString::fromLatin1(search.readAllStandardOutput()).split('\n').first().trimmed();
+        return !window.isEmpty();
+      },
+      10000));
+  QProcess::execute(QStringLiteral("xdotool"), QStringList{"windowfocus", "--sync", window});
+
+  // With Num Lock on too.
+  for (QString const& keys : {QStringLiteral("super+shift+p"), QStringLiteral("super+shift+mod2+p")}) {
+    SCOPED_TRACE(keys.toStdString());
+    std::size_t const before = actions.presses.size();
+    QProcess::execute(QStringLiteral("xdotool"), QStringList{"key", keys});
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return actions.presses.size() == before + 1; }, 5000));
+    EXPECT_EQ("togglePlay", actions.presses.back());
+  }
+
+  // Two holders of one combination: registered once (Next is back now
+  // that the rival is gone).
+  controller->setShortcut("ShortcutJumpToCurrent", superShift(Qt::Key_P));
+  EXPECT_EQ(5u, controller->registered().size());
+  EXPECT_EQ(1u, controller->registered().count(1001));
+  std::size_t const before = actions.presses.size();
+  QProcess::execute(QStringLiteral("xdotool"), QStringList{"key", "super+shift+p"});
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return actions.presses.size() == before + 1; }, 5000));
+  EXPECT_EQ("jumpToSong", actions.presses.back());
+
+  // Cleared: the key is free again.
+  controller->setShortcut("ShortcutJumpToCurrent", std::nullopt);
+  controller->setShortcut("ShortcutPlayPause", std::nullopt);
+  QProcess::execute(QStringLiteral("xdotool"), QStringList{"key", "super+shift+p"});
+  QTest::qWait(300);
+  EXPECT_EQ(before + 1, actions.presses.size());
+
+  other.kill();
+  other.waitForFinished(5000);
+}
+
+}  // namespace
+}  // namespace Tulk

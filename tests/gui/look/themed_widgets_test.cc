@@ -1,0 +1,116 @@
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include "app/look/cocoa_theme_manager.h"
+#include "app/look/themed_backgrounds.h"
+#include "app/look/themed_button.h"
+#include "app/look/themed_header_view.h"
+#include "app/look/themed_slider.h"
+
+namespace Tulk {
+namespace {
+
+class ThemedWidgetsTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    CocoaThemeManager::setThemeNameSource(nullptr);
+    CocoaThemeManager::refreshTheme();
+  }
+  void choose(QString const& name) {
+    CocoaThemeManager::setThemeNameSource([name] { return name; });
+    applyVisualThemeChange();
+  }
+};
+
+TEST_F(ThemedWidgetsTest, SwitchingTheThemeRepaintsWithoutRestart) {
+  choose("ThemeCocoa");
+  QWidget window;
+  window.resize(200, 120);
+  auto* caption = new NowPlayingCaption(&window);
+  caption->setGeometry(0, 0, 200, 17);
+  auto* button = new ThemedButton(ThemedButton::Round, &window);
+  button->setGeometry(0, 30, 40, 40);
+  auto* slider = new ThemedSlider(ThemedSlider::Volume, Qt::Horizontal, &window);
+  slider->setGeometry(0, 80, 200, 30);
+  QImage const light = window.grab().toImage();
+  EXPECT_EQ(slider->knobImage(), "knob-big-cocoa");
+  EXPECT_EQ(slider->knobSize(), 29);
+  choose("ThemeModernDark");
+  EXPECT_EQ(slider->knobImage(), "knob-big");
+  EXPECT_EQ(slider->knobSize(), 22);
+  QImage const dark = window.grab().toImage();
+  // The caption gets its dark gradient, the button its round bezel.
+  EXPECT_NE(light.pixelColor(100, 8), dark.pixelColor(100, 8));
+  EXPECT_NE(light.pixelColor(20, 50), dark.pixelColor(20, 50));
+}
+
+TEST_F(ThemedWidgetsTest, ProgramValuesWaitWhileTheUserHoldsTheKnob) {
+  ThemedSlider slider(ThemedSlider::Position);
+  slider.setRange(0, 1000);
+  slider.setValueFromProgram(100);
+  EXPECT_EQ(slider.value(), 100);
+  slider.setSliderDown(true);
+  slider.setValueFromProgram(300);
+  EXPECT_EQ(slider.value(), 100);
+  slider.setSliderDown(false);
+  slider.setValueFromProgram(300);
+  EXPECT_EQ(slider.value(), 300);
+}
+
+TEST_F(ThemedWidgetsTest, WheelStepsAHundredthOfTheRange) {
+  ThemedSlider slider(ThemedSlider::Volume);
+  slider.setRange(0, 200);
+  slider.setValue(100);
+  QWheelEvent up(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                 Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&slider, &up);
+  EXPECT_EQ(slider.value(), 98);
+  QWheelEvent down(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&slider, &down);
+  EXPECT_EQ(slider.value(), 100);
+}
+
+TEST_F(ThemedWidgetsTest, MixedRepeatButtonShowsItsMark) {
+  choose("ThemeCocoa");
+  ThemedButton repeat(ThemedButton::Rect);
+  repeat.resize(30, 19);
+  QImage const plain = repeat.grab().toImage();
+  repeat.setMixed(true);
+  QImage const mixed = repeat.grab().toImage();
+  EXPECT_NE(plain, mixed);
+  // The mark sits near the right edge only.
+  for (int x = 0; x < 15; ++x) {
+    for (int y = 0; y < 19; ++y) ASSERT_EQ(plain.pixel(x, y), mixed.pixel(x, y));
+  }
+}
+
+TEST_F(ThemedWidgetsTest, HeaderPaintsOnlyThePrimarySortIndicator) {
+  choose("ThemeCocoa");
+  QStandardItemModel model(1, 3);
+  model.setHorizontalHeaderLabels({"#", "Title", "Artist"});
+  ThemedHeaderView header;
+  header.setModel(&model);
+  header.resize(300, 20);
+  for (int i = 0; i < 3; ++i) header.resizeSection(i, 100);
+  QImage const none = header.grab().toImage();
+  header.setPrimarySort(1, Qt::DescendingOrder);
+  QImage const sorted = header.grab().toImage();
+  auto sectionDiffers = [&](int section) {
+    for (int x = section * 100; x < section * 100 + 100; ++x)
+      for (int y = 0; y < 20; ++y)
+        if (none.pixel(x, y) != sorted.pixel(x, y)) return true;
+    return false;
+  };
+  EXPECT_FALSE(sectionDiffers(0));
+  EXPECT_TRUE(sectionDiffers(1));
+  EXPECT_FALSE(sectionDiffers(2));
+  // The light theme's bottom line is 203 grey.
+  EXPECT_EQ(QColor(none.pixel(150, 19)), CocoaThemeManager::white(203).toRgb());
+}
+
+}  // namespace
+}  // namespace Tulk

@@ -1,0 +1,144 @@
+// The preferences window: panes, resizing to the pane, fading, closing,
+// and the general pane's check boxes bound to the settings.
+#include "app/prefs/preferences_window.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "app/prefs/preferences_geometry.h"
+#include "app/shell/settings_observer.h"
+#include "core/linux/linux_app.h"
+#include "core/linux/settings_file_preferences.h"
+#include "tests/gui/shell/gui_test_util.h"
+
+namespace Tulk {
+namespace {
+
+TEST(PreferencesGeometryTest, TheWindowFitsThePaneAndKeepsItsTop) {
+  struct Case {
+    char const* name;
+    std::vector<PaneChild> children;
+    int needed;
+  };
+  Case const cases[] = {
+      {"lowest visible bottom plus 20", {{10, 30, false}, {50, 100, false}, {10, 400, true}}, 170},
+      {"all hidden: only the 20", {{10, 30, true}}, 20},
+      {"no children", {}, 20},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(neededPaneHeight(c.children), c.needed);
+  }
+  // The chrome (400 - 300) stays; top edge, x and width too.
+  EXPECT_EQ(resizedPreferencesFrame(QRect(50, 80, 440, 400), 300, 170), QRect(50, 80, 440, 270));
+}
+
+class PreferencesWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settingsFile = boost::make_shared<SettingsFilePreferences>(folder.path("settings.json"));
+    settingsFile->registerDefaults(LinuxApp::registeredDefaults());
+    settings.reset(new SettingsObserver(settingsFile));
+    window.reset(new PreferencesWindow(settings.get()));
+  }
+
+  ScratchFolder folder;
+  boost::shared_ptr<SettingsFilePreferences> settingsFile;
+  std::unique_ptr<SettingsObserver> settings;
+  std::unique_ptr<PreferencesWindow> window;
+};
+
+// The resize flag is process-wide: only the first switch of the whole
+// program is made at once, so these cases run in one test.
+TEST_F(PreferencesWindowTest, PanesSwitchAndTheWindowFollowsTheirHeight) {
+  window->showWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->viewDidLoad();
+  EXPECT_EQ(window->selectedPane(), PreferencesWindow::Accounts);
+  EXPECT_EQ(window->selectedToolbarItem(), "accounts");
+  EXPECT_FALSE(window->isAnimatingResize()) << "the first switch resizes at once";
+  QRect const accounts = window->geometry();
+
+  window->selectGeneral();
+  EXPECT_EQ(window->selectedToolbarItem(), "general");
+  EXPECT_TRUE(window->isAnimatingResize());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isAnimatingResize(); }, 3000));
+  QRect const general = window->geometry();
+  EXPECT_GT(general.height(), accounts.height()) << "the general pane is the taller one";
+  EXPECT_EQ(general.top(), accounts.top());
+  EXPECT_EQ(general.x(), accounts.x());
+  EXPECT_EQ(general.width(), accounts.width());
+
+  // A pane whose widgets are all hidden: the chrome plus 20.
+  QLabel* hidden = new QLabel("nothing to see");
+  window->setShortcutsWidget(hidden);
+  hidden->hide();
+  int const chrome = window->height() - window->tabView()->height();
+  window->selectShortcuts();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isAnimatingResize(); }, 3000));
+  EXPECT_EQ(window->height(), chrome + 20);
+  EXPECT_EQ(window->selectedToolbarItem(), "shortcuts");
+}
+
+TEST_F(PreferencesWindowTest, FadingInAndOut) {
+  window->viewDidLoad();
+  window->showWindow();
+  EXPECT_TRUE(window->windowVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowOpacity() >= 1.0; }, 3000));
+
+  // Shown fully: showing again only brings it to the front.
+  window->showWindow();
+  EXPECT_EQ(window->windowOpacity(), 1.0);
+
+  // Hidden, then shown again while fading out: it fades in from nothing
+  // and the pending order-out does nothing.
+  window->hideWindow();
+  EXPECT_FALSE(window->windowVisible());
+  QTest::qWait(50);
+  window->showWindow();
+  EXPECT_LT(window->windowOpacity(), 0.5);
+  QTest::qWait(PreferencesWindow::kFadeMillis + 150);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->windowVisible());
+
+  // The close button fades out; the window stays and comes back.
+  EXPECT_FALSE(window->close());
+  EXPECT_FALSE(window->windowVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+  window->showWindow();
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(PreferencesWindowTest, BeforeSetUpTheCloseButtonClosesAtOnce) {
+  window->showWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(PreferencesWindowTest, CheckBoxesEditTheirKeysBothWays) {
+  Json::Value table(Json::objectValue);
+  table["ShowShareButton"] = true;
+  settingsFile->registerDefaults(table);
+  PreferencesWindow shown(settings.get());
+  QCheckBox* share = shown.checkBoxForKey("ShowShareButton");
+  QCheckBox* onlyLast = shown.checkBoxForKey("PostSongsToNotificationCenterOnlyLast");
+  ASSERT_NE(share, nullptr);
+  ASSERT_NE(onlyLast, nullptr);
+  EXPECT_TRUE(share->isChecked()) << "the registered default";
+  EXPECT_FALSE(onlyLast->isChecked());
+  EXPECT_TRUE(share->isEnabled()) << "sharing is there to switch";
+
+  onlyLast->click();
+  EXPECT_TRUE(settingsFile->boolForKey("PostSongsToNotificationCenterOnlyLast"));
+  settingsFile->setValueForKey("ShowShareButton", Json::Value(false));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !share->isChecked(); }, 3000));
+}
+
+}  // namespace
+}  // namespace Tulk

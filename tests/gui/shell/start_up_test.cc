@@ -1,0 +1,218 @@
+// Start-up without the service: the defaults table, the launch counter and
+// its popups, the clean-up of old account files, the message in place of
+// the song table.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <QFrame>
+#include <QLabel>
+#include <QTest>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "app/shell/account_file_cleanup.h"
+#include "app/shell/app.h"
+#include "app/shell/album_split_view.h"
+#include "app/shell/app_delegate.h"
+#include "app/shell/launch_announcements.h"
+#include "app/shell/launch_counter.h"
+#include "app/shell/main_window.h"
+#include "app/shell/session_events.h"
+#include "core/base/serial_executor.h"
+#include "core/linux/settings_file_preferences.h"
+#include "tests/gui/shell/gui_test_util.h"
+#include "tests/support/fake_keychain.h"
+
+namespace Tulk {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LaunchCounterTest, RunCountsDecideThePopups) {
+  struct Case {
+    long stored;
+    bool considered;
+    bool announcement;
+    long count;
+    LaunchDecision::Feedback feedback;
+  };
+  Case const cases[] = {
+      {0, false, false, 1, LaunchDecision::NoFeedback},     // a new user
+      {5, false, true, 5, LaunchDecision::NoFeedback},      // the one announcement
+      {5, true, false, 6, LaunchDecision::NoFeedback},      // and the launch after it
+      {3, true, false, 4, LaunchDecision::ShortFeedback},
+      {9, true, false, 10, LaunchDecision::LongFeedback},
+      {10, true, false, 11, LaunchDecision::NoFeedback},
+      {29, true, false, 30, LaunchDecision::LongFeedback},
+      {59, true, false, 60, LaunchDecision::LongFeedback},
+      {60, true, false, 61, LaunchDecision::NoFeedback},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.stored);
+    LaunchDecision const decision = decideLaunch(c.stored, c.considered);
+    EXPECT_EQ(decision.showAnnouncement, c.announcement);
+    EXPECT_EQ(decision.runCount, c.count);
+    EXPECT_EQ(decision.feedback, c.feedback);
+  }
+}
+
+TEST(LaunchAnnouncementsTest, EachWordIsLinkedOnceAndOnlyWhereItIsThere) {
+  QString const shortText = LaunchAnnouncements::feedbackText(false);
+  QString const longText = LaunchAnnouncements::feedbackText(true);
+  EXPECT_EQ(shortText.count("<a href="), 4) << "no review in the short text";
+  EXPECT_EQ(longText.count("<a href="), 5);
+  EXPECT_TRUE(longText.contains(">review</a>"));
+  EXPECT_TRUE(longText.contains("mailto:"));
+  EXPECT_TRUE(longText.contains("subject=Tulk%20Feedback"));
+  EXPECT_EQ(LaunchAnnouncements::announcementText().count("<a href="), 1);
+  EXPECT_EQ(LaunchAnnouncements::withLinks("a <b> a", {"a"}, {"x"}),
+            "<a href=\"x\" style=\"color: blue; text-decoration: underline\">a</a> &lt;b&gt; a");
+}
+
+TEST(LaunchAnnouncementsTest, ThePopupComesLaterAboveItsAnchorWithLinks) {
+  QWidget window;
+  window.resize(300, 200);
+  QWidget* anchor = new QWidget(&window);
+  anchor->setGeometry(20, 150, 40, 20);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  LaunchAnnouncements announcements;
+  announcements.setDelayMillis(100);
+  announcements.showAnnouncement(anchor);
+  EXPECT_EQ(announcements.popup(), nullptr) << "not at once";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return announcements.popup() != nullptr; }, 3000));
+  QFrame* popup = announcements.popup();
+  EXPECT_TRUE(popup->windowFlags() & Qt::Popup);
+  QLabel* text = popup->findChild<QLabel*>("launchPopoverText");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->textFormat(), Qt::RichText);
+  EXPECT_TRUE(text->text().contains(">Sorvik</a>"));
+  EXPECT_LE(popup->geometry().bottom(), anchor->mapToGlobal(QPoint(0, 0)).y());
+  popup->close();
+}
+
+TEST(AccountFileCleanupTest, OnlyFilesInsideTheOwnFolderGo) {
+  ScratchFolder scratch;
+  fs::path const data = scratch.path("data");
+  fs::path const outside = scratch.path("outside");
+  fs::create_directories(data / "deep" / "er");
+  fs::create_directories(data / "googlemusic-account-folder");
+  fs::create_directories(outside);
+  for (fs::path const& file :
+       {data / "googlemusic-account-1", data / "deep" / "er" / "googlemusic-account-2",
+        data / "googlemusic-other", data / "googlemusic-account-folder" / "kept",
+        outside / "googlemusic-account-3", outside / "target"}) {
+    std::ofstream(file) << "x";
+  }
+  // A link to a folder outside is not followed; a link named like an
+  // account file goes as a link, its target stays.
+  fs::create_directory_symlink(outside, data / "linked");
+  fs::create_symlink(outside / "target", data / "googlemusic-account-link");
+
+  EXPECT_EQ(removeOldAccountFiles(data.string()), 3);
+  EXPECT_FALSE(fs::exists(data / "googlemusic-account-1"));
+  EXPECT_FALSE(fs::exists(data / "deep" / "er" / "googlemusic-account-2"));
+  EXPECT_FALSE(fs::is_symlink(data / "googlemusic-account-link"));
+  EXPECT_TRUE(fs::exists(outside / "target"));
+  EXPECT_TRUE(fs::exists(outside / "googlemusic-account-3"));
+  EXPECT_TRUE(fs::is_directory(data / "googlemusic-account-folder"));
+  EXPECT_TRUE(fs::exists(data / "googlemusic-other"));
+  EXPECT_EQ(removeOldAccountFiles(scratch.path("missing")), 0);
+}
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settingsFile = boost::make_shared<SettingsFilePreferences>(folder.path("settings.json"));
+    app.reset(new App(settingsFile, boost::make_shared<FakeKeychain>()));
+    settingsFile->registerDefaults(AppDelegate::interfaceDefaults());
+  }
+
+  ScratchFolder folder;
+  boost::shared_ptr<SettingsFilePreferences> settingsFile;
+  boost::shared_ptr<App> app;
+};
+
+TEST_F(StartUpTest, DefaultsTableWithTheShortcutsAndWithoutTheTwoUnregisteredKeys) {
+  struct Case {
+    char const* key;
+    Json::Value value;
+  };
+  Case const cases[] = {
+      // Shortcuts are stored as key and modifiers in one number (Super+Shift).
+      {"ShortcutThumbsUp", int(Qt::META | Qt::SHIFT | Qt::Key_T)},
+      {"ShortcutThumbsDown", int(Qt::META | Qt::SHIFT | Qt::Key_G)},
+      {"ShortcutPlayPause", int(Qt::META | Qt::SHIFT | Qt::Key_P)},
+      {"ShortcutNext", int(Qt::META | Qt::SHIFT | Qt::Key_N)},
+      {"ShortcutPrevious", int(Qt::META | Qt::SHIFT | Qt::Key_B)},
+      {"ShortcutJumpToCurrent", int(Qt::META | Qt::SHIFT | Qt::Key_C)},
+      {"ShowShareButton", true},              {"VisualTheme", "ThemeCocoa"},
+      {"volume", 100},                        {"AlbumCellSize", 100},
+      {"SingleSongLoopPossible", Json::Value()},
+      {"EverUsedVersionWithPositionBasedOrder", Json::Value()},
+      {"NotFirstRun", Json::Value()},         {"RunCount", Json::Value()},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(settingsFile->valueForKey(c.key), c.value);
+  }
+  settingsFile->setValueForKey("ShortcutNext", Json::Value("Ctrl+Alt+N"));
+  EXPECT_EQ(settingsFile->valueForKey("ShortcutNext").asString(), "Ctrl+Alt+N")
+      << "a stored value wins";
+}
+
+TEST_F(StartUpTest, AMessageFromASessionExecutorReplacesTheSongTable) {
+  IApp::setInstance(app);
+  AppDelegate delegate(app, new SessionEvents());
+  MainWindow* window = delegate.mainWindow();
+  QLabel* table = new QLabel("songs");
+  window->setSongTableWidget(table);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  Base::SerialExecutor session;
+  session.addTask([this] { app->showMessage(1); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->isShowingErrorMessage(); }, 5000));
+  EXPECT_EQ(window->errorMessage(),
+            "There was an error while receiving song data. If you are persistently unable to "
+            "login, please send feedback");
+  EXPECT_FALSE(table->isVisible());
+  session.addTask([this] { app->showMessage(7); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isShowingErrorMessage(); }, 5000));
+  EXPECT_TRUE(table->isVisibleTo(window->albumSplitView()->rightPane()));
+  session.addTaskAndWait([] {});
+  IApp::setInstance(boost::shared_ptr<IApp>());
+}
+
+TEST_F(StartUpTest, TheMenuBarHasTheItemsWithCtrlShortcuts) {
+  AppDelegate delegate(app, new SessionEvents());
+  struct Case {
+    char const* name;
+    char const* text;
+    char const* keys;
+  };
+  Case const cases[] = {
+      {"preferencesMenuItem", "Preferences...", "Ctrl+,"},
+      {"quitMenuItem", "Quit Tulk", "Ctrl+Q"},
+      {"copyMenuItem", "Copy", "Ctrl+C"},
+      {"playMenuItem", "Play", "Space"},
+      {"nextMenuItem", "Next", "Ctrl+Right"},
+      {"prevMenuItem", "Previous", "Ctrl+Left"},
+      {"refreshMenuItem", "Refresh", "Ctrl+R"},
+      {"minimizeMenuItem", "Minimize", "Ctrl+M"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    QAction* item = delegate.mainWindow()->menuItem(c.name);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), c.text);
+    EXPECT_EQ(item->shortcut().toString(), c.keys);
+  }
+  EXPECT_EQ(delegate.mainWindow()->menuItem("checkForUpdatesMenuItem"), nullptr);
+}
+
+}  // namespace
+}  // namespace Tulk

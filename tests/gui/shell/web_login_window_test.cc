@@ -1,0 +1,266 @@
+// The sign-in window over the real Qt WebEngine, against the stand-in's
+// sign-in pages.
+#include "app/shell/web_login_window.h"
+
+#include <QDateTime>
+#include <QNetworkCookie>
+#include <QTest>
+
+#include <algorithm>
+#include <QUrl>
+#include <QWidget>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "app/shell/web_login_page.h"
+#include "app/shell/web_navigation_policy.h"
+#include "core/contracts/url_opener.h"
+#include "core/base/log_stream.h"
+#include "standin/standin_music_service.h"
+#include "standin/standin_server.h"
+
+namespace Tulk {
+namespace {
+
+// Records what the window reports, in order; reads the e-mail field at
+// every navigation as the service's sign-in does.
+class RecordingDelegate : public IWebWindowDelegate {
+ public:
+  RecordingDelegate(bool privateCookies, bool externalBrowser)
+      : _private(privateCookies), _external(externalBrowser) {}
+
+  void loadFailed(std::string const& message) override { events.push_back("failed: " + message); }
+  void pageLoaded() override {
+    events.push_back("loaded");
+    urlsAtLoad.push_back(window ? window->currentUrl() : std::string());
+  }
+  void willNavigate() override {
+    events.push_back("navigate");
+    if (window) emailsAtNavigation.push_back(window->elementValue("Email"));
+  }
+  bool wantsPrivateCookies() override { return _private; }
+  bool wantsExternalBrowser() override { return _external; }
+
+  int count(std::string const& event) const {
+    return int(std::count(events.begin(), events.end(), event));
+  }
+
+  IWebWindow* window = nullptr;
+  std::vector<std::string> events;
+  std::vector<std::string> urlsAtLoad;
+  std::vector<std::string> emailsAtNavigation;
+
+ private:
+  bool _private;
+  bool _external;
+};
+
+Standin::MusicServiceConfig loopbackConfig() {
+  Standin::MusicServiceConfig config;
+  // The engine keeps only cookies for the host that set them.
+  config.cookieDomain = "127.0.0.1";
+  return config;
+}
+
+class WebLoginWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    service.reset(new Standin::MusicService(server, loopbackConfig()));
+    delegate = boost::make_shared<RecordingDelegate>(true, false);
+    window = WebLoginWindow::create(delegate);
+    delegate->window = window.get();
+  }
+  void TearDown() override {
+    delegate->window = nullptr;
+    window.reset();
+  }
+
+  bool waitForLoads(int n) {
+    return QTest::qWaitFor([&] { return delegate->count("loaded") >= n; }, 20000);
+  }
+  // Types into the fields (with the events typing makes) and submits, as
+  // the user would.
+  void fillAndSubmit(QString const& email, QString const& password) {
+    runScript(QString("function type(id, text) { var e = document.getElementById(id);"
+                      "  e.value = text; e.dispatchEvent(new Event('input', {bubbles: true})); }"
+                      "type('Email', '%1'); type('Passwd', '%2');"
+                      "document.getElementById('signin').requestSubmit();")
+                  .arg(email, password));
+  }
+  void runScript(QString const& script) {
+    static_cast<WebLoginWindow*>(window.get())->page()->runJavaScript(script);
+  }
+
+  Standin::Server server;
+  std::unique_ptr<Standin::MusicService> service;
+  boost::shared_ptr<RecordingDelegate> delegate;
+  boost::shared_ptr<IWebWindow> window;
+};
+
+TEST_F(WebLoginWindowTest, SigningInThroughTheFormLeavesTheCookiesInThePrivateStore) {
+  std::vector<std::string> log;
+  Base::LogStream::Sink const previous =
+      Base::LogStream::setSink([&log](std::string const& line) { log.push_back(line); });
+  window->loadUrl(server.url("/") + "?continue=secret-code");
+  ASSERT_TRUE(waitForLoads(1));
+  EXPECT_EQ(window->title(), "Sign in");
+  EXPECT_EQ(delegate->events.front(), "navigate");
+  EXPECT_EQ(window->currentUrl(), server.url("/") + "?continue=secret-code");
+  window->show("Authentication");
+  EXPECT_TRUE(window->isVisible());
+
+  fillAndSubmit("someone@example.com", "standin-password");
+  ASSERT_TRUE(waitForLoads(2));
+  EXPECT_EQ(window->title(), "Music");
+  EXPECT_EQ(window->currentUrl(), server.url("/signin"));
+  ASSERT_GE(delegate->emailsAtNavigation.size(), 2u);
+  EXPECT_EQ(delegate->emailsAtNavigation.back(), "someone@example.com")
+      << "the form's field is read before the page goes";
+
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (WebCookie const& cookie : window->cookies())
+          if (cookie.name() == "xt" && cookie.value() == service->config().token) return true;
+        return false;
+      },
+      10000));
+  bool sid = false;
+  for (WebCookie const& cookie : window->cookies()) {
+    if (cookie.name() == "SID") {
+      sid = true;
+      EXPECT_EQ(cookie.property("Domain"), "127.0.0.1");
+      EXPECT_EQ(cookie.property("Path"), "/");
+    }
+  }
+  EXPECT_TRUE(sid);
+  EXPECT_EQ(service->formSignIns(), 1);
+
+  Base::LogStream::setSink(previous);
+  bool sawAddress = false;
+  for (std::string const& line : log) {
+    EXPECT_EQ(line.find("secret-code"), std::string::npos) << line;
+    if (line == "url: " + server.url("/")) sawAddress = true;
+  }
+  EXPECT_TRUE(sawAddress);
+}
+
+TEST_F(WebLoginWindowTest, PlainHttpToTheLoopbackNameIsNotFollowed) {
+  window->loadUrl(server.url("/"));
+  ASSERT_TRUE(waitForLoads(1));
+  int const navigations = delegate->count("navigate");
+  runScript("window.location.href='http://localhost:9/done?code=abc';");
+  ASSERT_TRUE(waitForLoads(2));
+  EXPECT_EQ(delegate->count("navigate"), navigations) << "no willNavigate for it";
+  EXPECT_EQ(delegate->urlsAtLoad.back(), "http://localhost:9/done?code=abc");
+  EXPECT_EQ(window->currentUrl(), "http://localhost:9/done?code=abc");
+  EXPECT_EQ(window->title(), "Sign in") << "the page stayed";
+}
+
+TEST_F(WebLoginWindowTest, AFailedLoadReachesTheDelegate) {
+  window->loadUrl("http://127.0.0.1:1/");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (std::string const& event : delegate->events)
+          if (event.rfind("failed: ", 0) == 0) return true;
+        return false;
+      },
+      20000));
+  EXPECT_EQ(window->currentUrl(), "http://127.0.0.1:1/");
+}
+
+TEST_F(WebLoginWindowTest, AnInjectedCookieIsListedAndSent) {
+  std::map<std::string, std::string> properties = {
+      {"Name", "SID"}, {"Value", "kept-sign-in"}, {"Domain", "127.0.0.1"}, {"Path", "/"}};
+  window->setCookie(WebCookie(properties));
+  std::vector<WebCookie> const cookies = window->cookies();
+  ASSERT_EQ(cookies.size(), 1u);
+  EXPECT_EQ(cookies[0].value(), "kept-sign-in");
+  window->loadUrl(server.url("/"));
+  ASSERT_TRUE(waitForLoads(1));
+  std::vector<Standin::RecordedRequest> const loads = server.requestsTo("/");
+  ASSERT_FALSE(loads.empty());
+  EXPECT_NE(loads.back().header("Cookie").find("SID=kept-sign-in"), std::string::npos);
+}
+
+TEST_F(WebLoginWindowTest, ShowingTwiceKeepsOneWindowWhereTheUserPutIt) {
+  window->show("First");
+  WebLoginWindow* web = static_cast<WebLoginWindow*>(window.get());
+  QWidget* shown = web->window();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+  EXPECT_EQ(shown->size(), QSize(320, 500));
+  shown->resize(400, 420);
+  shown->close();
+  EXPECT_FALSE(window->isVisible()) << "closed by the user";
+  window->show("Second");
+  EXPECT_EQ(web->window(), shown);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(shown->windowTitle(), "Second");
+  EXPECT_EQ(shown->size(), QSize(400, 420));
+}
+
+TEST(WebLoginWindowExternalTest, TheExternalBrowserGetsTheAddressAndNothingElseHappens) {
+  std::vector<std::string> opened;
+  setUrlOpener([&opened](std::string const& url) { opened.push_back(url); });
+  boost::shared_ptr<RecordingDelegate> delegate =
+      boost::make_shared<RecordingDelegate>(true, true);
+  boost::shared_ptr<IWebWindow> window = WebLoginWindow::create(delegate);
+  window->loadUrl("https://www.last.fm/api/auth?token=t");
+  window->show("Last.fm");
+  QTest::qWait(50);
+  setUrlOpener(UrlOpener());
+  EXPECT_EQ(opened, std::vector<std::string>{"https://www.last.fm/api/auth?token=t"});
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(window->cookies().empty());
+  EXPECT_EQ(window->title(), "");
+  EXPECT_EQ(window->elementValue("Email"), "");
+  EXPECT_TRUE(delegate->events.empty());
+}
+
+TEST(WebCookieConversionTest, OnlyTextPropertiesCrossAndTheyComeBack) {
+  QNetworkCookie cookie("SID", "abc");
+  cookie.setDomain(".standin.test");
+  cookie.setPath("/music");
+  cookie.setSecure(true);
+  cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+  WebCookie const out = WebLoginWindow::webCookie(cookie);
+  EXPECT_EQ(out.properties(), (std::map<std::string, std::string>{{"Name", "SID"},
+                                                                  {"Value", "abc"},
+                                                                  {"Domain", ".standin.test"},
+                                                                  {"Path", "/music"},
+                                                                  {"Secure", "TRUE"}}))
+      << "the expiry is a date and stays out";
+  QNetworkCookie const back = WebLoginWindow::networkCookie(out);
+  EXPECT_EQ(back.name(), "SID");
+  EXPECT_EQ(back.value(), "abc");
+  EXPECT_EQ(back.domain(), ".standin.test");
+  EXPECT_EQ(back.path(), "/music");
+  EXPECT_TRUE(back.isSecure());
+}
+
+TEST(WebNavigationPolicyTest, LoopbackHttpIsIgnoredAndTheLogKeepsNoQuery) {
+  struct Case {
+    char const* url;
+    NavigationDecision decision;
+    char const* logged;
+  };
+  Case const cases[] = {
+      {"http://localhost/done?code=1", NavigationDecision::Ignore, "http://localhost/done"},
+      {"http://localhost:8080/x#t=2", NavigationDecision::Ignore, "http://localhost:8080/x"},
+      {"https://localhost/x", NavigationDecision::Use, "https://localhost/x"},
+      {"http://127.0.0.1:5000/signin?Email=a", NavigationDecision::Use,
+       "http://127.0.0.1:5000/signin"},
+      {"https://user:pw@accounts.example.com/o/auth?token=z", NavigationDecision::Use,
+       "https://accounts.example.com/o/auth"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.url);
+    QUrl const url(c.url);
+    EXPECT_EQ(decideNavigation(url), c.decision);
+    EXPECT_EQ(loggableAddress(url), c.logged);
+  }
+}
+
+}  // namespace
+}  // namespace Tulk

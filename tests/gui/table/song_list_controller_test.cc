@@ -1,0 +1,551 @@
+#include "app/table/song_list_controller.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "app/table/big_message_view.h"
+#include "app/table/search_field.h"
+#include "app/table/song_columns.h"
+#include "app/table/song_table_model.h"
+#include "app/table/song_table_pane.h"
+#include "app/table/song_table_view.h"
+#include "app/table/sort_descriptors.h"
+#include "core/model/sorted_song_array.h"
+#include "tests/gui/table/table_fixture.h"
+
+namespace Tulk {
+namespace {
+
+// A list with a placeholder text and columns of its own to hide.
+class ShownList : public SortedSongArray {
+ public:
+  std::string placeholderText() const override { return placeholder; }
+  std::vector<std::string> hiddenColumns() const override { return hidden; }
+  bool keepsOwnOrder() const override { return ownOrder; }
+  std::string placeholder;
+  bool ownOrder = false;
+  std::vector<std::string> hidden;
+};
+
+boost::shared_ptr<ShownList> shownList(std::vector<boost::shared_ptr<FakeSong>> const& songs) {
+  auto list = boost::make_shared<ShownList>();
+  std::vector<SongEntry> entries;
+  for (auto const& song : songs) entries.emplace_back(song, song->id());
+  list->addEntries(entries);
+  return list;
+}
+
+class SongListControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = TableApp::install();
+    pane = std::make_unique<SongTablePane>();
+    field = std::make_unique<SearchField>();
+    // Wide enough for every column: clicks need no scrolling.
+    pane->resize(1700, 500);
+    controller = std::make_unique<SongListController>(app, temp.settings(), pane.get(), field.get());
+  }
+
+  void TearDown() override {
+    controller.reset();
+    pane.reset();
+    field.reset();
+    IApp::setInstance(nullptr);
+  }
+
+  boost::shared_ptr<TablePlaylist> playlist(std::string const& id,
+                                            boost::shared_ptr<SortedSongArray> const& list) {
+    return boost::make_shared<TablePlaylist>(id, list);
+  }
+
+  void show(boost::shared_ptr<IPlaylist> const& shown) {
+    app->setCurrentPlaylist(shown, false);
+    QCoreApplication::processEvents();
+  }
+
+  // The user types text into the search field.
+  void type(QString const& text) {
+    field->setText(text);
+    emit field->textEdited(text);
+  }
+
+  std::vector<std::string> titles() {
+    std::vector<std::string> shown;
+    SongTableModel* model = controller->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+      shown.push_back(model->data(model->index(row, songColumnIndex("title"))).toString().toStdString());
+    return shown;
+  }
+
+  SongTableView* table() { return pane->table(); }
+
+  // A real double click: a click, then the double-click event (QTest's own
+  // double click sends the second alone).
+  void doubleClick(QPoint const& point) {
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseRelease(table()->viewport(), Qt::LeftButton, {}, point);
+  }
+
+  boost::shared_ptr<TableApp> app;
+  TempSettings temp;
+  std::unique_ptr<SongTablePane> pane;
+  std::unique_ptr<SearchField> field;
+  std::unique_ptr<SongListController> controller;
+};
+
+std::vector<boost::shared_ptr<FakeSong>> library() {
+  return {tableSong("1", "Red Song", "Ann", "Blue Album"),
+          tableSong("2", "Blue Song", "Bob", "Green Album"),
+          tableSong("3", "Green Song", "Cid", "Red Album")};
+}
+
+TEST_F(SongListControllerTest, ShowsTheCurrentPlaylistUnderTheModelTester) {
+  QAbstractItemModelTester tester(controller->model(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
+  controller->start();
+  auto list = listOf(library());
+  show(playlist("lib", list));
+  EXPECT_EQ(controller->model()->content(), list);
+  EXPECT_EQ(controller->model()->rowCount(), 3);
+  EXPECT_EQ(pane->countLabel()->text(), QStringLiteral("3 songs"));
+  show(playlist("empty", listOf({})));
+  EXPECT_EQ(controller->model()->rowCount(), 0);
+  EXPECT_EQ(pane->countLabel()->text(), QStringLiteral("0 song"));
+}
+
+TEST_F(SongListControllerTest, TheCategoryNarrowsAndWidensAtOnce) {
+  controller->start();
+  controller->sortByKey("title", true);
+  show(playlist("lib", listOf(library())));
+  field->categoryMenu()->actions()[2]->trigger();  // album
+  type(QStringLiteral("RED"));
+  EXPECT_EQ(titles(), std::vector<std::string>{"Green Song"});
+  EXPECT_EQ(pane->countLabel()->text(), QStringLiteral("1 song"));
+  field->categoryMenu()->actions()[0]->trigger();  // all fields, text kept
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Green Song", "Red Song"}));
+  field->categoryMenu()->actions()[1]->trigger();  // artist
+  EXPECT_TRUE(titles().empty());
+}
+
+TEST_F(SongListControllerTest, EachPlaylistKeepsItsSearch) {
+  controller->start();
+  controller->sortByKey("title", true);
+  auto first = playlist("first", listOf(library()));
+  auto second = playlist("second", listOf(library()));
+  show(first);
+  field->categoryMenu()->actions()[3]->trigger();  // title
+  type(QStringLiteral("blue"));
+  EXPECT_EQ(titles(), std::vector<std::string>{"Blue Song"});
+
+  show(second);
+  EXPECT_EQ(field->text(), QString());
+  EXPECT_EQ(field->checkedCategory(), 0);
+  EXPECT_EQ(titles().size(), 3u);
+
+  show(first);
+  EXPECT_EQ(field->text(), QStringLiteral("blue"));
+  EXPECT_EQ(field->checkedCategory(), 3);
+  EXPECT_EQ(titles(), std::vector<std::string>{"Blue Song"});
+  EXPECT_EQ(first->filterPredicate().fingerPrint(), "CONTAINS/title/blue");
+}
+
+TEST_F(SongListControllerTest, BeforeTheMenuIsUsedTheCheckMarkStays) {
+  controller->start();
+  auto filtered = playlist("f", listOf(library()));
+  filtered->setFilterPredicate(SongPredicate(std::string("genre"), std::string("rock")));
+  field->checkCategory(0);
+  show(filtered);
+  EXPECT_EQ(field->text(), QStringLiteral("rock"));
+  EXPECT_EQ(field->checkedCategory(), 0);
+}
+
+TEST_F(SongListControllerTest, SearchesScrollToTheTopAndDropAPendingPlay) {
+  controller->start();
+  std::vector<boost::shared_ptr<FakeSong>> many;
+  for (int i = 0; i < 400; ++i) many.push_back(tableSong(std::to_string(i), "Song", "Ann"));
+  show(playlist("lib", listOf(many)));
+  pane->show();
+  table()->verticalScrollBar()->setValue(table()->verticalScrollBar()->maximum());
+  ASSERT_GT(table()->verticalScrollBar()->value(), 0);
+  controller->setPlayFirstPending(true);
+  type(QStringLiteral("son"));
+  EXPECT_EQ(table()->verticalScrollBar()->value(), 0);
+  EXPECT_FALSE(controller->playFirstPending());
+}
+
+TEST_F(SongListControllerTest, APendingPlayRunsWhenTheListFills) {
+  controller->start();
+  auto list = listOf({});
+  show(playlist("lib", list));
+  int plays = 0;
+  controller->setPlayFirstHandler([&] { ++plays; });
+  controller->setPlayFirstPending(true);
+  list->addEntries({SongEntry(tableSong("a", "A", "B"), "a")});
+  ASSERT_TRUE(waitFor([&] { return plays == 1; }));
+  EXPECT_FALSE(controller->playFirstPending());
+}
+
+TEST_F(SongListControllerTest, AnEmptyListShowsItsPlaceholder) {
+  controller->start();
+  pane->show();
+  auto empty = shownList({});
+  empty->placeholder = "Start typing in the search field...";
+  show(playlist("search", empty));
+  EXPECT_TRUE(pane->bigMessage()->isVisible());
+  EXPECT_EQ(pane->bigMessage()->text(), QString::fromStdString(empty->placeholder));
+  EXPECT_EQ(pane->bigMessage()->width(), table()->width());
+  pane->resize(1200, 400);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pane->bigMessage()->width(), table()->width());
+
+  empty->addEntries({SongEntry(tableSong("a", "A", "B"), "a")});
+  ASSERT_TRUE(waitFor([&] { return !pane->bigMessage()->isVisible(); }));
+  EXPECT_EQ(pane->countLabel()->text(), QStringLiteral("1 song"));
+}
+
+TEST_F(SongListControllerTest, HeaderClicksStoreTheCoresOrder) {
+  controller->start();
+  auto list = listOf(library());
+  show(playlist("lib", list));
+  QHeaderView* header = table()->horizontalHeader();
+  auto stored = [&] { return pairsFromSettingsValue(temp.settings().valueForKey(kSortDescriptorsKey)); };
+
+  controller->sortByKey("title", false);
+  controller->headerClicked(songColumnIndex("album"));
+  EXPECT_EQ(stored(), SortedSongArray::sortDescriptorsForKey("album", true));
+  EXPECT_EQ(list->sortDescriptors(), stored());
+  EXPECT_EQ(header->sortIndicatorSection(), songColumnIndex("album"));
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Red Song", "Blue Song", "Green Song"}));
+
+  controller->headerClicked(songColumnIndex("album"));  // the same header turns round
+  EXPECT_EQ(stored(), SortedSongArray::sortDescriptorsForKey("album", false));
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Green Song", "Blue Song", "Red Song"}));
+
+  controller->headerClicked(songColumnIndex("currentInstant"));  // cannot sort
+  EXPECT_EQ(stored(), SortedSongArray::sortDescriptorsForKey("album", false));
+  EXPECT_EQ(header->sortIndicatorSection(), songColumnIndex("album"));
+}
+
+TEST_F(SongListControllerTest, AFirstRunSortsByPosition) {
+  controller->start();
+  SortDescriptors const order = controller->storedSortOrder();
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.front(), std::make_pair(std::string("position"), true));
+  EXPECT_TRUE(temp.settings().boolForKey("EverUsedVersionWithPositionBasedOrder"));
+  controller->sortByKey("year", true);
+  SongListController again(app, temp.settings(), pane.get(), nullptr);
+  again.start();
+  EXPECT_EQ(again.storedSortOrder().front().first, "year");
+
+  // One stored descriptor is expanded as a header click would expand it.
+  Json::Value single(Json::arrayValue);
+  single.append(Json::Value(Json::arrayValue));
+  single[0].append("position");
+  single[0].append(true);
+  temp.settings().setValueForKey(kSortDescriptorsKey, single);
+  SongListController third(app, temp.settings(), pane.get(), nullptr);
+  third.start();
+  EXPECT_EQ(third.storedSortOrder(), SortedSongArray::sortDescriptorsForKey("position", true));
+}
+
+TEST_F(SongListControllerTest, ColumnsTheListHidesAreNeitherShownNorOffered) {
+  controller->start();
+  auto radio = shownList(library());
+  radio->hidden = {"playCount", "album"};
+  show(playlist("radio", radio));
+  int const album = songColumnIndex("album");
+  EXPECT_TRUE(table()->isColumnHidden(album));
+  ASSERT_TRUE(table()->columnMenu());
+  for (QAction* item : table()->columnMenu()->actions()) {
+    EXPECT_NE(item->text(), QStringLiteral("Album"));
+    EXPECT_NE(item->text(), QStringLiteral("#"));
+  }
+  // The user hides "Genre" through the menu.
+  for (QAction* item : table()->columnMenu()->actions())
+    if (item->text() == QStringLiteral("Genre")) item->trigger();
+  EXPECT_TRUE(table()->isColumnHidden(songColumnIndex("genre")));
+
+  show(playlist("lib", listOf(library())));
+  EXPECT_FALSE(table()->isColumnHidden(album));
+  EXPECT_TRUE(table()->isColumnHidden(songColumnIndex("genre")));
+  Json::Value hidden(Json::arrayValue);
+  hidden.append("genre");
+  EXPECT_EQ(temp.settings().valueForKey("HiddenColumns"), hidden);
+}
+
+TEST_F(SongListControllerTest, CopyPutsArtistAndTitleOnTheClipboard) {
+  controller->start();
+  controller->sortByKey("title", true);
+  auto songs = library();
+  songs.push_back(tableSong("4", "Alone", ""));
+  show(playlist("lib", listOf(songs)));
+  table()->selectRow(0);  // "Alone"
+  controller->copySelectionToClipboard();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Alone"));
+  table()->selectRow(1);
+  emit table()->copyRequested();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Bob - Blue Song"));
+}
+
+TEST_F(SongListControllerTest, DropRules) {
+  controller->start();
+  struct Case {
+    char const* sortKey;
+    bool renamable;
+    bool allowed;
+  } const cases[] = {
+      {"position", true, true},
+      {"position", false, false},  // the library or a smart playlist
+      {"title", true, false},
+      {"artist", true, false},
+  };
+  auto list = listOf(library());
+  auto shown = playlist("mine", list);
+  show(shown);
+  std::unique_ptr<QMimeData> data(controller->model()->mimeData({controller->model()->index(0, 1)}));
+  for (Case const& c : cases) {
+    controller->sortByKey(c.sortKey, true);
+    shown->renamable = c.renamable;
+    EXPECT_EQ(controller->model()->canDropMimeData(data.get(), Qt::MoveAction, 1, 0, {}), c.allowed)
+        << c.sortKey << " " << c.renamable;
+  }
+  QMimeData other;
+  other.setText("a");
+  EXPECT_FALSE(controller->model()->canDropMimeData(&other, Qt::MoveAction, 1, 0, {}));
+}
+
+TEST_F(SongListControllerTest, DropsMoveBetweenRows) {
+  controller->start();
+  controller->sortByKey("position", true);
+  SongTableModel* model = controller->model();
+  // A playlist shows its own order while sorted by position.
+  auto list = shownList({tableSong("a", "A", "1"), tableSong("b", "B", "2"),
+                         tableSong("c", "C", "3"), tableSong("d", "D", "4")});
+  list->ownOrder = true;
+  auto mine = playlist("mine", list);
+  mine->renamable = true;
+  show(mine);
+  ASSERT_EQ(titles(), (std::vector<std::string>{"A", "B", "C", "D"}));
+  struct Case {
+    int dragRow;
+    int row;          // the row Qt proposes (-1: on an item or below the rows)
+    int onItem;       // the item dropped on, -1 for none
+    char const* call;  // after|before
+    std::vector<std::string> order;
+  } const cases[] = {
+      {2, 0, -1, "|a", {"C", "A", "B", "D"}},   // row 0: nothing before
+      {0, -1, -1, "d|", {"A", "B", "D", "C"}},  // below the last row: nothing after
+      {3, -1, 1, "a|b", {"A", "C", "B", "D"}},  // on row 1: above it
+      {1, 3, -1, "b|d", {"A", "B", "C", "D"}},
+  };
+  for (Case const& c : cases) {
+    std::unique_ptr<QMimeData> data(model->mimeData({model->index(c.dragRow, 1)}));
+    QModelIndex const parent = c.onItem >= 0 ? model->index(c.onItem, 0) : QModelIndex();
+    mine->moveCalls.clear();
+    EXPECT_TRUE(model->dropMimeData(data.get(), Qt::MoveAction, c.row, 0, parent));
+    ASSERT_EQ(mine->moveCalls.size(), 1u);
+    EXPECT_EQ(mine->moveCalls[0], c.call);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(titles(), c.order);
+  }
+}
+
+TEST_F(SongListControllerTest, RatingClicksCycleAndRedraw) {
+  controller->start();
+  auto song = tableSong("a", "A", "B");
+  auto outside = tableSong("b", "B", "C", "", {{"notInLibrary", 1}});
+  controller->sortByKey("title", true);
+  show(playlist("lib", listOf({song, outside})));
+  pane->show();
+  SongTableModel* model = controller->model();
+  int const rating = songColumnIndex("rating");
+  QRect const cell = table()->visualRect(model->index(0, rating));
+  QPoint const icon = cell.topLeft() + QPoint(8, cell.height() / 2);
+  QSignalSpy redraws(model, &QAbstractItemModel::dataChanged);
+
+  std::vector<std::uint32_t> seen;
+  for (int click = 0; click < 3; ++click) {
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, icon);
+    QTest::qWait(600);  // not a double click
+    seen.push_back(song->rating());
+  }
+  EXPECT_EQ(seen, (std::vector<std::uint32_t>{5, 1, 0}));
+  EXPECT_GE(redraws.count(), 3);
+
+  // Right of the icon, the instant-mix icon and a song outside the library: nothing.
+  int const cycles = app->recordingPlayer->ratingCycles;
+  QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(30, 5));
+  QRect const instant = table()->visualRect(model->index(0, songColumnIndex("currentInstant")));
+  QTest::qWait(600);
+  QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, instant.topLeft() + QPoint(8, 8));
+  QTest::qWait(600);
+  QRect const outsideCell = table()->visualRect(model->index(1, rating));
+  QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, outsideCell.topLeft() + QPoint(8, 8));
+  EXPECT_EQ(app->recordingPlayer->ratingCycles, cycles);
+  EXPECT_EQ(outside->rating(), 0u);
+}
+
+TEST_F(SongListControllerTest, OnePressOfferedTwiceChangesTheRatingOnce) {
+  controller->start();
+  auto song = tableSong("a", "A", "B");
+  show(playlist("lib", listOf({song})));
+  pane->show();
+  SongTableModel* model = controller->model();
+  QModelIndex const index = model->index(0, songColumnIndex("rating"));
+  QStyleOptionViewItem option;
+  option.rect = table()->visualRect(index);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(option.rect.topLeft() + QPoint(6, 6)),
+                    table()->viewport()->mapToGlobal(option.rect.topLeft() + QPoint(6, 6)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  table()->itemDelegate()->editorEvent(&press, model, option, index);
+  table()->itemDelegate()->editorEvent(&press, model, option, index);
+  EXPECT_EQ(app->recordingPlayer->ratingCycles, 1);
+  EXPECT_EQ(song->rating(), 5u);
+}
+
+TEST_F(SongListControllerTest, DoubleClickAndReturnPlay) {
+  controller->start();
+  controller->sortByKey("title", true);
+  show(playlist("lib", listOf(library())));
+  pane->show();
+  SongTableModel* model = controller->model();
+  QRect const cell = table()->visualRect(model->index(1, songColumnIndex("title")));
+  doubleClick(cell.center());
+  ASSERT_EQ(app->recordingPlayer->played.size(), 1u);
+  EXPECT_EQ(app->recordingPlayer->played[0], model->entryAt(1).entryId());
+
+  table()->selectRow(2);
+  QTest::keyClick(table(), Qt::Key_Return);
+  ASSERT_EQ(app->recordingPlayer->played.size(), 2u);
+  EXPECT_EQ(app->recordingPlayer->played[1], model->entryAt(2).entryId());
+
+  // Delete does nothing; Alt+Return edits the second column instead of playing.
+  QTest::keyClick(table(), Qt::Key_Delete);
+  EXPECT_EQ(model->rowCount(), 3);
+  QTest::keyClick(table(), Qt::Key_Return, Qt::AltModifier);
+  EXPECT_EQ(app->recordingPlayer->played.size(), 2u);
+}
+
+// Keeps the real pointer out of a test: other test programs on the same
+// display move it, and its motion would move the hover cell.
+class PointerShield : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    QEvent::Type const type = event->type();
+    return type == QEvent::MouseMove || type == QEvent::Enter ||
+           (type == QEvent::Leave && shieldLeave);
+  }
+  bool shieldLeave = true;
+};
+
+class LinkMenuTest : public SongListControllerTest {
+ protected:
+  void SetUp() override {
+    SongListControllerTest::SetUp();
+    controller->start();
+    controller->sortByKey("title", true);
+    show(playlist("lib", listOf(library())));
+    pane->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+    table()->viewport()->installEventFilter(&shield);
+  }
+
+  void TearDown() override {
+    table()->viewport()->removeEventFilter(&shield);
+    SongListControllerTest::TearDown();
+  }
+
+  PointerShield shield;
+
+  QPoint cellCentre(int row, char const* key) {
+    return table()->visualRect(controller->model()->index(row, songColumnIndex(key))).center();
+  }
+
+  // Moves the pointer over the cell, then clicks it.
+  void clickCell(int row, char const* key) {
+    QPoint const point = cellCentre(row, key);
+    table()->setHoverFromPoint(point);
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, point);
+  }
+};
+
+TEST_F(LinkMenuTest, AnArtistCellOffersASearchHalfASecondLater) {
+  clickCell(0, "artist");  // "Bob - Blue Song"
+  EXPECT_FALSE(table()->linkMenu());
+  ASSERT_TRUE(waitFor([&] { return table()->linkMenu() != nullptr; }, 2000));
+  QList<QAction*> const items = table()->linkMenu()->actions();
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_EQ(items[0]->text(), QStringLiteral("Search for Bob"));
+  items[0]->trigger();
+  ASSERT_EQ(app->searches.size(), 1u);
+  EXPECT_EQ(app->searches[0], std::make_pair(std::string("2"), std::string("artist")));
+  table()->linkMenu()->close();
+}
+
+TEST_F(LinkMenuTest, NoMenuAfterADoubleClickAMoveOrOnATitle) {
+  QPoint const artist = cellCentre(0, "artist");
+  table()->setHoverFromPoint(artist);
+  doubleClick(artist);
+  QTest::qWait(700);
+  EXPECT_FALSE(table()->linkMenu());
+  EXPECT_EQ(app->recordingPlayer->played.size(), 1u);
+
+  clickCell(1, "album");
+  table()->setHoverFromPoint(cellCentre(2, "album"));  // the pointer moved on
+  QTest::qWait(700);
+  EXPECT_FALSE(table()->linkMenu());
+
+  clickCell(1, "title");
+  QTest::qWait(700);
+  EXPECT_FALSE(table()->linkMenu());
+}
+
+TEST_F(LinkMenuTest, LeavingTheTableClearsTheHoverRow) {
+  QPoint const artist = cellCentre(0, "artist");
+  table()->setHoverFromPoint(artist);
+  EXPECT_EQ(table()->hoverRow(), 0);
+  shield.shieldLeave = false;
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(table()->viewport(), &leave);
+  EXPECT_EQ(table()->hoverRow(), -1);
+  EXPECT_EQ(table()->hoverColumn(), songColumnIndex("artist"));
+}
+
+TEST_F(LinkMenuTest, ContextMenusFollowTheSelectionOrThePointer) {
+  std::vector<std::vector<int>> asked;
+  table()->setMenuProvider([&](std::vector<int> const& rows, int) {
+    asked.push_back(rows);
+    return static_cast<QMenu*>(nullptr);
+  });
+  QPoint const below(20, table()->viewport()->height() - 5);
+  auto rightClick = [&](QPoint const& point) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, table()->viewport()->mapToGlobal(point));
+    QCoreApplication::sendEvent(table()->viewport(), &event);
+  };
+  table()->clearSelection();
+  rightClick(below);  // nothing selected, no row: no menu
+  EXPECT_TRUE(asked.empty());
+  table()->selectRow(1);
+  rightClick(below);
+  rightClick(cellCentre(2, "title"));  // one selected row: the row under the pointer
+  table()->selectionModel()->select(controller->model()->index(0, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  rightClick(cellCentre(2, "title"));  // several: always the selection
+  EXPECT_EQ(asked, (std::vector<std::vector<int>>{{1}, {2}, {0, 1}}));
+}
+
+}  // namespace
+}  // namespace Tulk

@@ -1,0 +1,111 @@
+// Shared doubles of the song-table tests: an application object whose
+// player records what it is asked (and cycles ratings 5, 1, 0 as the real
+// one does with the default allowed ratings), a playlist over a real core
+// song list that can be made renamable, songs, and a settings file in a
+// fresh folder.
+#ifndef TULK_TESTS_GUI_TABLE_TABLE_FIXTURE_H_
+#define TULK_TESTS_GUI_TABLE_TABLE_FIXTURE_H_
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QTemporaryDir>
+
+#include <boost/shared_ptr.hpp>
+
+#include "core/linux/settings_file_preferences.h"
+#include "core/model/basic_playlist.h"
+#include "core/model/sorted_song_array.h"
+#include "tests/support/fake_app.h"
+#include "tests/support/fake_song.h"
+
+namespace Tulk {
+
+class TableRecordingPlayer : public FakePlayer {
+ public:
+  void cycleRating(boost::shared_ptr<ISong> const& song) override;
+  void playEntry(boost::shared_ptr<IPlaylist> const&, SongEntry const& entry) override {
+    played.push_back(entry.entryId());
+  }
+  void setPlayed(SongEntry const& entry) { _playedSong.signal(entry); }
+
+  std::vector<std::string> played;
+  int ratingCycles = 0;
+};
+
+class TableApp : public FakeApp {
+ public:
+  TableApp();
+  static boost::shared_ptr<TableApp> install();
+
+  boost::shared_ptr<IPlayer> player() override { return recordingPlayer; }
+  void searchByAttribute(SongEntry const& entry, std::string const& key) override {
+    searches.push_back(std::make_pair(entry.entryId(), key));
+  }
+
+  boost::shared_ptr<TableRecordingPlayer> recordingPlayer;
+  std::vector<std::pair<std::string, std::string>> searches;
+};
+
+class TablePlaylist : public BasicPlaylist {
+ public:
+  TablePlaylist(std::string const& id, boost::shared_ptr<SortedSongArray> const& songs);
+
+  bool isRenamable() override { return renamable; }
+  bool moveSongs(std::vector<SongEntry> const& moved, SongEntry const& after,
+                 SongEntry const& before) override;
+
+  boost::shared_ptr<SortedSongArray> songs;
+  bool renamable = false;
+  std::vector<std::string> moveCalls;  // "after|before" entry ids
+};
+
+// A song with a title, an artist, an album and a few numbers.
+boost::shared_ptr<FakeSong> tableSong(std::string const& id, std::string const& title,
+                                      std::string const& artist,
+                                      std::string const& album = std::string(),
+                                      std::map<std::string, std::uint64_t> const& numbers = {});
+
+// A list holding the songs in this order (each song's id as entry id).
+boost::shared_ptr<SortedSongArray> listOf(
+    std::vector<boost::shared_ptr<FakeSong>> const& songs);
+
+// A settings file in a folder of its own, removed with the object.
+class TempSettings {
+ public:
+  TempSettings();
+  SettingsFilePreferences& settings() { return *_settings; }
+
+ private:
+  QTemporaryDir _dir;
+  std::unique_ptr<SettingsFilePreferences> _settings;
+};
+
+// Runs the event loop until done() or the time is up.
+template <typename F>
+bool waitFor(F done, int milliseconds = 5000);
+
+}  // namespace Tulk
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace Tulk {
+
+template <typename F>
+bool waitFor(F done, int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > milliseconds) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+}  // namespace Tulk
+
+#endif  // TULK_TESTS_GUI_TABLE_TABLE_FIXTURE_H_
