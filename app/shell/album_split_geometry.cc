@@ -27,7 +27,10 @@ AlbumSplitLayout albumSplitLayout(double position, QSizeF const& size) {
   double const height = size.height();
   layout.left = QRectF(0, 0, position - 1, height);
   layout.right = QRectF(position + 1, 0, width - position, height);
-  if (width != position) {
+  // Position 0 is always the song list alone, also in a view that has no
+  // width yet (a window not shown): there 0 equals the width, and the
+  // browser would be the side that follows the window.
+  if (width != position || position <= 0) {
     layout.leftSizing = SplitSizing::FixedWidth;
     layout.rightSizing = SplitSizing::Sizable;
   } else {
