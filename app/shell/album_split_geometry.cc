@@ -27,7 +27,9 @@ AlbumSplitLayout albumSplitLayout(double position, QSizeF const& size) {
   double const height = size.height();
   layout.left = QRectF(0, 0, position - 1, height);
   layout.right = QRectF(position + 1, 0, width - position, height);
-  if (width != position) {
+  // Position 0 always shows the songs, also in a view not laid out yet
+  // (no width): it gets its width later and the songs must take it.
+  if (width != position || position <= 0) {
     layout.leftSizing = SplitSizing::FixedWidth;
     layout.rightSizing = SplitSizing::Sizable;
   } else {

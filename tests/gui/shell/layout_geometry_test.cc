@@ -25,6 +25,10 @@ TEST(AlbumSplitGeometryTest, PositionsGiveTheSidesAndHowTheyFollow) {
       // One column of albums (cell size 100 + 30) beside the songs.
       {130, 900, QRectF(0, 0, 129, 600), QRectF(131, 0, 770, 600), SplitSizing::FixedWidth,
        SplitSizing::Sizable},
+      // Songs only in a view that has no width yet: the songs take the
+      // width it gets (not the browser).
+      {0, 0, QRectF(0, 0, -1, 600), QRectF(1, 0, 0, 600), SplitSizing::FixedWidth,
+       SplitSizing::Sizable},
       // The browser fills the area; the songs wait at the right edge.
       {900, 900, QRectF(0, 0, 899, 600), QRectF(901, 0, 0, 600), SplitSizing::Sizable,
        SplitSizing::FlexibleLeft},
@@ -50,6 +54,9 @@ TEST(AlbumSplitGeometryTest, ResizingKeepsTheBrowserColumnOrFollowsTheWindow) {
                               QSizeF(1000, 600));
   EXPECT_EQ(full.left, QRectF(0, 0, 999, 600));
   EXPECT_EQ(full.right, QRectF(1001, 0, 0, 600));
+  AlbumSplitLayout const laidOutLater =
+      resizedAlbumSplitLayout(albumSplitLayout(0, QSizeF(0, 0)), QSizeF(0, 0), QSizeF(819, 558));
+  EXPECT_EQ(laidOutLater.right, QRectF(1, 0, 819, 558));
 }
 
 TopBarInputs standardBar() {
