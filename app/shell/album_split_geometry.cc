@@ -27,9 +27,9 @@ AlbumSplitLayout albumSplitLayout(double position, QSizeF const& size) {
   double const height = size.height();
   layout.left = QRectF(0, 0, position - 1, height);
   layout.right = QRectF(position + 1, 0, width - position, height);
-  // Position 0 always shows the songs, also in a view not laid out yet
-  // (no width): it gets its width later and the songs must take it.
-  if (width != position || position <= 0) {
+  // Position 0 is the song list alone, also while the view has no width
+  // yet (before the window is first laid out).
+  if (position <= 0 || width != position) {
     layout.leftSizing = SplitSizing::FixedWidth;
     layout.rightSizing = SplitSizing::Sizable;
   } else {
