@@ -74,6 +74,8 @@ class AppDelegate : public QObject {
   EqualiserWindow* equaliserWindow() const { return _equaliser; }
   WhatsNewWindow* whatsNewWindow() const { return _whatsNew; }
   SettingsObserver* settings() const { return _settings; }
+  // The song table's controller (the table, its search and count).
+  SongListController* songList() const { return _songList; }
   SessionEvents* sessionEvents() const { return _sessionEvents; }
   QMenuBar* menuBar() const;
   // Menu items by object name ("playMenuItem", "refreshMenuItem", ...).
