@@ -228,11 +228,21 @@ TEST_F(AlbumViewControllerTest, ArtIsAskedForDrawnCellsOnlyAndLargerAfterTheCell
   int const pixels = static_cast<int>(100 * view->devicePixelRatioF());
   for (auto const& request : stash->requests) EXPECT_EQ(request.size, pixels);
 
-  // A cover arriving redraws its cell.
+  // A cover arriving redraws its cell, and only its cell, with the cover
+  // (made off the GUI thread).
   QSignalSpy changed(controller->model(), &QAbstractItemModel::dataChanged);
-  stash->requests.front().promise->deliver(RecordingStash::cover(Qt::red));
-  QTest::qWait(50);
-  EXPECT_EQ(changed.count(), 1);
+  AlbumItem* const first = controller->model()->item(drawn.front());
+  ASSERT_EQ(stash->requests.front().album, first->title().toStdString());
+  QRect const cell = view->visualRect(controller->model()->index(drawn.front()));
+  QPoint const centre(cell.center().x(), cell.top() + cell.width() / 2);
+  auto shownColour = [&] { return view->viewport()->grab().toImage().pixelColor(centre); };
+  EXPECT_NE(shownColour(), QColor(Qt::red));
+  stash->requests.front().promise->deliver(RecordingStash::cover(Qt::red, 100));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return first->pictureIsCurrent(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shownColour() == QColor(Qt::red); }, 3000));
+  ASSERT_GE(changed.count(), 1);
+  for (QList<QVariant> const& change : changed)
+    EXPECT_EQ(change.at(0).toModelIndex().row(), drawn.front());
 
   // Bigger cells: larger art a second later, for the cells drawn again.
   std::size_t const before = stash->requests.size();
@@ -261,6 +271,18 @@ TEST_F(AlbumViewControllerTest, ArtIsAskedForDrawnCellsOnlyAndLargerAfterTheCell
   QTest::qWait(1300);
   for (std::size_t i = grown; i < stash->requests.size(); ++i)
     EXPECT_EQ(before150.count(stash->requests[i].album), 0u) << stash->requests[i].album;
+}
+
+TEST_F(AlbumViewControllerTest, GoingAwayWhilePicturesAreMadeIsSafe) {
+  stash->deliverAtOnce = true;
+  playlist->groupings() = groupings(many(300));
+  controller->setBrowserPlaylist(playlist);
+  // The first drawing asks for every picture in view; the grid goes at once.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !stash->requests.empty(); }, 3000));
+  tester.reset();
+  view.reset();
+  controller.reset();
+  QTest::qWait(200);
 }
 
 }  // namespace
