@@ -8,6 +8,10 @@
 
 namespace Tulk {
 
+int albumGridSpacing(int viewportWidth, int cellWidth) {
+  return std::clamp((viewportWidth - cellWidth) / 2, 0, AlbumGridView::kCellSpacing);
+}
+
 AlbumGridView::AlbumGridView(QWidget* parent) : QListView(parent) {
   setViewMode(QListView::IconMode);
   setMovement(QListView::Static);
@@ -15,11 +19,17 @@ AlbumGridView::AlbumGridView(QWidget* parent) : QListView(parent) {
   setFlow(QListView::LeftToRight);
   setWrapping(true);
   setUniformItemSizes(true);
-  setSpacing(kCellSpacing / 2);
+  setSpacing(kCellSpacing);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setDragEnabled(false);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  connect(this, &QAbstractItemView::iconSizeChanged, this, &AlbumGridView::fitSpacing);
+}
+
+void AlbumGridView::fitSpacing() {
+  int const wanted = albumGridSpacing(viewport()->width(), iconSize().width());
+  if (spacing() != wanted) setSpacing(wanted);
 }
 
 std::vector<int> AlbumGridView::visibleRows() const {
@@ -68,6 +78,7 @@ void AlbumGridView::resizeEvent(QResizeEvent* event) {
     if (!visible.empty() && visible.front() != 0) keep = visible.front();
   }
   QListView::resizeEvent(event);
+  fitSpacing();
   if (keep < 0) return;
   QPointer<AlbumGridView> self(this);
   QTimer::singleShot(0, this, [self, keep] {

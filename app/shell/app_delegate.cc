@@ -103,9 +103,12 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
   _songList = new SongListController(app, *app->settingsFile(), songs, search, this);
   connect(this, &AppDelegate::copyRequested, _songList,
           &SongListController::copySelectionToClipboard);
-  // A grouping chosen in the album browser filters the song table anew.
-  connect(panes.albums, &AlbumViewController::searchRequested, _songList,
-          &SongListController::search);
+  // A grouping chosen in the album browser filters the song table anew;
+  // the browser then narrows to a strip beside the grouping's songs.
+  connect(panes.albums, &AlbumViewController::searchRequested, _songList, [this] {
+    _songList->search();
+    _mainWindow->adjustCollection();
+  });
   _preferences->setLastFmWidget(new LastFmPane(_lastFm));
   // The message the core shows in place of the song table.
   QPointer<MainWindow> window(_mainWindow);

@@ -285,5 +285,37 @@ TEST_F(AlbumViewControllerTest, GoingAwayWhilePicturesAreMadeIsSafe) {
   QTest::qWait(200);
 }
 
+TEST(AlbumGridSpacingTest, FortyPointsBetweenCellsLessWhenOneCellBarelyFits) {
+  struct Case {
+    int viewport, cell, spacing;
+  };
+  Case const cases[] = {
+      {1000, 100, 40}, {180, 100, 40}, {179, 100, 39}, {113, 100, 6},
+      {100, 100, 0},   {60, 100, 0},   {250, 150, 40}, {170, 150, 10},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::to_string(c.viewport) + " " + std::to_string(c.cell));
+    EXPECT_EQ(albumGridSpacing(c.viewport, c.cell), c.spacing);
+  }
+}
+
+TEST_F(AlbumViewControllerTest, TheStripBesideTheSongsShowsWholeCells) {
+  playlist->groupings() = groupings(many(30));
+  controller->setBrowserPlaylist(playlist);
+  // "AlbumCellSize" + 30 wide, as beside a chosen album's songs.
+  view->resize(130, 400);
+  QTest::qWait(100);
+  QRect const cell = view->visualRect(controller->model()->index(0));
+  EXPECT_GE(cell.left(), 0);
+  EXPECT_LE(cell.right(), view->viewport()->width());
+  EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+  // Wide again: 40 points between cells.
+  view->resize(500, 400);
+  QTest::qWait(100);
+  QRect const first = view->visualRect(controller->model()->index(0));
+  QRect const second = view->visualRect(controller->model()->index(1));
+  EXPECT_EQ(second.left() - first.right() - 1, AlbumGridView::kCellSpacing);
+}
+
 }  // namespace
 }  // namespace Tulk

@@ -12,6 +12,7 @@
 
 #include "app/albums/album_grid_view.h"
 #include "app/albums/album_view_controller.h"
+#include "app/shell/album_split_view.h"
 #include "app/shell/app.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/main_window.h"
@@ -101,6 +102,10 @@ TEST(CollectionPanesTest, ChoosingAnAlbumNarrowsTheSongTableAndSearchesWithTheFi
     EXPECT_EQ(albums->selectedGrouping().lastValue().title(), "Blue");
     EXPECT_EQ(albums->filterPredicate().value(), "love");
     EXPECT_TRUE(waitFor([&] { return table->model()->rowCount() == 3; }));
+    // The browser narrows to a strip of "AlbumCellSize" + 30 beside the
+    // songs.
+    EXPECT_EQ(window->albumSplitView()->positionOfDivider(), 100 + 30);
+    EXPECT_TRUE(waitFor([&] { return table->isVisible() && grid->width() <= 130; }, 3000));
     // The search limits the albums to those with a song that matches; the
     // chosen one stays selected.
     EXPECT_TRUE(waitFor([&] { return grid->model()->rowCount() == 1; }, 3000));
