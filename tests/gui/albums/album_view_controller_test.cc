@@ -91,12 +91,14 @@ TEST_F(AlbumViewControllerTest, ANewPlaylistShowsAtOnceLaterValuesCoalesceToOneR
   qint64 reloadedAfter = -1;
   QObject::connect(controller->model(), &QAbstractItemModel::modelReset, controller.get(),
                    [&] { reloadedAfter = sinceFirst.elapsed(); });
+  // Started before the first value is published, so that a late turn of
+  // the event loop cannot make the wait look shorter than it was.
+  sinceFirst.start();
   for (int i = 0; i < 10; ++i) {
     std::vector<std::string> titles = {"A", "B"};
     titles.push_back("C" + std::to_string(i));
     playlist->groupings() = groupings(titles);
     QTest::qWait(0);  // delivered through the main queue
-    if (i == 0) sinceFirst.start();
   }
   EXPECT_EQ(controller->visibleGroupings().size(), 3u);
   EXPECT_EQ(resets.count(), 1);
