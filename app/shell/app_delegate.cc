@@ -18,7 +18,7 @@
 
 #include "app/albums/album_view_controller.h"
 #include "app/desktop/shortcuts_controller.h"
-#include "app/look/themed_backgrounds.h"
+#include "app/look/theme_change.h"
 #include "app/prefs/equaliser_controller.h"
 #include "app/prefs/equaliser_window.h"
 #include "app/prefs/last_fm_controller.h"
