@@ -37,6 +37,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/session_events.h"
 #include "app/shell/settings_observer.h"
+#include "core/app/last_fm_settings.h"
 #include "core/app/service_manager.h"
 #include "core/contracts/i_service.h"
 #include "core/contracts/web_cookie.h"
@@ -45,6 +46,7 @@
 #include "core/model/session_manager.h"
 #include "core/model/song_array.h"
 #include "core/playback/capture_worker.h"
+#include "core/playback/playback_controller.h"
 #include "standin/demo_account.h"
 #include "standin/standin_lastfm.h"
 #include "standin/standin_music_service.h"
@@ -120,6 +122,12 @@ class MainWindowScreenshotTest : public ::testing::Test {
     if (!std::getenv("TULK_TEST_SCRATCH")) GTEST_SKIP() << "needs scripts/with-test-services.sh";
     setenv("XDG_DATA_HOME", folder.path("data").c_str(), 1);
     setenv("XDG_CACHE_HOME", folder.path("cache").c_str(), 1);
+    // Album art comes from the music service alone: Last.fm points nowhere.
+    LastFmSettings nowhere;
+    nowhere.scheme = "http";
+    nowhere.apiHost = "127.0.0.1:9";
+    nowhere.authHost = "127.0.0.1:9";
+    setLastFmSettingsSource([nowhere] { return nowhere; });
     host = "127.0.0.1:" + std::to_string(server.port());
     Standin::MusicServiceConfig config;
     config.musicHost = host;
@@ -222,6 +230,8 @@ class MainWindowScreenshotTest : public ::testing::Test {
   }
 
   void quit() {
+    // The process-wide playback lets go of the song (and its session).
+    if (app) PlaybackController::instance()->play(boost::shared_ptr<ISong>());
     playback.reset();
     delegate.reset();
     if (app) {
