@@ -81,7 +81,8 @@ double peakResidentMegabytes() {
 }
 
 // What a restarted process needs to know: the stand-in's addresses and the
-// keychain item of the signed-in account. One value per line.
+// keychain item of the signed-in account. One value per line; the cookie
+// document, which may span lines, is the rest of the file.
 struct ChildSetup {
   Tulk::GoogleMusicSettings settings;
   std::string dataDirectory;
@@ -92,7 +93,7 @@ struct ChildSetup {
     std::ofstream out(path);
     out << settings.serviceHost << '\n' << settings.musicHost << '\n' << settings.cookieDomain
         << '\n' << settings.clientKey << '\n' << settings.signInPage << '\n' << dataDirectory
-        << '\n' << account << '\n' << cookies << '\n';
+        << '\n' << account << '\n' << cookies;
   }
   static ChildSetup read(std::string const& path) {
     std::ifstream in(path);
@@ -104,7 +105,9 @@ struct ChildSetup {
     std::getline(in, setup.settings.signInPage);
     std::getline(in, setup.dataDirectory);
     std::getline(in, setup.account);
-    std::getline(in, setup.cookies);
+    std::stringstream rest;
+    rest << in.rdbuf();
+    setup.cookies = rest.str();
     return setup;
   }
 };

@@ -20,6 +20,9 @@
 #include "app/controls/playback_controls_controller.h"
 #include "app/controls/table_view_playing_table.h"
 #include "app/desktop/desktop_services.h"
+#include "app/look/themed_backgrounds.h"
+#include "app/look/themed_button.h"
+#include "app/look/themed_slider.h"
 #include "app/prefs/preferences_window.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/main_window.h"
@@ -47,6 +50,7 @@ PlaybackSetup::PlaybackSetup(AppDelegate& delegate, boost::shared_ptr<IApp> cons
   window->setVolumeHolder(_bar->volumeSlider());
   window->setShareButton(_bar->shareButton());
   window->setAlbumArtWidget(_bar->albumArt());
+  window->setAlbumArtTitleWidget(new NowPlayingCaption);
   // Shuffle and repeat sit in the bottom bar, after the refresh button.
   if (auto* const bottom = qobject_cast<QBoxLayout*>(window->refreshButton()->parentWidget()->layout())) {
     int const at = bottom->indexOf(window->refreshButton()) + 1;

@@ -54,6 +54,7 @@ void installSorted(ViewPtr const& view, EntriesPtr const& sorted, KeysPtr const&
   view->_entries.swap(*sorted);
   view->_keys.swap(*keys);
   view->_keysEpoch = keysEpoch;
+  view->_rawCopy = false;
   view->_sortedCount = view->_entries.size();
   ++view->_version;
   lock.unlock();
@@ -280,6 +281,7 @@ bool SortedSongArray::filterRawLocked() const {
     }
     _sorted->_entries.swap(shown);
     _sorted->_keys.swap(shownKeys);
+    _sorted->_rawCopy = false;
     _sorted->_keysEpoch = keys ? keysEpoch : 0;
   } else {
     // A large previous view is released off the reading thread, a little
@@ -301,6 +303,7 @@ bool SortedSongArray::filterRawLocked() const {
       _sorted->_keys.clear();
       _sorted->_keysEpoch = 0;
     }
+    _sorted->_rawCopy = true;
   }
   _sorted->_rawVersion = _unsorted->_version;
   _sorted->_sortedCount = 0;
@@ -389,6 +392,19 @@ void SortedSongArray::refreshViewKeysLocked() const {
   if (view._keys.size() == view._entries.size() && view._keysEpoch != 0 &&
       view._keysEpoch == Base::ManagedObject::writeEpoch())
     return;
+  if (view._rawCopy) {
+    // The raw list's keys, made once and kept there, serve every new sort
+    // order of this view (each starts from raw order).
+    boost::shared_lock<boost::shared_mutex> raw(_unsorted->_mutex, boost::defer_lock);
+    if (raw.try_lock() && view._rawVersion == _unsorted->_version &&
+        view._entries.size() == _unsorted->_entries.size()) {
+      std::uint64_t epoch = 0;
+      boost::shared_ptr<SongKeyList const> const keys = rawKeys(false, &epoch);
+      view._keys = *keys;
+      view._keysEpoch = epoch;
+      return;
+    }
+  }
   view._keysEpoch = makeKeys(view._entries, view._keys);
 }
 
@@ -430,6 +446,7 @@ void SortedSongArray::sortFilteredLocked(std::uint64_t n) const {
   boost::shared_ptr<SongOrder> order = boost::make_shared<SongOrder>(_sortDescriptors);
   refreshViewKeysLocked();
   order->partialSort(view._entries, view._sortedCount, target, &view._keys);
+  view._rawCopy = false;
   view._sortedCount = target;
   if (target == size) return;  // already complete: nothing to do in the background
 

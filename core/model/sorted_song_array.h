@@ -77,6 +77,9 @@ class SortedSongArray : public ISongArray {
     // them; current while no stored value was written since _keysEpoch.
     SongKeyList _keys;
     std::uint64_t _keysEpoch = 0;
+    // The entries are a copy of the raw entries in raw order (an unfiltered
+    // rebuild not sorted since): the raw list's keys are theirs.
+    bool _rawCopy = false;
     boost::recursive_mutex _mutex;
     std::uint64_t _sortedCount = 0;
     std::int32_t _version = 0;

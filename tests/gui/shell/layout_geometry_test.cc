@@ -22,6 +22,9 @@ TEST(AlbumSplitGeometryTest, PositionsGiveTheSidesAndHowTheyFollow) {
       // Songs only: the browser is narrower than nothing.
       {0, 900, QRectF(0, 0, -1, 600), QRectF(1, 0, 900, 600), SplitSizing::FixedWidth,
        SplitSizing::Sizable},
+      // Songs only before the window is laid out: the songs grow with it.
+      {0, 0, QRectF(0, 0, -1, 600), QRectF(1, 0, 0, 600), SplitSizing::FixedWidth,
+       SplitSizing::Sizable},
       // One column of albums (cell size 100 + 30) beside the songs.
       {130, 900, QRectF(0, 0, 129, 600), QRectF(131, 0, 770, 600), SplitSizing::FixedWidth,
        SplitSizing::Sizable},
