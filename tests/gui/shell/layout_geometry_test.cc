@@ -53,6 +53,13 @@ TEST(AlbumSplitGeometryTest, ResizingKeepsTheBrowserColumnOrFollowsTheWindow) {
                               QSizeF(1000, 600));
   EXPECT_EQ(full.left, QRectF(0, 0, 999, 600));
   EXPECT_EQ(full.right, QRectF(1001, 0, 0, 600));
+  // A window laid out before it is shown has no width yet: the song list
+  // alone must still be the side that grows with it.
+  AlbumSplitLayout const songsOnly =
+      resizedAlbumSplitLayout(albumSplitLayout(0, QSizeF(0, 0)), QSizeF(0, 0),
+                              QSizeF(800, 500));
+  EXPECT_EQ(songsOnly.left.width(), -1);
+  EXPECT_EQ(songsOnly.right, QRectF(1, 0, 800, 500));
 }
 
 TopBarInputs standardBar() {
