@@ -12,11 +12,13 @@
 // program) on the same stored library: the window's cost is the difference.
 //
 // Run it inside scripts/with-test-services.sh (an X server, the keyring).
-// Counters: window_s, core_s and added_s (their difference, goal 0.3);
+// Counters: window_s, core_s and added_s (their difference, goal 0.3;
+// core_ok 0 when the core's restart did not show the library in 20 s);
 // goal_window_s 1; rss_mb (resident after 3 s of settling), peak_rss_mb,
 // goal_rss_mb 150; met_added, met_window, met_rss (1 met, 0 not).
 //
 //   scripts/with-test-services.sh build/release/bench/launch_bench
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,9 +124,10 @@ struct ChildRun {
   double settledPeak = 0;
 };
 
-// Starts a program with one argument, reads its report, ends it if it
-// outlives its report.
-ChildRun runChild(std::string const& program, std::string const& argument) {
+// Starts a program with one argument and reads its report; a child that
+// has not reported "shown" within limitSeconds is ended (count 0).
+ChildRun runChild(std::string const& program, std::string const& argument,
+                  double limitSeconds = 120) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) std::abort();
   Clock::time_point const start = Clock::now();
@@ -140,7 +143,16 @@ ChildRun runChild(std::string const& program, std::string const& argument) {
   ChildRun run;
   FILE* report = fdopen(pipeEnds[0], "r");
   char line[256];
-  while (std::fgets(line, sizeof line, report)) {
+  while (true) {
+    if (run.count == 0) {
+      pollfd ready{pipeEnds[0], POLLIN, 0};
+      double const left = limitSeconds - secondsSince(start);
+      if (left <= 0 || poll(&ready, 1, int(left * 1000)) <= 0) {
+        kill(pid, SIGKILL);
+        break;
+      }
+    }
+    if (!std::fgets(line, sizeof line, report)) break;
     if (std::strncmp(line, "shown ", 6) == 0) {
       run.seconds = secondsSince(start);
       std::sscanf(line + 6, "%zu %lf", &run.count, &run.shownPeak);
@@ -151,6 +163,9 @@ ChildRun runChild(std::string const& program, std::string const& argument) {
       int const read = std::sscanf(line + 8, "%lf %lf", &first, &second);
       run.settledResident = first;
       run.settledPeak = read == 2 ? second : first;
+    } else if (std::strstr(line, "loginstate") || std::strstr(line, "error")) {
+      // The child's own log lines about signing in, for a failed run.
+      std::fputs(line, stderr);
     }
   }
   std::fclose(report);
@@ -200,7 +215,11 @@ void BM_LaunchToWindow(benchmark::State& state) {
 
   Base::initGlobalLocale();
   Standin::Server server;
-  Standin::MusicService music(server, Standin::MusicServiceConfig());
+  // The program reaches the stand-in by its address, as the demo does.
+  Standin::MusicServiceConfig config;
+  config.musicHost = "127.0.0.1:" + std::to_string(server.port());
+  config.cookieDomain = "127.0.0.1";
+  Standin::MusicService music(server, config);
   music.setLibrary(Standin::MusicService::makeLibrary(kSongs), 1000);
   music.addPlaylist("pl-1", "Road", {"song-1", "song-2", "song-3"});
   Tulk::GoogleMusicSettings settings;
@@ -258,12 +277,15 @@ void BM_LaunchToWindow(benchmark::State& state) {
   std::string const restartBench =
       (boost::filesystem::path(self).parent_path() / "restart_bench").string();
   double window = 0, core = 0, resident = 0, peak = 0, corePeak = 0;
+  int coreShown = 0;
   for (auto _ : state) {
-    ChildRun const base = runChild(restartBench, "--restart-child=" + setupPath);
-    if (base.count < kSongs) state.SkipWithError("the core's restart did not show the library");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ChildRun const ours = runChild(self, "--window-child");
     if (ours.count < kSongs) state.SkipWithError("the window did not show the library");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The baseline gets a few seconds: a core restart that does not show
+    // the library is reported (core_ok 0) instead of holding the run.
+    ChildRun const base = runChild(restartBench, "--restart-child=" + setupPath, 20);
+    if (base.count >= kSongs) ++coreShown;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     window += ours.seconds;
     core += base.seconds;
@@ -275,10 +297,12 @@ void BM_LaunchToWindow(benchmark::State& state) {
   music.releasePages();
   double const n = static_cast<double>(state.iterations());
   state.counters["window_s"] = window / n;
+  bool const coreOk = coreShown == state.iterations();
+  state.counters["core_ok"] = coreOk ? 1 : 0;
   state.counters["core_s"] = core / n;
-  state.counters["added_s"] = (window - core) / n;
+  state.counters["added_s"] = coreOk ? (window - core) / n : 0;
   state.counters["goal_added_s"] = kGoalAddedSeconds;
-  state.counters["met_added"] = (window - core) / n <= kGoalAddedSeconds ? 1 : 0;
+  state.counters["met_added"] = coreOk && (window - core) / n <= kGoalAddedSeconds ? 1 : 0;
   state.counters["goal_window_s"] = kGoalWindowSeconds;
   state.counters["met_window"] = window / n < kGoalWindowSeconds ? 1 : 0;
   state.counters["rss_mb"] = resident;
