@@ -54,11 +54,18 @@ for n in $(seq 90 140); do
   if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -maxclients 512 </dev/null >"$TULK_TEST_SCRATCH/xvfb.log" 2>&1 &
   xvfb_pid=$!
+  # Two runs may pick the same number at once: the display is ours only when
+  # its lock file names our server, not merely when a socket appears.
   for _ in $(seq 1 100); do
     if [ -e "/tmp/.X11-unix/X$n" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
     sleep 0.1
   done
-  if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then display_number=$n; break; fi
+  if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null &&
+     [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb_pid" ]; then
+    display_number=$n
+    break
+  fi
+  kill "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=
 done
 if [ -n "$display_number" ]; then

@@ -50,11 +50,7 @@ LastFm::LastFm(Server& server) : _server(server) {
   _server.route("GET", "/2.0/",
                 [this](httplib::Request const& request,
                        httplib::Response& response) {
-                  std::size_t const question = request.target.find('?');
-                  std::string const wire =
-                      question == std::string::npos
-                          ? std::string()
-                          : request.target.substr(question + 1);
+                  std::string const wire = rawQueryOf(request);
                   Answer answer;
                   handle("GET", wire, std::string(), answer);
                   response.status = answer.status;

@@ -139,12 +139,9 @@ MusicService::MusicService(Server& server, MusicServiceConfig const& config)
     _server.route("POST", kServices + method,
                   [this, method](httplib::Request const& request,
                                  httplib::Response& response) {
-                    std::string::size_type q = request.target.find('?');
-                    std::string query = q == std::string::npos
-                                            ? std::string()
-                                            : request.target.substr(q + 1);
-                    std::multimap<std::string, std::string> headers(
-                        request.headers.begin(), request.headers.end());
+                    std::string const query = rawQueryOf(request);
+                    std::multimap<std::string, std::string> const headers =
+                        headersOf(request);
                     int status = 200;
                     std::string answer;
                     if (method == "loadalltracks") {
@@ -164,12 +161,9 @@ MusicService::MusicService(Server& server, MusicServiceConfig const& config)
   _server.route("GET", "/music/play",
                 [this](httplib::Request const& request,
                        httplib::Response& response) {
-                  std::string::size_type q = request.target.find('?');
-                  std::string query = q == std::string::npos
-                                          ? std::string()
-                                          : request.target.substr(q + 1);
-                  std::multimap<std::string, std::string> headers(
-                      request.headers.begin(), request.headers.end());
+                  std::string const query = rawQueryOf(request);
+                  std::multimap<std::string, std::string> const headers =
+                      headersOf(request);
                   int status = 200;
                   std::string answer;
                   handlePlay(query, headers, &status, &answer);

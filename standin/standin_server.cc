@@ -209,6 +209,17 @@ std::string Server::patternBytes(std::size_t n, unsigned seed) {
   return bytes;
 }
 
+std::string rawQueryOf(httplib::Request const& request) {
+  std::size_t const question = request.target.find('?');
+  return question == std::string::npos ? std::string()
+                                       : request.target.substr(question + 1);
+}
+
+std::multimap<std::string, std::string> headersOf(httplib::Request const& request) {
+  return std::multimap<std::string, std::string>(request.headers.begin(),
+                                                 request.headers.end());
+}
+
 void Server::dispatch(httplib::Request const& request,
                       httplib::Response& response) {
   // The library would cut the body to the requested range on its own, even
@@ -218,12 +229,9 @@ void Server::dispatch(httplib::Request const& request,
   RecordedRequest record;
   record.method = request.method;
   record.path = request.path;
-  std::size_t question = request.target.find('?');
-  if (question != std::string::npos) {
-    record.query = request.target.substr(question + 1);
-  }
+  record.query = rawQueryOf(request);
   record.params.insert(request.params.begin(), request.params.end());
-  record.headers.insert(request.headers.begin(), request.headers.end());
+  record.headers = headersOf(request);
   record.body = request.body;
   record.time = std::chrono::steady_clock::now();
 

@@ -36,6 +36,11 @@ struct Response;
 
 namespace Standin {
 
+// The raw text after '?' in the request's target, empty without one.
+std::string rawQueryOf(httplib::Request const& request);
+// The request's headers, names as sent.
+std::multimap<std::string, std::string> headersOf(httplib::Request const& request);
+
 struct RecordedRequest {
   std::string method;
   std::string path;

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "app/albums/album_browser_model.h"
+#include "app/look/cocoa_theme_manager.h"
 
 namespace Tulk {
 
@@ -14,10 +15,6 @@ namespace {
 // Title and subtitle sit a little below the picture.
 int const kTextGap = 4;
 
-QFont subtitleFont(QFont font) {
-  font.setPointSizeF(font.pointSizeF() * 0.85);
-  return font;
-}
 
 }  // namespace
 
@@ -29,7 +26,8 @@ AlbumDelegate::AlbumDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 QSize AlbumDelegate::sizeHint(QStyleOptionViewItem const& option, QModelIndex const&) const {
   int const edge = option.decorationSize.width();
-  return albumCellSize(edge, option.fontMetrics.height());
+  TextAttributes const title = CocoaThemeManager::sharedManager().albumViewTitleAttributes();
+  return albumCellSize(edge, QFontMetrics(title.font).height());
 }
 
 void AlbumDelegate::paint(QPainter* painter, QStyleOptionViewItem const& option,
@@ -61,19 +59,23 @@ void AlbumDelegate::paint(QPainter* painter, QStyleOptionViewItem const& option,
     painter->drawImage(target, picture);
     painter->restore();
   }
-  QFontMetrics const titleMetrics(option.font);
+  // Titles and subtitles in the visual theme's text attributes.
+  CocoaThemeManager const& theme = CocoaThemeManager::sharedManager();
+  TextAttributes const titleLook = theme.albumViewTitleAttributes();
+  TextAttributes const subtitleLook = theme.albumViewSubtitleAttributes();
+  QFontMetrics const titleMetrics(titleLook.font);
   QRect title(option.rect.left(), square.bottom() + kTextGap, option.rect.width(),
               titleMetrics.height());
   painter->save();
-  painter->setPen(option.palette.color(QPalette::Text));
-  painter->setFont(option.font);
+  painter->setPen(titleLook.foreground);
+  painter->setFont(titleLook.font);
   painter->drawText(title, Qt::AlignHCenter | Qt::AlignTop,
                     titleMetrics.elidedText(item->title(), Qt::ElideRight, title.width()));
-  QFont const small = subtitleFont(option.font);
+  QFont const small = subtitleLook.font;
   QFontMetrics const subtitleMetrics(small);
   QRect const subtitle(title.left(), title.bottom() + 1, title.width(), subtitleMetrics.height());
   painter->setFont(small);
-  painter->setPen(option.palette.color(QPalette::PlaceholderText));
+  painter->setPen(subtitleLook.foreground);
   painter->drawText(subtitle, Qt::AlignHCenter | Qt::AlignTop,
                     subtitleMetrics.elidedText(item->subtitle(), Qt::ElideRight, subtitle.width()));
   painter->restore();

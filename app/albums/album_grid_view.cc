@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
+
+#include "app/look/themed_backgrounds.h"
 
 namespace Tulk {
 
@@ -20,6 +24,17 @@ AlbumGridView::AlbumGridView(QWidget* parent) : QListView(parent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setDragEnabled(false);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setFrameShape(QFrame::NoFrame);
+  // The theme's background stays put behind the scrolling cells.
+  viewport()->setAutoFillBackground(false);
+}
+
+void AlbumGridView::paintEvent(QPaintEvent* event) {
+  {
+    QPainter painter(viewport());
+    paintAlbumViewBackground(painter, QRectF(event->rect()), QRectF(viewport()->rect()));
+  }
+  QListView::paintEvent(event);
 }
 
 std::vector<int> AlbumGridView::visibleRows() const {

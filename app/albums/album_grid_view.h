@@ -29,6 +29,7 @@ class AlbumGridView : public QListView {
   void cellDoubleClicked(int row);
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

@@ -1,28 +1,24 @@
 #include "app/controls/playback_controls_bar.h"
 
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QSignalBlocker>
-#include <QSlider>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/controls/playback_controls_controller.h"
+#include "app/look/cocoa_theme_manager.h"
+#include "app/look/theme_change.h"
+#include "app/look/themed_button.h"
+#include "app/look/themed_slider.h"
 
 namespace Tulk {
 namespace {
 
-QIcon namedIcon(std::string const& name) {
-  return QIcon(QStringLiteral(":/images/%1.svg").arg(QString::fromStdString(name)));
-}
-
-QToolButton* makeButton(QWidget* parent, char const* name, char const* image) {
-  QToolButton* const button = new QToolButton(parent);
+ThemedButton* makeButton(QWidget* parent, char const* name, char const* image,
+                         ThemedButton::Shape shape = ThemedButton::Round) {
+  ThemedButton* const button = new ThemedButton(shape, parent);
   button->setObjectName(QLatin1String(name));
-  button->setAutoRaise(true);
-  button->setIcon(namedIcon(image));
-  button->setIconSize(QSize(24, 24));
+  button->setImageName(QLatin1String(image));
   return button;
 }
 
@@ -35,6 +31,26 @@ QLabel* makeLabel(QWidget* parent, char const* name) {
   return label;
 }
 
+void setTextColor(QLabel* label, QColor const& color) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+}
+
+QFont boldFont(QFont font, double points) {
+  font.setBold(true);
+  font.setPointSizeF(points);
+  return font;
+}
+
+bool darkTheme() { return !CocoaThemeManager::sharedManager().themePrefix().isEmpty(); }
+
+// The now-playing lines' colour: the theme's text colour, or a dark grey in
+// the light theme.
+QColor lineColor() {
+  return darkTheme() ? CocoaThemeManager::sharedManager().textColor() : CocoaThemeManager::white(63);
+}
+
 }  // namespace
 
 PlaybackControlsBar::PlaybackControlsBar(PlaybackControlsController* controller,
@@ -44,20 +60,21 @@ PlaybackControlsBar::PlaybackControlsBar(PlaybackControlsController* controller,
   _play = makeButton(this, "playButton", "play");
   _play->setCheckable(true);
   _next = makeButton(this, "nextButton", "next");
-  _shuffle = makeButton(this, "shuffleButton", "shufflesmall");
+  _shuffle = makeButton(this, "shuffleButton", "shufflesmall", ThemedButton::Rect);
   _shuffle->setCheckable(true);
   _shuffle->setToolTip(tr("Shuffle"));
-  _repeat = makeButton(this, "repeatButton", "repeatsmall");
+  _repeat = makeButton(this, "repeatButton", "repeatsmall", ThemedButton::Rect);
   _repeat->setToolTip(tr("Repeat"));
-  _share = makeButton(this, "shareButton", "share");
+  _share = makeButton(this, "shareButton", "share", ThemedButton::Rect);
+  _share->setSystemSupplied(true);
   _share->setToolTip(tr("Share"));
 
-  _position = new QSlider(Qt::Horizontal, this);
+  _position = new ThemedSlider(ThemedSlider::Position, Qt::Horizontal, this);
   _position->setObjectName(QStringLiteral("playbackPositionSlider"));
   _position->setRange(0, kPositionMaximum);
   _position->setMinimumWidth(104);
   _position->setMaximumWidth(200);
-  _volume = new QSlider(Qt::Horizontal, this);
+  _volume = new ThemedSlider(ThemedSlider::Volume, Qt::Horizontal, this);
   _volume->setObjectName(QStringLiteral("volumeSlider"));
   _volume->setRange(0, 100);
   _volume->setMaximumWidth(90);
@@ -92,20 +109,39 @@ PlaybackControlsBar::PlaybackControlsBar(PlaybackControlsController* controller,
 
   // A click has changed the play button's state already: the controller
   // flips its own and acts.
-  connect(_play, &QToolButton::clicked, this, [this]() { _controller->togglePlay(); });
-  connect(_prev, &QToolButton::clicked, this, [this]() { _controller->prev(); });
-  connect(_next, &QToolButton::clicked, this, [this]() { _controller->next(); });
-  connect(_shuffle, &QToolButton::clicked, this,
+  connect(_play, &ThemedButton::clicked, this, [this]() { _controller->togglePlay(); });
+  connect(_prev, &ThemedButton::clicked, this, [this]() { _controller->prev(); });
+  connect(_next, &ThemedButton::clicked, this, [this]() { _controller->next(); });
+  connect(_shuffle, &ThemedButton::clicked, this,
           [this](bool checked) { _controller->shufflePressed(checked); });
-  connect(_repeat, &QToolButton::clicked, this, [this]() { _controller->repeatClicked(); });
-  connect(_share, &QToolButton::clicked, this, &PlaybackControlsBar::shareClicked);
-  connect(_position, &QSlider::valueChanged, this, [this](int value) {
+  connect(_repeat, &ThemedButton::clicked, this, [this]() { _controller->repeatClicked(); });
+  connect(_share, &ThemedButton::clicked, this, &PlaybackControlsBar::shareClicked);
+  connect(_position, &ThemedSlider::valueChanged, this, [this](int value) {
     _controller->positionChange(value, kPositionMaximum);
   });
-  connect(_volume, &QSlider::valueChanged, this,
+  connect(_volume, &ThemedSlider::valueChanged, this,
           [this](int value) { _controller->volumeChange(value); });
 
   _controller->setView(this);
+  applyThemeNowAndOnChange(this, [this]() { applyTheme(); });
+}
+
+void PlaybackControlsBar::applyTheme() {
+  CocoaThemeManager const& theme = CocoaThemeManager::sharedManager();
+  _title->setFont(boldFont(_title->font(), 12));
+  _artistAlbum->setFont(boldFont(_artistAlbum->font(), 11));
+  setTextColor(_title, lineColor());
+  setTextColor(_artistAlbum, lineColor());
+  for (QLabel* time : {_elapsed, _remaining}) {
+    time->setFont(boldFont(time->font(), 10));
+    setTextColor(time, theme.buttonContentColorLight());
+  }
+  QPalette art = _art->palette();
+  art.setColor(QPalette::Window, Qt::transparent);
+  _art->setPalette(art);
+  _artistAlbum->setText(artistAlbumHtml(_lines));
+  // The transport images follow the theme (the controller picks them).
+  _controller->setDarkTheme(darkTheme());
 }
 
 PlaybackControlsBar::~PlaybackControlsBar() { _controller->setView(nullptr); }
@@ -113,10 +149,23 @@ PlaybackControlsBar::~PlaybackControlsBar() { _controller->setView(nullptr); }
 QString PlaybackControlsBar::artistAlbumHtml(NowPlayingLines const& lines) {
   QString const artist = QString::fromStdString(lines.artist).toHtmlEscaped();
   QString const album = QString::fromStdString(lines.album).toHtmlEscaped();
-  // Default theme: grey 63 for the artist, 120 for the album.
-  return QStringLiteral(
-             "<b style=\"color:#3f3f3f\">%1</b>&nbsp;&nbsp;<b style=\"color:#787878\">%2</b>")
-      .arg(artist, album);
+  // The album in the dimmer colour: grey 120 in the light theme, the text
+  // colour at half strength in the dark one.
+  QColor const artistColor = lineColor();
+  QColor albumColor = CocoaThemeManager::white(120);
+  if (darkTheme()) {
+    albumColor = CocoaThemeManager::sharedManager().textColor();
+    albumColor.setAlphaF(0.5);
+  }
+  auto css = [](QColor const& color) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF(), 0, 'f', 2);
+  };
+  return QStringLiteral("<b style=\"color:%1\">%2</b>&nbsp;&nbsp;<b style=\"color:%3\">%4</b>")
+      .arg(css(artistColor), artist, css(albumColor), album);
 }
 
 void PlaybackControlsBar::setPlayState(bool on) {
@@ -125,12 +174,10 @@ void PlaybackControlsBar::setPlayState(bool on) {
 }
 
 void PlaybackControlsBar::setTransportImages(TransportImages const& images) {
-  _play->setIcon(namedIcon(images.play));
-  _prev->setIcon(namedIcon(images.prev));
-  _next->setIcon(namedIcon(images.next));
-  _next->setStyleSheet(images.nextOffset
-                           ? QStringLiteral("QToolButton { padding-left: %1px; }").arg(images.nextOffset)
-                           : QString());
+  _play->setImageName(QString::fromStdString(images.play));
+  _prev->setImageName(QString::fromStdString(images.prev));
+  _next->setImageName(QString::fromStdString(images.next));
+  _next->setXOffset(images.nextOffset);
 }
 
 void PlaybackControlsBar::setTransportEnabled(bool enabled) {
@@ -140,9 +187,10 @@ void PlaybackControlsBar::setTransportEnabled(bool enabled) {
 }
 
 void PlaybackControlsBar::setPositionRatio(double ratio) {
-  // Showing the player's position is no move of the user's.
+  // Showing the player's position is no move of the user's, and waits
+  // while the user holds the knob.
   QSignalBlocker const blocker(_position);
-  _position->setValue(static_cast<int>(ratio * kPositionMaximum + 0.5));
+  _position->setValueFromProgram(static_cast<int>(ratio * kPositionMaximum + 0.5));
 }
 
 void PlaybackControlsBar::setElapsed(std::string const& text) {
@@ -159,14 +207,16 @@ void PlaybackControlsBar::setShuffleState(bool on) {
 }
 
 void PlaybackControlsBar::setRepeatState(int state) {
-  _repeat->setIcon(namedIcon(state < 0 ? "repeatone" : "repeatsmall"));
+  // Repeating one song is the mixed state: on, with a small "1".
   _repeat->setDown(false);
   _repeat->setCheckable(true);
+  _repeat->setMixed(state < 0);
   QSignalBlocker const blocker(_repeat);
   _repeat->setChecked(state != 0);
 }
 
 void PlaybackControlsBar::setNowPlayingLines(NowPlayingLines const& lines) {
+  _lines = lines;
   _title->setText(QString::fromStdString(lines.title));
   _artistAlbum->setText(artistAlbumHtml(lines));
 }

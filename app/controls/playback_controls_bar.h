@@ -12,12 +12,12 @@
 #include "app/controls/controls_view.h"
 
 class QLabel;
-class QSlider;
-class QToolButton;
 
 namespace Tulk {
 
 class PlaybackControlsController;
+class ThemedButton;
+class ThemedSlider;
 
 class PlaybackControlsBar : public QWidget, public IControlsView {
   Q_OBJECT
@@ -30,14 +30,14 @@ class PlaybackControlsBar : public QWidget, public IControlsView {
                                QWidget* parent = nullptr);
   ~PlaybackControlsBar() override;
 
-  QToolButton* prevButton() const { return _prev; }
-  QToolButton* playButton() const { return _play; }
-  QToolButton* nextButton() const { return _next; }
-  QToolButton* shuffleButton() const { return _shuffle; }
-  QToolButton* repeatButton() const { return _repeat; }
-  QToolButton* shareButton() const { return _share; }
-  QSlider* positionSlider() const { return _position; }
-  QSlider* volumeSlider() const { return _volume; }
+  ThemedButton* prevButton() const { return _prev; }
+  ThemedButton* playButton() const { return _play; }
+  ThemedButton* nextButton() const { return _next; }
+  ThemedButton* shuffleButton() const { return _shuffle; }
+  ThemedButton* repeatButton() const { return _repeat; }
+  ThemedButton* shareButton() const { return _share; }
+  ThemedSlider* positionSlider() const { return _position; }
+  ThemedSlider* volumeSlider() const { return _volume; }
   QLabel* songTitle() const { return _title; }
   QLabel* songAlbumArtist() const { return _artistAlbum; }
   QLabel* songElapsed() const { return _elapsed; }
@@ -45,7 +45,7 @@ class PlaybackControlsBar : public QWidget, public IControlsView {
   QLabel* albumArt() const { return _art; }
 
   // The artist/album line's rich text: both bold, the album in the dimmer
-  // colour, two spaces between.
+  // colour, two spaces between; the colours are the visual theme's.
   static QString artistAlbumHtml(NowPlayingLines const& lines);
 
   void setPlayState(bool on) override;
@@ -65,20 +65,24 @@ class PlaybackControlsBar : public QWidget, public IControlsView {
   void shareClicked();
 
  private:
+  // Colours and fonts of the visual theme in use.
+  void applyTheme();
+
   PlaybackControlsController* const _controller;
-  QToolButton* _prev;
-  QToolButton* _play;
-  QToolButton* _next;
-  QToolButton* _shuffle;
-  QToolButton* _repeat;
-  QToolButton* _share;
-  QSlider* _position;
-  QSlider* _volume;
+  ThemedButton* _prev;
+  ThemedButton* _play;
+  ThemedButton* _next;
+  ThemedButton* _shuffle;
+  ThemedButton* _repeat;
+  ThemedButton* _share;
+  ThemedSlider* _position;
+  ThemedSlider* _volume;
   QLabel* _title;
   QLabel* _artistAlbum;
   QLabel* _elapsed;
   QLabel* _remaining;
   QLabel* _art;
+  NowPlayingLines _lines;
 };
 
 }  // namespace Tulk

@@ -64,6 +64,10 @@ void PlaybackControlsController::removeObserver(INowPlayingObserver* observer) {
 boost::shared_ptr<IPlayer> PlaybackControlsController::player() const { return _app->player(); }
 
 boost::shared_ptr<ISongArray> PlaybackControlsController::shownList() const {
+  if (_table) {
+    std::optional<boost::shared_ptr<ISongArray>> const shown = _table->shownList();
+    if (shown) return *shown;
+  }
   boost::shared_ptr<IPlaylist> const playlist = _app->currentPlaylist();
   return playlist ? playlist->songArray() : boost::shared_ptr<ISongArray>();
 }
@@ -328,6 +332,9 @@ void PlaybackControlsController::jumpToSong() {
   if (!playlist) return;
   bool animate = true;
   if (_app->currentPlaylist() != playlist) {
+    // The table shows the playlist only once the change has reached it:
+    // the jump is made again then (see currentPlaylistChanged).
+    _jumpWhenShown = true;
     _app->setCurrentPlaylist(playlist, false);
     animate = false;
   }
@@ -355,7 +362,8 @@ void PlaybackControlsController::jumpToSongForSong(SongEntry const& entry, bool 
   double const y = centredScrollOrigin(_table->rowTop(row), _table->rowHeight(row),
                                        _table->viewportHeight());
   _table->scrollTo(y, animate);
-  if (userInitiated) _userInitiatedScrollOrigin = y;
+  // Where the table went (it scrolls by whole pixels).
+  if (userInitiated) _userInitiatedScrollOrigin = currentScrollOrigin();
 }
 
 bool PlaybackControlsController::userMoved() const {
@@ -371,6 +379,16 @@ void PlaybackControlsController::scrollToSongIfNecessary() {
 void PlaybackControlsController::noteUserScroll() { _lastScroll = _hooks.now(); }
 
 void PlaybackControlsController::currentPlaylistChanged() {
+  if (_jumpWhenShown) {
+    _jumpWhenShown = false;
+    // After the table's own handling of the new playlist, which shows its
+    // list from the top.
+    QTimer::singleShot(0, this, [this]() {
+      boost::shared_ptr<IPlayer> const p = player();
+      if (p->playedPlaylist() && p->playedPlaylist() == _app->currentPlaylist())
+        jumpToSongForSong(p->playedSong().lastValue(), false, true);
+    });
+  }
   _shownListConnection.reset();
   boost::shared_ptr<ISongArray> const list = shownList();
   if (!list) return;

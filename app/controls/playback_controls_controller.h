@@ -174,6 +174,7 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
   double _userInitiatedScrollOrigin = 0.0;
   bool _skipJumpNextTime = false;
   bool _playFirstPending = false;
+  bool _jumpWhenShown = false;
   NowPlayingLines _lines;
   boost::shared_ptr<ISong> _displayedSong;
   boost::shared_ptr<PromisedImage> _displayAlbum;

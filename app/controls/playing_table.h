@@ -1,13 +1,17 @@
 // The song table as the playback controller needs it: the selection, the
-// vertical scroll position, the rows' geometry and a reload that marks the
-// playing row. The table's rows are the entries of the application
-// object's current playlist, in order.
+// vertical scroll position, the rows' geometry, a reload that marks the
+// playing row and the list the rows show.
 #ifndef TULK_APP_CONTROLS_PLAYING_TABLE_H_
 #define TULK_APP_CONTROLS_PLAYING_TABLE_H_
 
 #include <cstdint>
+#include <optional>
+
+#include <boost/shared_ptr.hpp>
 
 namespace Tulk {
+
+class ISongArray;
 
 class IPlayingTable {
  public:
@@ -20,6 +24,10 @@ class IPlayingTable {
   virtual double rowHeight(std::int64_t row) const = 0;
   virtual double viewportHeight() const = 0;
   virtual void reload() = 0;
+  // The list whose entries are the rows, when the table knows it (it may
+  // still show the previous playlist's list for a moment after the current
+  // playlist changed); nothing: the current playlist's list.
+  virtual std::optional<boost::shared_ptr<ISongArray>> shownList() const { return std::nullopt; }
 };
 
 // The scroll origin that centres a row vertically when possible.

@@ -12,8 +12,9 @@
 namespace Tulk {
 
 TableViewPlayingTable::TableViewPlayingTable(QTableView* view,
-                                             PlaybackControlsController* controller)
-    : QObject(view), _view(view), _controller(controller) {
+                                             PlaybackControlsController* controller,
+                                             ShownListSource const& shownList)
+    : QObject(view), _view(view), _controller(controller), _shownList(shownList) {
   _view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _view->viewport()->installEventFilter(this);
   _controller->setTable(this);
@@ -30,22 +31,28 @@ std::int64_t TableViewPlayingTable::selectedRow() const {
   return first;
 }
 
+// While a jump is animated the table counts as being where it goes: the
+// position recorded after starting a song is the jump's end.
 double TableViewPlayingTable::scrollOrigin() const {
-  return _view ? _view->verticalScrollBar()->value() : 0.0;
+  if (!_view) return 0.0;
+  if (_animation && _animation->state() == QAbstractAnimation::Running)
+    return _animation->endValue().toInt();
+  return _view->verticalScrollBar()->value();
 }
 
 void TableViewPlayingTable::scrollTo(double y, bool animate) {
   if (!_view) return;
+  if (_animation) _animation->stop();
   QScrollBar* const bar = _view->verticalScrollBar();
   int const target = qBound(bar->minimum(), static_cast<int>(y + 0.5), bar->maximum());
   if (!animate) {
     bar->setValue(target);
     return;
   }
-  QPropertyAnimation* const animation = new QPropertyAnimation(bar, "value", bar);
-  animation->setDuration(250);
-  animation->setEndValue(target);
-  animation->start(QAbstractAnimation::DeleteWhenStopped);
+  _animation = new QPropertyAnimation(bar, "value", bar);
+  _animation->setDuration(kScrollAnimationMs);
+  _animation->setEndValue(target);
+  _animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 // Rows are measured in the table's content, from its first row.
@@ -66,8 +73,17 @@ void TableViewPlayingTable::reload() {
   if (_view) _view->viewport()->update();
 }
 
+std::optional<boost::shared_ptr<ISongArray>> TableViewPlayingTable::shownList() const {
+  if (!_shownList) return std::nullopt;
+  return _shownList();
+}
+
 bool TableViewPlayingTable::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Wheel) _controller->noteUserScroll();
+  if (event->type() == QEvent::Wheel) {
+    // The user's own scrolling ends an automatic jump under way.
+    if (_animation) _animation->stop();
+    _controller->noteUserScroll();
+  }
   return QObject::eventFilter(watched, event);
 }
 

@@ -13,13 +13,15 @@
 #include <QLabel>
 #include <QSlider>
 #include <QPushButton>
-#include <QTableView>
 #include <QToolButton>
 
 #include "app/controls/playback_controls_bar.h"
 #include "app/controls/playback_controls_controller.h"
-#include "app/controls/table_view_playing_table.h"
+#include "app/controls/song_table_binding.h"
 #include "app/desktop/desktop_services.h"
+#include "app/look/themed_backgrounds.h"
+#include "app/look/themed_button.h"
+#include "app/look/themed_slider.h"
 #include "app/prefs/preferences_window.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/main_window.h"
@@ -47,6 +49,7 @@ PlaybackSetup::PlaybackSetup(AppDelegate& delegate, boost::shared_ptr<IApp> cons
   window->setVolumeHolder(_bar->volumeSlider());
   window->setShareButton(_bar->shareButton());
   window->setAlbumArtWidget(_bar->albumArt());
+  window->setAlbumArtTitleWidget(new NowPlayingCaption);
   // Shuffle and repeat sit in the bottom bar, after the refresh button.
   if (auto* const bottom = qobject_cast<QBoxLayout*>(window->refreshButton()->parentWidget()->layout())) {
     int const at = bottom->indexOf(window->refreshButton()) + 1;
@@ -84,6 +87,7 @@ PlaybackSetup::PlaybackSetup(AppDelegate& delegate, boost::shared_ptr<IApp> cons
     connect(events, &SessionEvents::screenLocked, controller, &PlaybackControlsController::screenLocked);
     connect(events, &SessionEvents::willSleep, controller, &PlaybackControlsController::willSleep);
   }
+  setSongList(delegate.songList());
   _controller->start();
 
   // Without a taskbar entry the window is a tool window; the tray brings it
@@ -107,16 +111,16 @@ PlaybackSetup::PlaybackSetup(AppDelegate& delegate, boost::shared_ptr<IApp> cons
 
 PlaybackSetup::~PlaybackSetup() {
   if (gInstance == this) gInstance = nullptr;
-  delete _table;
+  delete _songTable;
   delete _services;
   delete _bar;
 }
 
 PlaybackSetup* PlaybackSetup::instance() { return gInstance; }
 
-void PlaybackSetup::setSongTable(QTableView* table) {
-  delete _table;
-  _table = table ? new TableViewPlayingTable(table, _controller) : nullptr;
+void PlaybackSetup::setSongList(SongListController* songs) {
+  delete _songTable;
+  _songTable = songs ? new SongTableBinding(_controller, songs) : nullptr;
 }
 
 }  // namespace Tulk

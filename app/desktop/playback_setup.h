@@ -3,8 +3,9 @@
 // album art into the sidebar pane, the Controls menu's play, next and
 // previous items, the screen-lock and sleep notices, the shortcut recorders
 // into the preferences window; then starts the controls and the desktop
-// services. Made once by main() after the core has started and before the
-// main window is shown; lives as long as the delegate.
+// services; and binds the controls to the song table. Made once by main()
+// after the core has started and before the main window is shown; lives as
+// long as the delegate.
 //
 // Thread safety: GUI thread only.
 #ifndef TULK_APP_DESKTOP_PLAYBACK_SETUP_H_
@@ -13,8 +14,6 @@
 #include <QObject>
 #include <boost/shared_ptr.hpp>
 
-class QTableView;
-
 namespace Tulk {
 
 class AppDelegate;
@@ -22,7 +21,8 @@ class DesktopServices;
 class IApp;
 class PlaybackControlsBar;
 class PlaybackControlsController;
-class TableViewPlayingTable;
+class SongListController;
+class SongTableBinding;
 
 class PlaybackSetup : public QObject {
   Q_OBJECT
@@ -37,14 +37,15 @@ class PlaybackSetup : public QObject {
   PlaybackControlsController* controller() const { return _controller; }
   PlaybackControlsBar* bar() const { return _bar; }
   DesktopServices* services() const { return _services; }
-  // The song table the controls select from and scroll.
-  void setSongTable(QTableView* table);
+  // The song table the controls play from and scroll (the delegate's own
+  // is bound when the set-up is made).
+  void setSongList(SongListController* songs);
 
  private:
   PlaybackControlsController* _controller;
   PlaybackControlsBar* _bar;
   DesktopServices* _services;
-  TableViewPlayingTable* _table = nullptr;
+  SongTableBinding* _songTable = nullptr;
 };
 
 }  // namespace Tulk

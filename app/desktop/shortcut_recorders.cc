@@ -35,6 +35,9 @@ ShortcutRecorders::ShortcutRecorders(ShortcutsController* controller, QWidget* p
   }
   connect(_controller, &ShortcutsController::shortcutChanged, this,
           [this](QString const& key) { show(key.toStdString()); });
+  // The preferences window fits itself to the pane's widgets as they are
+  // laid out: the recorders keep the height they need to be usable.
+  setMinimumHeight(form->sizeHint().height());
 }
 
 QKeySequenceEdit* ShortcutRecorders::recorder(std::string const& key) const {

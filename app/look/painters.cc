@@ -29,6 +29,12 @@ void fillVerticalGradient(QPainter& painter, QRectF const& rect, QGradientStops 
   painter.fillRect(rect, gradient);
 }
 
+QGradientStops reversedStops(QGradientStops const& stops) {
+  QGradientStops reversed;
+  for (auto it = stops.rbegin(); it != stops.rend(); ++it) reversed.append({1.0 - it->first, it->second});
+  return reversed;
+}
+
 void Painter::paintGradient(Gradient const& gradient) {
   QGradientStops stops;
   for (auto const& stop : gradient.stops()) stops.append({stop.second, toQColor(stop.first)});

@@ -61,6 +61,9 @@ QFont toQFont(int kind, bool* ok = nullptr);
 // Fills rect with the stops top to bottom. Stops sharing a position keep
 // their order (a hard edge), which QGradient alone would merge.
 void fillVerticalGradient(QPainter& painter, QRectF const& rect, QGradientStops const& stops);
+// The same stops from the other end (for gradients whose first stop belongs
+// at the bottom).
+QGradientStops reversedStops(QGradientStops const& stops);
 
 }  // namespace Gui
 

@@ -8,6 +8,7 @@
 #include "app/look/cocoa_theme_manager.h"
 #include "app/look/image_tinting.h"
 #include "app/look/painters.h"
+#include "app/look/theme_change.h"
 #include "app/look/themed_geometry.h"
 
 namespace Tulk {
@@ -15,6 +16,19 @@ namespace Tulk {
 WindowGradientBackground::WindowGradientBackground(std::function<int()> topContainerHeight, QWidget* parent)
     : QWidget(parent), _topContainerHeight(std::move(topContainerHeight)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (parent) {
+    setGeometry(parent->rect());
+    lower();
+    parent->installEventFilter(this);
+  }
+}
+
+bool WindowGradientBackground::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    setGeometry(parentWidget()->rect());
+    lower();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void WindowGradientBackground::paintEvent(QPaintEvent* event) {
@@ -38,7 +52,9 @@ void NowPlayingCaption::paintEvent(QPaintEvent* event) {
   CocoaThemeManager const& theme = CocoaThemeManager::sharedManager();
   QPainter painter(this);
   QRectF const dirty(event->rect());
-  Gui::fillVerticalGradient(painter, QRectF(dirty.x(), 0, dirty.width(), height()), theme.playlistCategoryGradient());
+  // The gradient runs upwards: its first stop at the bottom.
+  Gui::fillVerticalGradient(painter, QRectF(dirty.x(), 0, dirty.width(), height()),
+                            Gui::reversedStops(theme.playlistCategoryGradient()));
   QFont font(QStringLiteral("Helvetica"));
   font.setBold(true);
   font.setPointSizeF(10.46);
@@ -48,14 +64,27 @@ void NowPlayingCaption::paintEvent(QPaintEvent* event) {
                    QStringLiteral("NOW PLAYING"));
 }
 
-void AlbumViewBackground::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  QRectF const dirty(event->rect());
-  Gui::fillVerticalGradient(painter, QRectF(dirty.x(), 0, dirty.width(), height()),
-                            CocoaThemeManager::sharedManager().albumViewBackground());
+void paintAlbumViewBackground(QPainter& painter, QRectF const& dirty, QRectF const& bounds) {
+  // The gradient runs upwards: its first stop at the bottom.
+  Gui::fillVerticalGradient(painter, QRectF(dirty.x(), bounds.y(), dirty.width(), bounds.height()),
+                            Gui::reversedStops(CocoaThemeManager::sharedManager().albumViewBackground()));
 }
 
-ThemedSearchField::ThemedSearchField(QWidget* parent) : QLineEdit(parent) {}
+void AlbumViewBackground::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  paintAlbumViewBackground(painter, QRectF(event->rect()), QRectF(rect()));
+}
+
+ThemedSearchField::ThemedSearchField(QWidget* parent) : QLineEdit(parent) {
+  applyThemeNowAndOnChange(this, [this] {
+    CocoaThemeManager const& theme = CocoaThemeManager::sharedManager();
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Text, theme.buttonContentColorLight());
+    if (!theme.searchBackground().isEmpty()) palette.setColor(QPalette::PlaceholderText, CocoaThemeManager::white(190));
+    else palette.setColor(QPalette::PlaceholderText, QApplication::palette().color(QPalette::PlaceholderText));
+    setPalette(palette);
+  });
+}
 
 void ThemedSearchField::paintEvent(QPaintEvent* event) {
   QGradientStops const background = CocoaThemeManager::sharedManager().searchBackground();
@@ -79,11 +108,6 @@ void ThemedSearchField::paintEvent(QPaintEvent* event) {
     painter.drawPath(path);
   }
   QLineEdit::paintEvent(event);
-}
-
-void applyVisualThemeChange() {
-  CocoaThemeManager::refreshTheme();
-  for (QWidget* widget : QApplication::allWidgets()) widget->update();
 }
 
 }  // namespace Tulk

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+class QPainter;
+
 namespace Tulk {
 
 class WindowGradientBackground : public QWidget {
@@ -24,10 +26,13 @@ class WindowGradientBackground : public QWidget {
 
  public:
   // topContainerHeight: the height of the window's top bar, asked at paint.
+  // With a parent, the background lies behind the parent's other children
+  // and keeps filling it.
   explicit WindowGradientBackground(std::function<int()> topContainerHeight, QWidget* parent = nullptr);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::function<int()> _topContainerHeight;
@@ -54,6 +59,9 @@ class AlbumViewBackground : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 };
 
+// The album browser's background over bounds, drawn where dirty meets it.
+void paintAlbumViewBackground(QPainter& painter, QRectF const& dirty, QRectF const& bounds);
+
 class ThemedSearchField : public QLineEdit {
   Q_OBJECT
 
@@ -63,9 +71,6 @@ class ThemedSearchField : public QLineEdit {
  protected:
   void paintEvent(QPaintEvent* event) override;
 };
-
-// Re-reads "VisualTheme" and repaints every widget of the program.
-void applyVisualThemeChange();
 
 }  // namespace Tulk
 

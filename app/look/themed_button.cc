@@ -57,8 +57,11 @@ void ThemedButton::paintRound(QPainter& painter) {
   }
   if (_image.isNull()) return;
   bool const hiRes = devicePixelRatioF() > 1.0;
+  // The image's own frame, centred on the button, is what the rule scales.
+  QRectF imageFrame(QPointF(0, 0), QSizeF(_image.size()));
+  imageFrame.moveCenter(frame.center());
   QRectF const target = ThemedGeometry::roundButtonImage(
-      frame, _image.width(), !theme.ovalButtonGradient(false).isEmpty(), _xOffset, hiRes);
+      imageFrame, _image.width(), !theme.ovalButtonGradient(false).isEmpty(), _xOffset, hiRes);
   painter.drawImage(target, renderImage(_imageName, target.size(), devicePixelRatioF()));
 }
 

@@ -12,12 +12,8 @@ namespace Tulk {
 ThemedHeaderView::ThemedHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
   setSectionsClickable(true);
   setHighlightSections(false);
-}
-
-void ThemedHeaderView::setPrimarySort(int section, Qt::SortOrder order) {
-  _sortSection = section;
-  _sortOrder = order;
-  viewport()->update();
+  setSortIndicatorShown(true);
+  setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 void ThemedHeaderView::paintSection(QPainter* painter, QRect const& rect, int logicalIndex) const {
@@ -50,13 +46,13 @@ void ThemedHeaderView::paintSection(QPainter* painter, QRect const& rect, int lo
     painter->setPen(theme.songsHeaderTextColor());
     painter->drawText(titleRect.adjusted(0, -3, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
   }
-  if (logicalIndex == _sortSection) {
+  if (isSortIndicatorShown() && logicalIndex == sortIndicatorSection()) {
     // A small triangle near the right edge, pointing the sort's way.
     double const size = 7;
     double const x = frame.right() - 12;
     double const y = frame.center().y() - size / 4;
     QPolygonF triangle;
-    if (_sortOrder == Qt::AscendingOrder) {
+    if (sortIndicatorOrder() == Qt::AscendingOrder) {
       triangle << QPointF(x, y + size / 2) << QPointF(x + size, y + size / 2) << QPointF(x + size / 2, y - size / 4);
     } else {
       triangle << QPointF(x, y - size / 4) << QPointF(x + size, y - size / 4) << QPointF(x + size / 2, y + size / 2);

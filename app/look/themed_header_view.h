@@ -19,16 +19,12 @@ class ThemedHeaderView : public QHeaderView {
   explicit ThemedHeaderView(QWidget* parent = nullptr);
 
   // Which section shows the sort indicator: only the first sort key's
-  // (priority 0); -1 for none.
-  void setPrimarySort(int section, Qt::SortOrder order);
-  int primarySortSection() const { return _sortSection; }
+  // (priority 0); -1 for none. The same as the header's sort indicator.
+  void setPrimarySort(int section, Qt::SortOrder order) { setSortIndicator(section, order); }
+  int primarySortSection() const { return sortIndicatorSection(); }
 
  protected:
   void paintSection(QPainter* painter, QRect const& rect, int logicalIndex) const override;
-
- private:
-  int _sortSection = -1;
-  Qt::SortOrder _sortOrder = Qt::AscendingOrder;
 };
 
 }  // namespace Tulk

@@ -27,7 +27,9 @@ AlbumSplitLayout albumSplitLayout(double position, QSizeF const& size) {
   double const height = size.height();
   layout.left = QRectF(0, 0, position - 1, height);
   layout.right = QRectF(position + 1, 0, width - position, height);
-  if (width != position) {
+  // Position 0 is the song list alone, also while the view has no width
+  // yet (before the window is first laid out).
+  if (position <= 0 || width != position) {
     layout.leftSizing = SplitSizing::FixedWidth;
     layout.rightSizing = SplitSizing::Sizable;
   } else {

@@ -28,7 +28,8 @@ struct AlbumSplitLayout {
 // The layout for divider position p in a view of that size: the browser
 // p - 1 wide, the song list from p + 1 to the right edge. A position at the
 // full width lets the browser follow the window and keeps the song list
-// at the right edge; any other keeps the browser's width.
+// at the right edge; any other keeps the browser's width. Position 0 is the
+// song list alone, whatever the width.
 AlbumSplitLayout albumSplitLayout(double position, QSizeF const& size);
 
 // The layout after the view went from oldSize to newSize, each side

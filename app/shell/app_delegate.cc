@@ -17,7 +17,7 @@
 #include <QSplitter>
 
 #include "app/desktop/shortcuts_controller.h"
-#include "app/look/themed_backgrounds.h"
+#include "app/look/theme_change.h"
 #include "app/prefs/equaliser_controller.h"
 #include "app/prefs/equaliser_window.h"
 #include "app/prefs/last_fm_controller.h"

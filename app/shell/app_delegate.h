@@ -72,6 +72,8 @@ class AppDelegate : public QObject {
   // Made when launching has finished; null before.
   EqualiserWindow* equaliserWindow() const { return _equaliser; }
   SettingsObserver* settings() const { return _settings; }
+  // The song table's controller (the table, its search and count).
+  SongListController* songList() const { return _songList; }
   SessionEvents* sessionEvents() const { return _sessionEvents; }
   QMenuBar* menuBar() const;
   // Menu items by object name ("playMenuItem", "refreshMenuItem", ...).

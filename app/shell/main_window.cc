@@ -14,6 +14,10 @@
 
 #include <json/value.h>
 
+#include "app/look/cocoa_theme_manager.h"
+#include "app/look/theme_change.h"
+#include "app/look/themed_backgrounds.h"
+#include "app/look/themed_palettes.h"
 #include "app/shell/album_split_view.h"
 #include "app/shell/pane_container.h"
 #include "app/shell/settings_observer.h"
@@ -30,7 +34,9 @@ namespace {
 constexpr int kBottomBarHeight = 26;
 constexpr int kButtonSize = 30;
 constexpr int kSearchFieldWidth = 180;
-constexpr int kSearchFieldRightMargin = 10;
+// The share button sits at the right end, after the search field.
+constexpr int kSearchFieldRightMargin = 40;
+constexpr int kShareButtonGap = 8;
 constexpr int kVolumeHolderGap = 8;
 constexpr int kTimeLabelWidth = 42;
 
@@ -69,7 +75,8 @@ MainWindow::MainWindow(SettingsObserver* settings, QWidget* parent)
   setCentralWidget(_frame);
   _frame->setObjectName("frameView");
   _topContainer->setObjectName("topContainer");
-  _topContainer->setAutoFillBackground(true);
+  // The window's themed background shows behind the top and bottom bars.
+  new WindowGradientBackground([this] { return _topContainer->height(); }, _frame);
   _mainSplit->setObjectName("mainSplitView");
   _mainSplit->setChildrenCollapsible(false);
   _mainSplit->setHandleWidth(1);
@@ -116,6 +123,18 @@ MainWindow::MainWindow(SettingsObserver* settings, QWidget* parent)
   resize(1000, 640);
   setMinimumSize(720, 400);
   setTopHeight(TopBarMetrics::kNormalHeight);
+  applyThemeNowAndOnChange(this, [this] {
+    CocoaThemeManager const& theme = CocoaThemeManager::sharedManager();
+    setDarkTheme(!theme.themePrefix().isEmpty());
+    if (QWidget* art = _sidebarPane->findChild<QWidget*>("albumArtHolder")) {
+      QPalette palette = art->palette();
+      palette.setColor(QPalette::Window, albumArtPaneColor(theme));
+      art->setPalette(palette);
+    }
+    QPalette count = _songCountContainer->palette();
+    count.setColor(QPalette::WindowText, theme.buttonContentColorLight());
+    _songCountContainer->setPalette(count);
+  });
 }
 
 MainWindow::~MainWindow() {}
@@ -222,15 +241,18 @@ void MainWindow::placeDefaultTopItems() {
   }
   int const nextRight = 46 + 34 + 38 + kButtonSize;
   if (_volumeHolder) {
-    _volumeHolder->setGeometry(nextRight + kVolumeHolderGap, 8 + shift,
-                               std::max(90, _volumeHolder->width()), 20);
+    // Tall enough for the light theme's big knob, on the same middle line.
+    _volumeHolder->setGeometry(nextRight + kVolumeHolderGap, 3 + shift,
+                               std::max(90, _volumeHolder->width()), 30);
   }
   int const searchX = _topContainer->width() - kSearchFieldWidth - kSearchFieldRightMargin;
   if (_searchField) {
     _searchField->setGeometry(searchX, 6 + shift, kSearchFieldWidth, 24);
     _searchField->show();
   }
-  if (_shareButton) _shareButton->setGeometry(searchX - 30, 6 + shift, 24, 24);
+  if (_shareButton) {
+    _shareButton->setGeometry(searchX + kSearchFieldWidth + kShareButtonGap, 6 + shift, 24, 24);
+  }
   resizeTopViews();
 }
 
@@ -420,7 +442,7 @@ void MainWindow::frameResized() {
   layoutFrame();
   int const searchX = _topContainer->width() - kSearchFieldWidth - kSearchFieldRightMargin;
   if (_searchField) _searchField->move(searchX, _searchField->y());
-  if (_shareButton) _shareButton->move(searchX - 30, _shareButton->y());
+  if (_shareButton) _shareButton->move(searchX + kSearchFieldWidth + kShareButtonGap, _shareButton->y());
   resizeTopViews();
 }
 

@@ -5,6 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/look/cocoa_theme_manager.h"
+#include "app/look/theme_change.h"
+#include "app/look/themed_palettes.h"
+
 namespace Tulk {
 
 PlaylistView::PlaylistView(QWidget* parent) : QListView(parent) {
@@ -15,6 +19,10 @@ PlaylistView::PlaylistView(QWidget* parent) : QListView(parent) {
   setDragDropMode(QAbstractItemView::DropOnly);
   setDropIndicatorShown(false);
   setDefaultDropAction(Qt::CopyAction);
+  setFrameShape(QFrame::NoFrame);
+  applyThemeNowAndOnChange(this, [this] {
+    setPalette(sidebarPalette(CocoaThemeManager::sharedManager(), palette()));
+  });
 }
 
 int PlaylistView::selectedRow() const {

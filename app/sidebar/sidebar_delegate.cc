@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "app/look/cocoa_theme_manager.h"
+#include "app/look/sidebar_row_painter.h"
 #include "app/sidebar/sidebar_model.h"
 
 namespace Tulk {
@@ -34,18 +36,18 @@ void SidebarDelegate::paint(QPainter* painter, QStyleOptionViewItem const& optio
   int const kind = index.data(SidebarModel::KindRole).toInt();
   if (kind == SidebarTree::Spacer) return;
   bool const selected = option.state & QStyle::State_Selected;
+  SidebarRowKind const rowKind = kind == SidebarTree::Header ? SidebarRowKind::Header : SidebarRowKind::Playlist;
+  CocoaThemeManager const& theme = CocoaThemeManager::sharedManager();
+  paintSidebarRow(*painter, theme, option.rect, option.rect, rowKind, selected);
   QRect text = option.rect.adjusted(4, 0, -2, 0);
   if (kind == SidebarTree::Playlist) {
-    if (selected) painter->fillRect(option.rect, option.palette.highlight());
     // Playlist names sit 10 points in, never narrower than nothing.
     text.setLeft(text.left() + std::min(kIndent, text.width()));
   }
   QFont const font = rowFont(option.font, kind);
   painter->save();
   painter->setFont(font);
-  painter->setPen(selected                        ? option.palette.color(QPalette::HighlightedText)
-                  : kind == SidebarTree::Header ? option.palette.color(QPalette::PlaceholderText)
-                                                : option.palette.color(QPalette::Text));
+  painter->setPen(sidebarTextColor(theme, rowKind, selected));
   QString const name = index.data(Qt::DisplayRole).toString();
   painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetrics(font).elidedText(name, Qt::ElideRight, text.width()));

@@ -26,7 +26,7 @@ int menuIndexForSearchKey(std::string const& key) {
   return 0;
 }
 
-SearchField::SearchField(QWidget* parent) : QLineEdit(parent), _menu(new QMenu(this)) {
+SearchField::SearchField(QWidget* parent) : ThemedSearchField(parent), _menu(new QMenu(this)) {
   setPlaceholderText(QStringLiteral("Search"));
   setClearButtonEnabled(true);
   for (int i = 0; i < kCategoryCount; ++i) {

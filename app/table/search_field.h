@@ -12,6 +12,8 @@
 
 #include <QLineEdit>
 
+#include "app/look/themed_backgrounds.h"
+
 class QMenu;
 
 namespace Tulk {
@@ -23,7 +25,7 @@ std::optional<std::string> searchKeyForMenuIndex(int index);
 // else (all fields).
 int menuIndexForSearchKey(std::string const& key);
 
-class SearchField : public QLineEdit {
+class SearchField : public ThemedSearchField {
   Q_OBJECT
 
  public:

@@ -123,6 +123,7 @@ void SongListController::search() {
   SongTableView* table = _pane->table();
   table->scrollToTop();
   _playFirstPending = false;
+  emit searched();
   QString const text = _searchField ? _searchField->text() : QString();
   boost::shared_ptr<IPlaylist> const playlist = _app ? _app->currentPlaylist() : nullptr;
   if (!playlist) return;

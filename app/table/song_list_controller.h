@@ -61,6 +61,7 @@ class SongListController : public QObject {
   void start();
 
   SongTableModel* model() const { return _model; }
+  SongTablePane* pane() const { return _pane; }
 
   // Shows the current playlist's list filtered by the search field.
   void search();
@@ -98,6 +99,11 @@ class SongListController : public QObject {
   // What a double click or Return does with an entry; by default the
   // player plays it in the current playlist.
   void setPlayHandler(PlayHandler const& handler) { _play = handler; }
+
+ signals:
+  // A search ran (typing, a category, a newly shown playlist): a play
+  // waiting for the list is dropped.
+  void searched();
 
  private:
   void listChanged();

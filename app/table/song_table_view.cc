@@ -9,6 +9,10 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "app/look/cocoa_theme_manager.h"
+#include "app/look/theme_change.h"
+#include "app/look/themed_header_view.h"
+#include "app/look/themed_palettes.h"
 #include "app/table/song_columns.h"
 #include "app/table/song_item_delegate.h"
 #include "app/table/song_table_model.h"
@@ -18,6 +22,10 @@ namespace Tulk {
 SongTableView::SongTableView(QWidget* parent)
     : QTableView(parent), _delegate(new SongItemDelegate(this)) {
   setItemDelegate(_delegate);
+  setHorizontalHeader(new ThemedHeaderView(this));
+  applyThemeNowAndOnChange(this, [this] {
+    setPalette(songTablePalette(CocoaThemeManager::sharedManager(), palette()));
+  });
   // Rows of one fixed height: nothing is measured per row, whatever the
   // number of songs.
   verticalHeader()->setVisible(false);

@@ -5,6 +5,7 @@
 #include <boost/thread/mutex.hpp>
 
 #include "core/base/executor_pool.h"
+#include "core/base/task_waiter.h"
 
 namespace Base {
 
@@ -20,17 +21,8 @@ void BackgroundExecutor::addTask(Task const& task) {
 }
 
 void BackgroundExecutor::addTaskAndWait(Task const& task) {
-  boost::mutex mutex;
-  boost::condition_variable cond;
-  bool done = false;
-  ExecutorPool::instance().addTask([&] {
-    if (task) task();
-    boost::lock_guard<boost::mutex> lock(mutex);
-    done = true;
-    cond.notify_all();
-  });
-  boost::unique_lock<boost::mutex> lock(mutex);
-  while (!done) cond.wait(lock);
+  postAndWaitUntilRun(
+      [](Task const& t) { ExecutorPool::instance().addTask(t); }, task);
 }
 
 }  // namespace Base

@@ -9,6 +9,7 @@
 #include <boost/thread/mutex.hpp>
 
 #include "core/base/log_stream.h"
+#include "core/base/task_waiter.h"
 
 namespace Base {
 
@@ -73,17 +74,7 @@ void MainQueue::postAndWait(Task const& task) {
     if (task) task();
     return;
   }
-  boost::mutex mutex;
-  boost::condition_variable cond;
-  bool done = false;
-  post([&] {
-    if (task) task();
-    boost::lock_guard<boost::mutex> lock(mutex);
-    done = true;
-    cond.notify_all();
-  });
-  boost::unique_lock<boost::mutex> lock(mutex);
-  while (!done) cond.wait(lock);
+  postAndWaitUntilRun([](Task const& t) { post(t); }, task);
 }
 
 bool MainQueue::isMainThread() {

@@ -5,6 +5,7 @@
 #include <boost/thread/locks.hpp>
 
 #include "core/base/executor_pool.h"
+#include "core/base/task_waiter.h"
 
 namespace Base {
 
@@ -52,17 +53,7 @@ void SerialExecutor::addTaskAndWait(Task const& task) {
     if (task) task();
     return;
   }
-  boost::mutex mutex;
-  boost::condition_variable cond;
-  bool done = false;
-  addTask([&] {
-    if (task) task();
-    boost::lock_guard<boost::mutex> lock(mutex);
-    done = true;
-    cond.notify_all();
-  });
-  boost::unique_lock<boost::mutex> lock(mutex);
-  while (!done) cond.wait(lock);
+  postAndWaitUntilRun([this](Task const& t) { addTask(t); }, task);
 }
 
 }  // namespace Base

@@ -5,6 +5,8 @@
 
 #include <iostream>
 
+#include <boost/make_shared.hpp>
+
 #include "core/base/json_parser.h"
 #include "core/base/log_stream.h"
 #include "core/googleplay/google_music_settings.h"
@@ -31,6 +33,11 @@ Json::Value stringArray(std::vector<std::string> const& values) {
 GoogleMusicProtocol::GoogleMusicProtocol(
     boost::weak_ptr<GooglePlaySession> const& session)
     : _connection(GoogleMusicConnection::create()), _session(session) {}
+
+GoogleMusicProtocol::Answer GoogleMusicProtocol::orNull(Answer const& answer) {
+  if (answer) return answer;
+  return boost::make_shared<Json::Value>();
+}
 
 Json::Value GoogleMusicProtocol::jsArrayEnvelope(Json::Value const& payload) {
   Json::Value header(Json::arrayValue);

@@ -43,6 +43,8 @@ class GoogleMusicProtocol {
 
   // [[null, 1], payload]
   static Json::Value jsArrayEnvelope(Json::Value const& payload);
+  // The answer itself, or an empty document when the call failed.
+  static Answer orNull(Answer const& answer);
 
   // Signs in through the connection with the cookie document's cookies (the
   // web sign-in when they are missing or stale); on success the explore

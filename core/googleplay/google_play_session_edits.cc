@@ -19,15 +19,6 @@
 
 namespace Tulk {
 
-namespace {
-
-boost::shared_ptr<Json::Value> orNull(GoogleMusicProtocol::Answer const& answer) {
-  if (answer) return answer;
-  return boost::make_shared<Json::Value>();
-}
-
-}  // namespace
-
 boost::shared_ptr<ISongIntent> GooglePlaySession::radioIntent(
     boost::shared_ptr<IApp> const& app, std::string const& column) {
   return boost::make_shared<CreateRadioIntent>(shared_from_this(), app, column);
@@ -66,7 +57,7 @@ std::vector<SongEntry> GooglePlaySessionImpl::conceivedSongs(Json::Value const& 
 
 boost::shared_ptr<Json::Value> GooglePlaySessionImpl::addSongsToLocker(
     std::vector<std::string> const& ids) {
-  return orNull(_protocol->addSongsToLocker(ids));
+  return GoogleMusicProtocol::orNull(_protocol->addSongsToLocker(ids));
 }
 
 void GooglePlaySessionImpl::deletePlaylist(std::string const& playlistId) {
@@ -96,7 +87,7 @@ boost::shared_ptr<Json::Value> GooglePlaySessionImpl::addToPlaylist(
 
 boost::shared_ptr<Json::Value> GooglePlaySessionImpl::createPlaylist(
     std::vector<std::string> const& songIds, std::string const& name) {
-  return orNull(_protocol->createPlaylist(songIds, name));
+  return GoogleMusicProtocol::orNull(_protocol->createPlaylist(songIds, name));
 }
 
 void GooglePlaySessionImpl::changePlaylistOrder(std::string const& playlistId,
@@ -109,11 +100,11 @@ void GooglePlaySessionImpl::changePlaylistOrder(std::string const& playlistId,
 
 boost::shared_ptr<Json::Value> GooglePlaySessionImpl::loadSharedPlaylist(
     std::string const& token) {
-  return orNull(_protocol->loadSharedPlaylist(token));
+  return GoogleMusicProtocol::orNull(_protocol->loadSharedPlaylist(token));
 }
 
 boost::shared_ptr<Json::Value> GooglePlaySessionImpl::getEphemThumbsUp() {
-  return orNull(_protocol->getEphemThumbsUp());
+  return GoogleMusicProtocol::orNull(_protocol->getEphemThumbsUp());
 }
 
 void GooglePlaySessionImpl::deleteSongs(std::vector<std::string> const& entryIds,

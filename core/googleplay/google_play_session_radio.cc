@@ -17,23 +17,18 @@ namespace Tulk {
 
 namespace {
 
-boost::shared_ptr<Json::Value> orNull(GoogleMusicProtocol::Answer const& answer) {
-  if (answer) return answer;
-  return boost::make_shared<Json::Value>();
-}
-
 int const kRadioCategory = 1;
 
 }  // namespace
 
 boost::shared_ptr<Json::Value> GooglePlaySessionImpl::loadRadio() {
-  return orNull(_protocol->loadRadio());
+  return GoogleMusicProtocol::orNull(_protocol->loadRadio());
 }
 
 boost::shared_ptr<Json::Value> GooglePlaySessionImpl::createStation(std::string const& seedId,
                                                                     std::string const& name,
                                                                     int seedType) {
-  return orNull(_protocol->createStation(seedId, name, seedType));
+  return GoogleMusicProtocol::orNull(_protocol->createStation(seedId, name, seedType));
 }
 
 void GooglePlaySessionImpl::deleteStation(std::string const& stationId) {
@@ -42,7 +37,7 @@ void GooglePlaySessionImpl::deleteStation(std::string const& stationId) {
 
 boost::shared_ptr<Json::Value> GooglePlaySessionImpl::fetchRadioFeed(
     std::string const& stationId) {
-  return orNull(_protocol->fetchRadioFeed(stationId));
+  return GoogleMusicProtocol::orNull(_protocol->fetchRadioFeed(stationId));
 }
 
 std::vector<SongEntry> GooglePlaySessionImpl::radioSongs(std::string const& stationId) {

@@ -14,25 +14,16 @@
 
 namespace Tulk {
 
-namespace {
-
-boost::shared_ptr<Json::Value> orNull(GoogleMusicProtocol::Answer const& answer) {
-  if (answer) return answer;
-  return boost::make_shared<Json::Value>();
-}
-
-}  // namespace
-
 boost::shared_ptr<Json::Value> GooglePlaySessionImpl::serverSearch(std::string const& text) {
-  return orNull(_protocol->search(text));
+  return GoogleMusicProtocol::orNull(_protocol->search(text));
 }
 
 boost::shared_ptr<Json::Value> GooglePlaySessionImpl::fetchArtist(std::string const& artist) {
-  return orNull(_protocol->fetchArtist(artist));
+  return GoogleMusicProtocol::orNull(_protocol->fetchArtist(artist));
 }
 
 boost::shared_ptr<Json::Value> GooglePlaySessionImpl::fetchAlbum(std::string const& album) {
-  return orNull(_protocol->fetchAlbum(album));
+  return GoogleMusicProtocol::orNull(_protocol->fetchAlbum(album));
 }
 
 std::vector<SongEntry> GooglePlaySessionImpl::search(std::string const& query,

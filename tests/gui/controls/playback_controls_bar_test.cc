@@ -1,12 +1,12 @@
 #include "app/controls/playback_controls_bar.h"
 
 #include <QLabel>
-#include <QSlider>
 #include <QTest>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "app/controls/playback_controls_controller.h"
+#include "app/look/themed_button.h"
+#include "app/look/themed_slider.h"
 #include "tests/gui/controls/controls_doubles.h"
 
 namespace Tulk {
@@ -36,8 +36,8 @@ TEST(PlaybackControlsBarTest, ButtonsAndSlidersForwardAndShowThePlayer) {
     EXPECT_TRUE(bar.playButton()->isChecked());
     EXPECT_TRUE(bar.nextButton()->isEnabled());
     EXPECT_EQ(QStringLiteral("Title 0"), bar.songTitle()->text());
-    EXPECT_EQ(QStringLiteral("<b style=\"color:#3f3f3f\">Artist 0</b>&nbsp;&nbsp;"
-                             "<b style=\"color:#787878\">Album 0</b>"),
+    EXPECT_EQ(QStringLiteral("<b style=\"color:rgba(63,63,63,1.00)\">Artist 0</b>&nbsp;&nbsp;"
+                             "<b style=\"color:rgba(120,120,120,1.00)\">Album 0</b>"),
               bar.songAlbumArtist()->text());
 
     QTest::mouseClick(bar.nextButton(), Qt::LeftButton);

@@ -2,6 +2,7 @@
 
 #include <QKeySequenceEdit>
 #include <QProcess>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -146,6 +147,31 @@ TEST_F(ShortcutsTest, TheRecordersShowAndClearTheShortcuts) {
   next->setKeySequence(QKeySequence(Qt::ControlModifier | Qt::Key_F5));
   emit next->editingFinished();
   EXPECT_EQ(QKeyCombination(Qt::ControlModifier, Qt::Key_F5), controller->shortcut("ShortcutNext"));
+}
+
+// The preferences window sizes itself from its pane's widgets as they are
+// laid out in the pane it has: a short pane must not squash the recorders.
+TEST_F(ShortcutsTest, AShortPaneCannotSquashTheRecorders) {
+  RecordingHotKeys keys;
+  std::unique_ptr<ShortcutsController> controller = makeController(keys);
+  QWidget window;
+  QWidget* const pane = new QWidget(&window);
+  QVBoxLayout* const layout = new QVBoxLayout(pane);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* const recorders = new ShortcutRecorders(controller.get());
+  layout->addWidget(recorders);
+  pane->setGeometry(0, 0, 440, 60);
+  window.resize(440, 60);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  layout->activate();
+  for (auto const& entry : ShortcutsController::defaults()) {
+    SCOPED_TRACE(entry.first);
+    QKeySequenceEdit* const edit = recorders->recorder(entry.first);
+    EXPECT_GE(edit->height(), edit->sizeHint().height());
+  }
+  EXPECT_GE(recorders->height(), recorders->sizeHint().height())
+      << "the window grows to the recorders' frame";
 }
 
 // The real grabs on the test display: the combination works while another

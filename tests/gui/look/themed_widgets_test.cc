@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/look/cocoa_theme_manager.h"
+#include "app/look/theme_change.h"
 #include "app/look/themed_backgrounds.h"
 #include "app/look/themed_button.h"
 #include "app/look/themed_header_view.h"

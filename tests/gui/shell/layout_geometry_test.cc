@@ -22,6 +22,9 @@ TEST(AlbumSplitGeometryTest, PositionsGiveTheSidesAndHowTheyFollow) {
       // Songs only: the browser is narrower than nothing.
       {0, 900, QRectF(0, 0, -1, 600), QRectF(1, 0, 900, 600), SplitSizing::FixedWidth,
        SplitSizing::Sizable},
+      // Songs only before the window is laid out: the songs grow with it.
+      {0, 0, QRectF(0, 0, -1, 600), QRectF(1, 0, 0, 600), SplitSizing::FixedWidth,
+       SplitSizing::Sizable},
       // One column of albums (cell size 100 + 30) beside the songs.
       {130, 900, QRectF(0, 0, 129, 600), QRectF(131, 0, 770, 600), SplitSizing::FixedWidth,
        SplitSizing::Sizable},
@@ -50,6 +53,13 @@ TEST(AlbumSplitGeometryTest, ResizingKeepsTheBrowserColumnOrFollowsTheWindow) {
                               QSizeF(1000, 600));
   EXPECT_EQ(full.left, QRectF(0, 0, 999, 600));
   EXPECT_EQ(full.right, QRectF(1001, 0, 0, 600));
+  // A window laid out before it is shown has no width yet: the song list
+  // alone must still be the side that grows with it.
+  AlbumSplitLayout const songsOnly =
+      resizedAlbumSplitLayout(albumSplitLayout(0, QSizeF(0, 0)), QSizeF(0, 0),
+                              QSizeF(800, 500));
+  EXPECT_EQ(songsOnly.left.width(), -1);
+  EXPECT_EQ(songsOnly.right, QRectF(1, 0, 800, 500));
 }
 
 TopBarInputs standardBar() {

@@ -1,0 +1,276 @@
+// The main window as a user sees it, on the demo account, in each visual
+// theme, compared with the pictures in docs/ that the README shows. A change
+// of look therefore shows up as a changed picture in review.
+//
+// The run is made repeatable: a fixed window size, the fonts Debian 12's
+// fontconfig gives, nothing playing (no times), no activity spinner, the
+// album split view's moves finished. A picture that differs beyond a small
+// tolerance fails the test and leaves the picture taken and a difference
+// picture (differing pixels in red) in screenshots/ of the working folder.
+//
+// New reference pictures: scripts/update-screenshots.sh (runs these tests
+// with TULK_UPDATE_SCREENSHOTS=1, which writes docs/ instead of comparing).
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QProgressBar>
+#include <QTest>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "app/desktop/playback_setup.h"
+#include "app/look/cocoa_theme_manager.h"
+#include "app/look/theme_change.h"
+#include "app/prefs/preferences_window.h"
+#include "app/shell/app.h"
+#include "app/shell/app_delegate.h"
+#include "app/shell/main_window.h"
+#include "app/shell/session_events.h"
+#include "app/shell/settings_observer.h"
+#include "core/app/service_manager.h"
+#include "core/contracts/i_service.h"
+#include "core/contracts/web_cookie.h"
+#include "core/googleplay/google_play_service.h"
+#include "core/linux/settings_file_preferences.h"
+#include "core/model/session_manager.h"
+#include "core/model/song_array.h"
+#include "core/playback/capture_worker.h"
+#include "standin/demo_account.h"
+#include "standin/standin_lastfm.h"
+#include "standin/standin_music_service.h"
+#include "standin/standin_server.h"
+#include "tests/gui/shell/gui_test_util.h"
+#include "tests/support/fake_keychain.h"
+
+namespace Tulk {
+namespace {
+
+constexpr int kWindowWidth = 1000;
+constexpr int kWindowHeight = 640;
+// A pixel differs when one of its channels is off by more than this; the
+// picture matches while at most this share of its pixels differ
+// (anti-aliasing may move by a shade between runs, a changed look moves far
+// more).
+constexpr int kChannelTolerance = 24;
+constexpr double kDifferingShare = 0.002;
+
+char const kDemoEmail[] = "demo@tulk.example";
+
+QString referencePath(QString const& theme) {
+  return QStringLiteral(TULK_SOURCE_DIR "/docs/main-window-%1.png").arg(theme);
+}
+
+// How many pixels differ beyond the tolerance; diff shows them in red over
+// a faded copy of the expected picture.
+long differingPixels(QImage const& expected, QImage const& actual, QImage* diff) {
+  *diff = expected.convertToFormat(QImage::Format_ARGB32);
+  {
+    QPainter fade(diff);
+    fade.fillRect(diff->rect(), QColor(255, 255, 255, 200));
+  }
+  long count = 0;
+  for (int y = 0; y < expected.height(); ++y) {
+    for (int x = 0; x < expected.width(); ++x) {
+      QRgb const a = expected.pixel(x, y);
+      QRgb const b = actual.pixel(x, y);
+      int const delta = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+      if (delta > kChannelTolerance) {
+        ++count;
+        diff->setPixel(x, y, qRgb(255, 0, 0));
+      }
+    }
+  }
+  return count;
+}
+
+// The application object without sound.
+class ScreenshotApp : public App {
+ public:
+  ScreenshotApp(boost::shared_ptr<SettingsFilePreferences> const& preferences,
+                boost::shared_ptr<IKeychain> const& keychain)
+      : App(preferences, keychain, [] {
+          return boost::shared_ptr<IPlaybackWorker>(
+              new CaptureWorker(CaptureWorker::kAsFastAsPossible, std::string(), false));
+        }) {}
+
+  void release() {
+    _serviceManager.reset();
+    _preferencesPanel.reset();
+    _sessionManager.reset();
+    _player.reset();
+  }
+};
+
+class MainWindowScreenshotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("TULK_TEST_SCRATCH")) GTEST_SKIP() << "needs scripts/with-test-services.sh";
+    setenv("XDG_DATA_HOME", folder.path("data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", folder.path("cache").c_str(), 1);
+    host = "127.0.0.1:" + std::to_string(server.port());
+    Standin::MusicServiceConfig config;
+    config.musicHost = host;
+    config.cookieDomain = "127.0.0.1";
+    service.reset(new Standin::MusicService(server, config));
+    lastFm.reset(new Standin::LastFm(server));
+    // The songs are never played: one clip stands for all.
+    Standin::DemoClip clip;
+    clip.bytes = std::string(4096, '\0');
+    clip.durationMillis = 200000;
+    Standin::serveDemoAccount(Standin::makeDemoAccount(host, 1), {clip}, server, *service, *lastFm);
+    signInOnTheStandin();
+  }
+
+  void TearDown() override {
+    quit();
+    CocoaThemeManager::refreshTheme();
+    if (service) service->releasePages();
+    ownedServer.reset();
+  }
+
+  // A sign-in made earlier: the account's cookies are in the keychain, so
+  // the program signs in without its web window.
+  void signInOnTheStandin() {
+    httplib::Client client("127.0.0.1", server.port());
+    httplib::Params form{{"Email", kDemoEmail}, {"Passwd", service->config().password}};
+    auto const answer = client.Post("/signin", form);
+    ASSERT_TRUE(answer);
+    std::vector<WebCookie> cookies;
+    for (auto const& header : answer->headers) {
+      if (header.first != "Set-Cookie") continue;
+      std::string const pair = header.second.substr(0, header.second.find(';'));
+      std::string::size_type const equals = pair.find('=');
+      cookies.push_back(WebCookie({{"Name", pair.substr(0, equals)},
+                                   {"Value", pair.substr(equals + 1)},
+                                   {"Domain", "127.0.0.1"},
+                                   {"Path", "/"}}));
+    }
+    ASSERT_EQ(cookies.size(), 2u);
+    keychain->save(GooglePlayService::keychainItemName(), kDemoEmail, writeCookieDocument(cookies));
+  }
+
+  void launch(std::string const& theme) {
+    boost::shared_ptr<SettingsFilePreferences> const settings(
+        new SettingsFilePreferences(folder.path("settings.json")));
+    settings->setValueForKey("GoogleMusicServiceHost", Json::Value(server.baseUrl()));
+    settings->setValueForKey("GoogleMusicHost", Json::Value(host));
+    settings->setValueForKey("GoogleMusicCookieDomain", Json::Value("127.0.0.1"));
+    settings->setValueForKey("GoogleMusicClientKey", Json::Value(service->config().clientKey));
+    settings->setValueForKey("ReachabilityHost", Json::Value("127.0.0.1"));
+    // A returning user: no first-run window, no announcement or feedback.
+    settings->setValueForKey("NotFirstRun", Json::Value(true));
+    settings->setValueForKey("AppleRemoteVersionRan", Json::Value(true));
+    settings->setValueForKey("RunCount", Json::Value(1));
+    settings->setValueForKey("VisualTheme", Json::Value(theme));
+    app.reset(new ScreenshotApp(settings, keychain));
+    IApp::setInstance(app);
+    CocoaThemeManager::refreshTheme();
+    settings->registerDefaults(AppDelegate::interfaceDefaults());
+    delegate.reset(new AppDelegate(app, new SessionEvents()));
+    delegate->applicationWillFinishLaunching();
+    playback.reset(new PlaybackSetup(*delegate, app));
+    window()->show();
+    delegate->applicationDidFinishLaunching();
+    window()->resize(kWindowWidth, kWindowHeight);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return librarySongs() == 2400; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window()->progressIndicator()->isVisible(); }, 30000));
+  }
+
+  void quit() {
+    playback.reset();
+    delegate.reset();
+    if (app) {
+      QTest::qWait(50);
+      app->release();
+    }
+    app.reset();
+    IApp::setInstance(boost::shared_ptr<IApp>());
+    // The next test starts from the light theme's palette.
+    applyVisualThemeChange();
+  }
+
+  MainWindow* window() const { return delegate->mainWindow(); }
+  std::uint64_t librarySongs() {
+    boost::shared_ptr<SessionManager> const sessions = app->sessionManager();
+    if (!sessions || !sessions->libraryPlaylist()) return 0;
+    return sessions->libraryPlaylist()->songArray()->count();
+  }
+
+  // The user picks the theme in the preferences window.
+  void chooseTheme(QString const& name) {
+    QComboBox* const chooser = delegate->preferencesWindow()->themeChooser();
+    int const index = chooser->findData(name);
+    ASSERT_GE(index, 0);
+    chooser->setCurrentIndex(index);
+    emit chooser->activated(index);
+  }
+
+  // Lets pending layouts, deliveries and animations finish, then takes the
+  // window as it would be drawn on screen.
+  QImage shot() {
+    QTest::qWait(1500);
+    return window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+
+  void expectLooksLike(QImage const& actual, QString const& theme) {
+    ASSERT_EQ(actual.size(), QSize(kWindowWidth, kWindowHeight));
+    QString const reference = referencePath(theme);
+    if (qEnvironmentVariableIsSet("TULK_UPDATE_SCREENSHOTS")) {
+      ASSERT_TRUE(actual.save(reference));
+      return;
+    }
+    QImage const expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(expected.isNull()) << "no reference picture " << reference.toStdString();
+    ASSERT_EQ(expected.size(), actual.size());
+    QImage diff;
+    long const differing = differingPixels(expected, actual, &diff);
+    long const allowed = static_cast<long>(kDifferingShare * actual.width() * actual.height());
+    if (differing > allowed) {
+      QDir().mkpath("screenshots");
+      QString const stem = QDir("screenshots").absoluteFilePath("main-window-" + theme);
+      actual.save(stem + "-actual.png");
+      diff.save(stem + "-diff.png");
+      ADD_FAILURE() << differing << " pixels differ from " << reference.toStdString()
+                    << " (at most " << allowed << " may); see " << stem.toStdString()
+                    << "-actual.png and -diff.png";
+    }
+  }
+
+  ScratchFolder folder;
+  std::unique_ptr<Standin::Server> ownedServer{new Standin::Server()};
+  Standin::Server& server = *ownedServer;
+  std::string host;
+  std::unique_ptr<Standin::MusicService> service;
+  std::unique_ptr<Standin::LastFm> lastFm;
+  boost::shared_ptr<IKeychain> keychain = boost::make_shared<FakeKeychain>();
+  boost::shared_ptr<ScreenshotApp> app;
+  std::unique_ptr<AppDelegate> delegate;
+  std::unique_ptr<PlaybackSetup> playback;
+};
+
+TEST_F(MainWindowScreenshotTest, ModernDarkAtStart) {
+  launch("ThemeModernDark");
+  expectLooksLike(shot(), "modern-dark");
+}
+
+// The user switches themes while the program runs: every view redraws in
+// the new theme, exactly as after a start in it, and back again.
+TEST_F(MainWindowScreenshotTest, CocoaAtStartAndSwitchingAtRunTime) {
+  launch("ThemeCocoa");
+  expectLooksLike(shot(), "cocoa");
+  if (qEnvironmentVariableIsSet("TULK_UPDATE_SCREENSHOTS")) return;
+  chooseTheme("ThemeModernDark");
+  expectLooksLike(shot(), "modern-dark");
+  chooseTheme("ThemeCocoa");
+  expectLooksLike(shot(), "cocoa");
+}
+
+}  // namespace
+}  // namespace Tulk
