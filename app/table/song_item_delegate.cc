@@ -63,8 +63,16 @@ void SongItemDelegate::paintText(QPainter* painter, QStyleOptionViewItem& option
     int const margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     QRect const area = option.rect.adjusted(margin, 0, -margin, 0);
     QStaticText const& text = laidOut(option.text, option.font, area.width(), option.textElideMode);
-    QRect const placed = QStyle::alignedRect(option.direction, option.displayAlignment,
-                                             text.size().toSize(), area);
+    // Placed as Qt's item painter places its text layout: whole pixels
+    // down, and along the line at the fraction the text's width leaves.
+    QSizeF const size = text.size();
+    Qt::Alignment const align = QStyle::visualAlignment(option.direction, option.displayAlignment);
+    QPointF placed(area.left(), QStyle::alignedRect(option.direction, option.displayAlignment,
+                                                    size.toSize(), area).top());
+    if (align & Qt::AlignRight)
+      placed.rx() += area.width() - size.width();
+    else if (align & Qt::AlignHCenter)
+      placed.rx() += (area.width() - size.width()) / 2;
     QPalette::ColorGroup group = QPalette::Disabled;
     if (option.state & QStyle::State_Enabled)
       group = (option.state & QStyle::State_Active) ? QPalette::Normal : QPalette::Inactive;
@@ -73,7 +81,7 @@ void SongItemDelegate::paintText(QPainter* painter, QStyleOptionViewItem& option
     painter->setFont(option.font);
     painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText
                                                          : QPalette::Text));
-    painter->drawStaticText(placed.topLeft(), text);
+    painter->drawStaticText(placed, text);
     painter->restore();
   }
 
