@@ -80,8 +80,12 @@ ThemedSearchField::ThemedSearchField(QWidget* parent) : QLineEdit(parent) {
     CocoaThemeManager const& theme = CocoaThemeManager::sharedManager();
     QPalette palette = this->palette();
     palette.setColor(QPalette::Text, theme.buttonContentColorLight());
-    if (!theme.searchBackground().isEmpty()) palette.setColor(QPalette::PlaceholderText, CocoaThemeManager::white(190));
-    else palette.setColor(QPalette::PlaceholderText, QApplication::palette().color(QPalette::PlaceholderText));
+    QPalette const standard = QApplication::palette();
+    bool const themed = !theme.searchBackground().isEmpty();
+    // On the theme's gradient the field draws no base of its own.
+    palette.setColor(QPalette::Base, themed ? QColor(Qt::transparent) : standard.color(QPalette::Base));
+    palette.setColor(QPalette::PlaceholderText,
+                     themed ? CocoaThemeManager::white(190) : standard.color(QPalette::PlaceholderText));
     setPalette(palette);
   });
 }

@@ -3,8 +3,8 @@
 // of look therefore shows up as a changed picture in review.
 //
 // The run is made repeatable: a fixed window size, the fonts Debian 12's
-// fontconfig gives, nothing playing (no times), no activity spinner, the
-// album split view's moves finished. A picture that differs beyond a small
+// fontconfig gives, the first song started and paused at its beginning (the
+// times read 00:00), no activity spinner, everything delivered. A picture that differs beyond a small
 // tolerance fails the test and leaves the picture taken and a difference
 // picture (differing pixels in red) in screenshots/ of the working folder.
 //
@@ -12,12 +12,16 @@
 // with TULK_UPDATE_SCREENSHOTS=1, which writes docs/ instead of comparing).
 #include <stdlib.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QProgressBar>
+#include <QLabel>
 #include <QTest>
 
 #include <boost/make_shared.hpp>
@@ -33,6 +37,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/session_events.h"
 #include "app/shell/settings_observer.h"
+#include "core/app/last_fm_settings.h"
 #include "core/app/service_manager.h"
 #include "core/contracts/i_service.h"
 #include "core/contracts/web_cookie.h"
@@ -41,10 +46,13 @@
 #include "core/model/session_manager.h"
 #include "core/model/song_array.h"
 #include "core/playback/capture_worker.h"
+#include "core/playback/playback_controller.h"
 #include "standin/demo_account.h"
 #include "standin/standin_lastfm.h"
 #include "standin/standin_music_service.h"
 #include "standin/standin_server.h"
+#include "app/table/song_table_view.h"
+#include "core/model/i_player.h"
 #include "tests/gui/shell/gui_test_util.h"
 #include "tests/support/fake_keychain.h"
 
@@ -97,7 +105,7 @@ class ScreenshotApp : public App {
                 boost::shared_ptr<IKeychain> const& keychain)
       : App(preferences, keychain, [] {
           return boost::shared_ptr<IPlaybackWorker>(
-              new CaptureWorker(CaptureWorker::kAsFastAsPossible, std::string(), false));
+              new CaptureWorker(CaptureWorker::kRealTime, std::string(), false));
         }) {}
 
   void release() {
@@ -114,16 +122,28 @@ class MainWindowScreenshotTest : public ::testing::Test {
     if (!std::getenv("TULK_TEST_SCRATCH")) GTEST_SKIP() << "needs scripts/with-test-services.sh";
     setenv("XDG_DATA_HOME", folder.path("data").c_str(), 1);
     setenv("XDG_CACHE_HOME", folder.path("cache").c_str(), 1);
+    // Album art comes from the music service alone: Last.fm points nowhere.
+    LastFmSettings nowhere;
+    nowhere.scheme = "http";
+    nowhere.apiHost = "127.0.0.1:9";
+    nowhere.authHost = "127.0.0.1:9";
+    setLastFmSettingsSource([nowhere] { return nowhere; });
     host = "127.0.0.1:" + std::to_string(server.port());
     Standin::MusicServiceConfig config;
     config.musicHost = host;
     config.cookieDomain = "127.0.0.1";
     service.reset(new Standin::MusicService(server, config));
     lastFm.reset(new Standin::LastFm(server));
-    // The songs are never played: one clip stands for all.
+    // One clip, made as the demo makes its songs, stands for every song.
+    std::string const mp3 = folder.path("clip.mp3");
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -t wav - synth 20 sine 220 vol 0.3 2>/dev/null | "
+                           "lame --quiet -b 128 - '" + mp3 + "'").c_str()),
+              0);
+    std::ifstream in(mp3, std::ios::binary);
     Standin::DemoClip clip;
-    clip.bytes = std::string(4096, '\0');
-    clip.durationMillis = 200000;
+    clip.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    clip.durationMillis = 20000;
+    ASSERT_GT(clip.bytes.size(), 1000u);
     Standin::serveDemoAccount(Standin::makeDemoAccount(host, 1), {clip}, server, *service, *lastFm);
     signInOnTheStandin();
   }
@@ -183,7 +203,35 @@ class MainWindowScreenshotTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window()->progressIndicator()->isVisible(); }, 30000));
   }
 
+  // The user double-clicks the first song and pauses it once it sounds; it is
+  // taken back to its beginning, and its album art arrives.
+  void playFirstSongPaused() {
+    SongTableView* const table = window()->findChild<SongTableView*>();
+    ASSERT_NE(table, nullptr);
+    QModelIndex const first = table->model()->index(0, 1);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->visualRect(first).center());
+    table->doubleClick(first);
+    boost::shared_ptr<IPlayer> const player = app->player();
+    // Paused once the sound runs (the position has moved).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return player->playing().lastValue() && player->ratio().lastValue() > 0.0f; }, 20000));
+    player->playPause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->playing().lastValue(); }, 20000));
+    player->seek(0.0f);
+    QLabel* const elapsed = window()->findChild<QLabel*>("songElapsed");
+    ASSERT_NE(elapsed, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return player->ratio().lastValue() == 0.0f && elapsed->text() == "00:00"; }, 20000))
+        << "shown: " << elapsed->text().toStdString();
+    QLabel* const art = window()->findChild<QLabel*>("albumArtImageWell");
+    ASSERT_NE(art, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !art->pixmap().isNull(); }, 20000));
+  }
+
   void quit() {
+    // The process-wide playback lets go of the song (and its session).
+    if (app) PlaybackController::instance()->play(boost::shared_ptr<ISong>());
     playback.reset();
     delegate.reset();
     if (app) {
@@ -257,6 +305,7 @@ class MainWindowScreenshotTest : public ::testing::Test {
 
 TEST_F(MainWindowScreenshotTest, ModernDarkAtStart) {
   launch("ThemeModernDark");
+  playFirstSongPaused();
   expectLooksLike(shot(), "modern-dark");
 }
 
@@ -264,6 +313,7 @@ TEST_F(MainWindowScreenshotTest, ModernDarkAtStart) {
 // the new theme, exactly as after a start in it, and back again.
 TEST_F(MainWindowScreenshotTest, CocoaAtStartAndSwitchingAtRunTime) {
   launch("ThemeCocoa");
+  playFirstSongPaused();
   expectLooksLike(shot(), "cocoa");
   if (qEnvironmentVariableIsSet("TULK_UPDATE_SCREENSHOTS")) return;
   chooseTheme("ThemeModernDark");
