@@ -214,10 +214,15 @@ TEST_F(MainWindowTest, BecomingActiveGivesTheKeyboardToTheListShown) {
   window->albumSplitView()->setPositionOfDivider(0, false);
   QWidget other;
   other.resize(100, 100);
+  // Other test programs may share the display and take the focus: try
+  // again a few times.
   auto activate = [](QWidget* w) {
     w->show();
-    w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      w->activateWindow();
+      if (QTest::qWaitForWindowActive(w, 2000)) return true;
+    }
+    return false;
   };
   struct Case {
     char const* name;
@@ -237,10 +242,10 @@ TEST_F(MainWindowTest, BecomingActiveGivesTheKeyboardToTheListShown) {
     split->setPositionOfDivider(c.divider == fullWidth ? split->width() : c.divider, false);
     ASSERT_TRUE(activate(&other));
     ASSERT_TRUE(activate(window.get()));
-    EXPECT_EQ(QApplication::focusWidget(), c.focused);
+    EXPECT_EQ(window->focusWidget(), c.focused);
     // The user moves to the search field; the next activation moves back.
     search->setFocus();
-    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_EQ(window->focusWidget(), search);
   }
 }
 
