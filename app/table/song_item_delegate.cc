@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/look/cocoa_theme_manager.h"
+#include "app/look/image_tinting.h"
 #include "app/table/icon_cell.h"
 #include "app/table/song_columns.h"
 #include "app/table/song_table_model.h"
@@ -28,6 +30,22 @@ void SongItemDelegate::paint(QPainter* painter, QStyleOptionViewItem const& opti
   SongColumn::Kind const kind = kindOf(index.column());
   if (kind == SongColumn::kRating || kind == SongColumn::kInstant) {
     paintIcons(painter, option, index, kind == SongColumn::kRating);
+    return;
+  }
+  if (kind == SongColumn::kPlaying) {
+    // The playing song's speaker in the theme's colour.
+    QStyleOptionViewItem speaker(option);
+    initStyleOption(&speaker, index);
+    if (!speaker.icon.isNull()) {
+      qreal const ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
+      QImage image = imageNamedTintWithColor(QStringLiteral("volume"),
+                                             CocoaThemeManager::sharedManager().songsPlayIconColor(),
+                                             (QSizeF(speaker.decorationSize) * ratio).toSize());
+      image.setDevicePixelRatio(ratio);
+      speaker.icon = QIcon(QPixmap::fromImage(image));
+    }
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &speaker, painter, option.widget);
     return;
   }
   if (kind == SongColumn::kLink && index.row() == _hoverRow && index.column() == _hoverColumn) {
