@@ -1,19 +1,25 @@
 // The album grid for "Albums": from computing the groupings of a library
-// to the first screen of covers painted, against computing the groupings
-// alone in the same run (goal: the grid adds at most 50 ms), and the
-// longest time the GUI thread's event loop stood still while the grid
-// filled (goal: under 50 ms). Libraries of 3,000 songs (a demo library) and
-// 50,000 songs (about 4,000 albums); every cover is there at once, so the
-// first screen decodes and composes the real pictures.
+// until the first screen of the grid is painted with its covers, against
+// the core's part alone in the same run: computing the groupings and
+// publishing them, which the grouped playlist does on its own executor
+// (goal: the grid adds at most 50 ms). Also the longest time the GUI
+// thread's event loop stood still meanwhile (goal: under 50 ms).
+// Libraries of 3,000 songs (a demo library) and 50,000 songs (about 4,000
+// albums); every cover (a 300-pixel JPEG) is there at once, so the first
+// screen decodes and composes real pictures.
 //
-// Reported per case: ms (all of it), groupings_ms (the baseline),
-// grid_added_ms (the difference), longest_stall_ms, art_requests (one per
-// album of a drawn cell), items_ms (making the cells' items and handing
-// them to the grid, before layout and painting).
+// Reported per case: ms (all of it), groupings_ms (the baseline; of it,
+// publish_ms the publishing), grid_added_ms (the difference),
+// longest_stall_ms, art_requests (one per album of a drawn cell), items_ms
+// (making the cells' items and handing them to the grid), first_paint_ms
+// (from then until the grid first painted its cells, covers not yet
+// there) and covers_ms (from then until every cell in view was painted
+// with its picture).
 //
 //   build/release/bench/album_grid_bench
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +31,9 @@
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
 
+#include "app/albums/album_browser_model.h"
 #include "app/albums/album_grid_view.h"
+#include "app/albums/album_item.h"
 #include "app/albums/album_view_controller.h"
 #include "app/shell/qt_main_queue.h"
 #include "core/contracts/album_art_stash.h"
@@ -51,8 +59,11 @@ double millisSince(Clock::time_point begin) {
 class InstantStash : public Tulk::AlbumArtStash {
  public:
   InstantStash() {
+    // Not one flat colour, which would decode unusually fast.
     QImage image(300, 300, QImage::Format_RGB32);
-    image.fill(QColor(120, 40, 200));
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        image.setPixel(x, y, qRgb((x * 7 + y) % 256, (x * y) % 256, (y * 5) % 256));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -114,10 +125,24 @@ std::vector<Tulk::SongEntry> const& library(int songs) {
 struct Run {
   double total = 0;
   double groupings = 0;
+  double publish = 0;
   double stall = 0;
-  double apply = 0;
+  double items = 0;
+  double firstPaint = 0;
+  double covers = 0;
   int requests = 0;
 };
+
+// Whether every cell in view shows the picture made from its delivered art.
+bool coversShown(Tulk::AlbumGridView const& view, Tulk::AlbumBrowserModel const& model) {
+  std::vector<int> const rows = view.visibleRows();
+  if (rows.empty()) return false;
+  for (int row : rows) {
+    Tulk::AlbumItem const* item = model.item(row);
+    if (!item || !item->pictureIsCurrent()) return false;
+  }
+  return true;
+}
 
 Run openAlbums(int songs) {
   std::vector<Tulk::SongEntry> const& entries = library(songs);
@@ -130,7 +155,21 @@ Run openAlbums(int songs) {
   view.resize(1000, 700);
   controller.setView(&view);
   view.show();
+  // The window is on screen and painted before "Albums" is opened, as in
+  // the program.
+  struct Shown : QObject {
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted = true;
+      return false;
+    }
+  } shown;
+  view.viewport()->installEventFilter(&shown);
+  QElapsedTimer waiting;
+  waiting.start();
+  while (!shown.painted && waiting.elapsed() < 2000) QApplication::processEvents();
   QApplication::processEvents();
+  view.viewport()->removeEventFilter(&shown);
 
   // The event loop's heartbeat: the longest gap between two turns.
   QElapsedTimer beat;
@@ -144,29 +183,40 @@ Run openAlbums(int songs) {
 
   Run run;
   QEventLoop loop;
+  Clock::time_point applied;
+  // After each paint of the grid: done once every cell in view was painted
+  // with its picture.
   struct Painted : QObject {
-    QEventLoop* loop;
+    std::function<void()> afterPaint;
     bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) QTimer::singleShot(0, loop, [l = loop] { l->quit(); });
+      if (event->type() == QEvent::Paint) QTimer::singleShot(0, this, afterPaint);
       return false;
     }
   } painted;
-  painted.loop = &loop;
+  painted.afterPaint = [&] {
+    if (run.firstPaint == 0) run.firstPaint = millisSince(applied);
+    if (!coversShown(view, *controller.model())) return;
+    run.covers = millisSince(applied);
+    loop.quit();
+  };
 
   Clock::time_point const begin = Clock::now();
-  // The core computes the groupings on its own executor; they reach the
-  // browser through the main queue.
-  std::vector<Tulk::SongGrouping> const groupings =
+  // The core's part, on its own executor in the program: the groupings are
+  // computed and published; they reach the browser through the main queue.
+  std::vector<Tulk::SongGrouping> groupings =
       Tulk::GroupedPlaylist::computeGroupings(entries, {"album", "artist"}, Tulk::SongPredicate());
+  Clock::time_point const computed = Clock::now();
+  playlist->groupings() = std::move(groupings);
+  run.publish = millisSince(computed);
   run.groupings = millisSince(begin);
-  playlist->groupings() = groupings;
   beat.start();
   heartbeat.start();
   QTimer::singleShot(0, &controller, [&] {
     view.viewport()->installEventFilter(&painted);
     Clock::time_point const applying = Clock::now();
     controller.setBrowserPlaylist(playlist);
-    run.apply = millisSince(applying);
+    run.items = millisSince(applying);
+    applied = Clock::now();
   });
   loop.exec();
   run.total = millisSince(begin);
@@ -185,19 +235,25 @@ void BM_OpenAlbumsUntilFirstScreenPainted(benchmark::State& state) {
     Run const run = openAlbums(songs);
     sum.total += run.total;
     sum.groupings += run.groupings;
+    sum.publish += run.publish;
     sum.stall = std::max(sum.stall, run.stall);
-    sum.apply += run.apply;
+    sum.items += run.items;
+    sum.firstPaint += run.firstPaint;
+    sum.covers += run.covers;
     sum.requests = run.requests;
     state.SetIterationTime(run.total / 1000.0);
   }
   double const n = static_cast<double>(state.iterations());
   state.counters["ms"] = sum.total / n;
   state.counters["groupings_ms"] = sum.groupings / n;
+  state.counters["publish_ms"] = sum.publish / n;
   state.counters["grid_added_ms"] = (sum.total - sum.groupings) / n;
   state.counters["ratio"] = sum.total / sum.groupings;
   state.counters["longest_stall_ms"] = sum.stall;
   state.counters["art_requests"] = sum.requests;
-  state.counters["items_ms"] = sum.apply / n;
+  state.counters["items_ms"] = sum.items / n;
+  state.counters["first_paint_ms"] = sum.firstPaint / n;
+  state.counters["covers_ms"] = sum.covers / n;
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 
 namespace Tulk {
 
+int albumGridSpacing(int viewportWidth, int cellWidth) {
+  return std::clamp((viewportWidth - cellWidth) / 2, 0, AlbumGridView::kCellSpacing);
+}
+
 AlbumGridView::AlbumGridView(QWidget* parent) : QListView(parent) {
   setViewMode(QListView::IconMode);
   setMovement(QListView::Static);
@@ -19,7 +23,7 @@ AlbumGridView::AlbumGridView(QWidget* parent) : QListView(parent) {
   setFlow(QListView::LeftToRight);
   setWrapping(true);
   setUniformItemSizes(true);
-  setSpacing(kCellSpacing / 2);
+  setSpacing(kCellSpacing);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setDragEnabled(false);
@@ -27,6 +31,12 @@ AlbumGridView::AlbumGridView(QWidget* parent) : QListView(parent) {
   setFrameShape(QFrame::NoFrame);
   // The theme's background stays put behind the scrolling cells.
   viewport()->setAutoFillBackground(false);
+  connect(this, &QAbstractItemView::iconSizeChanged, this, &AlbumGridView::fitSpacing);
+}
+
+void AlbumGridView::fitSpacing() {
+  int const wanted = albumGridSpacing(viewport()->width(), iconSize().width());
+  if (spacing() != wanted) setSpacing(wanted);
 }
 
 void AlbumGridView::paintEvent(QPaintEvent* event) {
@@ -83,6 +93,7 @@ void AlbumGridView::resizeEvent(QResizeEvent* event) {
     if (!visible.empty() && visible.front() != 0) keep = visible.front();
   }
   QListView::resizeEvent(event);
+  fitSpacing();
   if (keep < 0) return;
   QPointer<AlbumGridView> self(this);
   QTimer::singleShot(0, this, [self, keep] {

@@ -3,8 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "app/albums/album_picture.h"
-#include "app/albums/paintable_image.h"
+#include "app/albums/picture_maker.h"
 #include "core/contracts/promised_image.h"
 #include "core/base/executor.h"
 
@@ -17,12 +16,14 @@ int const kLargerArtDelayMilliseconds = 1000;
 
 }  // namespace
 
-AlbumItem::AlbumItem(SongGrouping const& grouping, QObject* context, Refresh const& refresh)
+AlbumItem::AlbumItem(SongGrouping const& grouping, QObject* context, Refresh const& refresh,
+                     std::shared_ptr<PictureMaker> const& maker)
     : _grouping(grouping),
       _title(QString::fromStdString(grouping.title())),
       _subtitle(QString::fromStdString(grouping.subtitle())),
       _context(context),
-      _refresh(refresh) {}
+      _refresh(refresh),
+      _maker(maker) {}
 
 AlbumItem::~AlbumItem() = default;
 
@@ -66,24 +67,53 @@ QImage AlbumItem::picture(int dimension) {
   } else if (_promises.empty()) {
     subscribe(dimension);
   }
-  if (_pictureVersion != _imageVersion || _pictureDimension != dimension) {
-    _picture = albumPicture(deliveredCovers(dimension), _title, dimension);
-    _pictureVersion = _imageVersion;
-    _pictureDimension = dimension;
-  }
+  _wantedDimension = dimension;
+  bool const current = _pictureVersion == _imageVersion && _pictureDimension == dimension;
+  bool const making = _makingVersion == _imageVersion && _makingDimension == dimension;
+  if (!current && !making) makePicture(dimension);
+  _shownCurrent = _pictureVersion == _imageVersion && _pictureDimension == dimension;
   return _picture;
 }
 
-std::vector<QImage> AlbumItem::deliveredCovers(int dimension) const {
-  std::vector<QImage> covers;
+bool AlbumItem::pictureIsCurrent() const { return _shownCurrent; }
+
+void AlbumItem::makePicture(int dimension) {
+  std::vector<PromisedImage::Image> images;
   for (boost::shared_ptr<PromisedImage> const& promise : _promises) {
-    if (static_cast<int>(covers.size()) == kMostCoversShown) break;
-    PromisedImage::Image const image = promise->image();
-    if (!image) continue;
-    QImage const cover = imageFromPaintable(*image, dimension);
-    if (!cover.isNull()) covers.push_back(cover);
+    if (PromisedImage::Image const image = promise->image()) images.push_back(image);
   }
-  return covers;
+  if (images.empty() || !_maker) {
+    _picture = QImage();
+    _pictureVersion = _imageVersion;
+    _pictureDimension = dimension;
+    return;
+  }
+  _makingVersion = _imageVersion;
+  _makingDimension = dimension;
+  std::weak_ptr<AlbumItem> const weak = shared_from_this();
+  int const version = _imageVersion;
+  _maker->make(
+      images, _title, dimension, [weak] { return !weak.expired(); },
+      [weak, version, dimension](QImage const& picture) {
+        if (std::shared_ptr<AlbumItem> const item = weak.lock())
+          item->pictureMade(version, dimension, picture);
+      });
+}
+
+void AlbumItem::pictureMade(int version, int dimension, QImage const& picture) {
+  if (version == _makingVersion && dimension == _makingDimension) {
+    _makingVersion = -1;
+    _makingDimension = -1;
+  }
+  // Newer art is better than older art even at another size; for the same
+  // art only the size now drawn replaces a picture.
+  bool const newer = version > _pictureVersion;
+  bool const wantedSize = version == _pictureVersion && dimension == _wantedDimension;
+  if (!newer && !wantedSize && !_picture.isNull()) return;
+  _picture = picture;
+  _pictureVersion = version;
+  _pictureDimension = dimension;
+  if (_refresh) _refresh(*this);
 }
 
 }  // namespace Tulk

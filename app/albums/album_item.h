@@ -3,10 +3,13 @@
 // only when the cell is first drawn, at the drawn pixel size; when the cell
 // is later drawn larger, larger art is asked for a second later (the
 // smaller art stays in use meanwhile). Each delivery raises the item's
-// version and tells the owner, which redraws the cell.
+// version and tells the owner, which redraws the cell. The picture itself
+// is made off the GUI thread by a PictureMaker when the cell is drawn after
+// a delivery or at another size; until it is there the cell shows the
+// picture it had (none at first), then the owner is told again.
 //
 // Main thread only. Items are held by std::shared_ptr; the delayed request
-// holds its item weakly.
+// and the picture being made hold their item weakly.
 #ifndef TULK_APP_ALBUMS_ALBUM_ITEM_H_
 #define TULK_APP_ALBUMS_ALBUM_ITEM_H_
 
@@ -28,16 +31,19 @@ class SignalConnectionTokenBase;
 
 namespace Tulk {
 
+class PictureMaker;
 class PromisedImage;
 
 class AlbumItem : public std::enable_shared_from_this<AlbumItem> {
  public:
-  // Told on the main thread when one of the item's images arrived.
+  // Told on the main thread when one of the item's images arrived and when
+  // a new picture is ready.
   typedef std::function<void(AlbumItem&)> Refresh;
 
   // context: the object that runs the delayed larger-art request (it ends
-  // with it).
-  AlbumItem(SongGrouping const& grouping, QObject* context, Refresh const& refresh);
+  // with it). maker: makes the pictures.
+  AlbumItem(SongGrouping const& grouping, QObject* context, Refresh const& refresh,
+            std::shared_ptr<PictureMaker> const& maker);
   ~AlbumItem();
 
   AlbumItem(AlbumItem const&) = delete;
@@ -51,22 +57,28 @@ class AlbumItem : public std::enable_shared_from_this<AlbumItem> {
   int row() const { return _row; }
   void setRow(int row) { _row = row; }
 
-  // The cell picture at dimension pixels (a null image while no art has
-  // arrived); asks for the art as described above.
+  // The cell picture last made (a null image while none is), to be drawn at
+  // dimension pixels; asks for the art as described above and has a new
+  // picture made when the delivered art or the size changed since.
   QImage picture(int dimension);
+  // Whether the picture last handed out was made from the art delivered now
+  // at the size last asked for.
+  bool pictureIsCurrent() const;
 
   // Asks for the art at dimension pixels now, replacing earlier promises.
   void subscribe(int dimension);
   float requestedDimension() const { return _oldDimension; }
 
  private:
-  std::vector<QImage> deliveredCovers(int dimension) const;
+  void makePicture(int dimension);
+  void pictureMade(int version, int dimension, QImage const& picture);
 
   SongGrouping _grouping;
   QString _title;
   QString _subtitle;
   QObject* _context;
   Refresh _refresh;
+  std::shared_ptr<PictureMaker> _maker;
   int _imageVersion = 0;
   int _row = -1;
   float _oldDimension = 0;
@@ -74,10 +86,15 @@ class AlbumItem : public std::enable_shared_from_this<AlbumItem> {
   bool _subscribing = false;
   std::vector<boost::shared_ptr<PromisedImage>> _promises;
   std::vector<boost::shared_ptr<Base::SignalConnectionTokenBase>> _promiseConnections;
-  // The picture last made, for the version and size it was made at.
+  // The picture last made, for the version and size it was made at; the
+  // one being made; the size last asked for.
   QImage _picture;
   int _pictureVersion = -1;
   int _pictureDimension = -1;
+  int _makingVersion = -1;
+  int _makingDimension = -1;
+  int _wantedDimension = -1;
+  bool _shownCurrent = false;
 };
 
 typedef std::shared_ptr<AlbumItem> AlbumItemPtr;

@@ -9,6 +9,7 @@
 #include "app/albums/album_browser_model.h"
 #include "app/albums/album_delegate.h"
 #include "app/albums/album_grid_view.h"
+#include "app/albums/picture_maker.h"
 #include "core/contracts/i_app.h"
 #include "core/base/executor.h"
 #include "core/model/i_playlist.h"
@@ -29,9 +30,10 @@ AlbumViewController::AlbumViewController(boost::shared_ptr<IApp> const& app, QOb
   AlbumItem::Refresh const refresh = [self](AlbumItem& item) {
     if (self) self->refresh(item);
   };
+  auto const maker = std::make_shared<PictureMaker>();
   _model = new AlbumBrowserModel(
-      [this, refresh](SongGrouping const& grouping) {
-        return std::make_shared<AlbumItem>(grouping, this, refresh);
+      [this, refresh, maker](SongGrouping const& grouping) {
+        return std::make_shared<AlbumItem>(grouping, this, refresh, maker);
       },
       this);
 }

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSplitter>
 
+#include "app/albums/album_view_controller.h"
 #include "app/desktop/shortcuts_controller.h"
 #include "app/look/theme_change.h"
 #include "app/prefs/equaliser_controller.h"
@@ -87,7 +88,7 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
   gSharedDelegate = this;
   if (!_sessionEvents->parent()) _sessionEvents->setParent(this);
   buildMenus();
-  installCollectionPanes(_mainWindow, _app, _settings);
+  CollectionPanes const panes = installCollectionPanes(_mainWindow, _app, _settings);
   connect(_mainWindow, &MainWindow::settingsToggled, this, &AppDelegate::settingsPressed);
   connect(_mainWindow, &MainWindow::refreshRequested, this, &AppDelegate::refreshList);
   connect(_preferences, &PreferencesWindow::connectClicked, this,
@@ -102,6 +103,12 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
   _songList = new SongListController(app, *app->settingsFile(), songs, search, this);
   connect(this, &AppDelegate::copyRequested, _songList,
           &SongListController::copySelectionToClipboard);
+  // A grouping chosen in the album browser filters the song table anew;
+  // the browser then narrows to a strip beside the grouping's songs.
+  connect(panes.albums, &AlbumViewController::searchRequested, _songList, [this] {
+    _songList->search();
+    _mainWindow->adjustCollection();
+  });
   _preferences->setLastFmWidget(new LastFmPane(_lastFm));
   // The message the core shows in place of the song table.
   QPointer<MainWindow> window(_mainWindow);

@@ -91,12 +91,14 @@ TEST_F(AlbumViewControllerTest, ANewPlaylistShowsAtOnceLaterValuesCoalesceToOneR
   qint64 reloadedAfter = -1;
   QObject::connect(controller->model(), &QAbstractItemModel::modelReset, controller.get(),
                    [&] { reloadedAfter = sinceFirst.elapsed(); });
+  // Started before the first value is published, so that a late turn of
+  // the event loop cannot make the wait look shorter than it was.
+  sinceFirst.start();
   for (int i = 0; i < 10; ++i) {
     std::vector<std::string> titles = {"A", "B"};
     titles.push_back("C" + std::to_string(i));
     playlist->groupings() = groupings(titles);
     QTest::qWait(0);  // delivered through the main queue
-    if (i == 0) sinceFirst.start();
   }
   EXPECT_EQ(controller->visibleGroupings().size(), 3u);
   EXPECT_EQ(resets.count(), 1);
@@ -228,11 +230,21 @@ TEST_F(AlbumViewControllerTest, ArtIsAskedForDrawnCellsOnlyAndLargerAfterTheCell
   int const pixels = static_cast<int>(100 * view->devicePixelRatioF());
   for (auto const& request : stash->requests) EXPECT_EQ(request.size, pixels);
 
-  // A cover arriving redraws its cell.
+  // A cover arriving redraws its cell, and only its cell, with the cover
+  // (made off the GUI thread).
   QSignalSpy changed(controller->model(), &QAbstractItemModel::dataChanged);
-  stash->requests.front().promise->deliver(RecordingStash::cover(Qt::red));
-  QTest::qWait(50);
-  EXPECT_EQ(changed.count(), 1);
+  AlbumItem* const first = controller->model()->item(drawn.front());
+  ASSERT_EQ(stash->requests.front().album, first->title().toStdString());
+  QRect const cell = view->visualRect(controller->model()->index(drawn.front()));
+  QPoint const centre(cell.center().x(), cell.top() + cell.width() / 2);
+  auto shownColour = [&] { return view->viewport()->grab().toImage().pixelColor(centre); };
+  EXPECT_NE(shownColour(), QColor(Qt::red));
+  stash->requests.front().promise->deliver(RecordingStash::cover(Qt::red, 100));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return first->pictureIsCurrent(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shownColour() == QColor(Qt::red); }, 3000));
+  ASSERT_GE(changed.count(), 1);
+  for (QList<QVariant> const& change : changed)
+    EXPECT_EQ(change.at(0).toModelIndex().row(), drawn.front());
 
   // Bigger cells: larger art a second later, for the cells drawn again.
   std::size_t const before = stash->requests.size();
@@ -261,6 +273,50 @@ TEST_F(AlbumViewControllerTest, ArtIsAskedForDrawnCellsOnlyAndLargerAfterTheCell
   QTest::qWait(1300);
   for (std::size_t i = grown; i < stash->requests.size(); ++i)
     EXPECT_EQ(before150.count(stash->requests[i].album), 0u) << stash->requests[i].album;
+}
+
+TEST_F(AlbumViewControllerTest, GoingAwayWhilePicturesAreMadeIsSafe) {
+  stash->deliverAtOnce = true;
+  playlist->groupings() = groupings(many(300));
+  controller->setBrowserPlaylist(playlist);
+  // The first drawing asks for every picture in view; the grid goes at once.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !stash->requests.empty(); }, 3000));
+  tester.reset();
+  view.reset();
+  controller.reset();
+  QTest::qWait(200);
+}
+
+TEST(AlbumGridSpacingTest, FortyPointsBetweenCellsLessWhenOneCellBarelyFits) {
+  struct Case {
+    int viewport, cell, spacing;
+  };
+  Case const cases[] = {
+      {1000, 100, 40}, {180, 100, 40}, {179, 100, 39}, {113, 100, 6},
+      {100, 100, 0},   {60, 100, 0},   {250, 150, 40}, {170, 150, 10},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::to_string(c.viewport) + " " + std::to_string(c.cell));
+    EXPECT_EQ(albumGridSpacing(c.viewport, c.cell), c.spacing);
+  }
+}
+
+TEST_F(AlbumViewControllerTest, TheStripBesideTheSongsShowsWholeCells) {
+  playlist->groupings() = groupings(many(30));
+  controller->setBrowserPlaylist(playlist);
+  // "AlbumCellSize" + 30 wide, as beside a chosen album's songs.
+  view->resize(130, 400);
+  QTest::qWait(100);
+  QRect const cell = view->visualRect(controller->model()->index(0));
+  EXPECT_GE(cell.left(), 0);
+  EXPECT_LE(cell.right(), view->viewport()->width());
+  EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+  // Wide again: 40 points between cells.
+  view->resize(500, 400);
+  QTest::qWait(100);
+  QRect const first = view->visualRect(controller->model()->index(0));
+  QRect const second = view->visualRect(controller->model()->index(1));
+  EXPECT_EQ(second.left() - first.right() - 1, AlbumGridView::kCellSpacing);
 }
 
 }  // namespace
