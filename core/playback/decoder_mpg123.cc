@@ -1,6 +1,7 @@
 #include "core/playback/decoder_mpg123.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -32,6 +33,9 @@ DecoderMpg123::DecoderMpg123(int sampleFormat)
       _skip(0),
       _sought(false),
       _indexSet(false),
+      _landingWanted(false),
+      _landingKnown(false),
+      _landing{0, 0, 0, 0},
       _scratch(kScratchBytes) {
   std::call_once(libraryInitialised, [] { mpg123_init(); });
   _handle = mpg123_new(nullptr, nullptr);
@@ -82,6 +86,7 @@ int DecoderMpg123::decodeAhead(std::size_t wanted) {
     std::size_t got = 0;
     result = mpg123_read(_handle, _scratch.data(), _scratch.size(), &got);
     if (result == MPG123_NEW_FORMAT) learnTrim();
+    if (got > 0 && _landingWanted) noteLanding(got);
     std::size_t const dropped = std::min(_skip, got);
     _skip -= dropped;
     if (got > dropped) {
@@ -95,6 +100,36 @@ int DecoderMpg123::decodeAhead(std::size_t wanted) {
     if (result != MPG123_OK) break;
   }
   return result;
+}
+
+void DecoderMpg123::noteLanding(std::size_t produced) {
+  _landingWanted = false;
+  mpg123_frameinfo info;
+  int const perFrame = mpg123_spf(_handle);
+  off_t const next = mpg123_tell(_handle);
+  off_t const frameOffset = mpg123_framepos(_handle);
+  if (perFrame <= 0 || next <= 0 || frameOffset < 0 || mpg123_info(_handle, &info) != MPG123_OK ||
+      info.rate <= 0)
+    return;
+  // libmpg123 stops a read at the end of the output area, so the frame it
+  // read last is the one holding the sample before next, both counted as
+  // it counts them from where it believes the seek put it.
+  double const samplesPerFrame =
+      static_cast<double>(perFrame) * kSampleRate / static_cast<double>(info.rate);
+  long long const firstOutput =
+      static_cast<long long>(next) - static_cast<long long>(produced / _bytesPerFrame);
+  _landing.firstSample = firstOutput - _startTrim;
+  _landing.frameOffset = static_cast<long long>(frameOffset);
+  _landing.frameNumber =
+      static_cast<long long>(std::floor(static_cast<double>(next - 1) / samplesPerFrame));
+  _landing.samplesPerFrame = samplesPerFrame;
+  _landingKnown = true;
+}
+
+bool DecoderMpg123::seekLanding(SeekLanding* landing) const {
+  if (!_landingKnown) return false;
+  *landing = _landing;
+  return true;
 }
 
 int DecoderMpg123::read(char* out, std::size_t size, std::size_t* produced) {
@@ -154,12 +189,15 @@ long long DecoderMpg123::seek(float seconds, long long fallbackOffset) {
   _skip = 0;
   _pending.clear();
   _pendingStart = 0;
+  _landingWanted = false;
+  _landingKnown = false;
   // libmpg123 counts the samples of the stream as decoded, the encoder's
   // delay included.
   off_t const streamSample = static_cast<off_t>(targetSample + _startTrim);
   off_t inputOffset = 0;
   off_t result = mpg123_feedseek(_handle, streamSample, SEEK_SET, &inputOffset);
   if (result < 0) return fallbackOffset;
+  _landingWanted = targetSample != 0;
   if (targetSample == 0 || result == 0) {
     // The start of the song is the first audio frame, not byte 0: feeding
     // the tag frames again would play them as a frame of noise.

@@ -7,7 +7,8 @@
 // cut while decoding from the beginning; the end by always holding back as
 // many samples as the padding lasts, which the end of the stream leaves
 // unread. A seek lands on the exact sample where the frame offsets handed
-// in cover it, else where libmpg123's estimate puts it.
+// in cover it, else where libmpg123's estimate puts it; seekLanding tells
+// where that is as libmpg123 counts, for the caller to number truly.
 //
 // Thread safety: none (see IDecoder); constructing decoders on several
 // threads at once is safe.
@@ -37,11 +38,15 @@ class DecoderMpg123 : public IDecoder {
   long long seek(float seconds, long long fallbackOffset) override;
   void afterSeek() override {}
   void setFrameOffsets(std::vector<long long> const& offsets) override;
+  bool seekLanding(SeekLanding* landing) const override;
 
  private:
   // Takes the encoder's delay and padding once the stream's first frame
   // has been read.
   void learnTrim();
+  // Notes where the first output after a seek lies, from the frame just
+  // decoded; produced is the byte count of that output.
+  void noteLanding(std::size_t produced);
   // Decodes until more than the held-back end and wanted bytes are
   // pending, or libmpg123 stops; libmpg123's last result.
   int decodeAhead(std::size_t wanted);
@@ -61,6 +66,11 @@ class DecoderMpg123 : public IDecoder {
   bool _sought;
   std::vector<long long> _frameOffsets;
   bool _indexSet;
+  // The output after a seek away from the start: wanted until its first
+  // bytes come, then known.
+  bool _landingWanted;
+  bool _landingKnown;
+  SeekLanding _landing;
   std::vector<unsigned char> _scratch;
 };
 

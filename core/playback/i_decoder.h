@@ -44,6 +44,22 @@ class IDecoder {
   // far as they are known: a seek to a place they cover lands on the exact
   // sample; beyond them the decoder places it as well as it can.
   virtual void setFrameOffsets(std::vector<long long> const&) {}
+
+  // Where the output after a seek starts, as far as the decoder can tell:
+  // the song's sample (at the engine's rate) that it takes its first output
+  // to be, and a frame it has decoded since, by stream offset and by its
+  // number as the decoder counts frames. A seek placed by estimate
+  // miscounts the frames; knowing the true number of that frame gives the
+  // true sample of the first output:
+  //   firstSample + (true number - frameNumber) x samplesPerFrame.
+  struct SeekLanding {
+    long long firstSample;
+    long long frameOffset;
+    long long frameNumber;
+    double samplesPerFrame;  // at the engine's rate
+  };
+  // False until the first output after a seek away from the start.
+  virtual bool seekLanding(SeekLanding*) const { return false; }
 };
 
 }  // namespace Tulk

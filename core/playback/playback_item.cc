@@ -1,6 +1,7 @@
 #include "core/playback/playback_item.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <mutex>
@@ -26,6 +27,8 @@ const int kRefillDivisor = 4;
 // Decode errors in a row with no output that a drain tolerates (the
 // decoder's new-format notice is one) before it gives the song up.
 const int kDrainErrorLimit = 8;
+// An ID3v1 tag closes a stream with this many bytes.
+const long long kId3v1Bytes = 128;
 
 void addSeconds(std::atomic<float>* time, float seconds) {
   float current = time->load(std::memory_order_relaxed);
@@ -63,6 +66,8 @@ PlaybackItem::PlaybackItem(boost::shared_ptr<IPlaybackData> const& data)
       _buffering(true),
       _finished(!data),
       _data(data),
+      _landingPending(false),
+      _seekSeconds(0.0f),
       _stop(false),
       _done(false),
       _region{nullptr, 0},
@@ -136,6 +141,11 @@ void PlaybackItem::drain() {
 void PlaybackItem::processData() {
   _processQueued.store(false, std::memory_order_release);
   if (!_data) return;
+  decodePass();
+  if (_landingPending) placeLanding();
+}
+
+void PlaybackItem::decodePass() {
   _stop = false;
 
   int total = _data->totalSize();
@@ -283,19 +293,19 @@ void PlaybackItem::setCurrentTime(float seconds, float ratio) {
   });
 }
 
-void PlaybackItem::scanFrames() {
-  while (!_frameScanner.stopped()) {
-    long long const at = _frameScanner.position();
+void PlaybackItem::scanFrames(Mp3FrameScanner* scanner) {
+  while (!scanner->stopped()) {
+    long long const at = scanner->position();
     int const available = _data->availableFrom(static_cast<int>(at));
     if (available <= 0) break;
     std::string piece;
-    _data->access(static_cast<int>(at), [this, &piece](char const* bytes, int count) {
+    _data->access(static_cast<int>(at), [scanner, &piece](char const* bytes, int count) {
       if (count <= 0) return;
       if (static_cast<std::size_t>(count) < Mp3FrameScanner::kLookAhead) {
         piece.assign(bytes, static_cast<std::size_t>(count));
         return;
       }
-      _frameScanner.scan(bytes, static_cast<std::size_t>(count));
+      scanner->scan(bytes, static_cast<std::size_t>(count));
     });
     if (!piece.empty()) {
       // A header across the end of one part: join the start of the next.
@@ -307,16 +317,64 @@ void PlaybackItem::scanFrames() {
                                          Mp3FrameScanner::kLookAhead));
         });
       }
-      _frameScanner.scan(piece.data(), piece.size());
+      scanner->scan(piece.data(), piece.size());
     }
-    if (_frameScanner.position() == at) break;  // more bytes are needed
+    if (scanner->position() == at) break;  // more bytes are needed
   }
-  _decoder->setFrameOffsets(_frameScanner.frameOffsets());
+}
+
+bool PlaybackItem::walkedToTheEnd(Mp3FrameScanner const& walk) {
+  long long const total = _data->totalSize();
+  long long const at = walk.position();
+  if (total <= 0) return false;
+  if (at >= total) return true;
+  if (!walk.stopped() || total - at != kId3v1Bytes) return false;
+  bool tag = false;
+  _data->access(static_cast<int>(at), [&tag](char const* bytes, int count) {
+    tag = count >= 3 && std::memcmp(bytes, "TAG", 3) == 0;
+  });
+  return tag;
+}
+
+void PlaybackItem::placeLanding() {
+  IDecoder::SeekLanding landing;
+  if (!_decoder->seekLanding(&landing)) return;
+  long long number = _frameScanner.frameIndexAt(landing.frameOffset);
+  if (number < 0) {
+    // Count the frames from the landing to the end of the stream, once all
+    // of it has arrived (reading ahead earlier would start later parts of
+    // the download before their time).
+    long long const total = _frameScanner.totalFrames();
+    if (total < 0) {
+      _landingPending = false;  // nothing can number the frame
+      return;
+    }
+    if (!_data->isFinished()) return;
+    Mp3FrameScanner walk = Mp3FrameScanner::fromFrameAt(landing.frameOffset);
+    scanFrames(&walk);
+    _landingPending = false;
+    if (!walkedToTheEnd(walk)) return;  // the stream breaks off: leave the time
+    number = total - walk.frameCount();
+  }
+  _landingPending = false;
+  double const firstSample = static_cast<double>(landing.firstSample) +
+                             static_cast<double>(number - landing.frameNumber) *
+                                 landing.samplesPerFrame;
+  float const correction =
+      static_cast<float>(firstSample / kSampleRate - static_cast<double>(_seekSeconds));
+  if (std::fabs(correction) * kSampleRate < 0.5f) return;
+  // After the seek's own setting of the time, which was posted before.
+  boost::shared_ptr<PlaybackItem> self = shared_from_this();
+  Base::MainExecutor::instance().addTask(
+      [self, correction] { addSeconds(&self->_currentTime, correction); });
 }
 
 void PlaybackItem::seekTo(float seconds, float ratio) {
   _finished.store(false, std::memory_order_release);
-  scanFrames();
+  scanFrames(&_frameScanner);
+  _decoder->setFrameOffsets(_frameScanner.frameOffsets());
+  _seekSeconds = seconds;
+  _landingPending = seconds > 0.0f;
   float fallback = static_cast<float>(_data->totalSize()) * ratio;
   long long offset =
       _decoder->seek(seconds, static_cast<long long>(static_cast<unsigned long long>(fallback)));

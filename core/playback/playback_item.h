@@ -51,7 +51,11 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
     return _seeksPending.load(std::memory_order_acquire) == 0 &&
            _finished.load(std::memory_order_acquire);
   }
-  // Seconds handed to the output, or the position of the latest seek.
+  // Seconds handed to the output, counted from the position of the latest
+  // seek. A seek placed by estimate (its bytes had not arrived) starts the
+  // sound up to a few hundred milliseconds from its target; once the frames
+  // around the landing are known (at once for a constant bitrate, else when
+  // the download has reached the end) the time moves onto the sound.
   float currentTime() const { return _currentTime.load(std::memory_order_acquire); }
   // Moves to seconds (ratio: the same position as a fraction of the song,
   // used when the decoder cannot place the seconds). Applied on the item's
@@ -70,13 +74,21 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
 
   void waitForData();
   void processData();
+  void decodePass();
   void drain();
   void feedSpan(char const* bytes, int count);
   void postProcessData();
   void seekTo(float seconds, float ratio);
-  // Walks the frame headers of the bytes present from the song's start on,
-  // so that a seek among them lands exactly. Executor only.
-  void scanFrames();
+  // Walks the scanner over the bytes present from its position on.
+  void scanFrames(Mp3FrameScanner* scanner);
+  // Once the decoder tells where the output after a seek starts, and the
+  // true number of the frame it names is known, moves the shown time onto
+  // the sound: a seek placed by estimate lands up to a few hundred
+  // milliseconds away from its target. Executor only.
+  void placeLanding();
+  // Whether the walk has reached the stream's end (a closing ID3v1 tag
+  // aside).
+  bool walkedToTheEnd(Mp3FrameScanner const& walk);
 
   Base::SerialExecutor _executor;
   int64_t _readOffset;                  // executor only
@@ -89,6 +101,10 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   std::atomic<bool> _finished;
   boost::shared_ptr<IPlaybackData> _data;
   boost::weak_ptr<PlaybackItemDelegate> _delegate;
+  // The latest seek's target, while its landing is still to be placed
+  // (executor only).
+  bool _landingPending;
+  float _seekSeconds;
 
   // Flags of one processing pass (executor only).
   bool _stop;

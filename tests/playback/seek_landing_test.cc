@@ -2,6 +2,7 @@
 // the song ends after it: the encoder's padding stays cut whether the seek
 // was placed exactly or by estimate, and the next song joins seamlessly.
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -23,7 +24,7 @@ using TestMedia::Clip;
 
 const float kTolerance = 1e-6f;
 // 30 ms of frames.
-const long long kShownTimeSlack = 1323;
+const double kShownTimeSlack = 1323;
 
 struct SeekCase {
   char const* name;
@@ -57,12 +58,11 @@ TEST_P(SeekLandingTest, TheSongEndsWithoutItsPaddingAndTheTimeFollowsTheSound) {
 
   float const duration = static_cast<float>(reference.size() / 2) / 44100.0f;
   testing::internal::CaptureStderr();
-  item->setCurrentTime(10.0f, 10.0f / duration);
-  ASSERT_TRUE(Base::MainQueue::runUntil([&] { return item->currentTime() == 10.0f; },
-                                        std::chrono::seconds(30)));
-  // The rest of the file arrives only now.
-  data->deliverAll();
-  std::vector<float> pcm = TestMedia::pullAll(item, 120);
+  // A seek beyond what has arrived restarts the transfer there: the bytes
+  // before the target never come.
+  double shownAtFirstSample = -1;
+  std::vector<float> pcm =
+      TestMedia::seekAndPull(item, 10.0f, 10.0f / duration, &shownAtFirstSample);
   std::string const noted = testing::internal::GetCapturedStderr();
   EXPECT_EQ("", noted.substr(0, 2000)) << "libmpg123 is quiet";
   ASSERT_FALSE(pcm.empty());
@@ -72,11 +72,11 @@ TEST_P(SeekLandingTest, TheSongEndsWithoutItsPaddingAndTheTimeFollowsTheSound) {
       TestMedia::landingFrame(pcm, reference, target, 40 * TestMedia::kMp3Frame,
                               TestMedia::kSettleFrames);
   ASSERT_GE(landed, 0);
-  if (seekCase.arrived < 0) {
-    // The bytes before the target were there: the sound is where the time
-    // shown says.
-    EXPECT_LE(std::llabs(landed - target), kShownTimeSlack) << "landed at " << landed;
-  }
+  // Whether the bytes before the target were there (an exact seek) or not
+  // (a seek placed by estimate), the time shown is where the sound is.
+  EXPECT_LE(std::fabs(shownAtFirstSample * 44100.0 - static_cast<double>(landed)),
+            kShownTimeSlack)
+      << "landed at " << landed << ", shown " << shownAtFirstSample * 44100.0;
   // The decoder rebuilds its state in the first frames, then plays on
   // sample for sample.
   std::vector<float> settled(pcm.begin() + TestMedia::kSettleFrames * 2, pcm.end());

@@ -2,6 +2,7 @@
 // as part URLs, PlaybackData downloads them, a PlaybackItem decodes them,
 // and the PCM is held against a reference decode of the file.
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -38,6 +39,8 @@ using TestMedia::seekAndPull;
 typedef std::vector<std::string> Urls;
 
 const float kTolerance = 1e-6f;
+// 30 ms of frames: how far the time shown may be from the sound.
+const double kShownTimeSlack = 1323;
 
 class StreamEndToEndTest : public ::testing::Test {
  protected:
@@ -126,7 +129,8 @@ TEST_F(StreamEndToEndTest, SeekToTheMiddlePlaysOnFromThereWithOneRangeRequest) {
     ASSERT_GT(played, 0);
 
     testing::internal::CaptureStdout();
-    std::vector<float> pcm = seekAndPull(item, 120.0f, 0.5f);
+    double shown = -1;
+    std::vector<float> pcm = seekAndPull(item, 120.0f, 0.5f, &shown);
     testing::internal::GetCapturedStdout();
     std::vector<Standin::RecordedRequest> ranged = rangeRequests();
     ASSERT_EQ(1u, ranged.size());
@@ -143,6 +147,10 @@ TEST_F(StreamEndToEndTest, SeekToTheMiddlePlaysOnFromThereWithOneRangeRequest) {
       EXPECT_EQ(wholeFrom - evenCuts(clip.bytes.size(), parts)[0], from);
     }
     TestMedia::expectSeekLandsAndPlaysOn(pcm, reference, 120LL * 44100, kTolerance);
+    long long const landed =
+        landingFrame(pcm, reference, 120LL * 44100, 40 * kMp3Frame, kSettleFrames);
+    EXPECT_LE(std::fabs(shown * 44100.0 - static_cast<double>(landed)), kShownTimeSlack)
+        << "the time shown is not the sound's: landed at " << landed;
     // Parts change nothing: the same bytes reach the decoder.
     if (parts == 1) {
       whole = pcm;
@@ -150,6 +158,52 @@ TEST_F(StreamEndToEndTest, SeekToTheMiddlePlaysOnFromThereWithOneRangeRequest) {
       ASSERT_EQ(whole.size(), pcm.size());
       EXPECT_LE(maxDifference(pcm, whole, 0), kTolerance);
     }
+  }
+}
+
+TEST_F(StreamEndToEndTest, AVariableBitrateSeekBeyondWhatArrivedShowsTheTimeOfTheSound) {
+  // Frames of different lengths: where the seek lands is known only once
+  // the frames after it have been counted to the end of the file.
+  Clip const& clip = TestMedia::vbrSweep();
+  std::vector<float> const& reference = referenceDecode(clip);
+  for (int parts : {1, 3}) {
+    SCOPED_TRACE(std::to_string(parts) + " part(s)");
+    _server.clearLog();
+    std::string name = "vbrseek" + std::to_string(parts);
+    Urls urls = serve(clip, name, parts);
+    // The bytes holding the middle come slowly, so they have not arrived
+    // when the seek asks for them, and the restarted transfer takes a while.
+    Standin::Fault slow;
+    slow.count = 2;
+    slow.dripBytes = 4 * 1024;
+    slow.dripInterval = std::chrono::milliseconds(50);
+    _server.setFault(pathHolding(name, clip, parts, clip.bytes.size() / 2), slow);
+    auto data = stream(urls);
+    auto item = PlaybackItem::create(data);
+    std::vector<char> out(4096);
+    int played = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (played < 20 * 4096 && std::chrono::steady_clock::now() < deadline) {
+      int n = item->getUncompressedDataInto(out.data(), 4096);
+      played += n;
+      if (n == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    ASSERT_GT(played, 0);
+
+    testing::internal::CaptureStdout();
+    std::vector<float> pcm = seekAndPull(item, 15.0f, 0.5f);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(1u, rangeRequests().size()) << "the seek was placed by estimate";
+    // By the song's end the whole file has arrived and the time is placed:
+    // taken back to the first sample after the seek.
+    Base::MainQueue::runPending();
+    double const shown = static_cast<double>(item->currentTime()) -
+                         static_cast<double>(pcm.size() / 2) / 44100.0;
+    long long const landed = landingFrame(pcm, reference, 15LL * 44100, 40 * kMp3Frame, kSettleFrames);
+    ASSERT_GE(landed, 0);
+    EXPECT_LE(std::fabs(shown * 44100.0 - static_cast<double>(landed)), kShownTimeSlack)
+        << "landed at " << landed << ", shown " << shown * 44100.0;
+    EXPECT_EQ(pcm.size(), reference.size() - static_cast<size_t>(landed * 2));
   }
 }
 

@@ -249,12 +249,31 @@ std::vector<float> pullAll(boost::shared_ptr<PlaybackItem> const& item, int time
 }
 
 std::vector<float> seekAndPull(boost::shared_ptr<PlaybackItem> const& item, float seconds,
-                               float ratio) {
+                               float ratio, double* shownAtFirstSample) {
   item->setCurrentTime(seconds, ratio);
-  bool applied = Base::MainQueue::runUntil([&] { return item->currentTime() == seconds; },
-                                           std::chrono::seconds(30));
+  // The time lands on the target, then may move onto where the sound starts.
+  bool applied = Base::MainQueue::runUntil(
+      [&] { return std::fabs(item->currentTime() - seconds) < 0.5f; }, std::chrono::seconds(30));
   if (!applied) return std::vector<float>();
-  return pullAll(item, 120);
+  std::vector<float> samples;
+  if (shownAtFirstSample) {
+    // Two seconds of sound, then the time shown, taken back to the first
+    // sample after the seek.
+    std::vector<float> cycle(1024);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (samples.size() < 2 * 2 * 44100 && std::chrono::steady_clock::now() < deadline) {
+      int n = item->getUncompressedDataInto(reinterpret_cast<char*>(cycle.data()),
+                                            static_cast<int>(cycle.size() * sizeof(float)));
+      samples.insert(samples.end(), cycle.begin(), cycle.begin() + n / sizeof(float));
+      if (n == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    Base::MainQueue::runPending();
+    *shownAtFirstSample =
+        static_cast<double>(item->currentTime()) - static_cast<double>(samples.size() / 2) / 44100.0;
+  }
+  std::vector<float> const rest = pullAll(item, 120);
+  samples.insert(samples.end(), rest.begin(), rest.end());
+  return samples;
 }
 
 float maxDifference(std::vector<float> const& a, std::vector<float> const& b, size_t offset) {

@@ -53,9 +53,11 @@ std::vector<float> pullAll(boost::shared_ptr<PlaybackItem> const& item, int time
                            bool* finished = nullptr);
 
 // Moves the item to seconds, waits until the move has been applied (running
-// the main queue), then pulls the rest as pullAll does.
+// the main queue), then pulls the rest as pullAll does. With
+// shownAtFirstSample, also the time the item shows, after two seconds of
+// sound, taken back to the first sample after the seek (in seconds).
 std::vector<float> seekAndPull(boost::shared_ptr<PlaybackItem> const& item, float seconds,
-                               float ratio);
+                               float ratio, double* shownAtFirstSample = nullptr);
 
 // Largest absolute difference of a[i] and b[offset + i] over a's length
 // (b must be long enough).
