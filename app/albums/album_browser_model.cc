@@ -9,6 +9,12 @@ AlbumBrowserModel::AlbumBrowserModel(ItemFactory const& factory, QObject* parent
 
 void AlbumBrowserModel::setGroupings(Groupings const& groupings) {
   beginResetModel();
+  _previousPictures.clear();
+  for (AlbumItemPtr const& item : _items) {
+    if (!item) continue;
+    QImage const shown = item->shownPicture();
+    if (!shown.isNull()) _previousPictures[item->grouping().id()] = shown;
+  }
   _groupings = groupings;
   _items.clear();
   _items.resize(_groupings->size());
@@ -19,8 +25,11 @@ AlbumItem* AlbumBrowserModel::item(int row) const {
   if (row < 0 || static_cast<std::size_t>(row) >= _groupings->size()) return nullptr;
   AlbumItemPtr& item = _items[static_cast<std::size_t>(row)];
   if (!item) {
-    item = _factory((*_groupings)[static_cast<std::size_t>(row)]);
+    SongGrouping const& grouping = (*_groupings)[static_cast<std::size_t>(row)];
+    item = _factory(grouping);
     item->setRow(row);
+    auto const previous = _previousPictures.find(grouping.id());
+    if (previous != _previousPictures.end()) item->showMeanwhile(previous->second);
   }
   return item.get();
 }

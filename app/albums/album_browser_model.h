@@ -2,14 +2,18 @@
 // whole when the browser reloads (the grid is laid out anew then). The item
 // of a cell (its pictures) is made when the cell is first asked for, so a
 // list of thousands costs little until it is drawn; a single item's
-// picture changing redraws only its cell.
+// picture changing redraws only its cell. A new item of a grouping that had
+// a drawn cell before the reload shows the old cell's picture until its own
+// is made, so that a reload does not blank the covers in view.
 //
 // Main thread only.
 #ifndef TULK_APP_ALBUMS_ALBUM_BROWSER_MODEL_H_
 #define TULK_APP_ALBUMS_ALBUM_BROWSER_MODEL_H_
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QAbstractListModel>
@@ -43,6 +47,8 @@ class AlbumBrowserModel : public QAbstractListModel {
   ItemFactory _factory;
   Groupings _groupings;
   mutable std::vector<AlbumItemPtr> _items;
+  // The pictures of the previous list's drawn cells, by grouping id.
+  std::map<std::string, QImage> _previousPictures;
 };
 
 }  // namespace Tulk

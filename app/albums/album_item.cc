@@ -77,13 +77,18 @@ QImage AlbumItem::picture(int dimension) {
 
 bool AlbumItem::pictureIsCurrent() const { return _shownCurrent; }
 
+void AlbumItem::showMeanwhile(QImage const& picture) {
+  // Any picture made for this item, of any version, replaces it.
+  if (_pictureVersion < 0) _picture = picture;
+}
+
 void AlbumItem::makePicture(int dimension) {
   std::vector<PromisedImage::Image> images;
   for (boost::shared_ptr<PromisedImage> const& promise : _promises) {
     if (PromisedImage::Image const image = promise->image()) images.push_back(image);
   }
   if (images.empty() || !_maker) {
-    _picture = QImage();
+    // Nothing to make: a picture shown meanwhile stays until art arrives.
     _pictureVersion = _imageVersion;
     _pictureDimension = dimension;
     return;

@@ -64,6 +64,11 @@ class AlbumItem : public std::enable_shared_from_this<AlbumItem> {
   // Whether the picture last handed out was made from the art delivered now
   // at the size last asked for.
   bool pictureIsCurrent() const;
+  // The picture picture() hands out now, without asking for anything.
+  QImage const& shownPicture() const { return _picture; }
+  // Shows picture until the item's own is made (a new item for a grouping
+  // whose cell was drawn before).
+  void showMeanwhile(QImage const& picture);
 
   // Asks for the art at dimension pixels now, replacing earlier promises.
   void subscribe(int dimension);

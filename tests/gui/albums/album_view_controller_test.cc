@@ -319,5 +319,29 @@ TEST_F(AlbumViewControllerTest, TheStripBesideTheSongsShowsWholeCells) {
   EXPECT_EQ(second.left() - first.right() - 1, AlbumGridView::kCellSpacing);
 }
 
+TEST_F(AlbumViewControllerTest, AReloadKeepsTheCoversInViewWhileTheNewCellsMakeTheirs) {
+  playlist->groupings() = groupings({"A", "B", "C"});
+  controller->setBrowserPlaylist(playlist);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stash->requests.size() == 3u; }, 3000));
+  for (auto const& request : stash->requests) request.promise->deliver(RecordingStash::cover(Qt::red));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller->model()->item(1)->pictureIsCurrent(); }, 3000));
+  // A new list with one more grouping: the items are made anew and ask for
+  // their art again, which has not come yet when the grid is drawn.
+  bool shownAtReset = false;
+  bool blankForTheNewGrouping = false;
+  QObject::connect(controller->model(), &QAbstractItemModel::modelReset, controller.get(), [&] {
+    AlbumBrowserModel* model = controller->model();
+    shownAtReset = !model->item(1)->shownPicture().isNull();
+    blankForTheNewGrouping = model->item(3)->shownPicture().isNull();
+  });
+  playlist->groupings() = groupings({"A", "B", "C", "D"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller->model()->rowCount() == 4; }, 3000));
+  EXPECT_TRUE(shownAtReset);
+  EXPECT_TRUE(blankForTheNewGrouping);
+  QTest::qWait(100);
+  EXPECT_FALSE(controller->model()->item(1)->shownPicture().isNull())
+      << "drawn again before its art came back";
+}
+
 }  // namespace
 }  // namespace Tulk
