@@ -3,7 +3,8 @@
 # run it inside scripts/with-test-services.sh (an X server, a sound server
 # with null sinks). The demo window appears, the user signs in on the
 # stand-in's filled-in page, the library is stored, a song plays to the null
-# sink, quitting stops the stand-in. Optionally saves a screenshot on the way.
+# sink and is announced to the Last.fm stand-in, quitting stops the stand-in.
+# Optionally saves a screenshot on the way.
 #
 # Usage: scripts/demo-smoke.sh [BUILD_DIR] [SCREENSHOT.png]
 #   (default build/debug-asan). TULK_DEMO_SMOKE_PLAY=0 leaves out the
@@ -69,6 +70,14 @@ if [ "${TULK_DEMO_SMOKE_PLAY:-1}" = 1 ]; then
     sleep 0.25
   done
   [ -n "$played" ] || fail "no song played"
+  # The demo's Last.fm user hears of the song, signed as Last.fm checks.
+  announced=
+  for _ in $(seq 1 80); do
+    if grep -q '^lastfm track.updateNowPlaying$' "$demo/run/standin.log"; then announced=1; break; fi
+    sleep 0.25
+  done
+  [ -n "$announced" ] || fail "the playing song was not announced to Last.fm"
+  ! grep -q 'bad-signature' "$demo/run/standin.log" || fail "a Last.fm call had a wrong signature"
 fi
 if [ -n "$shot" ]; then
   # The preferences window aside, so that the main window shows.

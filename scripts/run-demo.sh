@@ -25,13 +25,16 @@ if [ "${TULK_DEMO_INNER:-}" != 1 ]; then
   mkdir -p "$demo/config" "$demo/data" "$demo/cache" "$demo/clips" "$demo/run"
   chmod 700 "$demo/run"
   # The songs' audio: a few tunes, each a chord that changes, made once.
-  if [ ! -s "$demo/clips/clips.txt" ]; then
+  # Each lasts over 30 s, the shortest song Last.fm takes (older demo
+  # folders with shorter clips get new ones).
+  if [ ! -s "$demo/clips/clips.txt" ] || awk '$2 < 30000 { short = 1 } END { exit !short }' \
+      "$demo/clips/clips.txt"; then
     echo "Making the demo's songs (once)..." >&2
     roots=(220 247 262 294 330 349 392 440)
     : > "$demo/clips/clips.tmp"
     for i in "${!roots[@]}"; do
       f=${roots[$i]}
-      seconds=$((24 + i * 2))
+      seconds=$((32 + i * 2))
       name=clip-$i.mp3
       sox -n -r 44100 -c 2 -t wav - synth "$seconds" sine "$f" sine $((f * 5 / 4)) \
           sine $((f * 3 / 2)) tremolo 2 40 fade q 1 "$seconds" 2 vol 0.35 2>/dev/null |
@@ -73,13 +76,28 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 if [ -z "$ready" ]; then echo "the stand-in did not start (see $demo/run/standin.log)" >&2; exit 1; fi
-read -r _ base music_host client_key _ <<< "$ready"
+read -r _ base music_host client_key lastfm_host lastfm_key lastfm_secret lastfm_user lastfm_session \
+  <<< "$ready"
 if [ -n "${TULK_DEMO_READY:-}" ]; then echo "$base" > "$TULK_DEMO_READY"; fi
 
+# The stand-in's Last.fm: its shared secret in the keyring, where Tulk reads
+# it for the API key of the settings; and on the demo's first run, the demo's
+# Last.fm user signed in, so that the songs played are scrobbled from the
+# start (switching Last.fm off in the preferences stays off).
+printf %s "$lastfm_secret" |
+  secret-tool store --label="Tulk Last.fm API" service com.corvel.tulk.lastfm-api \
+    account "$lastfm_key" || echo "the Last.fm secret could not be stored" >&2
+if [ ! -e "$XDG_DATA_HOME/demo-lastfm-signed-in" ]; then
+  printf %s "$lastfm_session" |
+    secret-tool store --label="Tulk Last.fm" service com.corvel.tulk.lastfm \
+      account "$lastfm_user" && touch "$XDG_DATA_HOME/demo-lastfm-signed-in"
+fi
+
 # Point Tulk at the stand-in: the host settings in the demo's settings file.
-python3 - "$XDG_CONFIG_HOME/Tulk/settings.json" "$base" "$music_host" "$client_key" <<'PY'
+python3 - "$XDG_CONFIG_HOME/Tulk/settings.json" "$base" "$music_host" "$client_key" \
+  "http://$lastfm_host" "$lastfm_key" <<'PY'
 import json, os, sys
-path, base, music, key = sys.argv[1:]
+path, base, music, key, lastfm, lastfm_key = sys.argv[1:]
 os.makedirs(os.path.dirname(path), exist_ok=True)
 try:
     settings = json.load(open(path))
@@ -91,6 +109,8 @@ settings.update({
     "GoogleMusicCookieDomain": "127.0.0.1",
     "GoogleMusicClientKey": key,
     "ReachabilityHost": "127.0.0.1",
+    "LastFmServiceHost": lastfm,
+    "LastFmApiKey": lastfm_key,
 })
 tmp = path + ".tmp"
 json.dump(settings, open(tmp, "w"), indent=1)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/md5.h"
 #include "standin/demo_account.h"
 #include "standin/standin_lastfm.h"
 #include "standin/standin_music_service.h"
@@ -32,8 +33,13 @@ char const kUsage[] =
     "  --help             this text\n"
     "\n"
     "Once serving, one line goes to standard output:\n"
-    "  ready BASE_URL MUSIC_HOST CLIENT_KEY LASTFM_HOST\n"
-    "and then each request served to standard error (method and path).\n";
+    "  ready BASE_URL MUSIC_HOST CLIENT_KEY LASTFM_HOST LASTFM_API_KEY LASTFM_SECRET\n"
+    "        LASTFM_USER LASTFM_SESSION\n"
+    "(one line; the Last.fm values are the stand-in's own: its API key and shared\n"
+    "secret, and a session of the demo's Last.fm user that exists from the start;\n"
+    "its authorisation page grants every token to that user). Then each request\n"
+    "served goes to standard error (method and path), and each Last.fm call as\n"
+    "\"lastfm METHOD\" (with \" bad-signature\" when its signature is wrong).\n";
 
 volatile sig_atomic_t gStop = 0;
 
@@ -101,20 +107,31 @@ int main(int argc, char* argv[]) {
   config.prefillPassword = password;
   Standin::MusicService service(server, config);
   Standin::LastFm lastFm(server);
+  std::string const lastFmUser = "demo";
+  std::string const lastFmSession = Tulk::md5Hex("demo-session:" + lastFmUser).substr(0, 32);
+  lastFm.addSession(lastFmSession, lastFmUser);
+  lastFm.serveAuthorisationPage(lastFmUser);
   Standin::DemoAccount const account = Standin::makeDemoAccount(host, clips.size());
   Standin::serveDemoAccount(account, clips, server, service, lastFm);
 
   signal(SIGINT, stop);
   signal(SIGTERM, stop);
   std::cout << "ready " << server.baseUrl() << " " << host << " " << config.clientKey << " "
-            << lastFm.apiHost() << std::endl;
+            << lastFm.apiHost() << " " << Standin::LastFm::kApiKey << " "
+            << Standin::LastFm::kSecret << " " << lastFmUser << " " << lastFmSession << std::endl;
   // Each request, as it is served, on standard error (method and path).
   std::size_t logged = 0;
+  std::size_t loggedCalls = 0;
   while (!gStop) {
     usleep(200000);
     std::vector<Standin::RecordedRequest> const requests = server.requests();
     for (; logged < requests.size(); ++logged)
       std::cerr << requests[logged].method << " " << requests[logged].path << std::endl;
+    std::vector<Standin::LastFm::Call> const calls = lastFm.calls();
+    for (; loggedCalls < calls.size(); ++loggedCalls) {
+      std::cerr << "lastfm " << calls[loggedCalls].method
+                << (calls[loggedCalls].signatureValid ? "" : " bad-signature") << std::endl;
+    }
   }
   return 0;
 }

@@ -78,6 +78,29 @@ std::string LastFm::authorize(std::string const& token,
   return Tulk::md5Hex("session:" + token).substr(0, 32);
 }
 
+void LastFm::addSession(std::string const& key, std::string const& user) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _sessions[key] = user;
+}
+
+void LastFm::serveAuthorisationPage(std::string const& user) {
+  _server.route("GET", "/api/auth/",
+                [this, user](httplib::Request const& request, httplib::Response& response) {
+                  std::string const token = request.get_param_value("token");
+                  if (token.empty()) {
+                    response.status = 400;
+                    response.set_content("No token.", "text/plain");
+                    return;
+                  }
+                  authorize(token, user);
+                  response.set_content(
+                      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Last.fm"
+                      "</title></head><body><p>Access granted. You may go back to Tulk now."
+                      "</p></body></html>",
+                      "text/html; charset=utf-8");
+                });
+}
+
 std::vector<std::string> LastFm::tokensIssued() const {
   std::lock_guard<std::mutex> lock(_mutex);
   return _tokens;

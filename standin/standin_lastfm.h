@@ -56,6 +56,12 @@ class LastFm {
   // made here and returned.
   std::string authorize(std::string const& token, std::string const& user);
   std::vector<std::string> tokensIssued() const;
+  // A session that exists from the start (a user already signed in).
+  void addSession(std::string const& key, std::string const& user);
+  // Serves the authorisation page at "/api/auth/" (GET): opening it with a
+  // "token" grants that token to user at once, as a user who allows access
+  // would; the page says so.
+  void serveAuthorisationPage(std::string const& user);
 
   void addAlbum(std::string const& artist, std::string const& album,
                 Images const& images);

@@ -10,7 +10,6 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -78,7 +77,7 @@ PreferencesWindow::PreferencesWindow(SettingsObserver* settings, QWidget* parent
       _tabView(new QStackedWidget(this)),
       _lastFmPane(makeContainer(nullptr, "lastFmPane")),
       _shortcutsPane(makeContainer(nullptr, "shortcutsPane")),
-      _fade(new QPropertyAnimation(this, "windowOpacity", this)),
+      _fader(new WindowFader(this)),
       _resize(new QPropertyAnimation(this, "geometry", this)) {
   setObjectName("preferencesWindow");
   setWindowTitle(tr("Preferences"));
@@ -106,7 +105,6 @@ PreferencesWindow::PreferencesWindow(SettingsObserver* settings, QWidget* parent
   // The window's height follows the pane shown, not the tallest pane.
   layout->setSizeConstraint(QLayout::SetNoConstraint);
   _tabView->setMinimumSize(1, 1);
-  _fade->setDuration(kFadeMillis);
   _resize->setDuration(200);
   resize(440, 320);
 }
@@ -235,34 +233,9 @@ void PreferencesWindow::selectTabViewItemAtIndex(int index) {
   gResizedOnce = true;
 }
 
-void PreferencesWindow::showWindow() {
-  if (_windowVisible && windowOpacity() >= 1.0 && isVisible()) {
-    raise();
-    activateWindow();
-    return;
-  }
-  _fade->stop();
-  setWindowOpacity(0.0);
-  QWidget::show();
-  _fade->setStartValue(0.0);
-  _fade->setEndValue(1.0);
-  _fade->start();
-  _windowVisible = true;
-  raise();
-  activateWindow();
-}
+void PreferencesWindow::showWindow() { _fader->fadeIn(); }
 
-void PreferencesWindow::hideWindow() {
-  _windowVisible = false;
-  _fade->stop();
-  _fade->setStartValue(windowOpacity());
-  _fade->setEndValue(0.0);
-  _fade->start();
-  QPointer<PreferencesWindow> self(this);
-  QTimer::singleShot(kFadeMillis, this, [self] {
-    if (self && !self->_windowVisible) self->QWidget::hide();
-  });
-}
+void PreferencesWindow::hideWindow() { _fader->fadeOut(); }
 
 void PreferencesWindow::closeEvent(QCloseEvent* event) {
   if (!_setUp) {

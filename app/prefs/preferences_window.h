@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/prefs/window_fader.h"
+
 class QAction;
 class QActionGroup;
 class QComboBox;
@@ -32,7 +34,7 @@ class PreferencesWindow : public QWidget {
 
  public:
   enum Pane { Accounts = 0, General = 1, LastFm = 2, Shortcuts = 3 };
-  static constexpr int kFadeMillis = 250;
+  static constexpr int kFadeMillis = WindowFader::kFadeMilliseconds;
 
   explicit PreferencesWindow(SettingsObserver* settings, QWidget* parent = nullptr);
   ~PreferencesWindow() override;
@@ -56,8 +58,7 @@ class PreferencesWindow : public QWidget {
   // Fades out and leaves the screen a quarter second later, unless shown
   // again meanwhile.
   void hideWindow();
-  bool windowVisible() const { return _windowVisible; }
-  void setWindowVisible(bool visible) { _windowVisible = visible; }
+  bool windowVisible() const { return _fader->visible(); }
 
   // The accounts pane's sign-in button.
   QPushButton* connectButton() const { return _connectButton; }
@@ -94,9 +95,8 @@ class PreferencesWindow : public QWidget {
   QComboBox* _themeChooser = nullptr;
   QWidget* _lastFmPane;
   QWidget* _shortcutsPane;
-  QPropertyAnimation* _fade;
+  WindowFader* _fader;
   QPropertyAnimation* _resize;
-  bool _windowVisible = false;
   bool _setUp = false;
 };
 

@@ -1,15 +1,54 @@
 #include "app/shell/app.h"
 
+#include <map>
+#include <memory>
 #include <mutex>
 
-#include "app/shell/web_login_window.h"
+#include <boost/weak_ptr.hpp>
 #include <json/value.h>
 
+#include "app/shell/web_login_window.h"
+#include "core/app/last_fm_settings.h"
 #include "core/googleplay/google_music_settings.h"
 #include "core/linux/secret_service_keychain.h"
 #include "core/linux/settings_file_preferences.h"
 
 namespace Tulk {
+
+namespace {
+
+std::string stringSetting(SettingsFilePreferences& preferences, char const* key) {
+  Json::Value const stored = preferences.valueForKey(key);
+  return stored.isString() ? stored.asString() : std::string();
+}
+
+// The shared secret of an API key, read from the keychain once per key.
+class LastFmSecrets {
+ public:
+  explicit LastFmSecrets(boost::weak_ptr<IKeychain> const& keychain) : _keychain(keychain) {}
+
+  std::string secretFor(std::string const& apiKey) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    auto const found = _secrets.find(apiKey);
+    if (found != _secrets.end()) return found->second;
+    std::string secret;
+    if (boost::shared_ptr<IKeychain> const keychain = _keychain.lock()) {
+      if (keychain->userName(App::kLastFmApiKeychainService) == apiKey)
+        secret = keychain->password(App::kLastFmApiKeychainService);
+    }
+    _secrets[apiKey] = secret;
+    return secret;
+  }
+
+ private:
+  boost::weak_ptr<IKeychain> const _keychain;
+  std::mutex _mutex;
+  std::map<std::string, std::string> _secrets;
+};
+
+}  // namespace
+
+char const App::kLastFmApiKeychainService[] = "com.corvel.tulk.lastfm-api";
 
 boost::shared_ptr<App> const& App::instance() {
   static boost::shared_ptr<App> app;
@@ -51,6 +90,28 @@ App::App(boost::shared_ptr<SettingsFilePreferences> const& preferences,
           colon == std::string::npos ? "https" : settings.serviceHost.substr(0, colon);
       settings.signInPage = scheme + "://" + settings.musicHost + "/";
     }
+    return settings;
+  });
+  auto const secrets = std::make_shared<LastFmSecrets>(keychain);
+  setLastFmSettingsSource([weak, secrets] {
+    LastFmSettings settings;
+    boost::shared_ptr<SettingsFilePreferences> const preferences = weak.lock();
+    if (!preferences) return settings;
+    std::string const host = stringSetting(*preferences, "LastFmServiceHost");
+    std::string::size_type const colon = host.find("://");
+    std::string const scheme = colon == std::string::npos ? std::string() : host.substr(0, colon);
+    // Web addresses only: the host also goes to the desktop's opener.
+    if ((scheme == "http" || scheme == "https") && colon + 3 < host.size()) {
+      std::string address = host.substr(colon + 3);
+      while (!address.empty() && address.back() == '/') address.pop_back();
+      if (!address.empty() && address.find_first_of("/?#@") == std::string::npos) {
+        settings.scheme = scheme;
+        settings.apiHost = address;
+        settings.authHost = address;
+      }
+    }
+    settings.apiKey = stringSetting(*preferences, "LastFmApiKey");
+    if (!settings.apiKey.empty()) settings.sharedSecret = secrets->secretFor(settings.apiKey);
     return settings;
   });
 }

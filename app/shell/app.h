@@ -7,6 +7,13 @@
 // One instance per process, made by instance() before the interface
 // starts and installed as the IApp instance.
 //
+// The services' addresses come from the settings file when set there (a
+// stand-in, the demo); otherwise the real services' hold. For Last.fm:
+// "LastFmServiceHost" ("scheme://host[:port]") moves the web service and the
+// authorisation page, "LastFmApiKey" is the program's API key, and its
+// shared secret is kept in the keychain item kLastFmApiKeychainService
+// whose user name is that key (never in the settings file).
+//
 // Thread safety: as LinuxApp. instance() from any thread.
 #ifndef TULK_APP_SHELL_APP_H_
 #define TULK_APP_SHELL_APP_H_
@@ -19,6 +26,8 @@ namespace Tulk {
 
 class App : public LinuxApp {
  public:
+  static char const kLastFmApiKeychainService[];
+
   // The process-wide object over the user's settings file and keyring,
   // made on the first call (safe against concurrent first calls) and
   // installed as the IApp instance.

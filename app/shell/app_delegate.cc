@@ -31,13 +31,16 @@
 #include "app/shell/launch_announcements.h"
 #include "app/shell/launch_counter.h"
 #include "app/shell/main_window.h"
+#include "app/shell/scaled_document_view.h"
 #include "app/shell/settings_observer.h"
 #include "app/shell/sidebar_pane.h"
 #include "app/sidebar/collection_panes.h"
 #include "app/shell/sidebar_pane_layout.h"
+#include "app/shell/whats_new_window.h"
 #include "app/table/search_field.h"
 #include "app/table/song_list_controller.h"
 #include "app/table/song_table_pane.h"
+#include "app/table/song_table_view.h"
 #include "core/contracts/i_service.h"
 #include "core/app/service_manager.h"
 #include "core/contracts/url_opener.h"
@@ -55,6 +58,7 @@ namespace {
 AppDelegate* gSharedDelegate = nullptr;
 
 char const kContactPage[] = "https://corvel.example.com/contact";
+char const kPellumStorePage[] = "https://corvel.example.com/pellum/store";
 
 }  // namespace
 
@@ -83,6 +87,7 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
       _sessionEvents(sessionEvents ? sessionEvents : new DBusSessionEvents(this)),
       _mainWindow(new MainWindow(_settings)),
       _preferences(new PreferencesWindow(_settings)),
+      _whatsNew(new WhatsNewWindow),
       _announcements(new LaunchAnnouncements(this)),
       _lastFm(new LastFmController(boost::shared_ptr<IKeychain>(), this)) {
   gSharedDelegate = this;
@@ -94,9 +99,13 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
   connect(_preferences, &PreferencesWindow::connectClicked, this,
           &AppDelegate::connectOrDisconnect);
   connect(_preferences, &PreferencesWindow::themeChanged, this, &AppDelegate::themeChanged);
+  _whatsNew->documentView()->setScaleDelegate(&AppDelegate::documentViewWillChangeScale);
+  connect(_whatsNew, &WhatsNewWindow::pellumLinkClicked, this, &AppDelegate::openPellumLink);
   // The song table, its search field and song count.
   SongTablePane* songs = new SongTablePane;
   SearchField* search = new SearchField;
+  // The keyboard goes to the table (Space plays), not to the search field.
+  songs->setFocusProxy(songs->table());
   _mainWindow->setSongTableWidget(songs);
   _mainWindow->setSearchField(search);
   _mainWindow->setSongCountWidget(songs->countLabel());
@@ -128,6 +137,7 @@ AppDelegate::~AppDelegate() {
   if (_playbackBridge && PlaybackUiBridge::installed() == _playbackBridge) {
     PlaybackUiBridge::install(boost::shared_ptr<IPlaybackUiBridge>());
   }
+  delete _whatsNew;
   delete _preferences;
   delete _mainWindow;
 }
@@ -198,6 +208,8 @@ void AppDelegate::buildMenus() {
   item(window, tr("Equalizer"), "equaliserMenuItem", QKeySequence("Ctrl+Alt+E"))->setCheckable(true);
 
   QMenu* help = bar->addMenu(tr("&Help"));
+  QAction* whatsNew = item(help, tr("What's New in Tulk"), "whatsNewMenuItem", QKeySequence());
+  connect(whatsNew, &QAction::triggered, this, &AppDelegate::doShowWhatsNew);
   QAction* feedback = item(help, tr("Send Feedback"), "feedbackMenuItem", QKeySequence());
   connect(feedback, &QAction::triggered, this, [] { openUrl(kContactPage); });
   connect(_mainWindow->feedbackButton(), &QPushButton::clicked, this,
@@ -377,6 +389,21 @@ void AppDelegate::settingsPressed(bool on) {
     _preferences->hideWindow();
   }
 }
+
+void AppDelegate::doShowWhatsNew() {
+  // Floating: above the other windows.
+  _whatsNew->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  _whatsNew->show();
+  _whatsNew->raise();
+  _whatsNew->activateWindow();
+}
+
+void AppDelegate::openPellumLink() {
+  _whatsNew->hide();
+  openUrl(kPellumStorePage);
+}
+
+double AppDelegate::documentViewWillChangeScale(double) { return 1.02; }
 
 void AppDelegate::themeChanged() {
   // The new theme is read again and every view repaints in it.

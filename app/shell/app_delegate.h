@@ -37,6 +37,7 @@ class PreferencesWindow;
 class SessionEvents;
 class SettingsObserver;
 class SongListController;
+class WhatsNewWindow;
 
 class AppDelegate : public QObject {
   Q_OBJECT
@@ -71,6 +72,7 @@ class AppDelegate : public QObject {
   LastFmController* lastFmController() const { return _lastFm; }
   // Made when launching has finished; null before.
   EqualiserWindow* equaliserWindow() const { return _equaliser; }
+  WhatsNewWindow* whatsNewWindow() const { return _whatsNew; }
   SettingsObserver* settings() const { return _settings; }
   // The song table's controller (the table, its search and count).
   SongListController* songList() const { return _songList; }
@@ -89,6 +91,14 @@ class AppDelegate : public QObject {
   void settingsPressed(bool on);
   // Re-applies the visual theme after the choice changed.
   void themeChanged();
+  // Help > What's New: the What's New window, floating, to the front.
+  void doShowWhatsNew();
+  // The What's New window leaves the screen and Pellum's store page opens
+  // in the default browser.
+  void openPellumLink();
+  // The scale the What's New document view takes for any scale asked for:
+  // it stays at 102 %.
+  static double documentViewWillChangeScale(double requested);
 
  signals:
   // After the theme choice changed; the look of the windows follows.
@@ -109,6 +119,7 @@ class AppDelegate : public QObject {
   SessionEvents* _sessionEvents;
   MainWindow* _mainWindow;
   PreferencesWindow* _preferences;
+  WhatsNewWindow* _whatsNew;
   LaunchAnnouncements* _announcements;
   SongListController* _songList;
   LastFmController* _lastFm;

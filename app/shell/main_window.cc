@@ -448,6 +448,13 @@ void MainWindow::frameResized() {
 
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    // The keyboard goes to the album browser when it shows, else to the
+    // song list (Space plays), whenever the window becomes active.
+    QWidget* const list =
+        _albumSplitView->positionOfDivider() > 1 ? _albumBrowser.data() : _songTable.data();
+    if (list && list->isVisible()) list->setFocus(Qt::ActiveWindowFocusReason);
+  }
   if (event->type() != QEvent::WindowStateChange) return;
   if (isFullScreen())
     enterFullScreenLayout();

@@ -187,6 +187,10 @@ TEST_F(LaunchTest, FirstLaunchSignsInOnThePageAndTheNextFromTheKeychain) {
   EXPECT_EQ(service->formSignIns(), 1) << "without the form";
   EXPECT_EQ(visibleWindowNamed("webLoginWindow"), nullptr);
   service->releasePages();
+  // The refresh ends before the program and the service go: its requests
+  // must not run on into the end of the process.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !app->sessionManager()->busy().value(); }, 30000));
+  QTest::qWait(200);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "app/shell/main_window.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -200,6 +202,46 @@ TEST_F(MainWindowTest, TheAlbumSplitViewAppliesItsDividerOnce) {
   view.setPositionOfDivider(1000, false);
   EXPECT_EQ(view.leftPane()->width(), 999);
   EXPECT_EQ(view.rightPane()->x(), 1001);
+}
+
+TEST_F(MainWindowTest, BecomingActiveGivesTheKeyboardToTheListShown) {
+  QLineEdit* search = new QLineEdit;
+  QListWidget* songs = new QListWidget;
+  QListWidget* albums = new QListWidget;
+  window->setSearchField(search);
+  window->setSongTableWidget(songs);
+  window->setAlbumBrowserWidget(albums);
+  window->albumSplitView()->setPositionOfDivider(0, false);
+  QWidget other;
+  other.resize(100, 100);
+  auto activate = [](QWidget* w) {
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+  };
+  struct Case {
+    char const* name;
+    double divider;
+    QWidget* focused;
+  };
+  double const fullWidth = -1;  // the split view's width
+  Case const cases[] = {
+      {"the song list alone", 0, songs},
+      {"a column of albums beside the songs", 130, albums},
+      {"the albums filling the area", fullWidth, albums},
+      {"the song list alone again", 0, songs},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    AlbumSplitView* split = window->albumSplitView();
+    split->setPositionOfDivider(c.divider == fullWidth ? split->width() : c.divider, false);
+    ASSERT_TRUE(activate(&other));
+    ASSERT_TRUE(activate(window.get()));
+    EXPECT_EQ(QApplication::focusWidget(), c.focused);
+    // The user moves to the search field; the next activation moves back.
+    search->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), search);
+  }
 }
 
 }  // namespace

@@ -144,12 +144,12 @@ TEST_F(StartUpTest, DefaultsTableWithTheShortcutsAndWithoutTheTwoUnregisteredKey
   };
   Case const cases[] = {
       // Shortcuts are stored as key and modifiers in one number (Super+Shift).
-      {"ShortcutThumbsUp", int(Qt::META | Qt::SHIFT | Qt::Key_T)},
-      {"ShortcutThumbsDown", int(Qt::META | Qt::SHIFT | Qt::Key_G)},
-      {"ShortcutPlayPause", int(Qt::META | Qt::SHIFT | Qt::Key_P)},
-      {"ShortcutNext", int(Qt::META | Qt::SHIFT | Qt::Key_N)},
-      {"ShortcutPrevious", int(Qt::META | Qt::SHIFT | Qt::Key_B)},
-      {"ShortcutJumpToCurrent", int(Qt::META | Qt::SHIFT | Qt::Key_C)},
+      {"ShortcutThumbsUp", (Qt::META | Qt::SHIFT | Qt::Key_T).toCombined()},
+      {"ShortcutThumbsDown", (Qt::META | Qt::SHIFT | Qt::Key_G).toCombined()},
+      {"ShortcutPlayPause", (Qt::META | Qt::SHIFT | Qt::Key_P).toCombined()},
+      {"ShortcutNext", (Qt::META | Qt::SHIFT | Qt::Key_N).toCombined()},
+      {"ShortcutPrevious", (Qt::META | Qt::SHIFT | Qt::Key_B).toCombined()},
+      {"ShortcutJumpToCurrent", (Qt::META | Qt::SHIFT | Qt::Key_C).toCombined()},
       {"ShowShareButton", true},              {"VisualTheme", "ThemeCocoa"},
       {"volume", 100},                        {"AlbumCellSize", 100},
       {"SingleSongLoopPossible", Json::Value()},

@@ -1,0 +1,308 @@
+// Launching the desktop program with a stored 50,000-song library: from the
+// moment the process starts until its main window is on screen with the
+// song table holding every stored song (the service holds back its first
+// page, so the songs shown are the stored ones), and the resident memory
+// of that process.
+//
+// The launched process is this program again with --window-child: the
+// program's own start-up (runTulk, as `tulk` runs it), signing in with the
+// cookies in the desktop keyring, its settings, data and caches in a folder
+// of this run. Baseline, in the same run: the core's own restart, the
+// restart benchmark's child (restart_bench --restart-child, next to this
+// program) on the same stored library: the window's cost is the difference.
+//
+// Run it inside scripts/with-test-services.sh (an X server, the keyring).
+// Counters: window_s, core_s and added_s (their difference, goal 0.3);
+// goal_window_s 1; rss_mb (resident after 3 s of settling), peak_rss_mb,
+// goal_rss_mb 150; met_added, met_window, met_rss (1 met, 0 not).
+//
+//   scripts/with-test-services.sh build/release/bench/launch_bench
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <benchmark/benchmark.h>
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <QAbstractItemModel>
+#include <QTimer>
+#include <QWindow>
+
+#include <boost/filesystem.hpp>
+#include <boost/make_shared.hpp>
+
+#include "app/shell/app_delegate.h"
+#include "app/shell/main_window.h"
+#include "app/shell/tulk_main.h"
+#include "app/table/song_table_view.h"
+#include "core/base/global_locale.h"
+#include "core/base/main_queue.h"
+#include "core/googleplay/google_music_settings.h"
+#include "core/googleplay/google_play_service.h"
+#include "core/googleplay/google_play_session_impl.h"
+#include "core/linux/secret_service_keychain.h"
+#include "core/linux/xdg_folders.h"
+#include "core/model/library_schema.h"
+#include "core/model/session_manager.h"
+#include "core/store/document.h"
+#include "standin/standin_music_service.h"
+#include "standin/standin_server.h"
+#include "tests/support/fake_app.h"
+#include "tests/support/scripted_web_window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+std::size_t const kSongs = 50000;
+double const kGoalAddedSeconds = 0.3;
+double const kGoalWindowSeconds = 1.0;
+double const kGoalMegabytes = 150.0;
+char const kCookieService[] = "com.corvel.tulk.account.googlemusic-cookies";
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A "VmHWM:" (peak) or "VmRSS:" (now) figure of this process, in megabytes.
+double residentMegabytes(char const* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  std::size_t const length = std::strlen(field);
+  while (std::getline(status, line)) {
+    if (line.compare(0, length, field) == 0) return std::atof(line.c_str() + length) / 1024.0;
+  }
+  return 0;
+}
+
+// The launched program: reports "shown <songs> <peak MB>" once the main
+// window is exposed with every stored song in its table, then "settled
+// <resident MB> <peak MB>" 3 s later, and ends.
+void windowChild(int& argc, char** argv) {
+  Tulk::runTulk(argc, argv, [](Tulk::AppDelegate& delegate) {
+    Tulk::MainWindow* const window = delegate.mainWindow();
+    QTimer* const poll = new QTimer(window);
+    poll->setInterval(2);
+    QObject::connect(poll, &QTimer::timeout, window, [window, poll] {
+      Tulk::SongTableView* const table = window->findChild<Tulk::SongTableView*>();
+      QWindow* const handle = window->windowHandle();
+      if (!table || !table->model() || !handle || !handle->isExposed() || !table->isVisible())
+        return;
+      int const rows = table->model()->rowCount();
+      if (rows < int(kSongs)) return;
+      poll->stop();
+      std::printf("shown %d %.1f\n", rows, residentMegabytes("VmHWM:"));
+      std::fflush(stdout);
+      QTimer::singleShot(3000, [] {
+        std::printf("settled %.1f %.1f\n", residentMegabytes("VmRSS:"),
+                    residentMegabytes("VmHWM:"));
+        std::fflush(stdout);
+        std::_Exit(0);
+      });
+    });
+    poll->start();
+  });
+}
+
+struct ChildRun {
+  double seconds = 0;  // from the start until its "shown" line
+  std::size_t count = 0;
+  double shownPeak = 0;
+  double settledResident = 0;
+  double settledPeak = 0;
+};
+
+// Starts a program with one argument, reads its report, ends it if it
+// outlives its report.
+ChildRun runChild(std::string const& program, std::string const& argument) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) std::abort();
+  Clock::time_point const start = Clock::now();
+  pid_t const pid = fork();
+  if (pid == 0) {
+    dup2(pipeEnds[1], STDOUT_FILENO);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  ChildRun run;
+  FILE* report = fdopen(pipeEnds[0], "r");
+  char line[256];
+  while (std::fgets(line, sizeof line, report)) {
+    if (std::strncmp(line, "shown ", 6) == 0) {
+      run.seconds = secondsSince(start);
+      std::sscanf(line + 6, "%zu %lf", &run.count, &run.shownPeak);
+      run.settledPeak = run.shownPeak;
+    } else if (std::strncmp(line, "settled ", 8) == 0) {
+      // The core's child reports its peak only; the window's both.
+      double first = 0, second = 0;
+      int const read = std::sscanf(line + 8, "%lf %lf", &first, &second);
+      run.settledResident = first;
+      run.settledPeak = read == 2 ? second : first;
+    }
+  }
+  std::fclose(report);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return run;
+}
+
+// The restart benchmark's setup file: one value per line, the cookie
+// document (which may span lines) the rest of the file.
+void writeCoreSetup(std::string const& path, Tulk::GoogleMusicSettings const& settings,
+                    std::string const& dataDirectory, std::string const& account,
+                    std::string const& cookies) {
+  std::ofstream out(path);
+  out << settings.serviceHost << '\n' << settings.musicHost << '\n' << settings.cookieDomain
+      << '\n' << settings.clientKey << '\n' << settings.signInPage << '\n' << dataDirectory
+      << '\n' << account << '\n' << cookies;
+}
+
+// The program's settings file pointing at the stand-in, as after a first
+// run (no first-run preferences, no launch announcement).
+void writeProgramSettings(Tulk::GoogleMusicSettings const& settings) {
+  Json::Value file(Json::objectValue);
+  file["GoogleMusicServiceHost"] = settings.serviceHost;
+  file["GoogleMusicHost"] = settings.musicHost;
+  file["GoogleMusicCookieDomain"] = settings.cookieDomain;
+  file["GoogleMusicClientKey"] = settings.clientKey;
+  file["ReachabilityHost"] = "127.0.0.1";
+  file["NotFirstRun"] = true;
+  file["AppleRemoteVersionRan"] = true;
+  file["RunCount"] = 1;
+  boost::filesystem::create_directories(Tulk::XdgFolders::configDirectory());
+  std::ofstream out(Tulk::XdgFolders::configDirectory() + "/settings.json");
+  out << Json::writeString(Json::StreamWriterBuilder(), file);
+}
+
+void BM_LaunchToWindow(benchmark::State& state) {
+  boost::filesystem::path const folder =
+      boost::filesystem::temp_directory_path() /
+      boost::filesystem::unique_path("tulk-launch-bench-%%%%-%%%%");
+  // The launched programs' folders (inherited by the children).
+  setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+  std::string const dataDirectory = Tulk::XdgFolders::applicationSupportDirectory();
+  boost::filesystem::create_directories(dataDirectory);
+
+  Base::initGlobalLocale();
+  Standin::Server server;
+  Standin::MusicService music(server, Standin::MusicServiceConfig());
+  music.setLibrary(Standin::MusicService::makeLibrary(kSongs), 1000);
+  music.addPlaylist("pl-1", "Road", {"song-1", "song-2", "song-3"});
+  Tulk::GoogleMusicSettings settings;
+  settings.serviceHost = server.baseUrl();
+  settings.musicHost = music.config().musicHost;
+  settings.cookieDomain = music.config().cookieDomain;
+  settings.clientKey = music.config().clientKey;
+  settings.signInPage = server.url("/");
+  Tulk::setGoogleMusicSettingsSource([settings] { return settings; });
+  Tulk::ScriptedBrowser::Script script;
+  script.email = "bench@example.com";
+  script.password = music.config().password;
+  auto browser = boost::make_shared<Tulk::ScriptedBrowser>(script);
+
+  // The first sign-in fills the account's store in the program's folder.
+  std::string account, cookies;
+  {
+    boost::shared_ptr<Tulk::FakeApp> app = Tulk::FakeApp::install();
+    app->setDataDirectory(dataDirectory);
+    app->setWebWindowFactory(browser->factory());
+    boost::shared_ptr<Tulk::SessionManager> manager = Tulk::SessionManager::create(app);
+    boost::shared_ptr<Tulk::GooglePlayService> service = Tulk::GooglePlayService::create(manager);
+    service->connect();
+    auto stored = [&] {
+      boost::shared_ptr<Tulk::GooglePlaySessionImpl> session = service->session();
+      return session && !session->busy().value() &&
+             session->document()
+                     ->fetch(Tulk::songEntityDescription(),
+                             Base::DbPredicate("playlist", "all", 0),
+                             boost::weak_ptr<void const>())
+                     .size() == kSongs;
+    };
+    Base::MainQueue::runUntil(stored, std::chrono::minutes(20));
+    account = app->fakeKeychain()->userName(kCookieService);
+    cookies = app->fakeKeychain()->password(kCookieService);
+    boost::weak_ptr<Base::Document> document = service->session()->document();
+    service.reset();
+    manager.reset();
+    Base::MainQueue::runUntil([&] { return document.expired(); }, std::chrono::seconds(60));
+    Tulk::IApp::setInstance(boost::shared_ptr<Tulk::IApp>());
+  }
+  if (account.empty() || cookies.empty()) {
+    state.SkipWithError("the first sign-in did not finish");
+    return;
+  }
+  // The program signs in again from the desktop keyring.
+  Tulk::SecretServiceKeychain().save(kCookieService, account, cookies);
+  writeProgramSettings(settings);
+  std::string const setupPath = (folder / "core-setup.txt").string();
+  writeCoreSetup(setupPath, settings, dataDirectory, account, cookies);
+  // Relaunches see the stored songs only: the service answers later.
+  music.holdBackPage(1);
+
+  std::string const self = boost::filesystem::read_symlink("/proc/self/exe").string();
+  std::string const restartBench =
+      (boost::filesystem::path(self).parent_path() / "restart_bench").string();
+  double window = 0, core = 0, resident = 0, peak = 0, corePeak = 0;
+  for (auto _ : state) {
+    ChildRun const base = runChild(restartBench, "--restart-child=" + setupPath);
+    if (base.count < kSongs) state.SkipWithError("the core's restart did not show the library");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ChildRun const ours = runChild(self, "--window-child");
+    if (ours.count < kSongs) state.SkipWithError("the window did not show the library");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    window += ours.seconds;
+    core += base.seconds;
+    resident = std::max(resident, ours.settledResident);
+    peak = std::max(peak, ours.settledPeak);
+    corePeak = std::max(corePeak, base.settledPeak);
+    state.SetIterationTime(ours.seconds);
+  }
+  music.releasePages();
+  double const n = static_cast<double>(state.iterations());
+  state.counters["window_s"] = window / n;
+  state.counters["core_s"] = core / n;
+  state.counters["added_s"] = (window - core) / n;
+  state.counters["goal_added_s"] = kGoalAddedSeconds;
+  state.counters["met_added"] = (window - core) / n <= kGoalAddedSeconds ? 1 : 0;
+  state.counters["goal_window_s"] = kGoalWindowSeconds;
+  state.counters["met_window"] = window / n < kGoalWindowSeconds ? 1 : 0;
+  state.counters["rss_mb"] = resident;
+  state.counters["peak_rss_mb"] = peak;
+  state.counters["core_peak_rss_mb"] = corePeak;
+  state.counters["goal_rss_mb"] = kGoalMegabytes;
+  state.counters["met_rss"] = resident < kGoalMegabytes ? 1 : 0;
+  Tulk::SecretServiceKeychain().forget(kCookieService);
+  Tulk::setGoogleMusicSettingsSource(Tulk::GoogleMusicSettingsSource());
+  boost::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LaunchToWindow)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--window-child") == 0) {
+    int childArgc = 1;
+    windowChild(childArgc, argv);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
