@@ -4,6 +4,8 @@
 
 #include "app/albums/album_grid_view.h"
 #include "app/albums/album_view_controller.h"
+#include "app/controls/playback_controls_controller.h"
+#include "app/desktop/playback_setup.h"
 #include "app/shell/main_window.h"
 #include "app/shell/settings_observer.h"
 #include "app/sidebar/playlist_manager.h"
@@ -42,9 +44,15 @@ CollectionPanes installCollectionPanes(MainWindow* window, boost::shared_ptr<Lin
                    &AlbumViewController::setBrowserPlaylist);
   QObject::connect(panes.albums, &AlbumViewController::adjustCollectionRequested, window,
                    &MainWindow::adjustCollection);
-  // The grouping's songs, from the first.
+  // The grouping's songs from the first (a random one when shuffling), as
+  // the playback controls start the shown list; before the controls exist,
+  // the core plays the current playlist's first song.
   boost::weak_ptr<LinuxApp> weakApp = app;
   QObject::connect(panes.albums, &AlbumViewController::playFirstRequested, window, [weakApp] {
+    if (PlaybackSetup* const playback = PlaybackSetup::instance()) {
+      playback->controller()->playFirstForced(true);
+      return;
+    }
     if (boost::shared_ptr<LinuxApp> const strong = weakApp.lock()) strong->playFirstOfCurrentPlaylist();
   });
   if (settings) {

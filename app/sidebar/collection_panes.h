@@ -4,7 +4,7 @@
 // playlist), to the settings ("AlbumCellSize") and to the application
 // object (the sidebar's set-up at the end of the core's start-up and the
 // rename of a playlist just made, through LinuxApp::setSidebar; playing a
-// double-clicked album's songs).
+// double-clicked album's songs through the playback controls).
 //
 // Call once, on the GUI thread, before the core starts. The controllers are
 // children of the window.
