@@ -1,6 +1,7 @@
 // Runs a function on the GUI thread, after the events already queued.
 //
-// Thread safety: callable from any thread once the QApplication exists.
+// Thread safety: callable from any thread; without a QApplication (the
+// program is ending) nothing runs.
 #ifndef TULK_APP_SHELL_GUI_THREAD_H_
 #define TULK_APP_SHELL_GUI_THREAD_H_
 

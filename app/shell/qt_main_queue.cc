@@ -1,9 +1,8 @@
 #include "app/shell/qt_main_queue.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include <boost/make_shared.hpp>
+
+#include "app/shell/gui_thread.h"
 
 #include "core/base/main_queue.h"
 
@@ -14,9 +13,7 @@ namespace {
 class QtDispatcher : public Base::MainQueue::Dispatcher {
  public:
   void post(Base::Task const& task) override {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application) return;  // the program is ending; nothing runs any more
-    QMetaObject::invokeMethod(application, [task] { task(); }, Qt::QueuedConnection);
+    runOnGuiThread([task] { task(); });
   }
 };
 
