@@ -1,7 +1,7 @@
 // Decoding a 4-minute 320 kbps MP3 through a playback item, pulled as fast
 // as it goes in pulls of 4 KiB (/4096, what an audio callback asks for) and
 // 64 KiB (/65536), against a bare libmpg123 loop over the same bytes in the
-// same run (fed 64 KiB at a time, read into a 64 KiB buffer). Counters:
+// same run, fed and pulled as the item is (bareDecode). Counters:
 // ratio (bare time / item time; goal_ratio 0.9, met 1 or 0), the two
 // times, and the heap memory of one live item.
 //
@@ -14,7 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -73,7 +75,14 @@ class BytesData : public Tulk::IPlaybackData {
   std::string const& _bytes;
 };
 
-size_t bareDecode(std::string const& bytes) {
+// The least a player on one thread does with libmpg123 for the same song:
+// the item's decoder settings, its feed steps of 256 bytes each followed by
+// a read of what they decode into a PCM buffer, and the consumer taking the
+// PCM out of that buffer in pulls of the item's pull size into its own
+// buffer. What the item costs beyond this is its own handling: the ring,
+// the hand-off between the two threads and the tasks.
+size_t bareDecode(std::string const& bytes, int pull) {
+  const size_t kFeedStep = 256;
   mpg123_init();
   mpg123_handle* handle = mpg123_new(nullptr, nullptr);
   mpg123_param(handle, MPG123_FLAGS, MPG123_GAPLESS | MPG123_SEEKBUFFER | MPG123_FUZZY, 0);
@@ -82,17 +91,23 @@ size_t bareDecode(std::string const& bytes) {
   mpg123_format_none(handle);
   mpg123_format(handle, 44100, MPG123_STEREO, MPG123_ENC_FLOAT_32);
   mpg123_open_feed(handle);
-  std::vector<unsigned char> out(65536);
+  std::vector<unsigned char> pcm(65536);
+  std::vector<unsigned char> out(static_cast<size_t>(pull));
   size_t total = 0;
   size_t fed = 0;
-  const size_t chunk = 65536;
   for (;;) {
     size_t done = 0;
-    int result = mpg123_read(handle, out.data(), out.size(), &done);
-    total += done;
+    int result = mpg123_read(handle, pcm.data(), pcm.size(), &done);
+    for (size_t taken = 0; taken < done;) {
+      size_t n = std::min(out.size(), done - taken);
+      std::memcpy(out.data(), pcm.data() + taken, n);
+      benchmark::DoNotOptimize(out.data());
+      taken += n;
+      total += n;
+    }
     if (result == MPG123_NEED_MORE) {
       if (fed >= bytes.size()) break;
-      size_t n = std::min(chunk, bytes.size() - fed);
+      size_t n = std::min(kFeedStep, bytes.size() - fed);
       mpg123_feed(handle, reinterpret_cast<unsigned char const*>(bytes.data()) + fed, n);
       fed += n;
     } else if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
@@ -151,7 +166,7 @@ void BM_DecodeThroughItem(benchmark::State& state) {
   double itemSeconds = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    size_t bare = bareDecode(bytes);
+    size_t bare = bareDecode(bytes, static_cast<int>(state.range(0)));
     auto middle = std::chrono::steady_clock::now();
     size_t through = itemDecode(bytes, static_cast<int>(state.range(0)));
     auto end = std::chrono::steady_clock::now();
@@ -183,7 +198,7 @@ void BM_StreamThroughItem(benchmark::State& state) {
   double streamSeconds = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    size_t bare = bareDecode(bytes);
+    size_t bare = bareDecode(bytes, 4096);
     auto middle = std::chrono::steady_clock::now();
     size_t through = pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData>(
         new Tulk::PlaybackData(urls, Tulk::DownloaderFactory())));

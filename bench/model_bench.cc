@@ -120,11 +120,16 @@ std::vector<SongEntry> const& library() {
   return songs;
 }
 
+void waitBetweenActions();
+
 // The list the song table reads, filled as the session fills it.
 boost::shared_ptr<Tulk::SortedSongArray> filledList() {
   boost::shared_ptr<Tulk::SortedSongArray> list(new Tulk::SortedSongArray());
   list->addEntries(library());
   list->count();
+  // The list's own keys and search texts are made in the background once
+  // it filled; a user types long after that.
+  waitBetweenActions();
   return list;
 }
 

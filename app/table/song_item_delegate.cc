@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 
 #include "app/look/cocoa_theme_manager.h"
 #include "app/look/image_tinting.h"
@@ -48,20 +50,93 @@ void SongItemDelegate::paint(QPainter* painter, QStyleOptionViewItem const& opti
     style->drawControl(QStyle::CE_ItemViewItem, &speaker, painter, option.widget);
     return;
   }
-  if (kind == SongColumn::kLink && index.row() == _hoverRow && index.column() == _hoverColumn) {
-    QStyleOptionViewItem linked(option);
+  QStyleOptionViewItem cell(option);
+  paintText(painter, cell, index,
+            kind == SongColumn::kLink && index.row() == _hoverRow &&
+                index.column() == _hoverColumn);
+}
+
+void SongItemDelegate::paintText(QPainter* painter, QStyleOptionViewItem& option,
+                                 QModelIndex const& index, bool link) const {
+  initStyleOption(&option, index);
+  if (link) {
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-      QColor colour = linked.palette.color(group, QPalette::Text);
+      QColor colour = option.palette.color(group, QPalette::Text);
       colour.setAlphaF(colour.alphaF() * 0.6f);
-      linked.palette.setColor(group, QPalette::Text, colour);
-      QColor selected = linked.palette.color(group, QPalette::HighlightedText);
+      option.palette.setColor(group, QPalette::Text, colour);
+      QColor selected = option.palette.color(group, QPalette::HighlightedText);
       selected.setAlphaF(selected.alphaF() * 0.6f);
-      linked.palette.setColor(group, QPalette::HighlightedText, selected);
+      option.palette.setColor(group, QPalette::HighlightedText, selected);
     }
-    QStyledItemDelegate::paint(painter, linked, index);
-    return;
   }
-  QStyledItemDelegate::paint(painter, option, index);
+  QWidget const* widget = option.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+
+  if (!option.text.isEmpty()) {
+    int const margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    QRect const area = option.rect.adjusted(margin, 0, -margin, 0);
+    QStaticText const& text = laidOut(option.text, option.font, area.width(), option.textElideMode);
+    // Placed as Qt's item painter places its text layout: whole pixels
+    // down, and along the line at the fraction the text's width leaves.
+    QSizeF const size = text.size();
+    Qt::Alignment const align = QStyle::visualAlignment(option.direction, option.displayAlignment);
+    QPointF placed(area.left(), QStyle::alignedRect(option.direction, option.displayAlignment,
+                                                    size.toSize(), area).top());
+    if (align & Qt::AlignRight)
+      placed.rx() += area.width() - size.width();
+    else if (align & Qt::AlignHCenter)
+      placed.rx() += (area.width() - size.width()) / 2;
+    QPalette::ColorGroup group = QPalette::Disabled;
+    if (option.state & QStyle::State_Enabled)
+      group = (option.state & QStyle::State_Active) ? QPalette::Normal : QPalette::Inactive;
+    bool const selected = option.state & QStyle::State_Selected;
+    painter->save();
+    painter->setFont(option.font);
+    painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText
+                                                         : QPalette::Text));
+    painter->drawStaticText(placed, text);
+    painter->restore();
+  }
+
+  if (option.state & QStyle::State_HasFocus) {
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(option);
+    focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &option, widget);
+    focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+    QPalette::ColorGroup const group =
+        (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    focus.backgroundColor = option.palette.color(
+        group, (option.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+    style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+  }
+}
+
+QStaticText const& SongItemDelegate::laidOut(QString const& text, QFont const& font, int width,
+                                             Qt::TextElideMode mode) const {
+  // A few screens' worth of values; a theme's new font lays everything out again.
+  int const kKept = 4096;
+  if (!(font == _textsFont) || _texts.size() > kKept) {
+    _texts.clear();
+    _textsFont = font;
+  }
+  QString key = text;
+  key += QChar(0);
+  key += QString::number(width);
+  key += QChar(u'a' + static_cast<char16_t>(mode));
+  auto const found = _texts.constFind(key);
+  if (found != _texts.constEnd()) return *found;
+  // One line, as the item view shows a value.
+  QString line = text;
+  line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char(' '));
+  QStaticText laid(line);
+  laid.setTextFormat(Qt::PlainText);
+  laid.prepare(QTransform(), font);
+  if (laid.size().width() > width) {
+    laid.setText(QFontMetrics(font).elidedText(line, mode, width));
+    laid.prepare(QTransform(), font);
+  }
+  return *_texts.insert(key, laid);
 }
 
 void SongItemDelegate::paintIcons(QPainter* painter, QStyleOptionViewItem const& option,

@@ -5,12 +5,19 @@
 // for the song's next rating (once per press, however often the press is
 // offered); the instant-mix icon does nothing.
 //
+// Text cells are drawn from laid-out texts kept by text, width and font, so
+// that a screen of rows whose values repeat (artists, albums, genres, years,
+// durations) lays each value out once.
+//
 // GUI thread only.
 #ifndef TULK_APP_TABLE_SONG_ITEM_DELEGATE_H_
 #define TULK_APP_TABLE_SONG_ITEM_DELEGATE_H_
 
 #include <functional>
 
+#include <QFont>
+#include <QHash>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 #include <boost/shared_ptr.hpp>
@@ -43,6 +50,13 @@ class SongItemDelegate : public QStyledItemDelegate {
  private:
   void paintIcons(QPainter* painter, QStyleOptionViewItem const& option,
                   QModelIndex const& index, bool rating) const;
+  // A text cell: background and selection as Qt's item painter draws them,
+  // then the text, elided to the cell, in the palette's text colour.
+  void paintText(QPainter* painter, QStyleOptionViewItem& option, QModelIndex const& index,
+                 bool link) const;
+  // text laid out in font, elided to width with mode.
+  QStaticText const& laidOut(QString const& text, QFont const& font, int width,
+                             Qt::TextElideMode mode) const;
 
   int _hoverRow = -1;
   int _hoverColumn = -1;
@@ -50,6 +64,9 @@ class SongItemDelegate : public QStyledItemDelegate {
   // The last press acted on: one press offered twice changes the rating once.
   QEvent const* _lastPress = nullptr;
   quint64 _lastPressTime = 0;
+  // Laid-out texts of the font _textsFont, by text, width and elide mode.
+  mutable QHash<QString, QStaticText> _texts;
+  mutable QFont _textsFont;
 };
 
 }  // namespace Tulk

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -63,6 +64,14 @@ class SongKeys {
   // search field i). Words are lower-cased and hold no NUL byte.
   bool searchMatches(std::vector<std::string> const& words, unsigned fieldMask) const;
 
+  // The searched fields, folded, one after another, each but the last
+  // followed by a NUL byte; searchFieldEnd(k) is the offset just past field
+  // k (the text's size for the last one).
+  std::string_view searchText() const {
+    return std::string_view(search(), _searchEnds[kSearchFieldCount - 1]);
+  }
+  std::uint32_t searchFieldEnd(int field) const { return _searchEnds[field]; }
+
   // The PersistentSong::changeCount the keys were made at; 0 for songs of
   // other kinds.
   std::uint64_t stamp() const { return _stamp; }
@@ -92,6 +101,8 @@ class SongKeys {
 
 // Keys of a list's entries, one per entry, in the entries' order.
 typedef std::vector<boost::shared_ptr<SongKeys const>> SongKeyList;
+// The same without ownership: a holder keeps the SongKeyList that owns them.
+typedef std::vector<SongKeys const*> SongKeyRows;
 
 }  // namespace Tulk
 

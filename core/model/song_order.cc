@@ -69,6 +69,7 @@ SongOrder::SongOrder(SortDescriptors const& descriptors) {
       rule.column = SongKeys::numericIndex(key);
     }
     if (rule.kind != kPosition) ++_keyCount;
+    if (rule.kind == kText && rule.column < 0) _keysSuffice = false;
     _rules.push_back(rule);
   }
 }
@@ -95,12 +96,12 @@ bool SongOrder::before(SongEntry const& a, SongEntry const& b) const {
 // get the text's dictionary id here (ranks replace them once every id is
 // known); other text rules get nothing yet.
 void SongOrder::gatherRange(SongEntry const* entries,
-                            boost::shared_ptr<SongKeys const> const* rows, std::size_t begin,
+                            SongKeys const* const* rows, std::size_t begin,
                             std::size_t end, std::vector<std::uint32_t>& keys) const {
   for (std::size_t i = begin; i < end; ++i) {
     boost::shared_ptr<SongKeys const> made;
     if (!rows && entries[i].song()) made = SongKeys::of(*entries[i].song());
-    SongKeys const* const row = rows ? rows[i].get() : made.get();
+    SongKeys const* const row = rows ? rows[i] : made.get();
     std::uint32_t* out = &keys[i * _keyCount];
     for (Rule const& rule : _rules) {
       if (rule.kind == kPosition) continue;
@@ -116,7 +117,7 @@ void SongOrder::gatherRange(SongEntry const* entries,
 }
 
 std::vector<std::uint32_t> SongOrder::gatherKeys(SongEntry const* entries,
-                                                 boost::shared_ptr<SongKeys const> const* rows,
+                                                 SongKeys const* const* rows,
                                                  std::size_t count) const {
   std::vector<std::uint32_t> keys(count * _keyCount);
   if (rows || count < kParallelSortMinimum) {
@@ -189,7 +190,7 @@ std::vector<std::uint32_t> SongOrder::gatherKeys(SongEntry const* entries,
 }
 
 std::vector<std::uint32_t> SongOrder::order(SongEntry const* entries,
-                                            boost::shared_ptr<SongKeys const> const* rows,
+                                            SongKeys const* const* rows,
                                             std::size_t count, std::size_t wanted) const {
   std::vector<std::uint32_t> permutation(count);
   std::iota(permutation.begin(), permutation.end(), 0u);
@@ -214,12 +215,17 @@ std::vector<std::uint32_t> SongOrder::order(SongEntry const* entries,
   return permutation;
 }
 
-void SongOrder::sort(std::vector<SongEntry>& entries, SongKeyList* keys) const {
+std::vector<std::uint32_t> SongOrder::sortedOrder(SongKeys const* const* rows,
+                                                  std::size_t count) const {
+  return order(nullptr, rows, count, count);
+}
+
+void SongOrder::sort(std::vector<SongEntry>& entries, SongKeyRows* keys) const {
   partialSort(entries, 0, entries.size(), keys);
 }
 
 void SongOrder::partialSort(std::vector<SongEntry>& entries, std::size_t from, std::size_t to,
-                            SongKeyList* keys) const {
+                            SongKeyRows* keys) const {
   if (from >= entries.size() || to <= from) return;
   to = std::min(to, entries.size());
   if (keys && keys->size() != entries.size()) keys = nullptr;
@@ -231,10 +237,10 @@ void SongOrder::partialSort(std::vector<SongEntry>& entries, std::size_t from, s
   for (std::uint32_t i : permutation) sorted.push_back(std::move(entries[from + i]));
   std::move(sorted.begin(), sorted.end(), entries.begin() + static_cast<std::ptrdiff_t>(from));
   if (keys) {
-    SongKeyList moved;
+    SongKeyRows moved;
     moved.reserve(count);
-    for (std::uint32_t i : permutation) moved.push_back(std::move((*keys)[from + i]));
-    std::move(moved.begin(), moved.end(), keys->begin() + static_cast<std::ptrdiff_t>(from));
+    for (std::uint32_t i : permutation) moved.push_back((*keys)[from + i]);
+    std::copy(moved.begin(), moved.end(), keys->begin() + static_cast<std::ptrdiff_t>(from));
   }
 }
 

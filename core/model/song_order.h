@@ -40,12 +40,19 @@ class SongOrder {
   // keys, when given, holds the entries' keys in their order (a list that
   // keeps them), is used instead of asking the songs, and is moved along
   // with the entries.
-  void sort(std::vector<SongEntry>& entries, SongKeyList* keys = nullptr) const;
+  void sort(std::vector<SongEntry>& entries, SongKeyRows* keys = nullptr) const;
   static const std::size_t kParallelSortMinimum = 16384;
   // Brings the (to - from) first entries of [from, end) under the order, in
   // order, to positions from .. to - 1; the rest stay in no particular order.
   void partialSort(std::vector<SongEntry>& entries, std::size_t from, std::size_t to,
-                   SongKeyList* keys = nullptr) const;
+                   SongKeyRows* keys = nullptr) const;
+
+  // Whether the keys of a list's entries answer every rule (no text key
+  // outside the common columns), so that sortedOrder needs no entries.
+  bool keysSuffice() const { return _keysSuffice; }
+  // With keysSuffice: the permutation that sorts rows [0, count) (row i
+  // the keys of entry i, or null for an entry without a song).
+  std::vector<std::uint32_t> sortedOrder(SongKeys const* const* rows, std::size_t count) const;
 
   static bool isNumericKey(std::string const& key);
 
@@ -63,17 +70,18 @@ class SongOrder {
   // unsigned order is the rule's order.
   // rows, when not null, holds the entries' SongKeys.
   std::vector<std::uint32_t> gatherKeys(SongEntry const* entries,
-                                        boost::shared_ptr<SongKeys const> const* rows,
+                                        SongKeys const* const* rows,
                                         std::size_t count) const;
-  void gatherRange(SongEntry const* entries, boost::shared_ptr<SongKeys const> const* rows,
+  void gatherRange(SongEntry const* entries, SongKeys const* const* rows,
                    std::size_t begin, std::size_t end, std::vector<std::uint32_t>& keys) const;
   // The permutation of [0, count) that sorts the first wanted of them.
   std::vector<std::uint32_t> order(SongEntry const* entries,
-                                   boost::shared_ptr<SongKeys const> const* rows,
+                                   SongKeys const* const* rows,
                                    std::size_t count, std::size_t wanted) const;
 
   std::vector<Rule> _rules;
   std::size_t _keyCount = 0;  // rules other than position
+  bool _keysSuffice = true;
 };
 
 }  // namespace Tulk

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 #include <boost/thread/lock_guard.hpp>
 
 #include "core/contracts/i_app.h"
@@ -15,6 +16,7 @@
 #include "core/store/managed_object.h"
 #include "core/base/default_executor.h"
 #include "core/model/delayed_release.h"
+#include "core/model/persistent_song.h"
 #include "core/model/song_keys.h"
 #include "core/model/song_order.h"
 
@@ -24,7 +26,8 @@ namespace {
 
 typedef boost::shared_ptr<SortedSongArray::MutableSorted> ViewPtr;
 typedef boost::shared_ptr<std::vector<SongEntry>> EntriesPtr;
-typedef boost::shared_ptr<SongKeyList> KeysPtr;
+typedef boost::shared_ptr<SongKeyList const> KeyOwnerPtr;
+typedef boost::shared_ptr<SongKeyRows> RowsPtr;
 
 // Keys made now, with the epoch at which they stay current (0 when some
 // song does not keep its keys, so that they never count as current).
@@ -40,19 +43,37 @@ std::uint64_t makeKeys(std::vector<SongEntry> const& entries, SongKeyList& keys)
   return kept ? epoch : 0;
 }
 
+void rowsOf(SongKeyList const& keys, SongKeyRows& rows) {
+  rows.clear();
+  rows.reserve(keys.size());
+  for (auto const& key : keys) rows.push_back(key.get());
+}
+
+// Lets a large vector go on a background thread a little later: dropping
+// thousands of song references costs the reader nothing.
+template <typename T>
+void releaseLater(std::vector<T>& items) {
+  if (items.empty()) return;
+  boost::shared_ptr<std::vector<T>> previous = boost::make_shared<std::vector<T>>();
+  previous->swap(items);
+  DelayedRelease::instance().release(previous, std::chrono::milliseconds(500));
+}
+
 // Versions only rise; the difference keeps the test right across a wrap.
 bool isNewer(std::int32_t version, std::int32_t than) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(version) -
                                    static_cast<std::uint32_t>(than)) > 0;
 }
 
-void installSorted(ViewPtr const& view, EntriesPtr const& sorted, KeysPtr const& keys,
-                   std::uint64_t keysEpoch, std::int32_t version) {
+void installSorted(ViewPtr const& view, EntriesPtr const& sorted, RowsPtr const& keys,
+                   KeyOwnerPtr const& keyOwner, std::uint64_t keysEpoch,
+                   std::int32_t version) {
   boost::unique_lock<boost::recursive_mutex> lock(view->_mutex);
   // A result computed from an older view is never installed.
   if (view->_version != version) return;
   view->_entries.swap(*sorted);
   view->_keys.swap(*keys);
+  view->_keyOwner = keyOwner;
   view->_keysEpoch = keysEpoch;
   view->_rawCopy = false;
   view->_sortedCount = view->_entries.size();
@@ -62,12 +83,45 @@ void installSorted(ViewPtr const& view, EntriesPtr const& sorted, KeysPtr const&
   keys->clear();
 }
 
-void sortInBackground(ViewPtr const& view, EntriesPtr const& copy, KeysPtr const& keys,
-                      std::uint64_t keysEpoch, boost::shared_ptr<SongOrder> const& order,
-                      std::int32_t version) {
+// Sorts a copy of the view's entries (with their keys when known).
+void sortInBackground(ViewPtr const& view, EntriesPtr const& copy, RowsPtr const& keys,
+                      KeyOwnerPtr const& keyOwner, std::uint64_t keysEpoch,
+                      boost::shared_ptr<SongOrder> const& order, std::int32_t version) {
   order->sort(*copy, keys->empty() ? nullptr : keys.get());
-  Base::MainExecutor::instance().addTask([view, copy, keys, keysEpoch, version] {
-    installSorted(view, copy, keys, keysEpoch, version);
+  Base::MainExecutor::instance().addTask([view, copy, keys, keyOwner, keysEpoch, version] {
+    installSorted(view, copy, keys, keyOwner, keysEpoch, version);
+  });
+}
+
+// Puts the view in the order of permutation (made from its keys at version).
+void installOrder(ViewPtr const& view, std::vector<std::uint32_t> const& permutation,
+                  std::int32_t version) {
+  boost::unique_lock<boost::recursive_mutex> lock(view->_mutex);
+  if (view->_version != version || view->_entries.size() != permutation.size()) return;
+  std::vector<SongEntry> entries;
+  entries.reserve(permutation.size());
+  for (std::uint32_t i : permutation) entries.push_back(std::move(view->_entries[i]));
+  view->_entries.swap(entries);
+  if (view->_keys.size() == permutation.size()) {
+    SongKeyRows keys;
+    keys.reserve(permutation.size());
+    for (std::uint32_t i : permutation) keys.push_back(view->_keys[i]);
+    view->_keys.swap(keys);
+  }
+  view->_rawCopy = false;
+  view->_sortedCount = view->_entries.size();
+  ++view->_version;
+}
+
+// Sorts by the view's keys alone: only the order comes back, so the
+// entries are neither copied nor handed between threads.
+void sortKeysInBackground(ViewPtr const& view, RowsPtr const& keys, KeyOwnerPtr const& keyOwner,
+                          boost::shared_ptr<SongOrder> const& order, std::int32_t version) {
+  boost::shared_ptr<std::vector<std::uint32_t>> permutation =
+      boost::make_shared<std::vector<std::uint32_t>>(
+          order->sortedOrder(keys->data(), keys->size()));
+  Base::MainExecutor::instance().addTask([view, permutation, keyOwner, version] {
+    installOrder(view, *permutation, version);
   });
 }
 
@@ -87,13 +141,84 @@ unsigned quickSearchMask(SongPredicate const& predicate, std::vector<std::string
   return mask;
 }
 
-// Makes the keys of songs new to a list off the editing thread, so that the
-// first sort or keystroke finds them.
-void prepareKeys(std::vector<SongEntry>&& entries) {
+// The raw entries' keys, made when not current; or, when onlyIfCurrent,
+// null rather than made. With search, also their search column. The raw
+// list must be locked (shared or exclusive).
+boost::shared_ptr<SongKeyList const> currentKeys(
+    SortedSongArray::Unsorted& raw, bool onlyIfCurrent, std::uint64_t* epoch,
+    boost::shared_ptr<SongSearchColumn const>* search) {
+  std::lock_guard<std::mutex> lock(raw._keysMutex);
+  bool const current = raw._keys && raw._keysVersion == raw._editVersion &&
+                       raw._keys->size() == raw._entries.size() &&
+                       raw._keysEpoch != 0 && raw._keysEpoch == Base::ManagedObject::writeEpoch();
+  if (!current) {
+    if (onlyIfCurrent) return boost::shared_ptr<SongKeyList const>();
+    boost::shared_ptr<SongKeyList> keys = boost::make_shared<SongKeyList>();
+    raw._keysEpoch = makeKeys(raw._entries, *keys);
+    raw._keysVersion = raw._editVersion;
+    raw._keys = keys;
+    raw._search.reset();
+  }
+  if (search) {
+    if (!raw._search) raw._search = boost::make_shared<SongSearchColumn const>(*raw._keys);
+    *search = raw._search;
+  }
+  *epoch = raw._keysEpoch;
+  return raw._keys;
+}
+
+// Makes the keys of songs new to a list off the editing thread, and then
+// the list's own keys and search column, so that the first sort or
+// keystroke finds them.
+void prepareKeys(boost::shared_ptr<SortedSongArray::Unsorted> const& list,
+                 std::vector<SongEntry>&& entries) {
   if (entries.empty()) return;
   boost::shared_ptr<std::vector<SongEntry>> added =
       boost::make_shared<std::vector<SongEntry>>(std::move(entries));
-  Base::BackgroundExecutor::instance().addTask([added] { SongKeys::prepare(*added); });
+  boost::weak_ptr<SortedSongArray::Unsorted> const weakList = list;
+  ++list->_pendingPreparations;
+  Base::BackgroundExecutor::instance().addTask([added, weakList] {
+    SongKeys::prepare(*added);
+    boost::shared_ptr<SortedSongArray::Unsorted> const raw = weakList.lock();
+    // Only the last of a burst of preparations (a list filling page by
+    // page) makes the list's keys.
+    if (!raw || --raw->_pendingPreparations != 0) return;
+    boost::shared_lock<boost::shared_mutex> lock(raw->_mutex);
+    // Songs of other kinds would be read here, and their keys made again at
+    // every use anyway.
+    for (SongEntry const& entry : raw->_entries)
+      if (entry.song() && !dynamic_cast<PersistentSong const*>(entry.song().get())) return;
+    std::uint64_t epoch = 0;
+    boost::shared_ptr<SongSearchColumn const> search;
+    currentKeys(*raw, false, &epoch, &search);
+  });
+}
+
+// The raw entries at rows, in order. Each copy takes a reference to a song
+// that is seldom in the cache: a large result is copied by two threads.
+void copyRows(std::vector<SongEntry> const& raw, std::vector<std::uint32_t> const& rows,
+              std::vector<SongEntry>& out) {
+  out.resize(rows.size());
+  auto copy = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) out[k] = raw[rows[k]];
+  };
+  if (rows.size() < SortedSongArray::kParallelFilterMinimum / 2) {
+    copy(0, rows.size());
+    return;
+  }
+  std::size_t const half = rows.size() / 2;
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  Base::BackgroundExecutor::instance().addTask([&] {
+    copy(half, rows.size());
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+    finished.notify_all();
+  });
+  copy(0, half);
+  std::unique_lock<std::mutex> lock(mutex);
+  finished.wait(lock, [&done] { return done; });
 }
 
 bool isOwnOrderKey(std::string const& key) {
@@ -227,37 +352,39 @@ bool SortedSongArray::filterRawLocked() const {
     // Analysing predicates always see the whole raw list.
     primary.analyze(raw);
     secondary.analyze(raw);
-    // A search reads the songs' folded texts (kept with their keys), not
-    // the songs' values.
+    // A search reads the songs' folded texts (kept with their keys, and
+    // laid out one after another in the raw list's search column), not the
+    // songs' values.
     std::vector<std::string> words;
     unsigned const quickMask = quickSearchMask(primary, &words);
     std::uint64_t keysEpoch = 0;
+    boost::shared_ptr<SongSearchColumn const> search;
     boost::shared_ptr<SongKeyList const> const rawKeyList =
-        quickMask ? rawKeys(false, &keysEpoch) : boost::shared_ptr<SongKeyList const>();
-    SongKeyList const* const keys = rawKeyList.get();
+        quickMask ? rawKeys(false, &keysEpoch, &search) : boost::shared_ptr<SongKeyList const>();
+    std::vector<SongEntry> shown;
     // With the keys at hand, the view gets the shown entries' keys too.
-    SongKeyList shownKeys, secondKeys;
-    auto passing = [&](std::size_t begin, std::size_t end, std::vector<SongEntry>& out,
-                       SongKeyList& outKeys) {
+    SongKeyRows shownKeys;
+    auto passing = [&](std::size_t begin, std::size_t end, std::vector<SongEntry>& out) {
       for (std::size_t i = begin; i < end; ++i) {
         SongEntry const& entry = raw[i];
-        bool shown;
-        if (!entry.song()) {
-          shown = true;
-        } else {
-          ISong const& song = *entry.song();
-          bool const found =
-              keys ? (*keys)[i]->searchMatches(words, quickMask) : primary(song);
-          shown = found && secondary(song);
-        }
-        if (!shown) continue;
+        if (entry.song() && !(primary(*entry.song()) && secondary(*entry.song()))) continue;
         out.push_back(entry);
-        if (keys) outKeys.push_back((*keys)[i]);
       }
     };
-    std::vector<SongEntry> shown;
-    if (raw.size() < kParallelFilterMinimum) {
-      passing(0, raw.size(), shown, shownKeys);
+    if (rawKeyList) {
+      SongKeyList const& keys = *rawKeyList;
+      bool const secondaryTest = secondary.isSet();
+      std::vector<std::uint32_t> rows;
+      search->forEachMatch(words, quickMask, [&](std::size_t i) {
+        SongEntry const& entry = raw[i];
+        if (secondaryTest && entry.song() && !secondary(*entry.song())) return;
+        rows.push_back(static_cast<std::uint32_t>(i));
+      });
+      shownKeys.reserve(rows.size());
+      for (std::uint32_t i : rows) shownKeys.push_back(keys[i].get());
+      copyRows(raw, rows, shown);
+    } else if (raw.size() < kParallelFilterMinimum) {
+      passing(0, raw.size(), shown);
     } else {
       // Tests only read songs, which any thread may do: the second half of
       // a large list is tested on a background thread meanwhile. The raw
@@ -268,41 +395,39 @@ bool SortedSongArray::filterRawLocked() const {
       std::condition_variable finished;
       bool done = false;
       Base::BackgroundExecutor::instance().addTask([&] {
-        passing(half, raw.size(), second, secondKeys);
+        passing(half, raw.size(), second);
         std::lock_guard<std::mutex> lock(mutex);
         done = true;
         finished.notify_all();
       });
-      passing(0, half, shown, shownKeys);
+      passing(0, half, shown);
       std::unique_lock<std::mutex> lock(mutex);
       finished.wait(lock, [&done] { return done; });
       shown.insert(shown.end(), second.begin(), second.end());
-      shownKeys.insert(shownKeys.end(), secondKeys.begin(), secondKeys.end());
     }
     _sorted->_entries.swap(shown);
+    releaseLater(shown);
     _sorted->_keys.swap(shownKeys);
+    _sorted->_keyOwner = rawKeyList;
     _sorted->_rawCopy = false;
-    _sorted->_keysEpoch = keys ? keysEpoch : 0;
+    _sorted->_keysEpoch = rawKeyList ? keysEpoch : 0;
   } else {
     // A large previous view is released off the reading thread, a little
     // later, so that dropping the last song references costs the reader
     // nothing.
-    if (!_sorted->_entries.empty()) {
-      EntriesPtr previous = boost::make_shared<std::vector<SongEntry>>();
-      previous->swap(_sorted->_entries);
-      DelayedRelease::instance().release(previous, std::chrono::milliseconds(500));
-    }
+    releaseLater(_sorted->_entries);
     _sorted->_entries = raw;
     // The raw keys when they are at hand; else made by the first sort.
     std::uint64_t keysEpoch = 0;
     boost::shared_ptr<SongKeyList const> const current = rawKeys(true, &keysEpoch);
     if (current) {
-      _sorted->_keys = *current;
+      rowsOf(*current, _sorted->_keys);
       _sorted->_keysEpoch = keysEpoch;
     } else {
       _sorted->_keys.clear();
       _sorted->_keysEpoch = 0;
     }
+    _sorted->_keyOwner = current;
     _sorted->_rawCopy = true;
   }
   _sorted->_rawVersion = _unsorted->_version;
@@ -369,22 +494,10 @@ void SortedSongArray::emitIfAReaderMissed() {
   if (_unsorted->_readerMissed.exchange(false)) _unsorted->_changed.signal();
 }
 
-boost::shared_ptr<SongKeyList const> SortedSongArray::rawKeys(bool onlyIfCurrent,
-                                                              std::uint64_t* epoch) const {
-  Unsorted& raw = *_unsorted;
-  std::lock_guard<std::mutex> lock(raw._keysMutex);
-  bool const current = raw._keys && raw._keysVersion == raw._editVersion &&
-                       raw._keys->size() == raw._entries.size() &&
-                       raw._keysEpoch != 0 && raw._keysEpoch == Base::ManagedObject::writeEpoch();
-  if (!current) {
-    if (onlyIfCurrent) return boost::shared_ptr<SongKeyList const>();
-    KeysPtr keys = boost::make_shared<SongKeyList>();
-    raw._keysEpoch = makeKeys(raw._entries, *keys);
-    raw._keysVersion = raw._editVersion;
-    raw._keys = keys;
-  }
-  *epoch = raw._keysEpoch;
-  return raw._keys;
+boost::shared_ptr<SongKeyList const> SortedSongArray::rawKeys(
+    bool onlyIfCurrent, std::uint64_t* epoch,
+    boost::shared_ptr<SongSearchColumn const>* search) const {
+  return currentKeys(*_unsorted, onlyIfCurrent, epoch, search);
 }
 
 void SortedSongArray::refreshViewKeysLocked() const {
@@ -400,12 +513,16 @@ void SortedSongArray::refreshViewKeysLocked() const {
         view._entries.size() == _unsorted->_entries.size()) {
       std::uint64_t epoch = 0;
       boost::shared_ptr<SongKeyList const> const keys = rawKeys(false, &epoch);
-      view._keys = *keys;
+      rowsOf(*keys, view._keys);
+      view._keyOwner = keys;
       view._keysEpoch = epoch;
       return;
     }
   }
-  view._keysEpoch = makeKeys(view._entries, view._keys);
+  boost::shared_ptr<SongKeyList> made = boost::make_shared<SongKeyList>();
+  view._keysEpoch = makeKeys(view._entries, *made);
+  rowsOf(*made, view._keys);
+  view._keyOwner = made;
 }
 
 bool SortedSongArray::tryReadLock(boost::shared_lock<boost::shared_mutex>& lock) const {
@@ -448,18 +565,30 @@ void SortedSongArray::sortFilteredLocked(std::uint64_t n) const {
   order->partialSort(view._entries, view._sortedCount, target, &view._keys);
   view._rawCopy = false;
   view._sortedCount = target;
+  // The entries moved: an order computed in the background from their
+  // earlier places must not be installed.
+  ++view._version;
   if (target == size) return;  // already complete: nothing to do in the background
 
-  EntriesPtr copy = boost::make_shared<std::vector<SongEntry>>(view._entries);
   // Keys that songs keep go along; others are made again by the sort.
   std::uint64_t const keysEpoch = view._keysEpoch;
-  KeysPtr keys = keysEpoch != 0 ? boost::make_shared<SongKeyList>(view._keys)
-                                : boost::make_shared<SongKeyList>();
+  bool const keyed = keysEpoch != 0 && view._keys.size() == size;
+  RowsPtr keys = keyed ? boost::make_shared<SongKeyRows>(view._keys)
+                       : boost::make_shared<SongKeyRows>();
+  KeyOwnerPtr const keyOwner = keyed ? view._keyOwner : KeyOwnerPtr();
   std::int32_t const version = view._version;
   ViewPtr const viewRef = _sorted;
-  Base::BackgroundExecutor::instance().addTask([viewRef, copy, keys, keysEpoch, order, version] {
-    sortInBackground(viewRef, copy, keys, keysEpoch, order, version);
-  });
+  if (keyed && order->keysSuffice()) {
+    Base::BackgroundExecutor::instance().addTask([viewRef, keys, keyOwner, order, version] {
+      sortKeysInBackground(viewRef, keys, keyOwner, order, version);
+    });
+    return;
+  }
+  EntriesPtr copy = boost::make_shared<std::vector<SongEntry>>(view._entries);
+  Base::BackgroundExecutor::instance().addTask(
+      [viewRef, copy, keys, keyOwner, keysEpoch, order, version] {
+        sortInBackground(viewRef, copy, keys, keyOwner, keysEpoch, order, version);
+      });
 }
 
 std::vector<std::string> SortedSongArray::defaultSortOrder() {
@@ -544,7 +673,7 @@ void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
     // In the same hold as the change: keys of the old entries must never
     // count as the new entries' keys.
     if (changed) ++_unsorted->_editVersion;
-    prepareKeys(std::move(added));
+    prepareKeys(_unsorted, std::move(added));
   }
   if (changed) {
     raiseRawVersionAndEmit();

@@ -40,6 +40,7 @@
 #include "core/base/event_signal.h"
 #include "core/model/song_array.h"
 #include "core/model/song_keys.h"
+#include "core/model/song_search_column.h"
 
 namespace Tulk {
 
@@ -65,6 +66,11 @@ class SortedSongArray : public ISongArray {
     // no stored value was written since _keysEpoch (0: never current).
     std::mutex _keysMutex;
     boost::shared_ptr<SongKeyList const> _keys;
+    // The folded search texts of _keys, made when a search first needs them.
+    boost::shared_ptr<SongSearchColumn const> _search;
+    // Key preparations queued and not yet done: the last one to finish
+    // makes _keys and _search, so that the first keystroke finds them.
+    std::atomic<int> _pendingPreparations{0};
     std::int32_t _keysVersion = 0;
     std::uint64_t _keysEpoch = 0;
   };
@@ -75,7 +81,9 @@ class SortedSongArray : public ISongArray {
     std::vector<SongEntry> _entries;
     // The entries' keys in the same order, or empty until a sort needs
     // them; current while no stored value was written since _keysEpoch.
-    SongKeyList _keys;
+    // _keyOwner owns them (the raw list's keys, or keys made for the view).
+    SongKeyRows _keys;
+    boost::shared_ptr<SongKeyList const> _keyOwner;
     std::uint64_t _keysEpoch = 0;
     // The entries are a copy of the raw entries in raw order (an unfiltered
     // rebuild not sorted since): the raw list's keys are theirs.
@@ -177,8 +185,11 @@ class SortedSongArray : public ISongArray {
   // miss, so that the edit holding the lock emits when it is done.
   bool tryReadLock(boost::shared_lock<boost::shared_mutex>& lock) const;
   // With the raw list read-locked: the raw entries' keys, made when not
-  // current; or, when onlyIfCurrent, null rather than made.
-  boost::shared_ptr<SongKeyList const> rawKeys(bool onlyIfCurrent, std::uint64_t* epoch) const;
+  // current; or, when onlyIfCurrent, null rather than made. With search,
+  // also their search column.
+  boost::shared_ptr<SongKeyList const> rawKeys(
+      bool onlyIfCurrent, std::uint64_t* epoch,
+      boost::shared_ptr<SongSearchColumn const>* search = nullptr) const;
   // With the view locked: makes the view's keys current.
   void refreshViewKeysLocked() const;
 

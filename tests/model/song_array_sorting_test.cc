@@ -192,6 +192,26 @@ TEST_F(SongArraySortingTest, KeptKeysFollowValuesChangedInPlace) {
   EXPECT_EQ((std::vector<std::string>{"alpha", "bravo", "charlie"}), titles(*list));
 }
 
+// With kept keys the background sort hands back only an order; an order
+// computed before a reader sorted a longer prefix (which moves entries) is
+// not installed, and the next one leaves every entry sorted exactly once.
+TEST_F(SongArraySortingTest, BackgroundOrderFromBeforeALongerPrefixIsDropped) {
+  ArrayPtr list(new SortedSongArray());
+  std::vector<SongEntry> all;
+  for (int i = 0; i < 3000; ++i)
+    all.push_back(SongEntry(boost::make_shared<StoredSong>(
+        "title " + std::to_string((i * 7919) % 3000 + 100000))));
+  list->addEntries(all);
+  list->setSortDescriptors(byTitle());
+  list->entryAt(0);     // prefix of 500, an order computed in the background
+  list->entryAt(1700);  // prefix of 2000 before that order is installed
+  ASSERT_TRUE(waitForFullSort(list));
+  std::vector<SongEntry> shown = list->entriesCopy();
+  std::sort(shown.begin(), shown.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(all, shown);
+}
+
 TEST_F(SongArraySortingTest, SameDescriptorsKeepAPendingResult) {
   ArrayPtr list(new SortedSongArray());
   list->setSortDescriptors(byTitle());
