@@ -1,8 +1,6 @@
 #include "core/googleplay/google_play_service.h"
 
 #include <boost/thread/locks.hpp>
-#include <chrono>
-#include <thread>
 
 #include "core/contracts/i_app.h"
 #include "core/contracts/i_keychain.h"
@@ -75,17 +73,17 @@ void GooglePlayService::runConnect(unsigned generation) {
     previous = _session.lock();
     _session = session;
   }
-  // The earlier session goes before the new one opens the account's store:
-  // the database admits one user at a time, so wait (bounded) until the
-  // earlier session's document has closed.
+  // The account's database admits one user at a time, and whoever still
+  // holds an earlier session, its lists or its document must not keep the
+  // new session out: every session taken away closes its store on the
+  // closing queue, and the new one starts once that queue has run dry.
   if (previous) {
     previous->cancel();
     if (_sessionManager) _sessionManager->removeSession(previous);
-    boost::weak_ptr<Base::Document> document = previous->document();
+    _closingQueue.addTask([previous] { previous->closeStore(); });
     previous.reset();
-    for (int waited = 0; !document.expired() && waited < 500; ++waited)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  _closingQueue.addTaskAndWait([] {});
   if (_sessionManager) _sessionManager->addSession(session);
 
   std::string account, cookies;
@@ -106,6 +104,7 @@ void GooglePlayService::runConnect(unsigned generation) {
   if (!signedIn) {
     session->cancel();
     if (_sessionManager) _sessionManager->removeSession(session);
+    session->closeStore();
   }
   setState(signedIn ? Connected : Disconnected);
 }
@@ -124,7 +123,10 @@ void GooglePlayService::disconnect() {
   if (boost::shared_ptr<IKeychain> keychain = appKeychain())
     keychain->forget(keychainItemName());
   setState(Disconnected);
-  if (session && _sessionManager) _sessionManager->removeSession(session);
+  if (!session) return;
+  if (_sessionManager) _sessionManager->removeSession(session);
+  // Off the main thread; a later connect waits for it.
+  _closingQueue.addTask([session] { session->closeStore(); });
 }
 
 }  // namespace Tulk

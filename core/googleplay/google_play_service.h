@@ -8,7 +8,11 @@
 // One connect runs at a time (further calls while one runs do nothing). A
 // disconnect supersedes a running connect: its session is cancelled and
 // removed at once, and its outcome changes neither the state nor the
-// keychain. A failed connect removes its session again.
+// keychain. A failed connect removes its session again. A session taken
+// away (by a disconnect, a later connect or its failure) closes the
+// account's store, writing what waits; a connect opens the store only after
+// every earlier session's store has closed, however long something else
+// still holds the earlier session or its objects.
 //
 // Made only through create. Thread safety: restore, connect and disconnect
 // are called on the main thread; the state may be read on any thread.
@@ -23,6 +27,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "core/contracts/i_service.h"
+#include "core/base/serial_executor.h"
 #include "core/base/value_signal.h"
 #include "core/base/connector.h"
 #include "core/base/shared_from_this.h"
@@ -65,6 +70,8 @@ class GooglePlayService : public IService,
   unsigned _generation = 0;
   // The number of the connect under way; 0 when none runs.
   unsigned _running = 0;
+  // Closes the stores of the sessions taken away, in order.
+  Base::SerialExecutor _closingQueue;
 };
 
 }  // namespace Tulk

@@ -130,6 +130,11 @@ void GooglePlaySessionImpl::cancel() {
   _cancelled = true;
 }
 
+void GooglePlaySessionImpl::closeStore() {
+  cancel();
+  _document->close();
+}
+
 boost::shared_ptr<IPlaylist> GooglePlaySessionImpl::libraryPlaylist() {
   boost::lock_guard<boost::recursive_mutex> lock(_mutex);
   return _libraryPlaylist;
@@ -228,6 +233,8 @@ void GooglePlaySessionImpl::openStore() {
   _document->open(path);
   if (_document->isOpen()) {
     refreshSync();
+  } else if (_cancelled) {
+    _busy.signal(false);  // closed meanwhile: taken away, nothing to report
   } else {
     std::cerr << "error opening store " << path << std::endl;
     _busy.signal(false);

@@ -63,6 +63,11 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // keychain write under way.
   void cancel();
   bool isCancelled() const { return _cancelled; }
+  // For a session taken away: cancels it, then writes what waits and
+  // releases the account's store, so that the next session can open it
+  // whoever still holds this one, its lists or its document. Blocks until
+  // the store's executor has run the close; not on the main thread.
+  void closeStore();
 
   // ISession
   // Calls for one session come from one caller at a time.

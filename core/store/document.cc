@@ -37,7 +37,7 @@ void Document::runMaintenance(boost::weak_ptr<Document> const& weak) {
 
 void Document::open(std::string const& path) {
   boost::lock_guard<boost::mutex> opening(_openMutex);
-  if (isOpen()) return;
+  if (_closed || isOpen()) return;
   boost::shared_ptr<PersistentStore> store = PersistentStore::create(path);
   if (!store->open()) return;
   boost::lock_guard<boost::mutex> lock(_mutex);
@@ -45,6 +45,34 @@ void Document::open(std::string const& path) {
 }
 
 bool Document::isOpen() const { return store() != nullptr; }
+
+void Document::close() {
+  {
+    boost::lock_guard<boost::mutex> opening(_openMutex);
+    _closed = true;
+  }
+  // On the executor, after every read and write queued before it: none of
+  // them can then be using the database while it is released.
+  _executor->addTaskAndWait([this] {
+    std::vector<boost::shared_ptr<ManagedObjectOrigin>> failed;
+    {
+      boost::lock_guard<boost::mutex> lock(_mutex);
+      failed.swap(_failedOrigins);
+    }
+    for (std::size_t i = 0; i < failed.size(); ++i) markDirty(failed[i]);
+    while (saveOneChange()) {
+    }
+    boost::shared_ptr<PersistentStore> store;
+    {
+      boost::lock_guard<boost::mutex> lock(_mutex);
+      store.swap(_store);
+      _dirtyOrigins.clear();
+      _dirtyPlaces.clear();
+      _failedOrigins.clear();
+    }
+    if (store) store->close();
+  });
+}
 
 boost::shared_ptr<PersistentStore> Document::store() const {
   boost::lock_guard<boost::mutex> lock(_mutex);
@@ -180,11 +208,17 @@ bool Document::keyHeldByOtherObject(std::string const& key,
 }
 
 void Document::saveChanges() {
+  if (!saveOneChange()) return;
+  boost::shared_ptr<Document> self = shared_from_this();
+  _executor->addTask([self] { self->saveChanges(); });
+}
+
+bool Document::saveOneChange() {
   boost::shared_ptr<ManagedObjectOrigin> origin;
   boost::shared_ptr<PersistentStore> store;
   {
     boost::lock_guard<boost::mutex> lock(_mutex);
-    if (_dirtyOrigins.empty()) return;
+    if (_dirtyOrigins.empty() || !_store) return false;
     origin = _dirtyOrigins.front();
     _dirtyOrigins.pop_front();
     _dirtyPlaces.erase(origin.get());
@@ -211,9 +245,7 @@ void Document::saveChanges() {
     boost::lock_guard<boost::mutex> lock(_mutex);
     _failedOrigins.push_back(origin);
   }
-
-  boost::shared_ptr<Document> self = shared_from_this();
-  _executor->addTask([self] { self->saveChanges(); });
+  return true;
 }
 
 }  // namespace Base

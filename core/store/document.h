@@ -55,9 +55,18 @@ class Document : public boost::enable_shared_from_this<Document> {
   Document& operator=(Document const&) = delete;
 
   // Opens (creating or repairing) the database directory. Does nothing
-  // when a store is attached already; after a failure it may be retried.
+  // when a store is attached already or the document has been closed;
+  // after a failure it may be retried.
   void open(std::string const& path);
   bool isOpen() const;
+
+  // Writes the changes still waiting for the save chain, then releases the
+  // database, so that another document may open it at once even while
+  // objects of this one, or this document itself, are still held. Closed
+  // for good: later opens do nothing, fetch and insert give nothing and
+  // changes are dropped. Blocks until the executor has run the close
+  // (waits for an open under way first).
+  void close();
 
   // The stored objects of the entity, or of one parent when the predicate
   // names the entity's to-one relationship, in record-key order. For a live
@@ -91,6 +100,9 @@ class Document : public boost::enable_shared_from_this<Document> {
 
   static void runMaintenance(boost::weak_ptr<Document> const& document);
   void sweep();
+  // Executor only: saves the first waiting origin; false when none waits
+  // (or the store is closed).
+  bool saveOneChange();
   boost::shared_ptr<PersistentStore> store() const;
   // Whether a live object other than the origin's own holds the key now.
   bool keyHeldByOtherObject(std::string const& key,
@@ -100,6 +112,7 @@ class Document : public boost::enable_shared_from_this<Document> {
   boost::shared_ptr<PersistentStore> _store;
   boost::shared_ptr<SerialExecutor> _executor;
   boost::mutex _openMutex;  // one open at a time
+  bool _closed = false;     // under _openMutex
   mutable boost::mutex _mutex;
   // Origins waiting for the save chain, in the order of their latest
   // change, so that removals and saves that touch the same records reach

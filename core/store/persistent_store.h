@@ -40,6 +40,11 @@ class PersistentStore {
   // True when the database is usable; repairs a damaged one first.
   virtual bool open() = 0;
 
+  // Releases the database (and its lock) now rather than when the store
+  // goes; afterwards fetch finds nothing and save and remove fail. Called
+  // on the owning document's executor.
+  virtual void close() = 0;
+
   // The records of the entity, or of one parent when the predicate names
   // the entity's to-one relationship, in key order, as new origins (version
   // 1, stored key = the key they were read under). Records that do not

@@ -186,7 +186,7 @@ bool PersistentStoreLeveldb::open() {
   }
   if (repaired) LogStream() << "successfully repaired, continuing";
   _db = db;
-  _closeFunction = [this] { return close(); };
+  _closeFunction = [this] { return closeDatabase(); };
   return true;
 }
 
@@ -224,7 +224,7 @@ void PersistentStoreLeveldb::noteStatus(leveldb::Status const& status) {
               << "; repairing at the next open";
 }
 
-bool PersistentStoreLeveldb::close() {
+bool PersistentStoreLeveldb::closeDatabase() {
   delete _db;
   _db = nullptr;
   _closeFunction.clear();

@@ -80,7 +80,7 @@ class PersistentStoreLeveldb
   // A status that reports damage schedules a repair for the next open.
   void noteStatus(leveldb::Status const& status);
   std::string repairMarkerPath() const;
-  bool close();
+  bool closeDatabase();
 
   std::string _path;
   leveldb::DB* _db;

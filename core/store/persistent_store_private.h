@@ -16,6 +16,8 @@ class PersistentStorePrivate : public PersistentStore {
  public:
   ~PersistentStorePrivate() override;
 
+  void close() override { runCloseFunction(); }
+
  protected:
   // Releases the database once; derived stores call it from their own
   // destructor, while the state the function uses still exists.

@@ -1,5 +1,10 @@
 #include "core/googleplay/google_play_service.h"
 
+#include <future>
+#include <string>
+#include <vector>
+
+#include <boost/function.hpp>
 #include <gtest/gtest.h>
 
 #include "core/contracts/i_keychain.h"
@@ -200,16 +205,74 @@ TEST_F(GooglePlayServiceTest, ADisconnectDuringTheConnectWins) {
   EXPECT_EQ(stateLog(), (std::vector<int>{0, 1, 0}));
 }
 
-TEST_F(GooglePlayServiceTest, ASecondConnectReplacesTheSessionAndReopensTheStore) {
-  signInFirstTime();
-  boost::weak_ptr<GooglePlaySessionImpl> first = session();
-  googlePlay->connect();
-  ASSERT_TRUE(runUntil([&] {
-    return session() && session() != first.lock() && idle() && librarySize() == 5000;
-  }));
-  EXPECT_TRUE(session()->document()->isOpen());
-  EXPECT_EQ(manager->sessions().size(), 1u);
-  EXPECT_EQ(browser->shownTitles().size(), 1u) << "the stored sign-in still works";
+// Something that keeps part of the first session alive after it was
+// taken away: a view still showing its lists, a task still running on its
+// executor. The returned pointer holds it; releasing it lets go.
+struct Holder {
+  char const* what;
+  boost::function<boost::shared_ptr<void const>(
+      boost::shared_ptr<GooglePlaySessionImpl> const&)> hold;
+};
+
+std::vector<Holder> holdersOfTheFirstSession() {
+  return {
+      {"the session", [](boost::shared_ptr<GooglePlaySessionImpl> const& first) {
+         return boost::shared_ptr<void const>(first);
+       }},
+      {"its library song list", [](boost::shared_ptr<GooglePlaySessionImpl> const& first) {
+         return boost::shared_ptr<void const>(first->libraryPlaylist()->songArray());
+       }},
+      {"its document", [](boost::shared_ptr<GooglePlaySessionImpl> const& first) {
+         return boost::shared_ptr<void const>(first->document());
+       }},
+      {"a task stuck on its request executor",
+       [](boost::shared_ptr<GooglePlaySessionImpl> const& first) {
+         auto gate = boost::make_shared<std::promise<void>>();
+         std::shared_future<void> opened = gate->get_future().share();
+         first->requestExecutor().addTask([first, opened] { opened.wait(); });
+         return boost::shared_ptr<void const>(gate.get(), [gate](void const*) {
+           gate->set_value();
+         });
+       }},
+  };
+}
+
+// Signing in again, directly or after signing out, ends with the new
+// session's store open and the library shown, whoever still holds the
+// earlier session; the earlier store is closed with what it was given.
+TEST_F(GooglePlayServiceTest, SigningInAgainOpensTheStoreWhateverHoldsTheEarlierSession) {
+  start();
+  for (bool const signOutFirst : {false, true}) {
+    for (Holder const& holder : holdersOfTheFirstSession()) {
+      SCOPED_TRACE(std::string(holder.what) + (signOutFirst ? ", signed out first" : ""));
+      googlePlay->connect();
+      ASSERT_TRUE(runUntil([&] {
+        return googlePlay->state() == GooglePlayService::Connected && idle() &&
+               librarySize() == 5000 && playlistNames().size() == 2;
+      }));
+      boost::shared_ptr<GooglePlaySessionImpl> first = session();
+      boost::weak_ptr<Base::Document> firstDocument = first->document();
+      boost::shared_ptr<void const> held = holder.hold(first);
+      first.reset();
+
+      if (signOutFirst) googlePlay->disconnect();
+      googlePlay->connect();
+      EXPECT_TRUE(runUntil([&] {
+        return googlePlay->state() == GooglePlayService::Connected && session() &&
+               session()->document() != firstDocument.lock() && idle() &&
+               librarySize() == 5000 && playlistNames().size() == 2;
+      })) << librarySize();
+      ASSERT_TRUE(session());
+      EXPECT_TRUE(session()->document()->isOpen());
+      EXPECT_EQ(storedLibrarySongs(), 5000u);
+      boost::shared_ptr<Base::Document> const earlier = firstDocument.lock();
+      EXPECT_TRUE(!earlier || !earlier->isOpen());
+      EXPECT_EQ(manager->sessions().size(), 1u);
+
+      held.reset();
+      googlePlay->disconnect();
+    }
+  }
 }
 
 TEST_F(GooglePlayServiceTest, StoredCookiesTooDeepToParseAskTheUserAgain) {

@@ -343,4 +343,38 @@ TEST_F(DocumentTest, EndsItsSweepAndClosesTheDatabaseWhenReleased) {
             raw.at("Song/all/s1"));
 }
 
+// Closing is for a document that someone may still hold: the account's
+// next document must open the same database at once, with every change
+// made so far, and the closed one must not touch the database again.
+TEST_F(DocumentTest, ClosingWritesWhatWaitsAndFreesTheDatabaseForTheNextDocument) {
+  boost::shared_ptr<Document> document = openDocument();
+  Object kept = document->insert(songEntity(), song("s1", "all"), _owner);
+  kept->setValueForKey("title", AttributeValue("Blue"));
+  Object dropped = document->insert(songEntity(), song("s2", "all"), _owner);
+  dropped->setValueForKey("title", AttributeValue("Gone"));
+  ASSERT_TRUE(eventually([&] { return stored(*document).size() == 2; }));
+  dropped.reset();
+  kept->setValueForKey("title", AttributeValue("Green"));
+  document->close();  // before the next sweep
+  EXPECT_FALSE(document->isOpen());
+
+  boost::shared_ptr<Document> next = openDocument();
+  std::map<std::string, AttributeValues> records = stored(*next);
+  ASSERT_EQ(1u, records.size());
+  EXPECT_EQ(AttributeValue("Green"), records.at("Song/all/s1").at("title"));
+
+  // The closed document stays closed and leaves the records alone.
+  document->open(_path);
+  EXPECT_FALSE(document->isOpen());
+  EXPECT_TRUE(document->fetch(songEntity(), DbPredicate(), _owner).empty());
+  EXPECT_FALSE(document->insert(songEntity(), song("s3", "all"), _owner));
+  kept->setValueForKey("title", AttributeValue("Red"));
+  EXPECT_EQ(AttributeValue("Red"), kept->valueForKey("title"));
+  kept.reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  records = stored(*next);
+  ASSERT_EQ(1u, records.size());
+  EXPECT_EQ(AttributeValue("Green"), records.at("Song/all/s1").at("title"));
+}
+
 }  // namespace
