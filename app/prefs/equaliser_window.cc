@@ -13,6 +13,7 @@
 
 #include <json/json.h>
 
+#include "app/look/themed_slider.h"
 #include "app/prefs/window_fader.h"
 #include "core/linux/settings_file_preferences.h"
 
@@ -87,7 +88,8 @@ EqualiserWindow::EqualiserWindow(boost::shared_ptr<SettingsFilePreferences> cons
 EqualiserWindow::~EqualiserWindow() = default;
 
 QSlider* EqualiserWindow::makeGainSlider(char const* key) {
-  auto* slider = new QSlider(Qt::Vertical, this);
+  // The band sliders take the theme's small knob.
+  auto* slider = new ThemedSlider(ThemedSlider::SmallKnob, Qt::Vertical, this);
   slider->setRange(-kMaxDecibels * kStepsPerDecibel, kMaxDecibels * kStepsPerDecibel);
   slider->setPageStep(kStepsPerDecibel);
   slider->setMinimumHeight(120);

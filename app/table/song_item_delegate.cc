@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
+#include "app/look/cocoa_theme_manager.h"
+#include "app/look/image_tinting.h"
 #include "app/table/icon_cell.h"
 #include "app/table/song_columns.h"
 #include "app/table/song_table_model.h"
@@ -33,7 +35,19 @@ void SongItemDelegate::paint(QPainter* painter, QStyleOptionViewItem const& opti
     return;
   }
   if (kind == SongColumn::kPlaying) {
-    QStyledItemDelegate::paint(painter, option, index);
+    // The playing song's speaker in the theme's colour.
+    QStyleOptionViewItem speaker(option);
+    initStyleOption(&speaker, index);
+    if (!speaker.icon.isNull()) {
+      qreal const ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
+      QImage image = imageNamedTintWithColor(QStringLiteral("volume"),
+                                             CocoaThemeManager::sharedManager().songsPlayIconColor(),
+                                             (QSizeF(speaker.decorationSize) * ratio).toSize());
+      image.setDevicePixelRatio(ratio);
+      speaker.icon = QIcon(QPixmap::fromImage(image));
+    }
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &speaker, painter, option.widget);
     return;
   }
   QStyleOptionViewItem cell(option);

@@ -191,7 +191,8 @@ class MainWindowScreenshotTest : public ::testing::Test {
     settings->setValueForKey("VisualTheme", Json::Value(theme));
     app.reset(new ScreenshotApp(settings, keychain));
     IApp::setInstance(app);
-    CocoaThemeManager::refreshTheme();
+    // The theme of these settings, whatever ran before in this process.
+    applyVisualThemeChange();
     settings->registerDefaults(AppDelegate::interfaceDefaults());
     delegate.reset(new AppDelegate(app, new SessionEvents()));
     delegate->applicationWillFinishLaunching();
