@@ -81,6 +81,9 @@ TEST_F(PreferencesWindowTest, PanesSwitchAndTheWindowFollowsTheirHeight) {
   int const chrome = window->height() - window->tabView()->height();
   window->selectShortcuts();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isAnimatingResize(); }, 3000));
+  // The X server may still report a size asked for during the animation
+  // before the last one comes back.
+  QTest::qWaitFor([&] { return window->height() == chrome + 20; }, 1000);
   EXPECT_EQ(window->height(), chrome + 20);
   EXPECT_EQ(window->selectedToolbarItem(), "shortcuts");
 }
