@@ -128,6 +128,11 @@ int restartChild(std::string const& setupPath) {
   boost::shared_ptr<Tulk::FakeApp> app = Tulk::FakeApp::install();
   app->fakeKeychain()->save(kCookieService, setup.account, setup.cookies);
   app->setDataDirectory(setup.dataDirectory);
+  // Signing in with stored cookies goes through the sign-in page in a web
+  // window, as in the program: the window only has to show the page with
+  // the cookies set into it.
+  auto browser = boost::make_shared<Tulk::ScriptedBrowser>(Tulk::ScriptedBrowser::Script());
+  app->setWebWindowFactory(browser->factory());
   boost::shared_ptr<Tulk::SessionManager> manager = Tulk::SessionManager::create(app);
   boost::shared_ptr<Tulk::GooglePlayService> service = Tulk::GooglePlayService::create(manager);
   service->restore();
