@@ -1,4 +1,4 @@
-// The message over an empty song list (the list's placeholder text): one
+// The message over an empty song list (the list's empty-list text): one
 // line, centred, fading from left to right. With n the text's length in
 // UTF-16 units, character i is drawn at opacity 1 - i / (n + 5).
 //
