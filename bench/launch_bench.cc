@@ -48,6 +48,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/tulk_main.h"
 #include "app/table/song_table_view.h"
+#include "bench/support/first_sign_in.h"
 #include "core/base/global_locale.h"
 #include "core/base/main_queue.h"
 #include "core/googleplay/google_music_settings.h"
@@ -70,7 +71,6 @@ std::size_t const kSongs = 50000;
 double const kGoalAddedSeconds = 0.3;
 double const kGoalWindowSeconds = 1.0;
 double const kGoalMegabytes = 150.0;
-char const kCookieService[] = "com.corvel.tulk.account.googlemusic-cookies";
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -222,51 +222,18 @@ void BM_LaunchToWindow(benchmark::State& state) {
   Standin::MusicService music(server, config);
   music.setLibrary(Standin::MusicService::makeLibrary(kSongs), 1000);
   music.addPlaylist("pl-1", "Road", {"song-1", "song-2", "song-3"});
-  Tulk::GoogleMusicSettings settings;
-  settings.serviceHost = server.baseUrl();
-  settings.musicHost = music.config().musicHost;
-  settings.cookieDomain = music.config().cookieDomain;
-  settings.clientKey = music.config().clientKey;
-  settings.signInPage = server.url("/");
-  Tulk::setGoogleMusicSettingsSource([settings] { return settings; });
-  Tulk::ScriptedBrowser::Script script;
-  script.email = "bench@example.com";
-  script.password = music.config().password;
-  auto browser = boost::make_shared<Tulk::ScriptedBrowser>(script);
+  Tulk::GoogleMusicSettings const settings = Tulk::useStandinSettings(server, music);
 
   // The first sign-in fills the account's store in the program's folder.
-  std::string account, cookies;
-  {
-    boost::shared_ptr<Tulk::FakeApp> app = Tulk::FakeApp::install();
-    app->setDataDirectory(dataDirectory);
-    app->setWebWindowFactory(browser->factory());
-    boost::shared_ptr<Tulk::SessionManager> manager = Tulk::SessionManager::create(app);
-    boost::shared_ptr<Tulk::GooglePlayService> service = Tulk::GooglePlayService::create(manager);
-    service->connect();
-    auto stored = [&] {
-      boost::shared_ptr<Tulk::GooglePlaySessionImpl> session = service->session();
-      return session && !session->busy().value() &&
-             session->document()
-                     ->fetch(Tulk::songEntityDescription(),
-                             Base::DbPredicate("playlist", "all", 0),
-                             boost::weak_ptr<void const>())
-                     .size() == kSongs;
-    };
-    Base::MainQueue::runUntil(stored, std::chrono::minutes(20));
-    account = app->fakeKeychain()->userName(kCookieService);
-    cookies = app->fakeKeychain()->password(kCookieService);
-    boost::weak_ptr<Base::Document> document = service->session()->document();
-    service.reset();
-    manager.reset();
-    Base::MainQueue::runUntil([&] { return document.expired(); }, std::chrono::seconds(60));
-    Tulk::IApp::setInstance(boost::shared_ptr<Tulk::IApp>());
-  }
+  Tulk::StoredAccount const stored = Tulk::signInAndStoreLibrary(music, dataDirectory, kSongs);
+  std::string const& account = stored.account;
+  std::string const& cookies = stored.cookies;
   if (account.empty() || cookies.empty()) {
     state.SkipWithError("the first sign-in did not finish");
     return;
   }
   // The program signs in again from the desktop keyring.
-  Tulk::SecretServiceKeychain().save(kCookieService, account, cookies);
+  Tulk::SecretServiceKeychain().save(Tulk::kBenchCookieService, account, cookies);
   writeProgramSettings(settings);
   std::string const setupPath = (folder / "core-setup.txt").string();
   writeCoreSetup(setupPath, settings, dataDirectory, account, cookies);
@@ -310,7 +277,7 @@ void BM_LaunchToWindow(benchmark::State& state) {
   state.counters["core_peak_rss_mb"] = corePeak;
   state.counters["goal_rss_mb"] = kGoalMegabytes;
   state.counters["met_rss"] = resident < kGoalMegabytes ? 1 : 0;
-  Tulk::SecretServiceKeychain().forget(kCookieService);
+  Tulk::SecretServiceKeychain().forget(Tulk::kBenchCookieService);
   Tulk::setGoogleMusicSettingsSource(Tulk::GoogleMusicSettingsSource());
   boost::filesystem::remove_all(folder);
 }

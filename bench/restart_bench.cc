@@ -43,6 +43,7 @@
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 
+#include "bench/support/first_sign_in.h"
 #include "core/base/global_locale.h"
 #include "core/base/main_queue.h"
 #include "core/googleplay/google_music_settings.h"
@@ -64,7 +65,6 @@ using Clock = std::chrono::steady_clock;
 std::size_t const kSongs = 50000;
 double const kGoalSeconds = 1.0;
 double const kGoalMegabytes = 150.0;
-char const kCookieService[] = "com.corvel.tulk.account.googlemusic-cookies";
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -126,7 +126,7 @@ int restartChild(std::string const& setupPath) {
   Base::initGlobalLocale();
   Tulk::setGoogleMusicSettingsSource([setup] { return setup.settings; });
   boost::shared_ptr<Tulk::FakeApp> app = Tulk::FakeApp::install();
-  app->fakeKeychain()->save(kCookieService, setup.account, setup.cookies);
+  app->fakeKeychain()->save(Tulk::kBenchCookieService, setup.account, setup.cookies);
   app->setDataDirectory(setup.dataDirectory);
   // Signing in with stored cookies goes through the sign-in page in a web
   // window, as in the program: the window only has to show the page with
@@ -211,17 +211,7 @@ void BM_WholeProcessRestart(benchmark::State& state) {
   Standin::MusicService music(server, Standin::MusicServiceConfig());
   music.setLibrary(Standin::MusicService::makeLibrary(kSongs), 1000);
   music.addPlaylist("pl-1", "Road", {"song-1", "song-2", "song-3"});
-  Tulk::GoogleMusicSettings settings;
-  settings.serviceHost = server.baseUrl();
-  settings.musicHost = music.config().musicHost;
-  settings.cookieDomain = music.config().cookieDomain;
-  settings.clientKey = music.config().clientKey;
-  settings.signInPage = server.url("/");
-  Tulk::setGoogleMusicSettingsSource([settings] { return settings; });
-  Tulk::ScriptedBrowser::Script script;
-  script.email = "bench@example.com";
-  script.password = music.config().password;
-  auto browser = boost::make_shared<Tulk::ScriptedBrowser>(script);
+  Tulk::GoogleMusicSettings const settings = Tulk::useStandinSettings(server, music);
 
   boost::filesystem::path const folder =
       boost::filesystem::temp_directory_path() /
@@ -229,34 +219,13 @@ void BM_WholeProcessRestart(benchmark::State& state) {
   boost::filesystem::create_directories(folder);
 
   // The first sign-in fills the account's store, as the program does.
+  Tulk::StoredAccount const stored =
+      Tulk::signInAndStoreLibrary(music, folder.string(), kSongs);
   ChildSetup setup;
-  {
-    boost::shared_ptr<Tulk::FakeApp> app = Tulk::FakeApp::install();
-    app->setDataDirectory(folder.string());
-    app->setWebWindowFactory(browser->factory());
-    boost::shared_ptr<Tulk::SessionManager> manager = Tulk::SessionManager::create(app);
-    boost::shared_ptr<Tulk::GooglePlayService> service = Tulk::GooglePlayService::create(manager);
-    service->connect();
-    auto stored = [&] {
-      boost::shared_ptr<Tulk::GooglePlaySessionImpl> session = service->session();
-      return session && !session->busy().value() &&
-             session->document()
-                     ->fetch(Tulk::songEntityDescription(),
-                             Base::DbPredicate("playlist", "all", 0),
-                             boost::weak_ptr<void const>())
-                     .size() == kSongs;
-    };
-    Base::MainQueue::runUntil(stored, std::chrono::minutes(20));
-    setup.settings = settings;
-    setup.dataDirectory = folder.string();
-    setup.account = app->fakeKeychain()->userName(kCookieService);
-    setup.cookies = app->fakeKeychain()->password(kCookieService);
-    boost::weak_ptr<Base::Document> document = service->session()->document();
-    service.reset();
-    manager.reset();
-    Base::MainQueue::runUntil([&] { return document.expired(); }, std::chrono::seconds(60));
-    Tulk::IApp::setInstance(boost::shared_ptr<Tulk::IApp>());
-  }
+  setup.settings = settings;
+  setup.dataDirectory = folder.string();
+  setup.account = stored.account;
+  setup.cookies = stored.cookies;
   std::string const setupPath = (folder / "child-setup.txt").string();
   setup.write(setupPath);
   std::string const storePath =

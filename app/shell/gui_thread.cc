@@ -13,8 +13,8 @@ namespace {
 
 #if defined(__SANITIZE_THREAD__)
 // Qt's event queue hands the task over under locks ThreadSanitizer cannot
-// see (the distribution's Qt is compiled without it), so every task would look like a race with
-// the thread that made it. In such a build the hand-over also passes this
+// see (the distribution's Qt is compiled without it), so every task would
+// look like a race with the thread that made it. In such a build the hand-over also passes this
 // mutex: the poster holds it while posting, the task takes it before it
 // runs, which orders everything the poster did before the task.
 std::mutex& handOverMutex() {
