@@ -50,6 +50,7 @@
 #include "standin/demo_account.h"
 #include "standin/standin_lastfm.h"
 #include "standin/standin_music_service.h"
+#include "tests/gui/shell/silent_app.h"
 #include "standin/standin_server.h"
 #include "app/table/song_table_view.h"
 #include "core/model/i_player.h"
@@ -98,23 +99,6 @@ long differingPixels(QImage const& expected, QImage const& actual, QImage* diff)
   return count;
 }
 
-// The application object without sound.
-class ScreenshotApp : public App {
- public:
-  ScreenshotApp(boost::shared_ptr<SettingsFilePreferences> const& preferences,
-                boost::shared_ptr<IKeychain> const& keychain)
-      : App(preferences, keychain, [] {
-          return boost::shared_ptr<IPlaybackWorker>(
-              new CaptureWorker(CaptureWorker::kRealTime, std::string(), false));
-        }) {}
-
-  void release() {
-    _serviceManager.reset();
-    _preferencesPanel.reset();
-    _sessionManager.reset();
-    _player.reset();
-  }
-};
 
 class MainWindowScreenshotTest : public ::testing::Test {
  protected:
@@ -189,7 +173,7 @@ class MainWindowScreenshotTest : public ::testing::Test {
     settings->setValueForKey("AppleRemoteVersionRan", Json::Value(true));
     settings->setValueForKey("RunCount", Json::Value(1));
     settings->setValueForKey("VisualTheme", Json::Value(theme));
-    app.reset(new ScreenshotApp(settings, keychain));
+    app.reset(new SilentApp(settings, keychain, CaptureWorker::kRealTime));
     IApp::setInstance(app);
     // The theme of these settings, whatever ran before in this process.
     applyVisualThemeChange();
@@ -299,7 +283,7 @@ class MainWindowScreenshotTest : public ::testing::Test {
   std::unique_ptr<Standin::MusicService> service;
   std::unique_ptr<Standin::LastFm> lastFm;
   boost::shared_ptr<IKeychain> keychain = boost::make_shared<FakeKeychain>();
-  boost::shared_ptr<ScreenshotApp> app;
+  boost::shared_ptr<SilentApp> app;
   std::unique_ptr<AppDelegate> delegate;
   std::unique_ptr<PlaybackSetup> playback;
 };

@@ -32,6 +32,7 @@
 #include "core/playback/capture_worker.h"
 #include "tests/gui/shell/gui_test_util.h"
 #include "standin/standin_music_service.h"
+#include "tests/gui/shell/silent_app.h"
 #include "standin/standin_server.h"
 
 namespace Tulk {
@@ -39,24 +40,6 @@ namespace {
 
 constexpr std::size_t kSongs = 300;
 
-// The program's application object, without sound, that a test can take
-// apart again between two launches.
-class TestApp : public App {
- public:
-  TestApp(boost::shared_ptr<SettingsFilePreferences> const& preferences,
-          boost::shared_ptr<IKeychain> const& keychain)
-      : App(preferences, keychain, [] {
-          return boost::shared_ptr<IPlaybackWorker>(
-              new CaptureWorker(CaptureWorker::kAsFastAsPossible, std::string(), false));
-        }) {}
-
-  void release() {
-    _serviceManager.reset();
-    _preferencesPanel.reset();
-    _sessionManager.reset();
-    _player.reset();
-  }
-};
 
 QWidget* visibleWindowNamed(QString const& name) {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -97,7 +80,7 @@ class LaunchTest : public ::testing::Test {
     settings->setValueForKey("GoogleMusicHost", Json::Value(service->config().musicHost));
     settings->setValueForKey("GoogleMusicCookieDomain", Json::Value("127.0.0.1"));
     settings->setValueForKey("GoogleMusicClientKey", Json::Value(service->config().clientKey));
-    app.reset(new TestApp(settings, keychain));
+    app.reset(new SilentApp(settings, keychain, CaptureWorker::kAsFastAsPossible));
     IApp::setInstance(app);
     settings->registerDefaults(AppDelegate::interfaceDefaults());
     delegate.reset(new AppDelegate(app, new SessionEvents()));
@@ -129,7 +112,7 @@ class LaunchTest : public ::testing::Test {
   Standin::Server& server = *ownedServer;
   std::unique_ptr<Standin::MusicService> service;
   boost::shared_ptr<IKeychain> keychain;
-  boost::shared_ptr<TestApp> app;
+  boost::shared_ptr<SilentApp> app;
   std::unique_ptr<AppDelegate> delegate;
 };
 
