@@ -24,6 +24,7 @@
 #include "core/base/connector.h"
 #include "core/base/event_signal.h"
 #include "core/model/song_entry.h"
+#include "core/model/song_entry_range.h"
 #include "core/model/song_predicate.h"
 
 namespace Tulk {
@@ -76,8 +77,9 @@ class ISongArray : public ISongBasicArray {
   // The shown entries, as a copy: what other threads must use.
   virtual std::vector<SongEntry> entriesCopy() const = 0;
   virtual Base::Connector<Base::EventSignal> changedSignal() = 0;
-  // The shown entries by reference; owner thread only.
-  virtual std::vector<SongEntry> const& entries() const = 0;
+  // The shown entries read in place, valid until the list's shown entries
+  // next change; owner thread only.
+  virtual SongEntryRange entries() const = 0;
 
   // Begins a new shuffle cycle at started, under a fresh random seed.
   void reshuffle(SongEntry const& started);

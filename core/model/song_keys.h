@@ -101,8 +101,6 @@ class SongKeys {
 
 // Keys of a list's entries, one per entry, in the entries' order.
 typedef std::vector<boost::shared_ptr<SongKeys const>> SongKeyList;
-// The same without ownership: a holder keeps the SongKeyList that owns them.
-typedef std::vector<SongKeys const*> SongKeyRows;
 
 }  // namespace Tulk
 

@@ -16,7 +16,7 @@ namespace Tulk {
 
 namespace {
 
-std::uint32_t const kLast = 0xFFFFFFFFu;
+
 
 float numberOf(SongEntry const& entry, std::string const& key) {
   return entry.song() ? entry.song()->floatForKey(key) : 0.0f;
@@ -37,21 +37,16 @@ int compareNumbers(float a, float b, bool ascending) {
 // A float as an unsigned key in the rule's order: equal floats (0 and -0)
 // give one key, a NaN the last key in either direction.
 std::uint32_t numberKey(float value, bool ascending) {
-  if (std::isnan(value)) return kLast;
-  if (value == 0.0f) value = 0.0f;
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  std::uint32_t const ordered = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
-  return ascending ? ordered : ~ordered;
+  std::uint32_t const ordered = SongKeyTable::numberKey(value);
+  return ascending ? ordered : SongKeyTable::descendingNumber(ordered);
 }
 
 // A text's rank as an unsigned key: empty texts last ascending, first
 // descending.
 std::uint32_t textKey(std::uint32_t id, std::vector<std::uint32_t> const& ranks,
                       bool ascending) {
-  if (id == SongKeys::kEmptyText) return ascending ? kLast : 0;
-  std::uint32_t const rank = ranks[id];
-  return ascending ? rank : kLast - 1 - rank;
+  std::uint32_t const ordered = SongKeyTable::textKey(id, ranks);
+  return ascending ? ordered : SongKeyTable::descendingText(ordered);
 }
 
 }  // namespace
@@ -92,16 +87,40 @@ bool SongOrder::before(SongEntry const& a, SongEntry const& b) const {
   return false;
 }
 
-// Fills the keys of entries [begin, end). Text rules of the common columns
-// get the text's dictionary id here (ranks replace them once every id is
-// known); other text rules get nothing yet.
-void SongOrder::gatherRange(SongEntry const* entries,
-                            SongKeys const* const* rows, std::size_t begin,
+// Fills the keys of rows [begin, end). From a table, every key of the
+// common columns is final here; otherwise text rules of the common columns
+// get the text's dictionary id (ranks replace them once every id is known)
+// and other text rules get nothing yet.
+void SongOrder::gatherRange(Input const& input, std::uint32_t const* index, std::size_t begin,
                             std::size_t end, std::vector<std::uint32_t>& keys) const {
+  if (input.table) {
+    std::size_t k = 0;
+    for (Rule const& rule : _rules) {
+      if (rule.kind == kPosition) continue;
+      std::uint32_t* out = &keys[begin * _keyCount + k];
+      if (rule.kind == kNumeric || rule.column >= 0) {
+        bool const numeric = rule.kind == kNumeric;
+        std::uint32_t const* column = numeric ? input.table->numericColumn(rule.column)
+                                              : input.table->textColumn(rule.column);
+        for (std::size_t i = begin; i < end; ++i, out += _keyCount) {
+          std::uint32_t const key = column[index ? index[i] : i];
+          *out = rule.ascending ? key
+                                : (numeric ? SongKeyTable::descendingNumber(key)
+                                           : SongKeyTable::descendingText(key));
+        }
+      } else {
+        for (std::size_t i = begin; i < end; ++i, out += _keyCount) *out = 0;
+      }
+      ++k;
+    }
+    return;
+  }
   for (std::size_t i = begin; i < end; ++i) {
+    std::size_t const position = index ? index[i] : i;
+    SongEntry const& entry = input.entries[position];
     boost::shared_ptr<SongKeys const> made;
-    if (!rows && entries[i].song()) made = SongKeys::of(*entries[i].song());
-    SongKeys const* const row = rows ? rows[i] : made.get();
+    if (!input.keys && entry.song()) made = SongKeys::of(*entry.song());
+    SongKeys const* const row = input.keys ? (*input.keys)[position].get() : made.get();
     std::uint32_t* out = &keys[i * _keyCount];
     for (Rule const& rule : _rules) {
       if (rule.kind == kPosition) continue;
@@ -116,12 +135,11 @@ void SongOrder::gatherRange(SongEntry const* entries,
   }
 }
 
-std::vector<std::uint32_t> SongOrder::gatherKeys(SongEntry const* entries,
-                                                 SongKeys const* const* rows,
+std::vector<std::uint32_t> SongOrder::gatherKeys(Input const& input, std::uint32_t const* index,
                                                  std::size_t count) const {
   std::vector<std::uint32_t> keys(count * _keyCount);
-  if (rows || count < kParallelSortMinimum) {
-    gatherRange(entries, rows, 0, count, keys);
+  if (input.keys || input.table || count < kParallelSortMinimum) {
+    gatherRange(input, index, 0, count, keys);
   } else {
     // Making a song's keys for the first time reads its values, which any
     // thread may do: the second half is gathered on a background thread.
@@ -130,12 +148,12 @@ std::vector<std::uint32_t> SongOrder::gatherKeys(SongEntry const* entries,
     std::condition_variable finished;
     bool done = false;
     Base::BackgroundExecutor::instance().addTask([&] {
-      gatherRange(entries, rows, half, count, keys);
+      gatherRange(input, index, half, count, keys);
       std::lock_guard<std::mutex> lock(mutex);
       done = true;
       finished.notify_all();
     });
-    gatherRange(entries, rows, 0, half, keys);
+    gatherRange(input, index, 0, half, keys);
     std::unique_lock<std::mutex> lock(mutex);
     finished.wait(lock, [&done] { return done; });
   }
@@ -143,7 +161,7 @@ std::vector<std::uint32_t> SongOrder::gatherKeys(SongEntry const* entries,
   std::size_t k = 0;
   for (Rule const& rule : _rules) {
     if (rule.kind == kPosition) continue;
-    if (rule.kind == kText && rule.column >= 0) {
+    if (rule.kind == kText && rule.column >= 0 && !input.table) {
       // Ranked after gathering, so the ranks cover every id seen.
       boost::shared_ptr<std::vector<std::uint32_t> const> const ranks =
           SongKeys::ranks(rule.column);
@@ -151,13 +169,13 @@ std::vector<std::uint32_t> SongOrder::gatherKeys(SongEntry const* entries,
         std::uint32_t& key = keys[i * _keyCount + k];
         key = textKey(key, *ranks, rule.ascending);
       }
-    } else if (rule.kind == kText) {
+    } else if (rule.kind == kText && rule.column < 0) {
       // A key outside the common columns: each distinct text is collated
       // once, and the texts ranked for this sort alone.
       std::unordered_map<std::string, std::uint32_t> ids;
       std::vector<std::string> collationKeys;
       for (std::size_t i = 0; i < count; ++i) {
-        std::string text = textOf(entries[i], rule.key);
+        std::string text = textOf(input.entries[index ? index[i] : i], rule.key);
         std::uint32_t id = SongKeys::kEmptyText;
         if (!text.empty()) {
           auto const added = ids.emplace(std::move(text),
@@ -189,13 +207,12 @@ std::vector<std::uint32_t> SongOrder::gatherKeys(SongEntry const* entries,
   return keys;
 }
 
-std::vector<std::uint32_t> SongOrder::order(SongEntry const* entries,
-                                            SongKeys const* const* rows,
+std::vector<std::uint32_t> SongOrder::order(Input const& input, std::uint32_t const* index,
                                             std::size_t count, std::size_t wanted) const {
   std::vector<std::uint32_t> permutation(count);
   std::iota(permutation.begin(), permutation.end(), 0u);
   if (_keyCount == 0 || count < 2) return permutation;
-  std::vector<std::uint32_t> const keys = gatherKeys(entries, rows, count);
+  std::vector<std::uint32_t> const keys = gatherKeys(input, index, count);
   std::size_t const width = _keyCount;
   std::uint32_t const* const table = keys.data();
   auto less = [table, width](std::uint32_t a, std::uint32_t b) {
@@ -215,33 +232,35 @@ std::vector<std::uint32_t> SongOrder::order(SongEntry const* entries,
   return permutation;
 }
 
-std::vector<std::uint32_t> SongOrder::sortedOrder(SongKeys const* const* rows,
-                                                  std::size_t count) const {
-  return order(nullptr, rows, count, count);
+void SongOrder::sort(std::vector<SongEntry>& entries) const {
+  partialSort(entries, 0, entries.size());
 }
 
-void SongOrder::sort(std::vector<SongEntry>& entries, SongKeyRows* keys) const {
-  partialSort(entries, 0, entries.size(), keys);
-}
-
-void SongOrder::partialSort(std::vector<SongEntry>& entries, std::size_t from, std::size_t to,
-                            SongKeyRows* keys) const {
+void SongOrder::partialSort(std::vector<SongEntry>& entries, std::size_t from,
+                            std::size_t to) const {
   if (from >= entries.size() || to <= from) return;
   to = std::min(to, entries.size());
-  if (keys && keys->size() != entries.size()) keys = nullptr;
   std::size_t const count = entries.size() - from;
-  std::vector<std::uint32_t> const permutation =
-      order(entries.data() + from, keys ? keys->data() + from : nullptr, count, to - from);
+  Input input;
+  input.entries = entries.data() + from;
+  std::vector<std::uint32_t> const permutation = order(input, nullptr, count, to - from);
   std::vector<SongEntry> sorted;
   sorted.reserve(count);
   for (std::uint32_t i : permutation) sorted.push_back(std::move(entries[from + i]));
   std::move(sorted.begin(), sorted.end(), entries.begin() + static_cast<std::ptrdiff_t>(from));
-  if (keys) {
-    SongKeyRows moved;
-    moved.reserve(count);
-    for (std::uint32_t i : permutation) moved.push_back((*keys)[from + i]);
-    std::copy(moved.begin(), moved.end(), keys->begin() + static_cast<std::ptrdiff_t>(from));
-  }
+}
+
+void SongOrder::partialSortRows(Input const& input, std::vector<std::uint32_t>& rows,
+                                std::size_t from, std::size_t to) const {
+  if (from >= rows.size() || to <= from) return;
+  to = std::min(to, rows.size());
+  std::size_t const count = rows.size() - from;
+  std::uint32_t const* const index = rows.data() + from;
+  std::vector<std::uint32_t> const permutation = order(input, index, count, to - from);
+  std::vector<std::uint32_t> sorted;
+  sorted.reserve(count);
+  for (std::uint32_t i : permutation) sorted.push_back(index[i]);
+  std::copy(sorted.begin(), sorted.end(), rows.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
 }  // namespace Tulk

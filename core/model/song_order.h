@@ -19,6 +19,7 @@
 
 #include "core/model/song_array.h"
 #include "core/model/song_entry.h"
+#include "core/model/song_key_table.h"
 #include "core/model/song_keys.h"
 
 namespace Tulk {
@@ -31,28 +32,35 @@ class SongOrder {
   bool before(SongEntry const& a, SongEntry const& b) const;
   bool operator()(SongEntry const& a, SongEntry const& b) const { return before(a, b); }
 
+  // What a sort of rows reads: row r stands for entries[r]; keys, when
+  // given, holds the keys of every entry by position (null for an entry
+  // without a song), and table, when given, the same keys laid out by
+  // column.
+  struct Input {
+    SongEntry const* entries = nullptr;
+    SongKeyList const* keys = nullptr;
+    SongKeyTable const* table = nullptr;
+  };
+
   // Sorts all of entries. The songs are not read: each entry's keys come
   // from its SongKeys (numbers, and ranks of the common text columns), so
   // a comparison compares a few integers; only text keys outside those
   // columns are read and collated, once per distinct text. From
   // kParallelSortMinimum entries on, the keys of half of them are gathered
   // on a second background thread, and this call waits for it.
-  // keys, when given, holds the entries' keys in their order (a list that
-  // keeps them), is used instead of asking the songs, and is moved along
-  // with the entries.
-  void sort(std::vector<SongEntry>& entries, SongKeyRows* keys = nullptr) const;
+  void sort(std::vector<SongEntry>& entries) const;
   static const std::size_t kParallelSortMinimum = 16384;
   // Brings the (to - from) first entries of [from, end) under the order, in
   // order, to positions from .. to - 1; the rest stay in no particular order.
-  void partialSort(std::vector<SongEntry>& entries, std::size_t from, std::size_t to,
-                   SongKeyRows* keys = nullptr) const;
+  void partialSort(std::vector<SongEntry>& entries, std::size_t from, std::size_t to) const;
+  // The same for rows standing for input's entries: the entries are
+  // neither copied nor moved, only the rows.
+  void partialSortRows(Input const& input, std::vector<std::uint32_t>& rows, std::size_t from,
+                       std::size_t to) const;
 
   // Whether the keys of a list's entries answer every rule (no text key
-  // outside the common columns), so that sortedOrder needs no entries.
+  // outside the common columns), so that a sort reads no song.
   bool keysSuffice() const { return _keysSuffice; }
-  // With keysSuffice: the permutation that sorts rows [0, count) (row i
-  // the keys of entry i, or null for an entry without a song).
-  std::vector<std::uint32_t> sortedOrder(SongKeys const* const* rows, std::size_t count) const;
 
   static bool isNumericKey(std::string const& key);
 
@@ -65,18 +73,16 @@ class SongOrder {
     int column;  // SongKeys::numericIndex or textIndex; -1 for other texts
   };
 
-  // For entries [0, count): one 32-bit key per rule that can tell entries
-  // apart (position rules are left out), in row-major order, whose
-  // unsigned order is the rule's order.
-  // rows, when not null, holds the entries' SongKeys.
-  std::vector<std::uint32_t> gatherKeys(SongEntry const* entries,
-                                        SongKeys const* const* rows,
+  // For rows [0, count) (row i standing for input entry index[i], or i
+  // without index): one 32-bit key per rule that can tell entries apart
+  // (position rules are left out), in row-major order, whose unsigned order
+  // is the rule's order.
+  std::vector<std::uint32_t> gatherKeys(Input const& input, std::uint32_t const* index,
                                         std::size_t count) const;
-  void gatherRange(SongEntry const* entries, SongKeys const* const* rows,
-                   std::size_t begin, std::size_t end, std::vector<std::uint32_t>& keys) const;
+  void gatherRange(Input const& input, std::uint32_t const* index, std::size_t begin,
+                   std::size_t end, std::vector<std::uint32_t>& keys) const;
   // The permutation of [0, count) that sorts the first wanted of them.
-  std::vector<std::uint32_t> order(SongEntry const* entries,
-                                   SongKeys const* const* rows,
+  std::vector<std::uint32_t> order(Input const& input, std::uint32_t const* index,
                                    std::size_t count, std::size_t wanted) const;
 
   std::vector<Rule> _rules;

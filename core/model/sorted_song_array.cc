@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <iterator>
+#include <numeric>
 #include <unordered_map>
 
 #include <boost/make_shared.hpp>
@@ -25,38 +26,30 @@ namespace Tulk {
 namespace {
 
 typedef boost::shared_ptr<SortedSongArray::MutableSorted> ViewPtr;
-typedef boost::shared_ptr<std::vector<SongEntry>> EntriesPtr;
-typedef boost::shared_ptr<SongKeyList const> KeyOwnerPtr;
-typedef boost::shared_ptr<SongKeyRows> RowsPtr;
+typedef boost::shared_ptr<std::vector<SongEntry> const> SourcePtr;
+typedef boost::shared_ptr<std::vector<std::uint32_t>> RowsPtr;
+typedef boost::shared_ptr<SongKeyList const> KeysPtr;
+typedef boost::shared_ptr<SongKeyTable const> TablePtr;
 
-// Keys made now, with the epoch at which they stay current (0 when some
-// song does not keep its keys, so that they never count as current).
-std::uint64_t makeKeys(std::vector<SongEntry> const& entries, SongKeyList& keys) {
+// Keys made now for entries, with the epoch at which they stay current (0
+// when some song does not keep its keys, so that they never count as
+// current). Only the entries at rows get keys when rows is given.
+std::uint64_t makeKeys(std::vector<SongEntry> const& entries,
+                       std::vector<std::uint32_t> const* rows, SongKeyList& keys) {
   std::uint64_t const epoch = Base::ManagedObject::writeEpoch();
   bool kept = true;
-  keys.clear();
-  keys.reserve(entries.size());
-  for (SongEntry const& entry : entries) {
-    keys.push_back(entry.song() ? SongKeys::of(*entry.song()) : boost::shared_ptr<SongKeys const>());
-    if (keys.back() && !keys.back()->kept()) kept = false;
+  keys.assign(entries.size(), boost::shared_ptr<SongKeys const>());
+  auto make = [&](std::size_t i) {
+    if (!entries[i].song()) return;
+    keys[i] = SongKeys::of(*entries[i].song());
+    if (!keys[i]->kept()) kept = false;
+  };
+  if (rows) {
+    for (std::uint32_t i : *rows) make(i);
+  } else {
+    for (std::size_t i = 0; i < entries.size(); ++i) make(i);
   }
   return kept ? epoch : 0;
-}
-
-void rowsOf(SongKeyList const& keys, SongKeyRows& rows) {
-  rows.clear();
-  rows.reserve(keys.size());
-  for (auto const& key : keys) rows.push_back(key.get());
-}
-
-// Lets a large vector go on a background thread a little later: dropping
-// thousands of song references costs the reader nothing.
-template <typename T>
-void releaseLater(std::vector<T>& items) {
-  if (items.empty()) return;
-  boost::shared_ptr<std::vector<T>> previous = boost::make_shared<std::vector<T>>();
-  previous->swap(items);
-  DelayedRelease::instance().release(previous, std::chrono::milliseconds(500));
 }
 
 // Versions only rise; the difference keeps the test right across a wrap.
@@ -65,64 +58,28 @@ bool isNewer(std::int32_t version, std::int32_t than) {
                                    static_cast<std::uint32_t>(than)) > 0;
 }
 
-void installSorted(ViewPtr const& view, EntriesPtr const& sorted, RowsPtr const& keys,
-                   KeyOwnerPtr const& keyOwner, std::uint64_t keysEpoch,
-                   std::int32_t version) {
+// Puts the view in the order of rows (sorted from it at version).
+void installRows(ViewPtr const& view, std::vector<std::uint32_t>& rows, std::int32_t version) {
   boost::unique_lock<boost::recursive_mutex> lock(view->_mutex);
   // A result computed from an older view is never installed.
-  if (view->_version != version) return;
-  view->_entries.swap(*sorted);
-  view->_keys.swap(*keys);
-  view->_keyOwner = keyOwner;
-  view->_keysEpoch = keysEpoch;
-  view->_rawCopy = false;
-  view->_sortedCount = view->_entries.size();
+  if (view->_version != version || view->_rows.size() != rows.size()) return;
+  view->_rows.swap(rows);
+  view->_sortedCount = view->_rows.size();
   ++view->_version;
-  lock.unlock();
-  sorted->clear();
-  keys->clear();
 }
 
-// Sorts a copy of the view's entries (with their keys when known).
-void sortInBackground(ViewPtr const& view, EntriesPtr const& copy, RowsPtr const& keys,
-                      KeyOwnerPtr const& keyOwner, std::uint64_t keysEpoch,
+// Sorts a copy of the view's rows from position from on; only rows are
+// handed between threads, the entries stay where they are.
+void sortInBackground(ViewPtr const& view, SourcePtr const& source, KeysPtr const& keys,
+                      TablePtr const& table, RowsPtr const& rows, std::size_t from,
                       boost::shared_ptr<SongOrder> const& order, std::int32_t version) {
-  order->sort(*copy, keys->empty() ? nullptr : keys.get());
-  Base::MainExecutor::instance().addTask([view, copy, keys, keyOwner, keysEpoch, version] {
-    installSorted(view, copy, keys, keyOwner, keysEpoch, version);
-  });
-}
-
-// Puts the view in the order of permutation (made from its keys at version).
-void installOrder(ViewPtr const& view, std::vector<std::uint32_t> const& permutation,
-                  std::int32_t version) {
-  boost::unique_lock<boost::recursive_mutex> lock(view->_mutex);
-  if (view->_version != version || view->_entries.size() != permutation.size()) return;
-  std::vector<SongEntry> entries;
-  entries.reserve(permutation.size());
-  for (std::uint32_t i : permutation) entries.push_back(std::move(view->_entries[i]));
-  view->_entries.swap(entries);
-  if (view->_keys.size() == permutation.size()) {
-    SongKeyRows keys;
-    keys.reserve(permutation.size());
-    for (std::uint32_t i : permutation) keys.push_back(view->_keys[i]);
-    view->_keys.swap(keys);
-  }
-  view->_rawCopy = false;
-  view->_sortedCount = view->_entries.size();
-  ++view->_version;
-}
-
-// Sorts by the view's keys alone: only the order comes back, so the
-// entries are neither copied nor handed between threads.
-void sortKeysInBackground(ViewPtr const& view, RowsPtr const& keys, KeyOwnerPtr const& keyOwner,
-                          boost::shared_ptr<SongOrder> const& order, std::int32_t version) {
-  boost::shared_ptr<std::vector<std::uint32_t>> permutation =
-      boost::make_shared<std::vector<std::uint32_t>>(
-          order->sortedOrder(keys->data(), keys->size()));
-  Base::MainExecutor::instance().addTask([view, permutation, keyOwner, version] {
-    installOrder(view, *permutation, version);
-  });
+  SongOrder::Input input;
+  input.entries = source->data();
+  input.keys = keys.get();
+  input.table = table.get();
+  order->partialSortRows(input, *rows, from, rows->size());
+  Base::MainExecutor::instance().addTask(
+      [view, rows, version] { installRows(view, *rows, version); });
 }
 
 // The fields mask of a contains predicate that the songs' folded search
@@ -142,34 +99,39 @@ unsigned quickSearchMask(SongPredicate const& predicate, std::vector<std::string
 }
 
 // The raw entries' keys, made when not current; or, when onlyIfCurrent,
-// null rather than made. With search, also their search column. The raw
-// list must be locked (shared or exclusive).
+// null rather than made. With search and table, also their search column
+// and key table. The raw list must be locked (shared or exclusive).
 boost::shared_ptr<SongKeyList const> currentKeys(
     SortedSongArray::Unsorted& raw, bool onlyIfCurrent, std::uint64_t* epoch,
-    boost::shared_ptr<SongSearchColumn const>* search) {
+    boost::shared_ptr<SongSearchColumn const>* search, TablePtr* table) {
   std::lock_guard<std::mutex> lock(raw._keysMutex);
   bool const current = raw._keys && raw._keysVersion == raw._editVersion &&
-                       raw._keys->size() == raw._entries.size() &&
+                       raw._keys->size() == raw._entries->size() &&
                        raw._keysEpoch != 0 && raw._keysEpoch == Base::ManagedObject::writeEpoch();
   if (!current) {
     if (onlyIfCurrent) return boost::shared_ptr<SongKeyList const>();
     boost::shared_ptr<SongKeyList> keys = boost::make_shared<SongKeyList>();
-    raw._keysEpoch = makeKeys(raw._entries, *keys);
+    raw._keysEpoch = makeKeys(*raw._entries, nullptr, *keys);
     raw._keysVersion = raw._editVersion;
     raw._keys = keys;
     raw._search.reset();
+    raw._table.reset();
   }
   if (search) {
     if (!raw._search) raw._search = boost::make_shared<SongSearchColumn const>(*raw._keys);
     *search = raw._search;
+  }
+  if (table) {
+    if (!raw._table) raw._table = boost::make_shared<SongKeyTable const>(*raw._keys);
+    *table = raw._table;
   }
   *epoch = raw._keysEpoch;
   return raw._keys;
 }
 
 // Makes the keys of songs new to a list off the editing thread, and then
-// the list's own keys and search column, so that the first sort or
-// keystroke finds them.
+// the list's own keys, search column and key table, so that the first sort
+// or keystroke finds them.
 void prepareKeys(boost::shared_ptr<SortedSongArray::Unsorted> const& list,
                  std::vector<SongEntry>&& entries) {
   if (entries.empty()) return;
@@ -186,39 +148,31 @@ void prepareKeys(boost::shared_ptr<SortedSongArray::Unsorted> const& list,
     boost::shared_lock<boost::shared_mutex> lock(raw->_mutex);
     // Songs of other kinds would be read here, and their keys made again at
     // every use anyway.
-    for (SongEntry const& entry : raw->_entries)
+    for (SongEntry const& entry : *raw->_entries)
       if (entry.song() && !dynamic_cast<PersistentSong const*>(entry.song().get())) return;
     std::uint64_t epoch = 0;
     boost::shared_ptr<SongSearchColumn const> search;
-    currentKeys(*raw, false, &epoch, &search);
+    TablePtr table;
+    currentKeys(*raw, false, &epoch, &search, &table);
   });
 }
 
-// The raw entries at rows, in order. Each copy takes a reference to a song
-// that is seldom in the cache: a large result is copied by two threads.
-void copyRows(std::vector<SongEntry> const& raw, std::vector<std::uint32_t> const& rows,
-              std::vector<SongEntry>& out) {
-  out.resize(rows.size());
-  auto copy = [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) out[k] = raw[rows[k]];
-  };
-  if (rows.size() < SortedSongArray::kParallelFilterMinimum / 2) {
-    copy(0, rows.size());
-    return;
-  }
-  std::size_t const half = rows.size() / 2;
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  Base::BackgroundExecutor::instance().addTask([&] {
-    copy(half, rows.size());
-    std::lock_guard<std::mutex> lock(mutex);
-    done = true;
-    finished.notify_all();
-  });
-  copy(0, half);
-  std::unique_lock<std::mutex> lock(mutex);
-  finished.wait(lock, [&done] { return done; });
+// The raw entries as an edit may change them: a copy when a view still
+// reads the present ones. The raw list must be locked exclusively.
+std::vector<SongEntry>& editableEntries(SortedSongArray::Unsorted& raw) {
+  if (raw._entries.use_count() > 1)
+    raw._entries = boost::make_shared<std::vector<SongEntry>>(*raw._entries);
+  return *raw._entries;
+}
+
+// Lets a view's previous source go on a background thread a little later:
+// dropping the last references to thousands of songs costs the reader
+// nothing.
+void releaseLater(SourcePtr& source) {
+  if (!source) return;
+  DelayedRelease::instance().release(boost::const_pointer_cast<std::vector<SongEntry>>(source),
+                                     std::chrono::milliseconds(500));
+  source.reset();
 }
 
 bool isOwnOrderKey(std::string const& key) {
@@ -259,11 +213,13 @@ void SortedSongArray::refreshIfStaleLocked() const {
   if (stale) filterRawLocked();
 }
 
-std::vector<SongEntry> const& SortedSongArray::sortedSongs(std::uint64_t n) const {
+SongEntryRange SortedSongArray::sortedSongs(std::uint64_t n) const {
   ViewLock lock(_sorted->_mutex);
   refreshIfStaleLocked();
   sortFilteredLocked(n);
-  return _sorted->_entries;
+  MutableSorted const& view = *_sorted;
+  if (!view._source) return SongEntryRange();
+  return SongEntryRange(view._source->data(), view._rows.data(), view._rows.size());
 }
 
 std::uint64_t SortedSongArray::count() const {
@@ -273,7 +229,7 @@ std::uint64_t SortedSongArray::count() const {
 
 bool SortedSongArray::contains(SongEntry const& entry) const {
   ViewLock lock(_sorted->_mutex);
-  std::vector<SongEntry> const& view = sortedSongs(0);
+  SongEntryRange const view = sortedSongs(0);
   for (SongEntry const& shown : view)
     if (shown.entryId() == entry.entryId()) return true;
   if (!entry.song()) return false;
@@ -287,34 +243,34 @@ SongEntry SortedSongArray::entryAt(std::uint64_t index) const {
   // the bounds test and the read.
   ViewLock lock(_sorted->_mutex);
   refreshIfStaleLocked();
-  if (index >= _sorted->_entries.size()) return SongEntry();
+  if (index >= _sorted->_rows.size()) return SongEntry();
   sortFilteredLocked(index + 1);
-  return _sorted->_entries[index];
+  return (*_sorted->_source)[_sorted->_rows[index]];
 }
 
 std::int64_t SortedSongArray::indexOf(SongEntry const& entry) const {
   ViewLock lock(_sorted->_mutex);
   refreshIfStaleLocked();
-  sortFilteredLocked(_sorted->_entries.size());
-  std::vector<SongEntry> const& view = _sorted->_entries;
-  for (std::size_t i = 0; i < view.size(); ++i)
-    if (view[i].entryId() == entry.entryId()) return static_cast<std::int64_t>(i);
+  sortFilteredLocked(_sorted->_rows.size());
+  if (!_sorted->_source) return -1;
+  std::vector<SongEntry> const& source = *_sorted->_source;
+  std::vector<std::uint32_t> const& rows = _sorted->_rows;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (source[rows[i]].entryId() == entry.entryId()) return static_cast<std::int64_t>(i);
   return -1;
 }
 
 std::vector<SongEntry> SortedSongArray::allEntries() const {
   boost::shared_lock<boost::shared_mutex> raw(_unsorted->_mutex);
-  return _unsorted->_entries;
+  return *_unsorted->_entries;
 }
 
 std::vector<SongEntry> SortedSongArray::entriesCopy() const {
   ViewLock lock(_sorted->_mutex);
-  return sortedSongs(0);
+  return sortedSongs(0).toVector();
 }
 
-std::vector<SongEntry> const& SortedSongArray::entries() const {
-  return sortedSongs(0);
-}
+SongEntryRange SortedSongArray::entries() const { return sortedSongs(0); }
 
 Base::Connector<Base::EventSignal> SortedSongArray::changedSignal() {
   return Base::connector(_unsorted->_changed);
@@ -346,7 +302,12 @@ bool SortedSongArray::filterRawLocked() const {
   // is rebuilt at a later read.
   boost::shared_lock<boost::shared_mutex> rawLock(_unsorted->_mutex, boost::defer_lock);
   if (!tryReadLock(rawLock)) return false;
-  std::vector<SongEntry> const& raw = _unsorted->_entries;
+  SourcePtr source = _unsorted->_entries;
+  std::vector<SongEntry> const& raw = *source;
+  std::vector<std::uint32_t> rows;
+  KeysPtr keys;
+  TablePtr table;
+  std::uint64_t keysEpoch = 0;
 
   if (filtered) {
     // Analysing predicates always see the whole raw list.
@@ -357,40 +318,31 @@ bool SortedSongArray::filterRawLocked() const {
     // songs' values.
     std::vector<std::string> words;
     unsigned const quickMask = quickSearchMask(primary, &words);
-    std::uint64_t keysEpoch = 0;
     boost::shared_ptr<SongSearchColumn const> search;
-    boost::shared_ptr<SongKeyList const> const rawKeyList =
-        quickMask ? rawKeys(false, &keysEpoch, &search) : boost::shared_ptr<SongKeyList const>();
-    std::vector<SongEntry> shown;
-    // With the keys at hand, the view gets the shown entries' keys too.
-    SongKeyRows shownKeys;
-    auto passing = [&](std::size_t begin, std::size_t end, std::vector<SongEntry>& out) {
+    if (quickMask) keys = rawKeys(false, &keysEpoch, &search, &table);
+    auto passing = [&](std::size_t begin, std::size_t end, std::vector<std::uint32_t>& out) {
       for (std::size_t i = begin; i < end; ++i) {
         SongEntry const& entry = raw[i];
         if (entry.song() && !(primary(*entry.song()) && secondary(*entry.song()))) continue;
-        out.push_back(entry);
+        out.push_back(static_cast<std::uint32_t>(i));
       }
     };
-    if (rawKeyList) {
-      SongKeyList const& keys = *rawKeyList;
+    if (keys) {
+      // With the raw keys at hand, the view's sort reads them too.
       bool const secondaryTest = secondary.isSet();
-      std::vector<std::uint32_t> rows;
       search->forEachMatch(words, quickMask, [&](std::size_t i) {
         SongEntry const& entry = raw[i];
         if (secondaryTest && entry.song() && !secondary(*entry.song())) return;
         rows.push_back(static_cast<std::uint32_t>(i));
       });
-      shownKeys.reserve(rows.size());
-      for (std::uint32_t i : rows) shownKeys.push_back(keys[i].get());
-      copyRows(raw, rows, shown);
     } else if (raw.size() < kParallelFilterMinimum) {
-      passing(0, raw.size(), shown);
+      passing(0, raw.size(), rows);
     } else {
       // Tests only read songs, which any thread may do: the second half of
-      // a large list is tested on a background thread meanwhile. The raw
-      // lock stays held here until both halves are done.
+      // the list is tested on a background thread while this one tests the
+      // first.
       std::size_t const half = raw.size() / 2;
-      std::vector<SongEntry> second;
+      std::vector<std::uint32_t> second;
       std::mutex mutex;
       std::condition_variable finished;
       bool done = false;
@@ -400,39 +352,31 @@ bool SortedSongArray::filterRawLocked() const {
         done = true;
         finished.notify_all();
       });
-      passing(0, half, shown);
+      passing(0, half, rows);
       std::unique_lock<std::mutex> lock(mutex);
       finished.wait(lock, [&done] { return done; });
-      shown.insert(shown.end(), second.begin(), second.end());
+      rows.insert(rows.end(), second.begin(), second.end());
     }
-    _sorted->_entries.swap(shown);
-    releaseLater(shown);
-    _sorted->_keys.swap(shownKeys);
-    _sorted->_keyOwner = rawKeyList;
-    _sorted->_rawCopy = false;
-    _sorted->_keysEpoch = rawKeyList ? keysEpoch : 0;
   } else {
-    // A large previous view is released off the reading thread, a little
-    // later, so that dropping the last song references costs the reader
-    // nothing.
-    releaseLater(_sorted->_entries);
-    _sorted->_entries = raw;
+    rows.resize(raw.size());
+    std::iota(rows.begin(), rows.end(), 0u);
     // The raw keys when they are at hand; else made by the first sort.
-    std::uint64_t keysEpoch = 0;
-    boost::shared_ptr<SongKeyList const> const current = rawKeys(true, &keysEpoch);
-    if (current) {
-      rowsOf(*current, _sorted->_keys);
-      _sorted->_keysEpoch = keysEpoch;
-    } else {
-      _sorted->_keys.clear();
-      _sorted->_keysEpoch = 0;
-    }
-    _sorted->_keyOwner = current;
-    _sorted->_rawCopy = true;
+    keys = rawKeys(true, &keysEpoch, nullptr, &table);
   }
-  _sorted->_rawVersion = _unsorted->_version;
-  _sorted->_sortedCount = 0;
-  ++_sorted->_version;
+  MutableSorted& view = *_sorted;
+  if (view._source != source) {
+    // A previous source that only this view held is released off the
+    // reading thread, a little later.
+    view._source.swap(source);
+    releaseLater(source);
+  }
+  view._rows.swap(rows);
+  view._keys = keys;
+  view._table = table;
+  view._keysEpoch = keys ? keysEpoch : 0;
+  view._rawVersion = _unsorted->_version;
+  view._sortedCount = 0;
+  ++view._version;
   return true;
 }
 
@@ -496,33 +440,39 @@ void SortedSongArray::emitIfAReaderMissed() {
 
 boost::shared_ptr<SongKeyList const> SortedSongArray::rawKeys(
     bool onlyIfCurrent, std::uint64_t* epoch,
-    boost::shared_ptr<SongSearchColumn const>* search) const {
-  return currentKeys(*_unsorted, onlyIfCurrent, epoch, search);
+    boost::shared_ptr<SongSearchColumn const>* search, TablePtr* table) const {
+  return currentKeys(*_unsorted, onlyIfCurrent, epoch, search, table);
 }
 
 void SortedSongArray::refreshViewKeysLocked() const {
   MutableSorted& view = *_sorted;
-  if (view._keys.size() == view._entries.size() && view._keysEpoch != 0 &&
+  if (!view._source) return;
+  std::vector<SongEntry> const& source = *view._source;
+  if (view._keys && view._keys->size() == source.size() && view._keysEpoch != 0 &&
       view._keysEpoch == Base::ManagedObject::writeEpoch())
     return;
-  if (view._rawCopy) {
-    // The raw list's keys, made once and kept there, serve every new sort
-    // order of this view (each starts from raw order).
+  {
+    // The raw list's keys, made once and kept there, serve every sort of a
+    // view built from its present entries; a filtered view takes them only
+    // when they are current, rather than have every raw entry's made.
     boost::shared_lock<boost::shared_mutex> raw(_unsorted->_mutex, boost::defer_lock);
-    if (raw.try_lock() && view._rawVersion == _unsorted->_version &&
-        view._entries.size() == _unsorted->_entries.size()) {
+    if (raw.try_lock() && view._source == _unsorted->_entries) {
+      bool const filtered = view._rows.size() != source.size();
       std::uint64_t epoch = 0;
-      boost::shared_ptr<SongKeyList const> const keys = rawKeys(false, &epoch);
-      rowsOf(*keys, view._keys);
-      view._keyOwner = keys;
-      view._keysEpoch = epoch;
-      return;
+      TablePtr table;
+      KeysPtr const keys = rawKeys(filtered, &epoch, nullptr, &table);
+      if (keys) {
+        view._keys = keys;
+        view._table = table;
+        view._keysEpoch = epoch;
+        return;
+      }
     }
   }
   boost::shared_ptr<SongKeyList> made = boost::make_shared<SongKeyList>();
-  view._keysEpoch = makeKeys(view._entries, *made);
-  rowsOf(*made, view._keys);
-  view._keyOwner = made;
+  view._keysEpoch = makeKeys(source, &view._rows, *made);
+  view._keys = made;
+  view._table.reset();
 }
 
 bool SortedSongArray::tryReadLock(boost::shared_lock<boost::shared_mutex>& lock) const {
@@ -553,7 +503,7 @@ void SortedSongArray::sortFiltered(std::uint64_t n) const {
 
 void SortedSongArray::sortFilteredLocked(std::uint64_t n) const {
   MutableSorted& view = *_sorted;
-  std::uint64_t const size = view._entries.size();
+  std::uint64_t const size = view._rows.size();
   std::uint64_t const blocks = (n + kSortBlock - 1) / kSortBlock;
   std::uint64_t const target = std::min(size, blocks * kSortBlock);
   if (view._sortedCount >= target) return;
@@ -562,32 +512,30 @@ void SortedSongArray::sortFilteredLocked(std::uint64_t n) const {
 
   boost::shared_ptr<SongOrder> order = boost::make_shared<SongOrder>(_sortDescriptors);
   refreshViewKeysLocked();
-  order->partialSort(view._entries, view._sortedCount, target, &view._keys);
-  view._rawCopy = false;
+  SongOrder::Input input;
+  input.entries = view._source->data();
+  input.keys = view._keys.get();
+  input.table = view._table.get();
+  order->partialSortRows(input, view._rows, view._sortedCount, target);
   view._sortedCount = target;
-  // The entries moved: an order computed in the background from their
+  // The rows moved: an order computed in the background from their
   // earlier places must not be installed.
   ++view._version;
   if (target == size) return;  // already complete: nothing to do in the background
 
-  // Keys that songs keep go along; others are made again by the sort.
-  std::uint64_t const keysEpoch = view._keysEpoch;
-  bool const keyed = keysEpoch != 0 && view._keys.size() == size;
-  RowsPtr keys = keyed ? boost::make_shared<SongKeyRows>(view._keys)
-                       : boost::make_shared<SongKeyRows>();
-  KeyOwnerPtr const keyOwner = keyed ? view._keyOwner : KeyOwnerPtr();
+  // Keys that songs keep go along, and the sorted prefix stays; keys of
+  // other songs are made again by the sort, which then orders every row.
+  bool const keyed = view._keysEpoch != 0;
+  RowsPtr const rows = boost::make_shared<std::vector<std::uint32_t>>(view._rows);
+  KeysPtr const keys = keyed ? view._keys : KeysPtr();
+  TablePtr const table = keyed ? view._table : TablePtr();
+  SourcePtr const source = view._source;
+  std::size_t const from = keyed ? target : 0;
   std::int32_t const version = view._version;
   ViewPtr const viewRef = _sorted;
-  if (keyed && order->keysSuffice()) {
-    Base::BackgroundExecutor::instance().addTask([viewRef, keys, keyOwner, order, version] {
-      sortKeysInBackground(viewRef, keys, keyOwner, order, version);
-    });
-    return;
-  }
-  EntriesPtr copy = boost::make_shared<std::vector<SongEntry>>(view._entries);
   Base::BackgroundExecutor::instance().addTask(
-      [viewRef, copy, keys, keyOwner, keysEpoch, order, version] {
-        sortInBackground(viewRef, copy, keys, keyOwner, keysEpoch, order, version);
+      [viewRef, source, keys, table, rows, from, order, version] {
+        sortInBackground(viewRef, source, keys, table, rows, from, order, version);
       });
 }
 
@@ -634,13 +582,23 @@ void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
   bool changed = false;
   {
     boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
-    std::vector<SongEntry>& list = _unsorted->_entries;
     std::set<SongEntry>& set = _unsorted->_entrySet;
     if (!append) {
-      list.clear();
+      // A new vector rather than a copy to empty, when a view reads the
+      // present one.
+      if (_unsorted->_entries.use_count() > 1)
+        _unsorted->_entries = boost::make_shared<std::vector<SongEntry>>();
+      _unsorted->_entries->clear();
       set.clear();
       changed = true;
     }
+    // Made editable at the first change only: an edit that changes nothing
+    // copies nothing.
+    std::vector<SongEntry>* editable = nullptr;
+    auto list = [&]() -> std::vector<SongEntry>& {
+      if (!editable) editable = &editableEntries(*_unsorted);
+      return *editable;
+    };
     // Positions by entry id, built only when an entry is first replaced.
     std::unordered_map<std::string, std::size_t> positions;
     std::vector<SongEntry> added;
@@ -649,8 +607,8 @@ void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
       std::set<SongEntry>::iterator found = set.find(entry);
       if (found == set.end()) {
         set.insert(entry);
-        list.push_back(entry);
-        if (positionsBuilt) positions[entry.entryId()] = list.size() - 1;
+        list().push_back(entry);
+        if (positionsBuilt) positions[entry.entryId()] = list().size() - 1;
         added.push_back(entry);
         changed = true;
         continue;
@@ -661,12 +619,12 @@ void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
       bool differs = given && stored ? !given->hasSameValues(*stored) : given != stored;
       if (!differs) continue;
       if (!positionsBuilt) {
-        for (std::size_t i = 0; i < list.size(); ++i) positions[list[i].entryId()] = i;
+        for (std::size_t i = 0; i < list().size(); ++i) positions[list()[i].entryId()] = i;
         positionsBuilt = true;
       }
       std::set<SongEntry>::iterator hint = set.erase(found);
       set.insert(hint, entry);
-      list[positions[entry.entryId()]] = entry;
+      list()[positions[entry.entryId()]] = entry;
       added.push_back(entry);
       changed = true;
     }
@@ -690,7 +648,7 @@ void SortedSongArray::removeEntries(std::vector<SongEntry> const& entries) {
       if (_unsorted->_entrySet.erase(entry) > 0) doomed.insert(entry.entryId());
     }
     if (!doomed.empty()) {
-      std::vector<SongEntry>& list = _unsorted->_entries;
+      std::vector<SongEntry>& list = editableEntries(*_unsorted);
       list.erase(std::remove_if(list.begin(), list.end(),
                                 [&doomed](SongEntry const& e) {
                                   return doomed.count(e.entryId()) > 0;
@@ -716,7 +674,7 @@ void SortedSongArray::retainEntries(std::vector<SongEntry> const& entries) {
         _unsorted->_entrySet.erase(entry);
         doomedIds.insert(entry.entryId());
       }
-      std::vector<SongEntry>& list = _unsorted->_entries;
+      std::vector<SongEntry>& list = editableEntries(*_unsorted);
       list.erase(std::remove_if(list.begin(), list.end(),
                                 [&doomedIds](SongEntry const& e) {
                                   return doomedIds.count(e.entryId()) > 0;
@@ -732,7 +690,7 @@ bool SortedSongArray::moveEntries(std::vector<SongEntry> const& moved,
                                   SongEntry const& after, SongEntry const& before) {
   bool const done = [&] {
     boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
-    std::vector<SongEntry>& list = _unsorted->_entries;
+    std::vector<SongEntry> const& list = *_unsorted->_entries;
     std::set<SongEntry> const& present = _unsorted->_entrySet;
     bool const useAfter = after.valid();
     bool const useBefore = !useAfter && before.valid();
@@ -782,7 +740,8 @@ bool SortedSongArray::moveEntries(std::vector<SongEntry> const& moved,
     }
     staying.insert(staying.begin() + static_cast<std::ptrdiff_t>(insertAt), block.begin(),
                    block.end());
-    list.swap(staying);
+    // The new order is a new vector: a view may still read the old one.
+    _unsorted->_entries = boost::make_shared<std::vector<SongEntry>>(std::move(staying));
     ++_unsorted->_editVersion;
     return true;
   }();

@@ -2,8 +2,10 @@
 //
 // Two levels of data: the raw list (Unsorted: the owner's entries in the
 // owner's order, an index by entry id, a version and the change signal),
-// which clones share, and this array's own view (MutableSorted: the raw
-// entries that pass both filters, lazily sorted). The view is rebuilt when
+// which clones share, and this array's own view (MutableSorted: the
+// positions of the raw entries that pass both filters, lazily sorted; the
+// view holds the raw entries it was built from, so that an edit of the raw
+// list works on a copy while a view still reads them). The view is rebuilt when
 // it is read after the raw list changed; a reader that needs entry i gets a
 // prefix of at least i + 1 entries (rounded up to 500) sorted at once, and
 // the full order is computed on a copy in the background and installed on
@@ -20,8 +22,8 @@
 // - The view's changes (rebuild, prefix sort, installing a background
 //   result) run one at a time under the view lock, which is never held
 //   while the raw lock is awaited.
-// - entries() and sortedSongs() return the view by reference, valid until
-//   its next change: owner (main) thread only; other threads use
+// - entries() and sortedSongs() read the view in place, valid until its
+//   next change: owner (main) thread only; other threads use
 //   entriesCopy().
 #ifndef TULK_CORE_MODEL_SORTED_SONG_ARRAY_H_
 #define TULK_CORE_MODEL_SORTED_SONG_ARRAY_H_
@@ -33,12 +35,15 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/shared_mutex.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 
 #include "core/base/event_signal.h"
 #include "core/model/song_array.h"
+#include "core/model/song_entry_range.h"
+#include "core/model/song_key_table.h"
 #include "core/model/song_keys.h"
 #include "core/model/song_search_column.h"
 
@@ -52,7 +57,11 @@ class SortedSongArray : public ISongArray {
   struct Unsorted {
     boost::shared_mutex _mutex;
     std::int32_t _version = 0;
-    std::vector<SongEntry> _entries;
+    // Never null. Views hold the vector they were built from: an edit
+    // changes it in place only while no view holds it, and otherwise works
+    // on a copy (editableEntries), so that positions into it stay valid.
+    boost::shared_ptr<std::vector<SongEntry>> _entries =
+        boost::make_shared<std::vector<SongEntry>>();
     std::set<SongEntry> _entrySet;
     Base::EventSignal _changed;
     // Set by a reader that found an edit holding the lock and kept a stale
@@ -68,8 +77,11 @@ class SortedSongArray : public ISongArray {
     boost::shared_ptr<SongKeyList const> _keys;
     // The folded search texts of _keys, made when a search first needs them.
     boost::shared_ptr<SongSearchColumn const> _search;
+    // _keys by column, made when a sort or a search first needs them.
+    boost::shared_ptr<SongKeyTable const> _table;
     // Key preparations queued and not yet done: the last one to finish
-    // makes _keys and _search, so that the first keystroke finds them.
+    // makes _keys, _search and _table, so that the first keystroke finds
+    // them.
     std::atomic<int> _pendingPreparations{0};
     std::int32_t _keysVersion = 0;
     std::uint64_t _keysEpoch = 0;
@@ -78,16 +90,18 @@ class SortedSongArray : public ISongArray {
   // One array's filtered, lazily sorted view. Recursive, so that an
   // override of hasFilter may take it again inside a rebuild.
   struct MutableSorted {
-    std::vector<SongEntry> _entries;
-    // The entries' keys in the same order, or empty until a sort needs
-    // them; current while no stored value was written since _keysEpoch.
-    // _keyOwner owns them (the raw list's keys, or keys made for the view).
-    SongKeyRows _keys;
-    boost::shared_ptr<SongKeyList const> _keyOwner;
+    // The raw entries the view was built from (null before the first
+    // build), and the shown ones as positions into them: the first
+    // _sortedCount in sort order, the rest in raw order or partly sorted.
+    boost::shared_ptr<std::vector<SongEntry> const> _source;
+    std::vector<std::uint32_t> _rows;
+    // The keys of _source's entries by position (at least of the shown
+    // ones), or null until a sort needs them; current while no stored value
+    // was written since _keysEpoch (0: never). _table holds the same keys
+    // by column when they are the raw list's.
+    boost::shared_ptr<SongKeyList const> _keys;
+    boost::shared_ptr<SongKeyTable const> _table;
     std::uint64_t _keysEpoch = 0;
-    // The entries are a copy of the raw entries in raw order (an unfiltered
-    // rebuild not sorted since): the raw list's keys are theirs.
-    bool _rawCopy = false;
     boost::recursive_mutex _mutex;
     std::uint64_t _sortedCount = 0;
     std::int32_t _version = 0;
@@ -121,7 +135,7 @@ class SortedSongArray : public ISongArray {
   std::vector<SongEntry> allEntries() const override;
   std::vector<SongEntry> entriesCopy() const override;
   Base::Connector<Base::EventSignal> changedSignal() override;
-  std::vector<SongEntry> const& entries() const override;
+  SongEntryRange entries() const override;
 
   // Lists whose raw order carries meaning override this with true: while
   // their first sort key is "position" or "relevance" they show raw order.
@@ -129,7 +143,7 @@ class SortedSongArray : public ISongArray {
   virtual bool hasFilter() const;
 
   // The view, fresh and sorted at least up to n (rounded up to 500).
-  std::vector<SongEntry> const& sortedSongs(std::uint64_t n) const;
+  SongEntryRange sortedSongs(std::uint64_t n) const;
   // Rebuilds the view from the raw list (nothing while an edit holds it).
   void filterRaw() const;
   void sortFiltered(std::uint64_t n) const;
@@ -185,11 +199,12 @@ class SortedSongArray : public ISongArray {
   // miss, so that the edit holding the lock emits when it is done.
   bool tryReadLock(boost::shared_lock<boost::shared_mutex>& lock) const;
   // With the raw list read-locked: the raw entries' keys, made when not
-  // current; or, when onlyIfCurrent, null rather than made. With search,
-  // also their search column.
+  // current; or, when onlyIfCurrent, null rather than made. With search
+  // and table, also their search column and key table.
   boost::shared_ptr<SongKeyList const> rawKeys(
       bool onlyIfCurrent, std::uint64_t* epoch,
-      boost::shared_ptr<SongSearchColumn const>* search = nullptr) const;
+      boost::shared_ptr<SongSearchColumn const>* search = nullptr,
+      boost::shared_ptr<SongKeyTable const>* table = nullptr) const;
   // With the view locked: makes the view's keys current.
   void refreshViewKeysLocked() const;
 

@@ -45,7 +45,7 @@ bool StoredSongArray::holds(SongEntry const& entry) const {
   boost::shared_lock<boost::shared_mutex> lock(unsorted()->_mutex);
   if (unsorted()->_entrySet.count(entry)) return true;
   if (!entry.song()) return false;
-  for (SongEntry const& held : unsorted()->_entries)
+  for (SongEntry const& held : *unsorted()->_entries)
     if (sameSong(held.song(), entry.song())) return true;
   return false;
 }

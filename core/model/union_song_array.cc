@@ -94,7 +94,7 @@ std::int32_t UnionSongArray::rawVersion() const {
 
 std::size_t UnionSongArray::rawSize() const {
   boost::shared_lock<boost::shared_mutex> lock(unsorted()->_mutex);
-  return unsorted()->_entries.size();
+  return unsorted()->_entries->size();
 }
 
 std::size_t UnionSongArray::distinctCount(std::vector<SongEntry> const& entries,

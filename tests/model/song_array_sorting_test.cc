@@ -88,12 +88,12 @@ class SongArraySortingTest : public ::testing::Test {
 
   static SortDescriptors byTitle() { return SortedSongArray::sortDescriptorsForKey("title", true); }
 
-  static bool sortedRange(std::vector<SongEntry> const& v, std::size_t end) {
+  static bool sortedRange(SongEntryRange const& v, std::size_t end) {
     return std::is_sorted(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(end), SongOrder(byTitle()));
   }
 
   // The first n of the view are the n first of the whole view, in order.
-  static bool prefixSorted(std::vector<SongEntry> const& v, std::size_t n) {
+  static bool prefixSorted(SongEntryRange const& v, std::size_t n) {
     SongOrder order(byTitle());
     if (!sortedRange(v, n)) return false;
     for (std::size_t i = n; i < v.size(); ++i)
@@ -119,7 +119,7 @@ TEST_F(SongArraySortingTest, ReadersSortBlocksOf500) {
   EXPECT_FALSE(sortedRange(list->entries(), 1234));  // count sorts nothing
 
   SongEntry first = list->entryAt(0);
-  std::vector<SongEntry> const& view = list->entries();
+  SongEntryRange const view = list->entries();
   EXPECT_TRUE(prefixSorted(view, 500));
   EXPECT_EQ(first, view[0]);
   EXPECT_EQ("title 100000", first.song()->title());
@@ -270,7 +270,7 @@ TEST_F(SongArraySortingTest, StaleBackgroundResultsAreDropped) {
     SongOrder newOrder(order);
     ASSERT_TRUE(Base::MainQueue::runUntil(
         [&] {
-          std::vector<SongEntry> const& v = list->entries();
+          SongEntryRange const v = list->entries();
           return std::is_sorted(v.begin(), v.end(), newOrder);
         },
         std::chrono::seconds(20)));

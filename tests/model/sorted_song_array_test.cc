@@ -60,10 +60,13 @@ class SortedSongArrayTest : public ::testing::Test {
     return list;
   }
 
-  static std::string idsOf(std::vector<SongEntry> const& list) {
+  static std::string idsOf(SongEntryRange const& list) {
     std::string ids;
     for (auto const& e : list) ids += e.entryId();
     return ids;
+  }
+  static std::string idsOf(std::vector<SongEntry> const& list) {
+    return idsOf(SongEntryRange(list));
   }
 };
 

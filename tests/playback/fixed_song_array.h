@@ -37,7 +37,7 @@ class FixedSongArray : public ISongArray {
   Base::Connector<Base::EventSignal> changedSignal() override {
     return Base::connector(_changed);
   }
-  std::vector<SongEntry> const& entries() const override { return _entries; }
+  SongEntryRange entries() const override { return SongEntryRange(_entries); }
 
   std::vector<std::uint64_t> remainingNotices() {
     std::lock_guard<std::mutex> lock(_mutex);

@@ -74,7 +74,7 @@ class VectorSongArray : public ISongArray {
   std::vector<SongEntry> allEntries() const override { return _entries; }
   std::vector<SongEntry> entriesCopy() const override { return _entries; }
   Base::Connector<Base::EventSignal> changedSignal() override { return Base::connector(_changed); }
-  std::vector<SongEntry> const& entries() const override { return _entries; }
+  SongEntryRange entries() const override { return SongEntryRange(_entries); }
 
   // Replaces the entries and announces the change.
   void setEntries(std::vector<SongEntry> const& entries) {
