@@ -260,7 +260,7 @@ TEST_F(SongTableBindingTest, PlayOnAnEmptyTableWaitsForTheListUnlessASearchCame)
       field->setText("Song");
       emit field->textEdited(field->text());
     }
-    empty->songs->addEntries(songs("n", 3)->entries());
+    empty->songs->addEntries(songs("n", 3)->entriesCopy());
     settle();
     EXPECT_EQ(c.expected, calls());
     EXPECT_FALSE(controller->playFirstPending());
