@@ -139,6 +139,37 @@ TEST_F(SongListControllerTest, TheCategoryNarrowsAndWidensAtOnce) {
   EXPECT_TRUE(titles().empty());
 }
 
+
+// Typed one after another: the table and the count always agree, also once
+// the list's change notice has come; a text of spaces only hides nothing.
+TEST_F(SongListControllerTest, TheTableAndTheCountFollowEveryText) {
+  controller->start();
+  controller->sortByKey("title", true);
+  show(playlist("lib", listOf(library())));
+  std::vector<std::string> const all = {"Blue Song", "Green Song", "Red Song"};
+  struct Case {
+    char const* text;
+    std::vector<std::string> shown;
+  } const cases[] = {
+      {"red", {"Green Song", "Red Song"}},
+      {" ", all},
+      {"   ", all},
+      {"bob", {"Blue Song"}},
+      {" red ", {"Green Song", "Red Song"}},
+      {"  ", all},
+      {"", all},
+  };
+  for (Case const& c : cases) {
+    type(QString::fromUtf8(c.text));
+    for (int delivered = 0; delivered < 2; ++delivered) {
+      EXPECT_EQ(titles(), c.shown) << "'" << c.text << "' " << delivered;
+      EXPECT_EQ(pane->countLabel()->text().toStdString(),
+                std::to_string(c.shown.size()) + (c.shown.size() == 1 ? " song" : " songs"))
+          << "'" << c.text << "' " << delivered;
+      QCoreApplication::processEvents();
+    }
+  }
+}
 TEST_F(SongListControllerTest, EachPlaylistKeepsItsSearch) {
   controller->start();
   controller->sortByKey("title", true);
