@@ -148,6 +148,8 @@ void PlayerBase::playNext() {
     if (!replayFinishedSong()) {
       stop();
     } else if (played.valid()) {
+      // The controller plays the song again, also when it was paused.
+      _playing.signal(true);
       _heardSinceStart.store(false);
       scheduleUpdateNextSong();
     }

@@ -302,6 +302,34 @@ INSTANTIATE_TEST_SUITE_P(
                       PauseCase{"PausePlayPauseOnceHeard", 0, "sppp", false}),
     [](::testing::TestParamInfo<PauseCase> const& info) { return std::string(info.param.name); });
 
+TEST_F(PlayerPlaybackTest, NextWhilePausedWithRepeatOnePlaysTheSongAgain) {
+  _app->fakePreferences().setIntegerForKey("repeat", -1);
+  Clip const& clip = TestMedia::shortClip();
+  std::string const bytes = clip.bytes;
+  _session->setDataSource([bytes](std::string const&) -> boost::shared_ptr<IPlaybackData> {
+    return MemoryPlaybackData::complete(bytes);
+  });
+  SongEntry const entry(_session->makeSong("a", durationOf(clip)), "ea");
+  _array = boost::make_shared<FixedSongArray>(std::vector<SongEntry>{entry});
+  auto playlist =
+      boost::make_shared<BasicPlaylist>(boost::weak_ptr<ISession>(_session), "one", "one", _array);
+  makePlayer();
+  _player->playEntry(playlist, entry);
+  // Heard through its end at least once: the finished song is kept to replay.
+  size_t const cyclesPerSong = static_cast<size_t>(clip.sourceFrames / CaptureWorker::kFramesPerCycle);
+  ASSERT_TRUE(Base::MainQueue::runUntil(
+      [&] { return _worker->soundCycles() > 2 * cyclesPerSong + 2; }, kEventually));
+  _player->playPause();
+  Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_FALSE(_worker->isPlaying());
+
+  _player->next();
+  Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(entry, _player->playedSong().lastValue());
+  EXPECT_TRUE(_worker->isPlaying());
+  EXPECT_TRUE(_player->playing().lastValue()) << "the song plays again";
+}
+
 TEST_F(PlayerPlaybackTest, RapidChoicesEndWithTheLastSongPlaying) {
   std::vector<SongEntry> entries;
   Clip const& clip = TestMedia::sineThird(0);
