@@ -274,11 +274,15 @@ PersistentStore::Origins PersistentStoreLeveldb::fetch(
   boost::shared_ptr<PersistentStoreLeveldb> self = shared_from_this();
   boost::weak_ptr<Document> const weakDocument = document;
   RecordReader reader;
+  // Records of one entity hold about as many values each: room for as many
+  // as the last one held, given back when it was too much.
+  std::size_t room = 16;
   std::unique_ptr<leveldb::Iterator> it(_db->NewIterator(readOptions()));
   for (it->Seek(prefix); it->Valid() && startsWith(it->key(), prefix);
        it->Next()) {
     leveldb::Slice const text = it->value();
-    AttributeValues values(16);
+    AttributeValues values;
+    values.reserve(room);
     int dropped = 0;
     RecordReader::Result const result =
         reader.read(text.data(), text.data() + text.size(), &values, &dropped);
@@ -293,6 +297,8 @@ PersistentStore::Origins PersistentStoreLeveldb::fetch(
       LogStream() << "stored record " << it->key().ToString() << ": left out "
                   << dropped << " members holding arrays or objects";
     }
+    values.shrinkToFit();
+    room = values.size();
     boost::shared_ptr<ManagedObjectOrigin> origin = ManagedObjectOrigin::create(
         entity, executor, weakDocument, std::move(values));
     // Remember where the record is, so that a changed key moves it instead
