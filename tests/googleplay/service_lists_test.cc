@@ -227,8 +227,9 @@ class NarrowCatalogueTest : public AccountTest {
   std::vector<Standin::ServiceSong> catalogue;
 };
 
-// Albums group by title: the demo's albums each have a title of their own,
-// and its catalogue holds none of its library's songs.
+// Albums group by title: the demo's albums each have a title of their own;
+// its playlists mix artists, and its catalogue holds none of its library's
+// songs.
 TEST(DemoAccountTest, AlbumsPlaylistsAndCatalogueLookLikeAPersonsAccount) {
   Standin::DemoAccount const account = Standin::makeDemoAccount("art.test", 1);
   std::set<std::string> albumIds, titles, songIds;
