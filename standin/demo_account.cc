@@ -30,6 +30,15 @@ std::size_t count(T const (&)[N]) {
   return N;
 }
 
+// Two different words; the first 18 x 17 indices give different pairs, so
+// albums have titles of their own (albums group by title).
+std::string wordPair(std::size_t index) {
+  std::size_t const words = count(kWords);
+  std::size_t const first = index % words;
+  std::size_t const second = (first + 1 + (index / words) % (words - 1)) % words;
+  return std::string(kWords[first]) + " " + kWords[second];
+}
+
 std::uint32_t hash(std::string const& text) {
   std::uint32_t h = 2166136261u;
   for (unsigned char c : text) h = (h ^ c) * 16777619u;
@@ -122,16 +131,13 @@ DemoAccount makeDemoAccount(std::string const& host, std::size_t clips, int arti
     std::string const genre = kGenres[hash(artist) % count(kGenres)];
     for (int b = 0; b < albumsPerArtist; ++b) {
       std::string const albumId = "album-" + std::to_string(a) + "-" + std::to_string(b);
-      std::string const album = std::string(kWords[(a * 7 + b * 3) % count(kWords)]) + " " +
-                                kWords[(a * 5 + b * 11 + 1) % count(kWords)];
+      std::string const album = wordPair(std::size_t(a * albumsPerArtist + b));
       std::string const cover = "/art/" + albumId + ".png";
       account.covers.push_back(std::make_pair(albumId, cover));
       for (int t = 0; t < tracksPerAlbum; ++t, ++n) {
         ServiceSong song;
         song.id = "demo-" + std::to_string(n);
-        song.title = std::string(kWords[(n * 13 + 5) % count(kWords)]) + " " +
-                     kWords[(n * 7 + t) % count(kWords)] +
-                     (t % 3 == 2 ? " (Live)" : "");
+        song.title = wordPair(n * 7 + 3) + (t % 3 == 2 ? " (Live)" : "");
         song.artist = artist;
         song.albumArtist = artist;
         song.album = album;

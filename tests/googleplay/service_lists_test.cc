@@ -227,6 +227,23 @@ class NarrowCatalogueTest : public AccountTest {
   std::vector<Standin::ServiceSong> catalogue;
 };
 
+// Albums group by title: the demo's albums each have a title of their own,
+// and its catalogue holds none of its library's songs.
+TEST(DemoAccountTest, AlbumsHaveTitlesOfTheirOwnAndTheCatalogueIsApart) {
+  Standin::DemoAccount const account = Standin::makeDemoAccount("art.test", 1);
+  std::set<std::string> albumIds, titles, songIds;
+  for (Standin::ServiceSong const& song : account.songs) {
+    albumIds.insert(song.albumId);
+    titles.insert(song.album);
+    songIds.insert(song.id);
+  }
+  EXPECT_EQ(titles.size(), albumIds.size());
+  for (Standin::ServiceSong const& song : account.catalogue) {
+    EXPECT_EQ(songIds.count(song.id), 0u) << song.id;
+    EXPECT_EQ(titles.count(song.album), 0u) << song.album;
+  }
+}
+
 TEST_F(NarrowCatalogueTest, SearchPagesHoldOnlyWhatWasAskedFor) {
   struct Case {
     std::string query;
