@@ -1,10 +1,11 @@
 #include "core/playback/playback_item.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <mutex>
+#include <thread>
 
 #include <boost/weak_ptr.hpp>
 
@@ -24,6 +25,12 @@ const int kFeedStep = 256;
 // is free, so that the render thread posts a task every few pulls, not at
 // every one, and each pass decodes a large step ahead.
 const int kRefillDivisor = 4;
+// How long a pass that filled the ring waits for the consumer to make room
+// before it ends: about what handing the decoding to a new task costs on a
+// busy machine. A consumer pulling faster than real time (or one that
+// waited for the ring to fill) takes from it well within this; an audio
+// callback at its own pace mostly does not, and the pass ends as before.
+const std::chrono::microseconds kRoomWait(250);
 // Decode errors in a row with no output that a drain tolerates (the
 // decoder's new-format notice is one) before it gives the song up.
 const int kDrainErrorLimit = 8;
@@ -63,7 +70,9 @@ PlaybackItem::PlaybackItem(boost::shared_ptr<IPlaybackData> const& data)
       _moreDataExpected(true),
       _currentTime(0.0f),
       _decoder(new DecoderMpg123()),
+      _written(0),
       _buffering(true),
+      _consumed(0),
       _finished(!data),
       _data(data),
       _landingPending(false),
@@ -71,7 +80,8 @@ PlaybackItem::PlaybackItem(boost::shared_ptr<IPlaybackData> const& data)
       _stop(false),
       _done(false),
       _region{nullptr, 0},
-      _bufferAgain(false),
+      _discardUpTo(0),
+      _discardSeen(0),
       _processQueued(false),
       _waitingFor(-1),
       _seeksPending(0) {
@@ -127,7 +137,7 @@ void PlaybackItem::drain() {
     if (!region.data) return;  // the next pull brings us back
     size_t produced = 0;
     int status = _decoder->read(region.data, static_cast<size_t>(region.length), &produced);
-    sampleRingBufferCommitWrite(&_buffer, static_cast<int>(produced));
+    commitPcm(static_cast<int>(produced));
     if (produced > 0) {
       errors = 0;
       continue;
@@ -162,7 +172,7 @@ void PlaybackItem::decodePass() {
       return;
     }
     _region = sampleRingBufferWriteRegion(&_buffer);
-    if (!_region.data) break;
+    if (!_region.data && !waitForRoom()) break;
     _done = false;
     bool readerCalled = false;
     _data->access(offset, [this, &readerCalled](char const* bytes, int count) {
@@ -179,6 +189,9 @@ void PlaybackItem::decodePass() {
       return;
     }
     if (_done) break;
+    // A pass may decode on for long while the consumer keeps pace: the
+    // shown time must not wait for its end.
+    if (_landingPending) placeLanding();
   }
 
   if (_finished.load(std::memory_order_acquire)) return;
@@ -190,6 +203,24 @@ void PlaybackItem::decodePass() {
   SampleRingSpan region = sampleRingBufferWriteRegion(&_buffer);
   if (region.data) waitForData();
   // A full ring waits for the next pull, which posts another pass.
+}
+
+bool PlaybackItem::waitForRoom() {
+  auto const deadline = std::chrono::steady_clock::now() + kRoomWait;
+  for (;;) {
+    // A seek queued behind this pass would drop what it decodes.
+    if (_seeksPending.load(std::memory_order_acquire) > 0) return false;
+    std::this_thread::yield();
+    _region = sampleRingBufferWriteRegion(&_buffer);
+    if (_region.data) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+  }
+}
+
+void PlaybackItem::commitPcm(int count) {
+  if (count <= 0) return;
+  sampleRingBufferCommitWrite(&_buffer, count);
+  _written += count;
 }
 
 void PlaybackItem::feedSpan(char const* bytes, int count) {
@@ -210,10 +241,10 @@ void PlaybackItem::feedSpan(char const* bytes, int count) {
   }
   while (status == IDecoder::kNeedMore && count > 0) {
     if (produced > 0) {
-      sampleRingBufferCommitWrite(&_buffer, static_cast<int>(produced));
+      commitPcm(static_cast<int>(produced));
       produced = 0;
       _region = sampleRingBufferWriteRegion(&_buffer);
-      if (!_region.data) _done = true;
+      // A full ring: the rest of the span waits for the pass's next round.
     }
     int n = count < kFeedStep ? count : kFeedStep;
     _decoder->feed(bytes, static_cast<size_t>(n));
@@ -226,11 +257,11 @@ void PlaybackItem::feedSpan(char const* bytes, int count) {
   switch (status) {
     case IDecoder::kOutputProduced:
     case IDecoder::kNeedMore:
-      sampleRingBufferCommitWrite(&_buffer, static_cast<int>(produced));
+      commitPcm(static_cast<int>(produced));
       break;
     case IDecoder::kEndOfStream:
       // Keep the last output: it is the end of the song.
-      sampleRingBufferCommitWrite(&_buffer, static_cast<int>(produced));
+      commitPcm(static_cast<int>(produced));
       _finished.store(true, std::memory_order_release);
       break;
     default:
@@ -242,11 +273,15 @@ void PlaybackItem::feedSpan(char const* bytes, int count) {
 
 int PlaybackItem::getUncompressedDataInto(char* out, int size) {
   if (!_data || !out || size <= 0) return 0;
-  std::unique_lock<std::mutex> lock(_consumerMutex, std::try_to_lock);
-  if (!lock.owns_lock()) return 0;  // a seek is dropping the old PCM
 
-  if (_bufferAgain) {
-    _bufferAgain = false;
+  int64_t const discardUpTo = _discardUpTo.load(std::memory_order_acquire);
+  if (discardUpTo != _discardSeen) {
+    // A seek came: what was decoded before it is never heard.
+    _discardSeen = discardUpTo;
+    if (discardUpTo > _consumed) {
+      sampleRingBufferCommitRead(&_buffer, static_cast<int>(discardUpTo - _consumed));
+      _consumed = discardUpTo;
+    }
     _buffering = true;
   }
   int fill = sampleRingBufferFill(&_buffer);
@@ -270,9 +305,13 @@ int PlaybackItem::getUncompressedDataInto(char* out, int size) {
   while (copied < size) {
     SampleRingSpan span = sampleRingBufferReadRegion(&_buffer, size - copied);
     if (!span.data) break;
+    // Bytes that arrived after a seek (seen through the fill) come after
+    // its mark: leave them, and the drop, to the next pull.
+    if (_discardUpTo.load(std::memory_order_acquire) != _discardSeen) break;
     int n = span.length;
     std::memcpy(out + copied, span.data, static_cast<size_t>(n));
     sampleRingBufferCommitRead(&_buffer, n);
+    _consumed += n;
     addSeconds(&_currentTime, static_cast<float>(n) / static_cast<float>(kBytesPerSecond));
     copied += n;
   }
@@ -385,11 +424,9 @@ void PlaybackItem::seekTo(float seconds, float ratio) {
   _waitingFor.store(-1, std::memory_order_release);
   // A seek may restart a finished transfer: expect its bytes again.
   _moreDataExpected.store(!_data->isFinished() && !_data->hasFailed(), std::memory_order_release);
-  {
-    std::lock_guard<std::mutex> lock(_consumerMutex);
-    sampleRingBufferCommitRead(&_buffer, sampleRingBufferFill(&_buffer));
-    _bufferAgain = true;
-  }
+  // Drop every byte decoded so far, at the next pull (a pull may be taking
+  // from the ring at this moment).
+  _discardUpTo.store(_written, std::memory_order_release);
   postProcessData();
   boost::shared_ptr<PlaybackItem> self = shared_from_this();
   Base::MainExecutor::instance().addTask(

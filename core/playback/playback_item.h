@@ -6,6 +6,9 @@
 // whole song is decoded, for songs shorter than the ring); after an underrun
 // the output is silent again until the ring is full.
 //
+// A pull takes no lock: a seek marks how much of the ring's PCM it drops and
+// the next pull drops it.
+//
 // Thread safety: getUncompressedDataInto and isFinished are for the one
 // render thread; currentTime, setCurrentTime, isDownloadFinished and
 // isFinished may be called from any thread. Always owned by a shared_ptr:
@@ -15,7 +18,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
@@ -77,6 +79,12 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   void decodePass();
   void drain();
   void feedSpan(char const* bytes, int count);
+  // Adds count bytes written at the ring's write region to its PCM.
+  void commitPcm(int count);
+  // With the ring full, gives a consumer that is pulling a short while to
+  // make room, so that the pass decodes on instead of handing the rest to
+  // a new task; false when no room came (or a seek waits).
+  bool waitForRoom();
   void postProcessData();
   void seekTo(float seconds, float ratio);
   // Walks the scanner over the bytes present from its position on.
@@ -97,7 +105,9 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   boost::shared_ptr<IDecoder> _decoder;  // executor only
   Mp3FrameScanner _frameScanner;         // executor only
   SampleRingBuffer _buffer;
+  int64_t _written;                      // executor only: bytes ever committed
   bool _buffering;                       // render thread only
+  int64_t _consumed;                     // render thread only: bytes ever taken
   std::atomic<bool> _finished;
   boost::shared_ptr<IPlaybackData> _data;
   boost::weak_ptr<PlaybackItemDelegate> _delegate;
@@ -110,9 +120,10 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   bool _stop;
   bool _done;
   SampleRingSpan _region;  // where the pass's reads go
-  // Keeps a seek's discard of buffered PCM from interleaving with a pull.
-  std::mutex _consumerMutex;
-  bool _bufferAgain;  // guarded by _consumerMutex: set by a seek's discard
+  // A seek drops the PCM written before it: it sets this to _written, and
+  // the next pull takes the ring's PCM up to there away unheard.
+  std::atomic<int64_t> _discardUpTo;
+  int64_t _discardSeen;  // render thread only: the last one applied
   // A pull posts processData only when none is queued yet.
   std::atomic<bool> _processQueued;
   // The offset a registered data callback waits for, or -1: during a stall
