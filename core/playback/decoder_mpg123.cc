@@ -29,6 +29,7 @@ DecoderMpg123::DecoderMpg123(int sampleFormat)
       _startTrim(0),
       _pendingStart(0),
       _holdBack(0),
+      _lookAhead(0),
       _skip(0),
       _sought(false),
       _indexSet(false),
@@ -111,18 +112,19 @@ void DecoderMpg123::noteLanding(std::size_t produced) {
   _landingWanted = false;
   mpg123_frameinfo info;
   int const perFrame = mpg123_spf(_handle);
-  off_t const next = mpg123_tell(_handle);
+  off_t const unread = mpg123_tell(_handle);
   off_t const frameOffset = mpg123_framepos(_handle);
-  if (perFrame <= 0 || next <= 0 || frameOffset < 0 || mpg123_info(_handle, &info) != MPG123_OK ||
+  if (perFrame <= 0 || unread < 0 || frameOffset < 0 || mpg123_info(_handle, &info) != MPG123_OK ||
       info.rate <= 0)
     return;
-  // libmpg123 stops a read at the end of the output area, so the frame it
-  // read last is the one holding the sample before next, both counted as
-  // it counts them from where it believes the seek put it.
+  // The frame's output is still in libmpg123's buffer, which it counts as
+  // not yet read: its first sample is where libmpg123 says it stands, and
+  // the frame just decoded holds the sample before next, both counted as
+  // libmpg123 counts them from where it believes the seek put it.
+  long long const firstOutput = static_cast<long long>(unread);
+  long long const next = firstOutput + static_cast<long long>(produced / _bytesPerFrame);
   double const samplesPerFrame =
       static_cast<double>(perFrame) * kSampleRate / static_cast<double>(info.rate);
-  long long const firstOutput =
-      static_cast<long long>(next) - static_cast<long long>(produced / _bytesPerFrame);
   _landing.firstSample = firstOutput - _startTrim;
   _landing.frameOffset = static_cast<long long>(frameOffset);
   _landing.frameNumber =
@@ -147,10 +149,10 @@ int DecoderMpg123::read(char* out, std::size_t size, std::size_t* produced) {
   std::size_t const room = size - size % static_cast<std::size_t>(_bytesPerFrame);
   std::size_t written = handOut(nullptr, 0, out, room);
   int result = MPG123_OK;
-  // Once the area is full, one frame more is decoded ahead when nothing
-  // beyond the held-back end is pending, so that the status tells whether
-  // libmpg123 needs input.
-  while (written < room || pendingBytes() <= _holdBack) {
+  // Once the area is full, frames are decoded ahead until more than the
+  // look-ahead is pending beyond the held-back end (at least one frame, so
+  // that the status tells whether libmpg123 needs input).
+  while (written < room || pendingBytes() <= _holdBack + _lookAhead) {
     off_t frame = 0;
     unsigned char* audio = nullptr;
     std::size_t got = 0;

@@ -42,6 +42,7 @@ class DecoderMpg123 : public IDecoder {
   long long seek(float seconds, long long fallbackOffset) override;
   void afterSeek() override {}
   void setFrameOffsets(std::vector<long long> const& offsets) override;
+  void setLookAhead(std::size_t bytes) override { _lookAhead = bytes; }
   bool seekLanding(SeekLanding* landing) const override;
 
  private:
@@ -67,6 +68,7 @@ class DecoderMpg123 : public IDecoder {
   std::vector<char> _pending;
   std::size_t _pendingStart;
   std::size_t _holdBack;
+  std::size_t _lookAhead;
   // Decoded bytes still to drop at the start of the stream.
   std::size_t _skip;
   bool _sought;
