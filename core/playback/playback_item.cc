@@ -68,11 +68,8 @@ boost::shared_ptr<PlaybackItem> PlaybackItem::create(boost::shared_ptr<IPlayback
 PlaybackItem::PlaybackItem(boost::shared_ptr<IPlaybackData> const& data)
     : _readOffset(0),
       _moreDataExpected(true),
-      _currentTime(0.0f),
       _decoder(new DecoderMpg123()),
       _written(0),
-      _buffering(true),
-      _consumed(0),
       _finished(!data),
       _data(data),
       _landingPending(false),
@@ -81,10 +78,10 @@ PlaybackItem::PlaybackItem(boost::shared_ptr<IPlaybackData> const& data)
       _done(false),
       _region{nullptr, 0},
       _discardUpTo(0),
-      _discardSeen(0),
       _processQueued(false),
       _waitingFor(-1),
-      _seeksPending(0) {
+      _seeksPending(0),
+      _currentTime(0.0f) {
   sampleRingBufferInit(&_buffer, bufferSize());
 }
 
@@ -102,7 +99,10 @@ void PlaybackItem::setDelegate(boost::shared_ptr<PlaybackItemDelegate> const& de
 bool PlaybackItem::isDownloadFinished() const { return !_data || _data->isFinished(); }
 
 void PlaybackItem::postProcessData() {
-  // One queued pass sees everything that happened before it starts.
+  // One queued pass sees everything that happened before it starts. A
+  // pull that finds one queued only reads the flag: the render thread polls
+  // fast while it waits for the ring to fill.
+  if (_processQueued.load(std::memory_order_acquire)) return;
   if (_processQueued.exchange(true, std::memory_order_acq_rel)) return;
   boost::shared_ptr<PlaybackItem> self = shared_from_this();
   _executor.addTask([self] { self->processData(); });
@@ -164,6 +164,10 @@ void PlaybackItem::decodePass() {
     return;
   }
 
+  // With the ring full, one round decodes ahead into the decoder (which
+  // hands that out first once there is room), then the pass waits.
+  std::size_t const lookAhead = static_cast<std::size_t>(_buffer._capacity / kRefillDivisor);
+  bool decodedAhead = false;
   for (;;) {
     int offset = static_cast<int>(_readOffset);
     if (_data->availableFrom(offset) <= 0) {
@@ -172,7 +176,9 @@ void PlaybackItem::decodePass() {
       return;
     }
     _region = sampleRingBufferWriteRegion(&_buffer);
-    if (!_region.data && !waitForRoom()) break;
+    if (!_region.data && decodedAhead && !waitForRoom()) break;
+    decodedAhead = !_region.data;
+    _decoder->setLookAhead(decodedAhead ? lookAhead : 0);
     _done = false;
     bool readerCalled = false;
     _data->access(offset, [this, &readerCalled](char const* bytes, int count) {
@@ -275,22 +281,22 @@ int PlaybackItem::getUncompressedDataInto(char* out, int size) {
   if (!_data || !out || size <= 0) return 0;
 
   int64_t const discardUpTo = _discardUpTo.load(std::memory_order_acquire);
-  if (discardUpTo != _discardSeen) {
+  if (discardUpTo != _pull.discardSeen) {
     // A seek came: what was decoded before it is never heard.
-    _discardSeen = discardUpTo;
-    if (discardUpTo > _consumed) {
-      sampleRingBufferCommitRead(&_buffer, static_cast<int>(discardUpTo - _consumed));
-      _consumed = discardUpTo;
+    _pull.discardSeen = discardUpTo;
+    if (discardUpTo > _pull.consumed) {
+      sampleRingBufferCommitRead(&_buffer, static_cast<int>(discardUpTo - _pull.consumed));
+      _pull.consumed = discardUpTo;
     }
-    _buffering = true;
+    _pull.buffering = true;
   }
   int fill = sampleRingBufferFill(&_buffer);
   if (fill == 0) {
-    _buffering = true;
+    _pull.buffering = true;
     postProcessData();
     return 0;
   }
-  if (_buffering) {
+  if (_pull.buffering) {
     bool full = fill > _buffer._capacity - kBytesPerFrame;
     // Once the whole song is decoded nothing more will come: play what
     // there is, however short.
@@ -298,7 +304,7 @@ int PlaybackItem::getUncompressedDataInto(char* out, int size) {
       postProcessData();
       return 0;
     }
-    _buffering = false;
+    _pull.buffering = false;
   }
 
   int copied = 0;
@@ -307,11 +313,11 @@ int PlaybackItem::getUncompressedDataInto(char* out, int size) {
     if (!span.data) break;
     // Bytes that arrived after a seek (seen through the fill) come after
     // its mark: leave them, and the drop, to the next pull.
-    if (_discardUpTo.load(std::memory_order_acquire) != _discardSeen) break;
+    if (_discardUpTo.load(std::memory_order_acquire) != _pull.discardSeen) break;
     int n = span.length;
     std::memcpy(out + copied, span.data, static_cast<size_t>(n));
     sampleRingBufferCommitRead(&_buffer, n);
-    _consumed += n;
+    _pull.consumed += n;
     addSeconds(&_currentTime, static_cast<float>(n) / static_cast<float>(kBytesPerSecond));
     copied += n;
   }

@@ -101,13 +101,10 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   Base::SerialExecutor _executor;
   int64_t _readOffset;                  // executor only
   std::atomic<bool> _moreDataExpected;
-  std::atomic<float> _currentTime;
   boost::shared_ptr<IDecoder> _decoder;  // executor only
   Mp3FrameScanner _frameScanner;         // executor only
   SampleRingBuffer _buffer;
   int64_t _written;                      // executor only: bytes ever committed
-  bool _buffering;                       // render thread only
-  int64_t _consumed;                     // render thread only: bytes ever taken
   std::atomic<bool> _finished;
   boost::shared_ptr<IPlaybackData> _data;
   boost::weak_ptr<PlaybackItemDelegate> _delegate;
@@ -123,13 +120,22 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   // A seek drops the PCM written before it: it sets this to _written, and
   // the next pull takes the ring's PCM up to there away unheard.
   std::atomic<int64_t> _discardUpTo;
-  int64_t _discardSeen;  // render thread only: the last one applied
   // A pull posts processData only when none is queued yet.
   std::atomic<bool> _processQueued;
   // The offset a registered data callback waits for, or -1: during a stall
   // every pass would otherwise add another waiter.
   std::atomic<int64_t> _waitingFor;
   std::atomic<int> _seeksPending;
+
+  // What the render thread writes at every pull, on cache lines of its own
+  // so that its polling and the decoding do not slow each other down.
+  alignas(64) std::atomic<float> _currentTime;
+  struct alignas(64) PullState {
+    bool buffering = true;
+    int64_t consumed = 0;     // bytes ever taken
+    int64_t discardSeen = 0;  // the last drop applied
+  };
+  PullState _pull;  // render thread only
 };
 
 }  // namespace Tulk
