@@ -10,7 +10,8 @@
 //   painted (goal: each page within 16 ms), against reading each page's
 //   entries.
 // Reported: ms (the table), core_ms (the core alone), their difference
-// (table_extra_ms) and, for scrolling, the slowest page (max_page_ms).
+// (table_extra_ms) and, for scrolling, the slowest page (max_page_ms, and
+// max_page_cpu_ms in the main thread's CPU time).
 //
 //   build/release/bench/table_bench
 #include <algorithm>
@@ -286,17 +287,21 @@ void ScrollPages(benchmark::State& state) {
   f.settle();
   QScrollBar* bar = f.pane->table()->verticalScrollBar();
   int const rowsPerPage = f.visibleRows() - 1;
-  double ours = 0, core = 0, slowest = 0, slowestCore = 0, pages = 0;
+  double ours = 0, oursCpu = 0, core = 0, slowest = 0, slowestCpu = 0, slowestCore = 0, pages = 0;
   for (auto _ : state) {
     bar->setValue(0);
     f.paint();
     while (bar->value() < bar->maximum()) {
       Clock::time_point const start = Clock::now();
+      double const cpuStart = threadCpuMillis();
       bar->setValue(bar->value() + bar->pageStep());
       f.paint();
       double const page = millisSince(start);
+      double const pageCpu = threadCpuMillis() - cpuStart;
       ours += page;
+      oursCpu += pageCpu;
       slowest = std::max(slowest, page);
+      slowestCpu = std::max(slowestCpu, pageCpu);
       pages += 1;
     }
     int const total = static_cast<int>(f.coreList->count());
@@ -312,6 +317,10 @@ void ScrollPages(benchmark::State& state) {
   state.counters["core_ms"] = core / std::max(1.0, pages);
   state.counters["table_extra_ms"] = (ours - core) / std::max(1.0, pages);
   state.counters["max_page_ms"] = slowest;
+  // This thread's CPU time: on a busy machine the wall time of a page also
+  // counts the time the thread waited for a core.
+  state.counters["cpu_ms"] = oursCpu / std::max(1.0, pages);
+  state.counters["max_page_cpu_ms"] = slowestCpu;
   state.counters["core_max_page_ms"] = slowestCore;
   state.counters["pages"] = pages / static_cast<double>(state.iterations());
 }

@@ -17,10 +17,26 @@ char const* const kSecond[] = {"Orchard", "Parade", "Quarry", "Rivers", "Signals
 char const* const kWords[] = {"Morning", "Static", "Paper",  "Silver", "Window", "Garden",
                               "Echo",    "Motion", "Cinder", "Lantern", "Meadow", "Signal",
                               "Hollow",  "North",  "Velvet", "Drift",  "Copper", "Harbour"};
+// The catalogue's own artists and words, so a search finds songs the
+// library does not have.
+char const* const kCatalogueArtists[] = {"The Night Rivers", "Summer Ensemble", "Gold Coast Trio",
+                                         "Rain Society",     "Fire Lanterns",   "Low Tide Choir",
+                                         "Marble Lights",    "Orbit Company"};
+char const* const kCatalogueWords[] = {"River", "Night", "Summer", "Rain",  "Fire",  "Gold",
+                                       "Blue",  "Road",  "Stone",  "Heart", "Waves", "Light"};
 
 template <typename T, std::size_t N>
 std::size_t count(T const (&)[N]) {
   return N;
+}
+
+// Two different words; the first 18 x 17 indices give different pairs, so
+// albums have titles of their own (albums group by title).
+std::string wordPair(std::size_t index) {
+  std::size_t const words = count(kWords);
+  std::size_t const first = index % words;
+  std::size_t const second = (first + 1 + (index / words) % (words - 1)) % words;
+  return std::string(kWords[first]) + " " + kWords[second];
 }
 
 std::uint32_t hash(std::string const& text) {
@@ -115,16 +131,13 @@ DemoAccount makeDemoAccount(std::string const& host, std::size_t clips, int arti
     std::string const genre = kGenres[hash(artist) % count(kGenres)];
     for (int b = 0; b < albumsPerArtist; ++b) {
       std::string const albumId = "album-" + std::to_string(a) + "-" + std::to_string(b);
-      std::string const album = std::string(kWords[(a * 7 + b * 3) % count(kWords)]) + " " +
-                                kWords[(a * 5 + b * 11 + 1) % count(kWords)];
+      std::string const album = wordPair(std::size_t(a * albumsPerArtist + b));
       std::string const cover = "/art/" + albumId + ".png";
       account.covers.push_back(std::make_pair(albumId, cover));
       for (int t = 0; t < tracksPerAlbum; ++t, ++n) {
         ServiceSong song;
         song.id = "demo-" + std::to_string(n);
-        song.title = std::string(kWords[(n * 13 + 5) % count(kWords)]) + " " +
-                     kWords[(n * 7 + t) % count(kWords)] +
-                     (t % 3 == 2 ? " (Live)" : "");
+        song.title = wordPair(n * 7 + 3) + (t % 3 == 2 ? " (Live)" : "");
         song.artist = artist;
         song.albumArtist = artist;
         song.album = album;
@@ -138,6 +151,36 @@ DemoAccount makeDemoAccount(std::string const& host, std::size_t clips, int arti
         song.rating = n % 11 == 0 ? 5 : (n % 37 == 0 ? 1 : 0);
         account.songs.push_back(song);
         account.clipOfSong.push_back(clips ? n % clips : 0);
+      }
+    }
+  }
+  std::size_t c = 0;
+  for (std::size_t a = 0; a < count(kCatalogueArtists); ++a) {
+    std::string const artist = kCatalogueArtists[a];
+    std::string const genre = kGenres[hash(artist) % count(kGenres)];
+    for (int b = 0; b < 3; ++b) {
+      std::string const albumId = "Bcat" + std::to_string(a) + "x" + std::to_string(b);
+      std::string const album = std::string(kCatalogueWords[(a * 5 + b * 7) % count(kCatalogueWords)]) +
+                                " " + kWords[(a * 3 + b * 13) % count(kWords)];
+      std::string const cover = "/art/" + albumId + ".png";
+      account.covers.push_back(std::make_pair(albumId, cover));
+      for (int t = 0; t < 10; ++t, ++c) {
+        ServiceSong song;
+        song.id = "Tcat" + std::to_string(c);
+        song.title = std::string(kCatalogueWords[(c * 7 + 3) % count(kCatalogueWords)]) + " " +
+                     kWords[(c * 11 + t) % count(kWords)];
+        song.artist = artist;
+        song.albumArtist = artist;
+        song.album = album;
+        song.genre = genre;
+        song.albumId = albumId;
+        song.artistId = "Acat" + std::to_string(a);
+        song.artUrl = "//" + host + cover;
+        song.track = unsigned(t + 1);
+        song.disc = 1;
+        song.year = unsigned(1975 + (a * 7 + b * 3) % 50);
+        account.catalogue.push_back(song);
+        account.clipOfCatalogueSong.push_back(clips ? (c * 3 + 1) % clips : 0);
       }
     }
   }
@@ -169,6 +212,13 @@ void serveDemoAccount(DemoAccount const& account, std::vector<DemoClip> const& c
     service.useClip(songs[i].id, "demo-clip-" + std::to_string(clip));
   }
   service.setLibrary(songs, 1000);
+  std::vector<ServiceSong> catalogue = account.catalogue;
+  for (std::size_t i = 0; i < catalogue.size() && !clips.empty(); ++i) {
+    std::size_t const clip = account.clipOfCatalogueSong[i];
+    catalogue[i].durationMillis = clips[clip].durationMillis;
+    service.useClip(catalogue[i].id, "demo-clip-" + std::to_string(clip));
+  }
+  service.setCatalogue(catalogue);
   for (DemoAccount::Playlist const& playlist : account.playlists)
     service.addPlaylist(playlist.id, playlist.name, playlist.songIds);
   for (auto const& station : account.stations) service.addStation(station.first, station.second);

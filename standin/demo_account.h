@@ -1,6 +1,7 @@
 // The demo account the stand-in serves to a person trying the program: a
 // few thousand songs in albums by artists across genres, with covers drawn
-// here, some playlists and radio stations, and audio for every song taken
+// here, some playlists and radio stations, a catalogue of songs by other
+// artists that searches find and stations play, and audio for every song taken
 // from a folder of MP3 clips (songs share the clips; each song's length is
 // its clip's).
 //
@@ -33,6 +34,10 @@ struct DemoAccount {
   std::vector<std::pair<std::string, std::string>> stations;  // id, name
   // Song index -> clip index.
   std::vector<std::size_t> clipOfSong;
+  // The service's catalogue beyond the library (ids "Tcat<n>"), and its
+  // songs' clips.
+  std::vector<ServiceSong> catalogue;
+  std::vector<std::size_t> clipOfCatalogueSong;
   // Album id -> cover path on the server.
   std::vector<std::pair<std::string, std::string>> covers;
 };
@@ -45,7 +50,7 @@ DemoAccount makeDemoAccount(std::string const& host, std::size_t clips, int arti
 // A square PNG cover of that size for the album, coloured from its name.
 std::string coverPng(std::string const& album, int size);
 
-// Puts the account on the services: library, playlists, stations, streams
+// Puts the account on the services: library, catalogue, playlists, stations, streams
 // (each song's clip in two parts), covers, and Last.fm album images.
 void serveDemoAccount(DemoAccount const& account, std::vector<DemoClip> const& clips,
                       Server& server, MusicService& service, LastFm& lastFm);

@@ -105,6 +105,7 @@ int main(int argc, char* argv[]) {
   config.password = password;
   config.prefillEmail = email;
   config.prefillPassword = password;
+  config.narrowCatalogue = true;
   Standin::MusicService service(server, config);
   Standin::LastFm lastFm(server);
   std::string const lastFmUser = "demo";

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 #include "core/base/encoding.h"
@@ -400,23 +401,38 @@ std::string MusicService::statefulAnswer(std::string const& method,
   if (!raw && method != "loadplaylist" && !params.isObject()) return "{}";
   if (method == "explore/loadexplore") return "[" + header + ",[[],[]]]";
   if (method == "search") {
+    std::vector<ServiceSong> const hits =
+        _config.narrowCatalogue && params[0u].isString() ? catalogueMatching(params[0u].asString())
+                                                        : _catalogue;
     std::vector<std::string> albums, artists;
-    for (ServiceSong const& song : _catalogue) {
-      albums.push_back("[,,,,,,," + jsonString(song.album) + "]");
-      artists.push_back("[," + jsonString(song.artist) + "]");
+    std::set<std::string> named;
+    for (ServiceSong const& song : hits) {
+      if (named.insert("album:" + song.album).second)
+        albums.push_back("[,,,,,,," + jsonString(song.album) + "]");
+      if (named.insert("artist:" + song.artist).second)
+        artists.push_back("[," + jsonString(song.artist) + "]");
     }
-    return "[" + header + ",[" + songList(_catalogue) + "," + joined(albums) +
+    return "[" + header + ",[" + songList(hits) + "," + joined(albums) +
            "," + joined(artists) + "]]";
   }
   if (method == "fetchartist") {
+    std::vector<ServiceSong> const songs =
+        _config.narrowCatalogue
+            ? catalogueWhere(&ServiceSong::artistId, &ServiceSong::artist, params)
+            : _catalogue;
     std::vector<std::string> albums;
-    for (ServiceSong const& song : _catalogue)
+    for (ServiceSong const& song : songs)
       albums.push_back("[,,,,,,," + jsonString(song.album) + ",]");
     return "[" + header + ",[[[\"artist\",,,," + joined(albums) + "," +
-           songList(_catalogue) + "]]]]";
+           songList(songs) + "]]]]";
   }
-  if (method == "fetchalbum")
-    return "[" + header + ",[[[\"album\",,,,,," + songList(_catalogue) + "]]]]";
+  if (method == "fetchalbum") {
+    std::vector<ServiceSong> const songs =
+        _config.narrowCatalogue
+            ? catalogueWhere(&ServiceSong::albumId, &ServiceSong::album, params)
+            : _catalogue;
+    return "[" + header + ",[[[\"album\",,,,,," + songList(songs) + "]]]]";
+  }
   if (method == "loadsharedplaylist") {
     for (Playlist const& playlist : _playlists)
       if (playlist.followed && params.isArray() && params[0u].isString() &&
@@ -425,6 +441,8 @@ std::string MusicService::statefulAnswer(std::string const& method,
   }
   if (method == "getephemthumbsup" && _thumbsUpSet)
     return "[" + header + ",[" + songList(_thumbsUp) + "]]";
+  if (method == "radio/fetchradiofeed" && _config.narrowCatalogue)
+    return "[" + header + ",[" + songList(stationFeed(params)) + "]]";
   if (method == "radio/fetchradiofeed" || method == "loadsharedplaylist" ||
       method == "getephemthumbsup")
     return "[" + header + ",[" + songList(_catalogue) + "]]";
@@ -716,6 +734,58 @@ void MusicService::setThumbsUp(std::vector<ServiceSong> const& songs) {
   std::lock_guard<std::mutex> lock(_mutex);
   _thumbsUpSet = true;
   _thumbsUp = songs;
+}
+
+namespace {
+
+std::string folded(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+std::vector<ServiceSong> MusicService::catalogueMatching(std::string const& query) const {
+  std::vector<std::string> words;
+  std::istringstream split(folded(query));
+  for (std::string word; split >> word;) words.push_back(word);
+  std::vector<ServiceSong> hits;
+  if (words.empty()) return hits;
+  for (ServiceSong const& song : _catalogue) {
+    std::string const text = folded(song.title + " " + song.artist + " " + song.album);
+    bool all = true;
+    for (std::string const& word : words) all = all && text.find(word) != std::string::npos;
+    if (all) hits.push_back(song);
+  }
+  return hits;
+}
+
+std::vector<ServiceSong> MusicService::catalogueWhere(std::string ServiceSong::*id,
+                                                      std::string ServiceSong::*name,
+                                                      Json::Value const& params) const {
+  // The artist or album arrives as the only element of the payload's first
+  // array: its id, or the name a search answer gave it.
+  Json::Value const& inner = params[0u];
+  std::string const key = inner.isArray() && inner[0u].isString() ? inner[0u].asString() : "";
+  std::vector<ServiceSong> songs;
+  for (ServiceSong const& song : _catalogue)
+    if (!key.empty() && (song.*id == key || song.*name == key)) songs.push_back(song);
+  return songs;
+}
+
+std::vector<ServiceSong> MusicService::stationFeed(Json::Value const& params) {
+  // A page of 25 songs, the next one each time the station asks again; the
+  // first page depends on the station so stations sound different.
+  std::size_t const page = 25;
+  std::vector<ServiceSong> feed;
+  if (_catalogue.empty()) return feed;
+  std::string const station = params[0u].isString() ? params[0u].asString() : "";
+  std::size_t& served = _feedsServed[station];
+  std::size_t start = std::hash<std::string>()(station) % _catalogue.size() + served;
+  for (std::size_t i = 0; i < page && i < _catalogue.size(); ++i)
+    feed.push_back(_catalogue[(start + i) % _catalogue.size()]);
+  served += feed.size();
+  return feed;
 }
 
 std::vector<ServiceSong> MusicService::songsOf(ServicePlaylist const& playlist) const {

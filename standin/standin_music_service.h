@@ -55,6 +55,12 @@ struct MusicServiceConfig {
   // in); empty by default.
   std::string prefillEmail;
   std::string prefillPassword;
+  // Search, artist, album and radio answers give only the catalogue songs
+  // the request asks for (every word of the query in the title, artist or
+  // album; the artist's or album's id; a station's feed a page at a time),
+  // as the service does. Off, each gives the whole catalogue, which keeps
+  // tests' fixtures small.
+  bool narrowCatalogue = false;
 };
 
 // One song of the account, as the stand-in keeps it.
@@ -212,6 +218,13 @@ class MusicService {
   };
   std::vector<Station> _stations;
   int _nextId = 1;
+  // Called with _mutex held: what a narrowed answer gives.
+  std::vector<ServiceSong> catalogueMatching(std::string const& query) const;
+  std::vector<ServiceSong> catalogueWhere(std::string ServiceSong::*id,
+                                          std::string ServiceSong::*name,
+                                          Json::Value const& params) const;
+  std::vector<ServiceSong> stationFeed(Json::Value const& params);
+  std::map<std::string, std::size_t> _feedsServed;
   struct Stream {
     std::size_t size;
     int parts;

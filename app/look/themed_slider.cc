@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionSlider>
@@ -93,6 +94,27 @@ void ThemedSlider::wheelEvent(QWheelEvent* event) {
   setValue(static_cast<int>(std::lround(value)));
   triggerAction(QAbstractSlider::SliderMove);
   event->accept();
+}
+
+void ThemedSlider::mousePressEvent(QMouseEvent* event) {
+  // The style's own rule pages towards a click on the bar; a player's bar
+  // is a place to go to, as the desktop's sliders treat a primary click.
+  if (event->button() == Qt::LeftButton && maximum() > minimum()) {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    QRect const groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    QRect const knob = knobRect();
+    QPoint const at = event->position().toPoint();
+    if (!knob.contains(at)) {
+      bool const horizontal = orientation() == Qt::Horizontal;
+      int const knobLength = horizontal ? knob.width() : knob.height();
+      int const span = (horizontal ? groove.width() : groove.height()) - knobLength;
+      int const offset = (horizontal ? at.x() - groove.x() : at.y() - groove.y()) - knobLength / 2;
+      setSliderPosition(QStyle::sliderValueFromPosition(minimum(), maximum(), offset, span, option.upsideDown));
+    }
+  }
+  // The knob is under the pointer now: the press starts dragging it.
+  QSlider::mousePressEvent(event);
 }
 
 }  // namespace Tulk

@@ -1,8 +1,9 @@
 // The main window's and the equaliser's sliders in the theme's look: the
 // knob from the theme's images, the bar in the theme's four slider colours.
 // Values set by the program while the user drags are ignored (the player
-// moves the position slider four times a second), and the scroll wheel moves
-// the value by a hundredth of the range per step.
+// moves the position slider four times a second), the scroll wheel moves
+// the value by a hundredth of the range per step, and a click on the bar
+// puts the knob under the pointer and goes on as a drag of the knob.
 //
 // Thread safety: GUI thread only.
 #ifndef TULK_APP_LOOK_THEMED_SLIDER_H_
@@ -31,6 +32,7 @@ class ThemedSlider : public QSlider {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   QRect knobRect() const;

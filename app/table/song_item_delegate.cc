@@ -8,9 +8,12 @@
 
 #include "app/look/cocoa_theme_manager.h"
 #include "app/look/image_tinting.h"
+#include "app/look/painters.h"
 #include "app/table/icon_cell.h"
 #include "app/table/song_columns.h"
 #include "app/table/song_table_model.h"
+#include "core/app/i_theme.h"
+#include "core/contracts/i_paintable.h"
 #include "core/model/song.h"
 
 namespace Tulk {
@@ -25,35 +28,79 @@ SongColumn::Kind kindOf(int column) {
 
 }  // namespace
 
-SongItemDelegate::SongItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+SongItemDelegate::SongItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {
+  // A few screens' worth of values.
+  _texts.setMaxCost(4096);
+}
+
+void SongItemDelegate::setTheme(boost::shared_ptr<Gui::ITheme> const& theme) {
+  _theme = theme;
+  _themeRatings.clear();
+}
 
 void SongItemDelegate::paint(QPainter* painter, QStyleOptionViewItem const& option,
                              QModelIndex const& index) const {
   SongColumn::Kind const kind = kindOf(index.column());
+  QStyleOptionViewItem cell(option);
   if (kind == SongColumn::kRating || kind == SongColumn::kInstant) {
-    paintIcons(painter, option, index, kind == SongColumn::kRating);
+    paintIcons(painter, cell, index, kind == SongColumn::kRating);
     return;
   }
   if (kind == SongColumn::kPlaying) {
-    // The playing song's speaker in the theme's colour.
-    QStyleOptionViewItem speaker(option);
-    initStyleOption(&speaker, index);
-    if (!speaker.icon.isNull()) {
-      qreal const ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
-      QImage image = imageNamedTintWithColor(QStringLiteral("volume"),
-                                             CocoaThemeManager::sharedManager().songsPlayIconColor(),
-                                             (QSizeF(speaker.decorationSize) * ratio).toSize());
-      image.setDevicePixelRatio(ratio);
-      speaker.icon = QIcon(QPixmap::fromImage(image));
-    }
-    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &speaker, painter, option.widget);
+    paintSpeaker(painter, cell, index);
     return;
   }
-  QStyleOptionViewItem cell(option);
   paintText(painter, cell, index,
             kind == SongColumn::kLink && index.row() == _hoverRow &&
                 index.column() == _hoverColumn);
+}
+
+void SongItemDelegate::paintSpeaker(QPainter* painter, QStyleOptionViewItem& option,
+                                    QModelIndex const& index) const {
+  initStyleOption(&option, index);
+  if (option.icon.isNull()) {
+    // Every row but the played one: an empty cell.
+    paintPanel(painter, option);
+    paintFocus(painter, option);
+    return;
+  }
+  qreal const ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
+  QColor const colour = CocoaThemeManager::sharedManager().songsPlayIconColor();
+  QSize const size = (QSizeF(option.decorationSize) * ratio).toSize();
+  QString const key = QStringLiteral("%1 %2x%3 %4")
+                          .arg(colour.name(QColor::HexArgb))
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(ratio);
+  if (key != _speakerKey) {
+    QImage image = imageNamedTintWithColor(QStringLiteral("volume"), colour, size);
+    image.setDevicePixelRatio(ratio);
+    _speaker = QPixmap::fromImage(image);
+    _speakerKey = key;
+  }
+  option.icon = QIcon(_speaker);
+  QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &option, painter, option.widget);
+}
+
+void SongItemDelegate::paintPanel(QPainter* painter, QStyleOptionViewItem const& option) {
+  QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+  style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
+}
+
+void SongItemDelegate::paintFocus(QPainter* painter, QStyleOptionViewItem const& option) {
+  if (!(option.state & QStyle::State_HasFocus)) return;
+  QWidget const* widget = option.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  QStyleOptionFocusRect focus;
+  focus.QStyleOption::operator=(option);
+  focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &option, widget);
+  focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+  QPalette::ColorGroup const group =
+      (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+  focus.backgroundColor = option.palette.color(
+      group, (option.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+  style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
 }
 
 void SongItemDelegate::paintText(QPainter* painter, QStyleOptionViewItem& option,
@@ -71,12 +118,12 @@ void SongItemDelegate::paintText(QPainter* painter, QStyleOptionViewItem& option
   }
   QWidget const* widget = option.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
-  style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+  paintPanel(painter, option);
 
   if (!option.text.isEmpty()) {
     int const margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     QRect const area = option.rect.adjusted(margin, 0, -margin, 0);
-    QStaticText const& text = laidOut(option.text, option.font, area.width(), option.textElideMode);
+    QStaticText const text = laidOut(option.text, option.font, area.width(), option.textElideMode);
     // Placed as Qt's item painter places its text layout: whole pixels
     // down, and along the line at the fraction the text's width leaves.
     QSizeF const size = text.size();
@@ -99,24 +146,13 @@ void SongItemDelegate::paintText(QPainter* painter, QStyleOptionViewItem& option
     painter->restore();
   }
 
-  if (option.state & QStyle::State_HasFocus) {
-    QStyleOptionFocusRect focus;
-    focus.QStyleOption::operator=(option);
-    focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &option, widget);
-    focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-    QPalette::ColorGroup const group =
-        (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-    focus.backgroundColor = option.palette.color(
-        group, (option.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
-    style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
-  }
+  paintFocus(painter, option);
 }
 
-QStaticText const& SongItemDelegate::laidOut(QString const& text, QFont const& font, int width,
-                                             Qt::TextElideMode mode) const {
-  // A few screens' worth of values; a theme's new font lays everything out again.
-  int const kKept = 4096;
-  if (!(font == _textsFont) || _texts.size() > kKept) {
+QStaticText SongItemDelegate::laidOut(QString const& text, QFont const& font, int width,
+                                      Qt::TextElideMode mode) const {
+  // A theme's new font lays everything out again.
+  if (!(font == _textsFont)) {
     _texts.clear();
     _textsFont = font;
   }
@@ -124,8 +160,7 @@ QStaticText const& SongItemDelegate::laidOut(QString const& text, QFont const& f
   key += QChar(0);
   key += QString::number(width);
   key += QChar(u'a' + static_cast<char16_t>(mode));
-  auto const found = _texts.constFind(key);
-  if (found != _texts.constEnd()) return *found;
+  if (QStaticText const* found = _texts.object(key)) return *found;
   // One line, as the item view shows a value.
   QString line = text;
   line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char(' '));
@@ -136,32 +171,41 @@ QStaticText const& SongItemDelegate::laidOut(QString const& text, QFont const& f
     laid.setText(QFontMetrics(font).elidedText(line, mode, width));
     laid.prepare(QTransform(), font);
   }
-  return *_texts.insert(key, laid);
+  // Full: the least recently drawn text goes.
+  _texts.insert(key, new QStaticText(laid));
+  return laid;
 }
 
-void SongItemDelegate::paintIcons(QPainter* painter, QStyleOptionViewItem const& option,
+QPixmap SongItemDelegate::ratingPixmap(int rating) const {
+  if (!_theme || CocoaThemeManager::sharedManager().themePrefix().isEmpty())
+    return iconPixmap(ratingIconName(rating), ratingIconTint(rating));
+  auto found = _themeRatings.find(rating);
+  if (found != _themeRatings.end()) return found->second;
+  QPixmap picture;
+  boost::shared_ptr<Gui::IPaintable> const image = _theme->ratingImage(rating);
+  if (image) picture = QPixmap::fromImage(Gui::toQImage(*image));
+  return _themeRatings.emplace(rating, picture).first->second;
+}
+
+void SongItemDelegate::paintIcons(QPainter* painter, QStyleOptionViewItem& option,
                                   QModelIndex const& index, bool rating) const {
   // The row's background and selection as for any cell, without text.
-  QStyleOptionViewItem background(option);
-  initStyleOption(&background, index);
-  background.text.clear();
-  background.icon = QIcon();
-  QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-  style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
-
+  initStyleOption(&option, index);
+  paintPanel(painter, option);
   SongTableModel const* model = qobject_cast<SongTableModel const*>(index.model());
-  if (!model) return;
-  boost::shared_ptr<ISong> const song = model->entryAt(index.row()).song();
+  boost::shared_ptr<ISong> const song =
+      model ? model->entryAt(index.row()).song() : boost::shared_ptr<ISong>();
   int const count = iconCount(song);
   for (int i = 0; i < count; ++i) {
-    QPixmap const pixmap =
-        rating ? iconPixmap(ratingIconName(song->rating()), ratingIconTint(song->rating()))
-               : iconPixmap(QStringLiteral("brain"));
+    QPixmap const pixmap = rating ? ratingPixmap(static_cast<int>(song->rating()))
+                                  : iconPixmap(QStringLiteral("brain"));
+    if (pixmap.isNull()) continue;
     painter->save();
     painter->setOpacity(rating ? 1.0 : kInstantIconAlpha);
     painter->drawPixmap(iconRect(option.rect, i), pixmap);
     painter->restore();
   }
+  paintFocus(painter, option);
 }
 
 bool SongItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

@@ -15,6 +15,7 @@
 #include "app/table/song_table_view.h"
 #include "app/table/sort_descriptors.h"
 #include "app/table/value_transformers.h"
+#include "core/app/theme_manager.h"
 #include "core/contracts/i_app.h"
 #include "core/base/executor.h"
 #include "core/linux/settings_file_preferences.h"
@@ -75,6 +76,7 @@ SongListController::SongListController(boost::shared_ptr<IApp> const& app,
       [this](std::vector<int> const& rows, int column) { return menuForRows(rows, column); });
   table->songDelegate()->setRatingClicked(
       [this](boost::shared_ptr<ISong> const& song) { cycleRating(song); });
+  if (_app && _app->themeManager()) table->songDelegate()->setTheme(_app->themeManager()->theme());
   if (_searchField) {
     // Only the user's typing searches: restoring a playlist's text does not.
     connect(_searchField, &QLineEdit::textEdited, this, [this] { search(); });

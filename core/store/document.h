@@ -32,7 +32,7 @@
 
 #include "core/base/serial_executor.h"
 #include "core/base/shared_from_this.h"
-#include "core/store/attribute_value.h"
+#include "core/store/attribute_values.h"
 #include "core/store/db_predicate.h"
 #include "core/store/entity_description.h"
 #include "core/store/managed_object.h"

@@ -21,7 +21,7 @@ std::uint64_t ManagedObject::writeEpoch() {
 ManagedObject::ManagedObject(
     boost::shared_ptr<ManagedObjectOrigin> const& origin,
     boost::weak_ptr<void const> const& owner)
-    : _cache(boost::make_shared<AttributeValues>(16)),
+    : _cache(boost::make_shared<AttributeValues>()),
       _entity(origin->entity()),
       _owner(owner),
       _hadOwner(owner.lock() != nullptr),
@@ -43,7 +43,7 @@ ManagedObject::ManagedObject(
       _changes(0) {}
 
 ManagedObject::ManagedObject(EntityDescription const& entity)
-    : _cache(boost::make_shared<AttributeValues>(16)),
+    : _cache(boost::make_shared<AttributeValues>()),
       _entity(entity),
       _hadOwner(false),
       _loadedVersion(0),

@@ -25,7 +25,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
-#include "core/store/attribute_value.h"
+#include "core/store/attribute_values.h"
 #include "core/store/entity_description.h"
 #include "core/store/managed_object_origin.h"
 

@@ -28,7 +28,7 @@
 
 #include "core/base/executor.h"
 #include "core/base/shared_from_this.h"
-#include "core/store/attribute_value.h"
+#include "core/store/attribute_values.h"
 #include "core/store/entity_description.h"
 
 namespace Base {

@@ -22,7 +22,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/base/executor.h"
-#include "core/store/attribute_value.h"
+#include "core/store/attribute_values.h"
 #include "core/store/db_predicate.h"
 #include "core/store/entity_description.h"
 #include "core/store/managed_object_origin.h"

@@ -17,6 +17,7 @@
 
 #include "core/base/log_stream.h"
 #include "core/base/private_folder.h"
+#include "core/store/pread_env.h"
 #include "core/store/record_reader.h"
 #include "core/store/record_writer.h"
 
@@ -37,7 +38,8 @@ leveldb::Options storeOptions(bool createIfMissing) {
   // of being skipped in silence.
   options.paranoid_checks = true;
   options.compression = leveldb::kNoCompression;
-  if (leveldb::Env* env = testEnv.load()) options.env = env;
+  leveldb::Env* const env = testEnv.load();
+  options.env = env ? env : PreadEnv::instance();
   return options;
 }
 
@@ -45,6 +47,14 @@ leveldb::ReadOptions readOptions() {
   leveldb::ReadOptions options;
   // Damage shows as an error instead of as missing or garbled records.
   options.verify_checksums = true;
+  return options;
+}
+
+// A fetch reads every record of a range once, at load: its blocks would
+// only push others out of the block cache and keep memory for nothing.
+leveldb::ReadOptions scanOptions() {
+  leveldb::ReadOptions options = readOptions();
+  options.fill_cache = false;
   return options;
 }
 
@@ -274,11 +284,15 @@ PersistentStore::Origins PersistentStoreLeveldb::fetch(
   boost::shared_ptr<PersistentStoreLeveldb> self = shared_from_this();
   boost::weak_ptr<Document> const weakDocument = document;
   RecordReader reader;
-  std::unique_ptr<leveldb::Iterator> it(_db->NewIterator(readOptions()));
+  // Records of one entity hold about as many values each: room for as many
+  // as the last one held, given back when it was too much.
+  std::size_t room = 16;
+  std::unique_ptr<leveldb::Iterator> it(_db->NewIterator(scanOptions()));
   for (it->Seek(prefix); it->Valid() && startsWith(it->key(), prefix);
        it->Next()) {
     leveldb::Slice const text = it->value();
-    AttributeValues values(16);
+    AttributeValues values;
+    values.reserve(room);
     int dropped = 0;
     RecordReader::Result const result =
         reader.read(text.data(), text.data() + text.size(), &values, &dropped);
@@ -293,6 +307,8 @@ PersistentStore::Origins PersistentStoreLeveldb::fetch(
       LogStream() << "stored record " << it->key().ToString() << ": left out "
                   << dropped << " members holding arrays or objects";
     }
+    values.shrinkToFit();
+    room = values.size();
     boost::shared_ptr<ManagedObjectOrigin> origin = ManagedObjectOrigin::create(
         entity, executor, weakDocument, std::move(values));
     // Remember where the record is, so that a changed key moves it instead

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "core/base/json_parser.h"
-#include "core/store/attribute_value.h"
+#include "core/store/attribute_values.h"
 
 namespace Base {
 

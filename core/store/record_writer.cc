@@ -10,11 +10,6 @@ namespace Base {
 
 namespace {
 
-bool nameLess(AttributeValues::value_type const* a,
-              AttributeValues::value_type const* b) {
-  return std::strcmp(a->first.c_str(), b->first.c_str()) < 0;
-}
-
 // printf's "%#.16g" without printf, whose decimal separator follows the
 // process's C locale.
 std::size_t formatAlternateG16(char* buffer, std::size_t size, double value) {
@@ -64,15 +59,23 @@ void RecordWriter::appendFloat(std::string& out, float value) {
 }
 
 void RecordWriter::appendString(std::string& out, std::string const& text) {
+  appendText(out, text.data(), text.size());
+}
+
+void RecordWriter::appendText(std::string& out, char const* text,
+                              std::size_t size) {
   static char const hex[] = "0123456789ABCDEF";
   out += '"';
-  char const* p = text.c_str();
+  char const* p = text;
+  char const* const end = text + size;
   for (;;) {
     // Copy the run of bytes that need no escape in one go.
     char const* run = p;
-    while (static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\')
+    while (p != end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' &&
+           *p != '\\')
       ++p;
     out.append(run, p - run);
+    if (p == end) break;
     unsigned char const c = static_cast<unsigned char>(*p);
     if (c == 0) break;
     switch (c) {
@@ -94,39 +97,33 @@ void RecordWriter::appendString(std::string& out, std::string const& text) {
 }
 
 void RecordWriter::appendValue(std::string& out, AttributeValue const& value) {
-  switch (value._value.index()) {
+  switch (value.type()) {
     case AttributeValue::Integer: {
       char buffer[32];
-      char* end = std::to_chars(buffer, buffer + sizeof buffer,
-                                std::get<AttributeValue::Integer>(value._value))
-                      .ptr;
+      char* end =
+          std::to_chars(buffer, buffer + sizeof buffer, value.integer()).ptr;
       out.append(buffer, end);
       break;
     }
     case AttributeValue::Float:
-      appendFloat(out, std::get<AttributeValue::Float>(value._value));
+      appendFloat(out, value.real());
       break;
     default:
-      appendString(out, std::get<AttributeValue::String>(value._value));
+      appendText(out, value.textData(), value.textSize());
   }
 }
 
 std::string RecordWriter::write(AttributeValues const& values) {
-  std::vector<AttributeValues::value_type const*> members;
-  members.reserve(values.size());
-  for (AttributeValues::const_iterator it = values.begin(); it != values.end();
-       ++it)
-    members.push_back(&*it);
-  std::sort(members.begin(), members.end(), nameLess);
-
+  // The values are kept in ascending order of their names' bytes.
   std::string out;
-  out.reserve(16 + 32 * members.size());
+  out.reserve(16 + 32 * values.size());
   out += '{';
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (i > 0) out += ',';
-    appendString(out, members[i]->first);
+  for (AttributeValues::const_iterator it = values.begin(); it != values.end();
+       ++it) {
+    if (it != values.begin()) out += ',';
+    appendString(out, it->first);
     out += ':';
-    appendValue(out, members[i]->second);
+    appendValue(out, it->second);
   }
   out += "}\n";
   return out;

@@ -18,9 +18,10 @@
 #ifndef TULK_CORE_STORE_RECORD_WRITER_H_
 #define TULK_CORE_STORE_RECORD_WRITER_H_
 
+#include <cstddef>
 #include <string>
 
-#include "core/store/attribute_value.h"
+#include "core/store/attribute_values.h"
 
 namespace Base {
 
@@ -30,6 +31,8 @@ class RecordWriter {
   static std::string write(AttributeValues const& values);
 
   static void appendString(std::string& out, std::string const& text);
+  // The same for size bytes at text (ending earlier at a NUL byte).
+  static void appendText(std::string& out, char const* text, std::size_t size);
   static void appendFloat(std::string& out, float value);
   static void appendValue(std::string& out, AttributeValue const& value);
 };

@@ -39,7 +39,8 @@ char const* const kAccount = "ann@example.com";
 
 class AccountTest : public ::testing::Test {
  protected:
-  AccountTest() : service(server, Standin::MusicServiceConfig()) {}
+  explicit AccountTest(Standin::MusicServiceConfig const& config = Standin::MusicServiceConfig())
+      : service(server, config) {}
 
   void SetUp() override {
     Base::initGlobalLocale();

@@ -10,6 +10,7 @@
 #include "core/googleplay/google_play_session_impl.h"
 #include "core/model/library_schema.h"
 #include "core/googleplay/remote_google_playlist.h"
+#include "standin/demo_account.h"
 #include "tests/googleplay/account_test_util.h"
 
 namespace Tulk {
@@ -192,6 +193,103 @@ TEST_F(ServiceListsTest, AFailedListFetchLeavesTheListEmpty) {
   drainRequests();
   EXPECT_EQ(held->count(), 0u);
   EXPECT_EQ(service.callsTo("getephemthumbsup").size(), 1u);
+}
+
+// The demo's catalogue on a stand-in that answers as the service does: a
+// search finds the songs with every word, an artist's or album's page only
+// theirs, and a station plays on through the catalogue.
+class NarrowCatalogueTest : public AccountTest {
+ protected:
+  static Standin::MusicServiceConfig narrowing() {
+    Standin::MusicServiceConfig config;
+    config.narrowCatalogue = true;
+    return config;
+  }
+  NarrowCatalogueTest() : AccountTest(narrowing()) {}
+
+  void SetUp() override {
+    AccountTest::SetUp();
+    catalogue = Standin::makeDemoAccount("art.test", 0, 1, 1, 1).catalogue;
+    service.setLibrary(Standin::MusicService::makeLibrary(3), 100);
+    service.setCatalogue(catalogue);
+    start();
+    googlePlay->connect();
+    ASSERT_TRUE(runUntil([&] {
+      return googlePlay->state() == GooglePlayService::Connected && idle() && librarySize() == 3;
+    }));
+  }
+
+  static std::string lowered(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }
+
+  std::vector<Standin::ServiceSong> catalogue;
+};
+
+// Albums group by title: the demo's albums each have a title of their own,
+// and its catalogue holds none of its library's songs.
+TEST(DemoAccountTest, AlbumsHaveTitlesOfTheirOwnAndTheCatalogueIsApart) {
+  Standin::DemoAccount const account = Standin::makeDemoAccount("art.test", 1);
+  std::set<std::string> albumIds, titles, songIds;
+  for (Standin::ServiceSong const& song : account.songs) {
+    albumIds.insert(song.albumId);
+    titles.insert(song.album);
+    songIds.insert(song.id);
+  }
+  EXPECT_EQ(titles.size(), albumIds.size());
+  for (Standin::ServiceSong const& song : account.catalogue) {
+    EXPECT_EQ(songIds.count(song.id), 0u) << song.id;
+    EXPECT_EQ(titles.count(song.album), 0u) << song.album;
+  }
+}
+
+TEST_F(NarrowCatalogueTest, SearchPagesHoldOnlyWhatWasAskedFor) {
+  struct Case {
+    std::string query;
+    std::vector<std::string> words;
+  };
+  for (Case const& c : std::vector<Case>{{"river", {"river"}},
+                                         {"Summer  Ensemble", {"summer", "ensemble"}},
+                                         {"night gold", {"night", "gold"}}}) {
+    std::string token;
+    std::vector<SongEntry> const hits = session()->search(c.query, token);
+    ASSERT_FALSE(hits.empty()) << c.query;
+    EXPECT_LT(hits.size(), catalogue.size()) << c.query;
+    for (SongEntry const& hit : hits) {
+      std::string const text = lowered(hit.song()->stringForKey("title") + " " +
+                                       hit.song()->stringForKey("artist") + " " +
+                                       hit.song()->stringForKey("album"));
+      for (std::string const& word : c.words)
+        EXPECT_NE(text.find(word), std::string::npos) << c.query << ": " << text;
+    }
+    // The artist's page that follows holds one artist's songs only.
+    std::vector<SongEntry> const page = session()->search(c.query, token);
+    ASSERT_FALSE(page.empty()) << c.query;
+    for (SongEntry const& song : page)
+      EXPECT_EQ(song.song()->stringForKey("artist"), page[0].song()->stringForKey("artist"))
+          << c.query;
+  }
+  std::string token;
+  EXPECT_TRUE(session()->search("no such words", token).empty());
+}
+
+TEST_F(NarrowCatalogueTest, AStationPlaysOnThroughTheCatalogue) {
+  boost::shared_ptr<GooglePlayRadio> station =
+      GooglePlayRadio::create("Demo", "st-1", boost::weak_ptr<GooglePlaySession>(session()));
+  boost::shared_ptr<ISongArray> songs = station->songArray();
+  songs->count();
+  ASSERT_TRUE(runUntil([&] { return songs->allEntries().size() == 25; }));
+  // Near the end of the feed the station asks again and gets the next songs
+  // (asked until the first fetch has let go of its turn).
+  ASSERT_TRUE(runUntil([&] {
+    songs->entriesRemaining(2);
+    return songs->allEntries().size() >= 50;
+  }));
+  std::vector<SongEntry> const entries = songs->allEntries();
+  std::set<std::string> ids;
+  for (SongEntry const& entry : entries) ids.insert(entry.song()->id());
+  EXPECT_EQ(ids.size(), entries.size());
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,73 @@ TEST(AttributeValueTest, AssignmentTakesTypeAndValue) {
   EXPECT_EQ(9, value.toInt64());
   AttributeValue copy(value);
   EXPECT_EQ(value, copy);
+}
+
+// Texts up to 15 bytes are kept in the value, longer ones in a block of
+// their own: every size on both sides of the limit survives copies, moves
+// and assignments in both directions, and reads its number from the text.
+TEST(AttributeValueTest, TextsOfEverySizeSurviveCopiesAndMoves) {
+  std::string const texts[] = {
+      "", "7", "-12 apples", std::string(14, 'x'), "123456789012345",
+      "1234567890123456", std::string("with\0nul", 8), std::string(300, 'y'),
+      std::string("  42 and a long tail\0after", 27)};
+  for (std::string const& text : texts) {
+    SCOPED_TRACE(text.size());
+    AttributeValue const value(text);
+    EXPECT_EQ(AttributeValue::String, value.type());
+    EXPECT_EQ(text, value.toString());
+    EXPECT_EQ(std::strtoll(text.c_str(), nullptr, 10), value.toInt64());
+
+    AttributeValue copy(value);
+    EXPECT_EQ(value, copy);
+    AttributeValue moved(std::move(copy));
+    EXPECT_EQ(text, moved.toString());
+    EXPECT_EQ(AttributeValue::String, copy.type());  // moved-from: empty text
+    EXPECT_EQ("", copy.toString());
+
+    for (std::string const& other : texts) {
+      AttributeValue target(other);
+      target = value;
+      EXPECT_EQ(text, target.toString());
+      target = AttributeValue(other);
+      EXPECT_EQ(other, target.toString());
+      EXPECT_EQ(text == other, target == value);
+    }
+    AttributeValue number(std::int64_t(3));
+    number = value;
+    EXPECT_EQ(value, number);
+    number = AttributeValue(2.5f);
+    EXPECT_EQ(AttributeValue::Float, number.type());
+    EXPECT_EQ(value, moved);
+    AttributeValue& self = moved;
+    moved = self;
+    EXPECT_EQ(text, moved.toString());
+  }
+}
+
+TEST(AttributeValueTest, EqualityNeedsTheSameTypeAndValue) {
+  struct Case {
+    char const* name;
+    AttributeValue a;
+    AttributeValue b;
+    bool equal;
+  } const cases[] = {
+      {"same integer", AttributeValue(std::int64_t(4)), AttributeValue(4), true},
+      {"integer and float", AttributeValue(4), AttributeValue(4.0f), false},
+      {"integer and its text", AttributeValue(4), AttributeValue("4"), false},
+      {"float zero signs", AttributeValue(0.0f), AttributeValue(-0.0f), true},
+      {"NaN", AttributeValue(std::numeric_limits<float>::quiet_NaN()),
+       AttributeValue(std::numeric_limits<float>::quiet_NaN()), false},
+      {"texts differing after a NUL", AttributeValue(std::string("a\0b", 3)),
+       AttributeValue(std::string("a\0c", 3)), false},
+      {"text and its prefix", AttributeValue("sixteen bytes ok"),
+       AttributeValue("sixteen bytes o"), false},
+      {"empty text and zero", AttributeValue(""), AttributeValue(0), false},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(c.equal, c.a == c.b) << c.name;
+    EXPECT_EQ(c.equal, c.b == c.a) << c.name;
+  }
 }
 
 TEST(AttributeValueTest, NullIsIntegerZero) {

@@ -91,11 +91,19 @@ TEST(RecordWriterTest, StringEscapes) {
       {"high bytes unchanged", "\x80\xC3\xA9\xFF", "\"\x80\xC3\xA9\xFF\""},
       {"ends at NUL", std::string("ab\0cd", 5), "\"ab\""},
       {"empty", "", "\"\""},
+      {"long with escapes", "a long title, \"quoted\"\tand more",
+       "\"a long title, \\\"quoted\\\"\\tand more\""},
+      {"long ending at NUL", std::string("sixteen bytes ok\0hidden", 23),
+       "\"sixteen bytes ok\""},
   };
   for (StringCase const& c : cases) {
     std::string text;
     RecordWriter::appendString(text, c.value);
     EXPECT_EQ(c.text, text) << c.name;
+    // A string value is written the same way, short or long.
+    std::string valueText;
+    RecordWriter::appendValue(valueText, Base::AttributeValue(c.value));
+    EXPECT_EQ(c.text, valueText) << c.name;
   }
 }
 

@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -59,6 +61,40 @@ TEST_F(ThemedWidgetsTest, ProgramValuesWaitWhileTheUserHoldsTheKnob) {
   slider.setSliderDown(false);
   slider.setValueFromProgram(300);
   EXPECT_EQ(slider.value(), 300);
+}
+
+TEST_F(ThemedWidgetsTest, AClickOnTheBarPutsTheKnobThereAndDragsOn) {
+  struct Case {
+    Qt::Orientation orientation;
+    double pressAt;  // along the slider, 0 at its left or top edge
+    double moveTo;
+    int pressed;     // the value at the press and after the move, about
+    int moved;
+  };
+  for (Case const& c : std::vector<Case>{{Qt::Horizontal, 0.75, 0.25, 750, 250},
+                                         {Qt::Horizontal, 0.1, 0.9, 100, 900},
+                                         {Qt::Vertical, 0.25, 0.75, 750, 250}}) {
+    ThemedSlider slider(ThemedSlider::Position, c.orientation);
+    slider.setRange(0, 1000);
+    slider.resize(c.orientation == Qt::Horizontal ? QSize(400, 20) : QSize(20, 400));
+    QSignalSpy changes(&slider, &QSlider::valueChanged);
+    auto at = [&](double along) {
+      int const pixel = static_cast<int>(along * 400);
+      return c.orientation == Qt::Horizontal ? QPoint(pixel, 10) : QPoint(10, pixel);
+    };
+    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, at(c.pressAt));
+    EXPECT_NEAR(slider.value(), c.pressed, 25) << c.pressAt;
+    EXPECT_TRUE(slider.isSliderDown()) << c.pressAt;
+    EXPECT_GE(changes.count(), 1) << c.pressAt;
+    slider.setValueFromProgram(0);
+    EXPECT_NEAR(slider.value(), c.pressed, 25) << "the program waits while the knob is held";
+    QMouseEvent move(QEvent::MouseMove, QPointF(at(c.moveTo)), slider.mapToGlobal(QPointF(at(c.moveTo))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&slider, &move);
+    EXPECT_NEAR(slider.value(), c.moved, 25) << c.pressAt;
+    QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, at(c.moveTo));
+    EXPECT_FALSE(slider.isSliderDown());
+  }
 }
 
 TEST_F(ThemedWidgetsTest, WheelStepsAHundredthOfTheRange) {

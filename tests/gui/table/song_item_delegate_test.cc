@@ -1,5 +1,6 @@
-// Text cells as the delegate draws them: inside the cell, elided, in the
-// palette's colours, and laid out again when the font changes.
+// Cells as the delegate draws them: text inside the cell, elided, in the
+// palette's colours, and laid out again when the font changes; rating
+// pictures of the visual theme in use.
 #include "app/table/song_item_delegate.h"
 
 #include <QImage>
@@ -8,7 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/look/cocoa_theme_manager.h"
+#include "app/look/painters.h"
+#include "app/table/icon_cell.h"
 #include "app/table/song_columns.h"
+#include "app/table/song_table_model.h"
+#include "core/app/theme_manager.h"
+#include "tests/gui/table/table_fixture.h"
 
 namespace Tulk {
 namespace {
@@ -93,6 +100,87 @@ TEST_F(SongItemDelegateTest, ANewFontLaysTheSameValueOutAgain) {
   int const bold = rightmost(paint(value, 380, false, true), kText);
   EXPECT_GT(bold, plain);
   EXPECT_EQ(plain, rightmost(paint(value, 380), kText));
+}
+
+class RatingCellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = TableApp::install();
+    std::vector<boost::shared_ptr<FakeSong>> songs;
+    for (std::uint64_t rating : kRatings)
+      songs.push_back(tableSong("r" + std::to_string(rating), "Song", "Artist", "Album",
+                                {{"rating", rating}}));
+    // Outside the library: no picture, the bare cell.
+    songs.push_back(tableSong("outside", "Song", "Artist", "Album", {{"notInLibrary", 1}}));
+    model.setContent(listOf(songs));
+    delegate.setTheme(coreTheme);
+  }
+  void TearDown() override {
+    CocoaThemeManager::setThemeNameSource(nullptr);
+    CocoaThemeManager::refreshTheme();
+  }
+  static void choose(QString const& name) {
+    CocoaThemeManager::setThemeNameSource([name] { return name; });
+    CocoaThemeManager::refreshTheme();
+  }
+
+  // The rating cell of row painted on a white image of its size.
+  QImage paintRow(int row) {
+    QImage image(kCell.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QStyleOptionViewItem option;
+    option.rect = kCell;
+    option.state = QStyle::State_Enabled | QStyle::State_Active;
+    QPainter painter(&image);
+    delegate.paint(&painter, option, model.index(row, songColumnIndex("rating")));
+    return image;
+  }
+  // The bare cell with picture over it where the cell's icon goes.
+  QImage withPicture(QImage const& picture) {
+    QImage image = paintRow(static_cast<int>(std::size(kRatings)));
+    QPainter painter(&image);
+    painter.drawImage(iconRect(kCell, 0), picture);
+    return image;
+  }
+
+  static constexpr std::uint64_t kRatings[] = {0, 1, 3, 5};
+  QRect const kCell{0, 0, 48, 19};
+  boost::shared_ptr<TableApp> app;
+  // The core theme the application object keeps.
+  boost::shared_ptr<Gui::ITheme> const coreTheme = Gui::ThemeManager().theme();
+  SongTableModel model;
+  SongItemDelegate delegate;
+};
+
+// One delegate through theme switches: the default theme's own pictures,
+// the dark theme's from the core theme, and back.
+TEST_F(RatingCellTest, EachRatingShowsThePictureOfTheThemeInUse) {
+  struct Picture {
+    char const* name;
+    QColor tint;
+  };
+  // The default theme's pictures by rating, in the order of kRatings.
+  Picture const ownPictures[] = {{"thumbsup", QColor(120, 134, 160)},
+                                 {"thumbsdown", QColor(0, 103, 210)},
+                                 {"thumbsup", QColor(120, 134, 160)},
+                                 {"thumbsup", QColor(0, 103, 210)}};
+  for (char const* theme : {"ThemeCocoa", "ThemeModernDark", "ThemeCocoa"}) {
+    choose(theme);
+    bool const dark = CocoaThemeManager::sharedManager().themePrefix().size() > 0;
+    for (std::size_t row = 0; row < std::size(kRatings); ++row) {
+      SCOPED_TRACE(std::string(theme) + " rating " + std::to_string(kRatings[row]));
+      QImage const picture =
+          dark ? Gui::toQImage(*coreTheme->ratingImage(static_cast<int>(kRatings[row])))
+               : iconPixmap(ownPictures[row].name, ownPictures[row].tint).toImage();
+      ASSERT_FALSE(picture.isNull());
+      EXPECT_EQ(paintRow(static_cast<int>(row)), withPicture(picture));
+    }
+  }
+  // The themes' pictures differ, so the comparisons above tell them apart.
+  choose("ThemeCocoa");
+  QImage const light = paintRow(0);
+  choose("ThemeModernDark");
+  EXPECT_NE(paintRow(0), light);
 }
 
 }  // namespace
