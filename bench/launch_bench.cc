@@ -14,8 +14,11 @@
 // Run it inside scripts/with-test-services.sh (an X server, the keyring).
 // Counters: window_s, core_s and added_s (their difference, goal 0.3;
 // core_ok 0 when the core's restart did not show the library in 20 s);
-// goal_window_s 1; rss_mb (resident after 3 s of settling), peak_rss_mb,
-// goal_rss_mb 150; met_added, met_window, met_rss (1 met, 0 not).
+// goal_window_s 1; rss_mb (resident after 3 s of settling) with its
+// anonymous part (rss_anon_mb: heaps, the program's own data) and its part
+// mapped from files (rss_file_mb: libraries' code and read-only data, shared
+// with other processes that map them), peak_rss_mb, goal_rss_mb 150;
+// met_added, met_window, met_rss (1 met, 0 not).
 //
 //   scripts/with-test-services.sh build/release/bench/launch_bench
 #include <poll.h>
@@ -29,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -76,7 +80,8 @@ double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A "VmHWM:" (peak) or "VmRSS:" (now) figure of this process, in megabytes.
+// A "VmHWM:" (peak), "VmRSS:" (now), "RssAnon:" or "RssFile:" figure of
+// this process, in megabytes.
 double residentMegabytes(char const* field) {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -89,7 +94,8 @@ double residentMegabytes(char const* field) {
 
 // The launched program: reports "shown <songs> <peak MB>" once the main
 // window is exposed with every stored song in its table, then "settled
-// <resident MB> <peak MB>" 3 s later, and ends.
+// <resident MB> <peak MB> <anonymous MB> <file-backed MB>" 3 s later, and
+// ends.
 void windowChild(int& argc, char** argv) {
   Tulk::runTulk(argc, argv, [](Tulk::AppDelegate& delegate) {
     Tulk::MainWindow* const window = delegate.mainWindow();
@@ -106,8 +112,9 @@ void windowChild(int& argc, char** argv) {
       std::printf("shown %d %.1f\n", rows, residentMegabytes("VmHWM:"));
       std::fflush(stdout);
       QTimer::singleShot(3000, [] {
-        std::printf("settled %.1f %.1f\n", residentMegabytes("VmRSS:"),
-                    residentMegabytes("VmHWM:"));
+        std::printf("settled %.1f %.1f %.1f %.1f\n", residentMegabytes("VmRSS:"),
+                    residentMegabytes("VmHWM:"), residentMegabytes("RssAnon:"),
+                    residentMegabytes("RssFile:") + residentMegabytes("RssShmem:"));
         std::fflush(stdout);
         std::_Exit(0);
       });
@@ -122,6 +129,8 @@ struct ChildRun {
   double shownPeak = 0;
   double settledResident = 0;
   double settledPeak = 0;
+  double settledAnonymous = 0;
+  double settledFileBacked = 0;
 };
 
 // Starts a program with one argument and reads its report; a child that
@@ -158,11 +167,12 @@ ChildRun runChild(std::string const& program, std::string const& argument,
       std::sscanf(line + 6, "%zu %lf", &run.count, &run.shownPeak);
       run.settledPeak = run.shownPeak;
     } else if (std::strncmp(line, "settled ", 8) == 0) {
-      // The core's child reports its peak only; the window's both.
+      // The core's child reports its peak only; the window's all four.
       double first = 0, second = 0;
-      int const read = std::sscanf(line + 8, "%lf %lf", &first, &second);
+      int const read = std::sscanf(line + 8, "%lf %lf %lf %lf", &first, &second,
+                                   &run.settledAnonymous, &run.settledFileBacked);
       run.settledResident = first;
-      run.settledPeak = read == 2 ? second : first;
+      run.settledPeak = read >= 2 ? second : first;
     } else if (std::strstr(line, "loginstate") || std::strstr(line, "error")) {
       // The child's own log lines about signing in, for a failed run.
       std::fputs(line, stderr);
@@ -214,15 +224,17 @@ void BM_LaunchToWindow(benchmark::State& state) {
   boost::filesystem::create_directories(dataDirectory);
 
   Base::initGlobalLocale();
-  Standin::Server server;
+  // Stopped before the music service goes: requests held back until the
+  // end still answer from it.
+  auto server = std::make_unique<Standin::Server>();
   // The program reaches the stand-in by its address, as the demo does.
   Standin::MusicServiceConfig config;
-  config.musicHost = "127.0.0.1:" + std::to_string(server.port());
+  config.musicHost = "127.0.0.1:" + std::to_string(server->port());
   config.cookieDomain = "127.0.0.1";
-  Standin::MusicService music(server, config);
+  Standin::MusicService music(*server, config);
   music.setLibrary(Standin::MusicService::makeLibrary(kSongs), 1000);
   music.addPlaylist("pl-1", "Road", {"song-1", "song-2", "song-3"});
-  Tulk::GoogleMusicSettings const settings = Tulk::useStandinSettings(server, music);
+  Tulk::GoogleMusicSettings const settings = Tulk::useStandinSettings(*server, music);
 
   // The first sign-in fills the account's store in the program's folder.
   Tulk::StoredAccount const stored = Tulk::signInAndStoreLibrary(music, dataDirectory, kSongs);
@@ -243,7 +255,7 @@ void BM_LaunchToWindow(benchmark::State& state) {
   std::string const self = boost::filesystem::read_symlink("/proc/self/exe").string();
   std::string const restartBench =
       (boost::filesystem::path(self).parent_path() / "restart_bench").string();
-  double window = 0, core = 0, resident = 0, peak = 0, corePeak = 0;
+  double window = 0, core = 0, resident = 0, anonymous = 0, fileBacked = 0, peak = 0, corePeak = 0;
   int coreShown = 0;
   for (auto _ : state) {
     ChildRun const ours = runChild(self, "--window-child");
@@ -256,12 +268,17 @@ void BM_LaunchToWindow(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     window += ours.seconds;
     core += base.seconds;
-    resident = std::max(resident, ours.settledResident);
+    if (ours.settledResident > resident) {
+      resident = ours.settledResident;
+      anonymous = ours.settledAnonymous;
+      fileBacked = ours.settledFileBacked;
+    }
     peak = std::max(peak, ours.settledPeak);
     corePeak = std::max(corePeak, base.settledPeak);
     state.SetIterationTime(ours.seconds);
   }
   music.releasePages();
+  server.reset();
   double const n = static_cast<double>(state.iterations());
   state.counters["window_s"] = window / n;
   bool const coreOk = coreShown == state.iterations();
@@ -273,6 +290,8 @@ void BM_LaunchToWindow(benchmark::State& state) {
   state.counters["goal_window_s"] = kGoalWindowSeconds;
   state.counters["met_window"] = window / n < kGoalWindowSeconds ? 1 : 0;
   state.counters["rss_mb"] = resident;
+  state.counters["rss_anon_mb"] = anonymous;
+  state.counters["rss_file_mb"] = fileBacked;
   state.counters["peak_rss_mb"] = peak;
   state.counters["core_peak_rss_mb"] = corePeak;
   state.counters["goal_rss_mb"] = kGoalMegabytes;

@@ -3,7 +3,8 @@
 # stops them afterwards:
 #   - a private D-Bus session bus with an unlocked keyring (Secret Service);
 #   - a PulseAudio daemon with null sinks "tulk_a" (the default) and "tulk_b";
-#   - an X server (Xvfb, 1280x1024x24) for the interface tests, as DISPLAY;
+#   - an X server (Xvfb, 1280x1024x24) for the interface tests, as DISPLAY
+#     (scripts/with-test-display.sh).
 # Nothing under the real home directory is touched.
 # Usage: scripts/with-test-services.sh COMMAND [ARG...]
 set -euo pipefail
@@ -23,9 +24,7 @@ fi
 
 # Inside the private session bus from here on.
 pulse_pid=
-xvfb_pid=
 cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   if [ -n "$pulse_pid" ]; then kill "$pulse_pid" 2>/dev/null || true; fi
   if [ -n "${keyring_pid:-}" ]; then kill "$keyring_pid" 2>/dev/null || true; fi
 }
@@ -48,33 +47,8 @@ for _ in $(seq 1 100); do
 done
 pactl set-default-sink tulk_a >/dev/null 2>&1 || echo "warning: PulseAudio did not start (see $TULK_TEST_SCRATCH/pulse.log)" >&2
 
-# An X server of our own, on the first display number that is free.
-display_number=
-for n in $(seq 90 140); do
-  if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -maxclients 512 </dev/null >"$TULK_TEST_SCRATCH/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  # Two runs may pick the same number at once: the display is ours only when
-  # its lock file names our server, not merely when a socket appears.
-  for _ in $(seq 1 100); do
-    if [ -e "/tmp/.X11-unix/X$n" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
-    sleep 0.1
-  done
-  if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null &&
-     [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb_pid" ]; then
-    display_number=$n
-    break
-  fi
-  kill "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=
-done
-if [ -n "$display_number" ]; then
-  export DISPLAY=":$display_number"
-else
-  echo "warning: Xvfb did not start (see $TULK_TEST_SCRATCH/xvfb.log); interface tests run offscreen" >&2
-  export QT_QPA_PLATFORM=offscreen
-fi
 # Qt WebEngine's sandbox refuses to run as root.
 export QTWEBENGINE_DISABLE_SANDBOX=1
 
-"$@"
+# An X server of our own for the interface tests.
+"$(dirname "$0")/with-test-display.sh" "$@"

@@ -87,17 +87,18 @@ ThemedSearchField::ThemedSearchField(QWidget* parent) : QLineEdit(parent) {
     palette.setColor(QPalette::PlaceholderText,
                      themed ? CocoaThemeManager::white(190) : standard.color(QPalette::PlaceholderText));
     setPalette(palette);
+    // Decided with the theme, never while painting: a frame set during a
+    // paint asks for the next paint, and the field would repaint forever.
+    setFrame(!themed);
   });
 }
 
 void ThemedSearchField::paintEvent(QPaintEvent* event) {
   QGradientStops const background = CocoaThemeManager::sharedManager().searchBackground();
   if (background.isEmpty()) {
-    setFrame(true);
     QLineEdit::paintEvent(event);
     return;
   }
-  setFrame(false);
   {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

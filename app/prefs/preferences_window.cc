@@ -213,7 +213,15 @@ void PreferencesWindow::selectTabViewItemAtIndex(int index) {
   if (index < 0 || index >= _tabView->count()) return;
   _tabView->setCurrentIndex(index);
   QWidget* pane = _tabView->currentWidget();
-  if (pane->layout()) pane->layout()->activate();
+  // The pane's layout fits its widgets into whatever height the window has
+  // now; measure them where they sit at the pane's natural height instead,
+  // or a short window would squeeze a tall pane and never grow for it.
+  if (QLayout* layout = pane->layout()) {
+    layout->activate();
+    int const natural = layout->hasHeightForWidth() ? layout->totalHeightForWidth(pane->width())
+                                                    : layout->totalSizeHint().height();
+    layout->setGeometry(QRect(0, 0, pane->width(), natural));
+  }
   std::vector<PaneChild> children;
   for (QWidget* child : pane->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (child->isWindow()) continue;

@@ -25,6 +25,7 @@
 #include "app/prefs/last_fm_pane.h"
 #include "app/prefs/playback_bridge.h"
 #include "app/prefs/preferences_window.h"
+#include "app/shell/about_panel.h"
 #include "app/shell/account_file_cleanup.h"
 #include "app/shell/app.h"
 #include "app/shell/dbus_session_events.h"
@@ -163,7 +164,7 @@ void AppDelegate::buildMenus() {
 
   QMenu* tulk = bar->addMenu(tr("&Tulk"));
   QAction* about = item(tulk, tr("About Tulk"), "aboutMenuItem", QKeySequence());
-  connect(about, &QAction::triggered, qApp, &QApplication::aboutQt);
+  connect(about, &QAction::triggered, this, [this] { showAboutPanel(_mainWindow); });
   tulk->addSeparator();
   QAction* prefs = item(tulk, tr("Preferences..."), "preferencesMenuItem", QKeySequence("Ctrl+,"));
   connect(prefs, &QAction::triggered, this, [this] {

@@ -7,9 +7,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "app/look/cocoa_theme_manager.h"
+#include "app/look/kept_groove_style.h"
 #include "app/look/theme_change.h"
 #include "app/look/themed_header_view.h"
 #include "app/look/themed_palettes.h"
@@ -23,6 +25,8 @@ SongTableView::SongTableView(QWidget* parent)
     : QTableView(parent), _delegate(new SongItemDelegate(this)) {
   setItemDelegate(_delegate);
   setHorizontalHeader(new ThemedHeaderView(this));
+  // Scrolling repaints the bar at every step.
+  KeptGrooveStyle::install(verticalScrollBar());
   applyThemeNowAndOnChange(this, [this] {
     setPalette(songTablePalette(CocoaThemeManager::sharedManager(), palette()));
   });

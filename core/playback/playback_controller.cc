@@ -53,7 +53,7 @@ boost::shared_ptr<PlaybackController> PlaybackController::create(
 }
 
 PlaybackController::PlaybackController(boost::shared_ptr<IPlaybackWorker> const& worker)
-    : _playing(false), _duration(0.0f), _worker(worker), _shutDown(false) {}
+    : _playing(false), _duration(0.0f), _worker(worker), _pauses(0), _shutDown(false) {}
 
 PlaybackController::~PlaybackController() {}
 
@@ -130,7 +130,9 @@ void PlaybackController::setCurrentItem(boost::shared_ptr<PlaybackItem> const& i
   // replaced goes here, outside the lock.
 }
 
-void PlaybackController::play(boost::shared_ptr<ISong> const& song) {
+void PlaybackController::play(boost::shared_ptr<ISong> const& song) { play(song, pauseCount()); }
+
+void PlaybackController::play(boost::shared_ptr<ISong> const& song, std::uint64_t pausesSeen) {
   std::lock_guard<std::recursive_mutex> state(_stateMutex);
   boost::shared_ptr<PlaybackItem> previous;
   boost::shared_ptr<ISong> current, next;
@@ -154,7 +156,7 @@ void PlaybackController::play(boost::shared_ptr<ISong> const& song) {
     return;
   }
   if (sameSong(song, current)) {
-    _worker->play();
+    startOutput(pausesSeen);
     return;
   }
   if (next && sameSong(song, next)) {
@@ -167,7 +169,7 @@ void PlaybackController::play(boost::shared_ptr<ISong> const& song) {
       _currentSong = _nextSong;
       _nextSong.reset();
     }
-    _worker->play();
+    startOutput(pausesSeen);
     return;
   }
 
@@ -190,7 +192,7 @@ void PlaybackController::play(boost::shared_ptr<ISong> const& song) {
   boost::shared_ptr<IPlaybackData> data = song->playbackData();
   if (data) {
     startItem(data);
-    _worker->play();
+    startOutput(pausesSeen);
     reportTime();
   } else {
     startItem(boost::shared_ptr<IPlaybackData>());
@@ -210,9 +212,21 @@ boost::shared_ptr<PlaybackItem> PlaybackController::makeItem(
   return item;
 }
 
+void PlaybackController::startOutput(std::uint64_t pausesSeen) {
+  std::lock_guard<std::mutex> lock(_outputMutex);
+  if (_pauses == pausesSeen) _worker->play();
+}
+
 void PlaybackController::pause() {
+  std::lock_guard<std::mutex> lock(_outputMutex);
+  ++_pauses;
   _playing.store(false);
   _worker->stop();
+}
+
+std::uint64_t PlaybackController::pauseCount() {
+  std::lock_guard<std::mutex> lock(_outputMutex);
+  return _pauses;
 }
 
 boost::shared_ptr<ISong> PlaybackController::currentSong() {

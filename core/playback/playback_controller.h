@@ -12,6 +12,7 @@
 #define TULK_CORE_PLAYBACK_PLAYBACK_CONTROLLER_H_
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include <boost/enable_shared_from_this.hpp>
@@ -50,9 +51,17 @@ class PlaybackController : public PlaybackItemDelegate,
   // The output's pull: fills out with up to size bytes of PCM.
   int getUncompressedDataInto(char* out, int size);
 
-  // Plays or resumes the song; an empty pointer stops playback.
+  // Plays or resumes the song; an empty pointer stops playback. A pause
+  // made while play waits for the song's stream data leaves the output
+  // stopped (the song becomes current and waits there).
   void play(boost::shared_ptr<ISong> const& song);
+  // The same for a request made when pauseCount() read pausesSeen: a pause
+  // made after the request leaves the output stopped, even when the request
+  // runs only later on another thread.
+  void play(boost::shared_ptr<ISong> const& song, std::uint64_t pausesSeen);
   void pause();
+  // How many times pause has been called.
+  std::uint64_t pauseCount();
   boost::shared_ptr<ISong> currentSong();
   // Prepares the item of the song that follows; without data nothing changes.
   void setNext(boost::shared_ptr<ISong> const& song, boost::shared_ptr<IPlaybackData> const& data);
@@ -77,6 +86,7 @@ class PlaybackController : public PlaybackItemDelegate,
   explicit PlaybackController(boost::shared_ptr<IPlaybackWorker> const& worker);
 
   void songFinished();
+  void startOutput(std::uint64_t pausesSeen);
   void setCurrentItem(boost::shared_ptr<PlaybackItem> const& item);
   void startItem(boost::shared_ptr<IPlaybackData> const& data);
   boost::shared_ptr<PlaybackItem> makeItem(boost::shared_ptr<IPlaybackData> const& data);
@@ -99,6 +109,10 @@ class PlaybackController : public PlaybackItemDelegate,
   boost::shared_ptr<ISong> _durationSong;
   boost::shared_ptr<IPlaybackWorker> _worker;
   boost::shared_ptr<PlaybackControllerDelegate> _delegate;
+  // Taken around a pause and around a play's start of the output, so that
+  // a pause is never followed by a start made for a request older than it.
+  std::mutex _outputMutex;
+  std::uint64_t _pauses;
   std::atomic<bool> _shutDown;
 };
 

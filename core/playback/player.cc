@@ -41,8 +41,7 @@ void Player::playPause() {
     _playing.signal(false);
     return;
   }
-  if (!controller()->currentSong()) return;
-  resumeCurrentSong();
+  if (!resumeCurrentSong()) return;
   _playing.signal(true);
 }
 

@@ -148,6 +148,8 @@ void PlayerBase::playNext() {
     if (!replayFinishedSong()) {
       stop();
     } else if (played.valid()) {
+      // The controller plays the song again, also when it was paused.
+      _playing.signal(true);
       _heardSinceStart.store(false);
       scheduleUpdateNextSong();
     }
@@ -254,11 +256,16 @@ void PlayerBase::play(boost::shared_ptr<ISong> const& song) {
     generation = ++_playGeneration;
     if (_playInterruptor) _playInterruptor->interrupt();
   }
-  _executor.addTask([self, song, generation] { self->runPlayRequest(song, generation); });
+  // The request runs later on the executor: a pause the user makes in the
+  // meantime must still hold when it comes to start the output.
+  std::uint64_t const pausesSeen = _controller->pauseCount();
+  _executor.addTask([self, song, generation, pausesSeen] {
+    self->runPlayRequest(song, generation, pausesSeen);
+  });
 }
 
-void PlayerBase::runPlayRequest(boost::shared_ptr<ISong> const& song,
-                                std::uint64_t generation) {
+void PlayerBase::runPlayRequest(boost::shared_ptr<ISong> const& song, std::uint64_t generation,
+                                std::uint64_t pausesSeen) {
   Base::Interruptor interruptor;
   {
     boost::lock_guard<boost::mutex> lock(_interruptorMutex);
@@ -267,17 +274,20 @@ void PlayerBase::runPlayRequest(boost::shared_ptr<ISong> const& song,
     if (generation != _playGeneration.load()) return;
     _playInterruptor = Base::Interruptor::current();
   }
-  _controller->play(song);
+  _controller->play(song, pausesSeen);
 }
 
-void PlayerBase::resumeCurrentSong() {
+bool PlayerBase::resumeCurrentSong() {
+  if (!_controller->currentSong() && !playedEntry().valid()) return false;
   boost::shared_ptr<PlayerBase> self = shared_from_this();
+  std::uint64_t const pausesSeen = _controller->pauseCount();
   // Behind any request still waiting for the network, so the main thread
   // never waits for it; the song current by then is the one resumed.
-  _executor.addTask([self] {
+  _executor.addTask([self, pausesSeen] {
     boost::shared_ptr<ISong> const song = self->_controller->currentSong();
-    if (song) self->_controller->play(song);
+    if (song) self->_controller->play(song, pausesSeen);
   });
+  return true;
 }
 
 SongEntry PlayerBase::adjacentEntry(SongEntry const& entry, bool forward) {

@@ -84,8 +84,10 @@ class PlayerBase : public IPlayer,
   void restoreModes();
 
   boost::shared_ptr<PlaybackController> const& controller() const { return _controller; }
-  // Resumes the controller's current song on the play requests' executor.
-  void resumeCurrentSong();
+  // Resumes the controller's current song on the play requests' executor,
+  // or the played entry's song still on its way to the controller; false
+  // when there is none (stopped). A pause made later wins over it.
+  bool resumeCurrentSong();
 
  private:
   void playNext();
@@ -99,7 +101,8 @@ class PlayerBase : public IPlayer,
   void updateNextSong();
   void nextSongFetched(boost::shared_ptr<ISong> const& song,
                        boost::shared_ptr<IPlaybackData> const& data);
-  void runPlayRequest(boost::shared_ptr<ISong> const& song, std::uint64_t generation);
+  void runPlayRequest(boost::shared_ptr<ISong> const& song, std::uint64_t generation,
+                      std::uint64_t pausesSeen);
   SongEntry playedEntry() const { return _playedSong.lastValue(); }
 
   SongEntry _nextEntry;

@@ -4,11 +4,6 @@
 
 #include <QApplication>
 
-#include <chrono>
-#include <thread>
-
-#include <xcb/xcb.h>
-
 #include <gtest/gtest.h>
 
 #include "app/shell/qt_main_queue.h"
@@ -36,17 +31,6 @@ int main(int argc, char* argv[]) {
   }
   // The sign-in window's engine shares drawing contexts with the widgets.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  // Many test processes start at once against one X server: a refused
-  // connection is retried for a while instead of aborting the test.
-  if (!qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-      bool const ok = !xcb_connection_has_error(connection);
-      xcb_disconnect(connection);
-      if (ok) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
   // The text locale the program sets before anything else.
   Base::initGlobalLocale();
   QApplication application(argc, argv);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <thread>
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include "core/base/main_queue.h"
@@ -222,6 +224,66 @@ TEST_F(PlaybackControllerTest, PlayResumesSwitchesOrStops) {
   EXPECT_FALSE(_controller->replayFinishedSong());
   settle();
   EXPECT_EQ(0u, _delegate->finishedCount());
+}
+
+// A song whose stream data is handed out only once the test opens the gate,
+// as a slow stream request would.
+class GatedSong : public StreamTestSong {
+ public:
+  GatedSong(std::string const& id, unsigned durationMillis,
+            boost::shared_ptr<IPlaybackData> const& data)
+      : StreamTestSong(id, durationMillis, data), _gate(_open.get_future().share()) {}
+  boost::shared_ptr<IPlaybackData> playbackData() const override {
+    _waiting.store(true);
+    _gate.wait();
+    return StreamTestSong::playbackData();
+  }
+  bool waiting() const { return _waiting.load(); }
+  void open() { _open.set_value(); }
+
+ private:
+  std::promise<void> _open;
+  std::shared_future<void> _gate;
+  mutable std::atomic<bool> _waiting{false};
+};
+
+TEST_F(PlaybackControllerTest, APauseWinsOverEveryPlayMadeBeforeIt) {
+  Clip const& clip = TestMedia::sineFirstHalf();
+  _controller->shutdown();
+  start(CaptureWorker::kRealTime);
+  unsigned const duration = static_cast<unsigned>(clip.sourceFrames * 1000 / 44100);
+  auto a = boost::make_shared<GatedSong>("a", duration, MemoryPlaybackData::complete(clip.bytes));
+
+  // A new song: the pause comes while play waits for its stream.
+  std::thread request([&] { _controller->play(a); });
+  ASSERT_TRUE(Base::MainQueue::runUntil([&] { return a->waiting(); }, kEventually));
+  _controller->pause();
+  a->open();
+  request.join();
+  EXPECT_FALSE(_worker->isPlaying()) << "a new song";
+  EXPECT_EQ(a, _controller->currentSong()) << "the song waits, ready to resume";
+  _controller->play(a);
+  EXPECT_TRUE(_worker->isPlaying());
+
+  // A resume and a switch to the prepared song, each asked for before the
+  // pause and run after it.
+  auto b = song("b", clip);
+  _controller->setNext(b, b->playbackData());
+  struct Case {
+    char const* name;
+    boost::shared_ptr<ISong> song;
+  };
+  for (Case const& c : {Case{"resume", a}, Case{"prepared song", b}}) {
+    std::uint64_t const asked = _controller->pauseCount();
+    _controller->pause();
+    _controller->play(c.song, asked);
+    EXPECT_FALSE(_worker->isPlaying()) << c.name;
+    EXPECT_EQ(c.song, _controller->currentSong()) << c.name;
+    _controller->play(c.song, _controller->pauseCount());
+    EXPECT_TRUE(_worker->isPlaying()) << c.name;
+  }
+  EXPECT_EQ(1, a->dataRequests());
+  EXPECT_EQ(1, b->dataRequests()) << "the prepared data is used, not asked for again";
 }
 
 TEST_F(PlaybackControllerTest, ReplayAfterAGaplessSwitchPlaysTheFinishedSongAgain) {

@@ -235,6 +235,101 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"Shuffle", 0, true, {}, true}),
     [](::testing::TestParamInfo<ModeCase> const& info) { return std::string(info.param.name); });
 
+// What the user does right after choosing a song: 'p' play/pause, 'w' a
+// tenth of a second, 's' until the song is heard. The stream request
+// answers after `answerDelay`.
+struct PauseCase {
+  char const* name;
+  int answerDelayMillis;
+  char const* steps;
+  bool heard;  // whether the song plays afterwards
+};
+
+void PrintTo(PauseCase const& pause, std::ostream* out) { *out << pause.name; }
+
+class PauseRightAfterStartTest : public PlayerPlaybackTest,
+                                 public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(PauseRightAfterStartTest, TheSoundFollowsThePlayingState) {
+  PauseCase const& pause = GetParam();
+  Clip const& clip = TestMedia::sineThird(0);
+  std::string const bytes = clip.bytes;
+  _session->setDataSource([bytes](std::string const&) -> boost::shared_ptr<IPlaybackData> {
+    return MemoryPlaybackData::complete(bytes);
+  });
+  _session->setAnswerDelay(std::chrono::milliseconds(pause.answerDelayMillis));
+  SongEntry const entry(_session->makeSong("a", durationOf(clip)), "ea");
+  _array = boost::make_shared<FixedSongArray>(std::vector<SongEntry>{entry});
+  auto playlist =
+      boost::make_shared<BasicPlaylist>(boost::weak_ptr<ISession>(_session), "one", "one", _array);
+  makePlayer();
+
+  _player->playEntry(playlist, entry);
+  for (char const* step = pause.steps; *step; ++step) {
+    if (*step == 'p') _player->playPause();
+    if (*step == 'w') Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(100));
+    if (*step == 's') {
+      ASSERT_TRUE(Base::MainQueue::runUntil([&] { return _worker->soundCycles() > 0; }, kEventually));
+    }
+  }
+  // The stream has answered and every request has run.
+  ASSERT_TRUE(Base::MainQueue::runUntil([&] { return !_session->requests().empty(); }, kEventually));
+  Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(400));
+
+  size_t const before = _worker->soundCycles();
+  std::string const elapsedBefore = _player->elapsed().lastValue();
+  Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(1200));
+  EXPECT_EQ(pause.heard, _player->playing().lastValue());
+  EXPECT_EQ(pause.heard, _worker->isPlaying());
+  EXPECT_EQ(pause.heard, _worker->soundCycles() > before) << "sound while reported paused";
+  if (pause.heard) return;
+  EXPECT_EQ(elapsedBefore, _player->elapsed().lastValue()) << "the position stands still";
+
+  // The song waits where it was and plays on from there.
+  _player->playPause();
+  EXPECT_TRUE(_player->playing().lastValue());
+  EXPECT_TRUE(Base::MainQueue::runUntil([&] { return _worker->soundCycles() > before; },
+                                        kEventually));
+  EXPECT_EQ(1, _session->requestsFor("a")) << "resumed, not requested again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PauseRightAfterStartTest,
+    ::testing::Values(PauseCase{"PauseAtOnce", 0, "p", false},
+                      PauseCase{"PauseWhileTheStreamIsAskedFor", 600, "wp", false},
+                      PauseCase{"PauseAndPlayAgainBeforeTheAnswer", 600, "pp", true},
+                      PauseCase{"PausePlayPauseAtOnce", 0, "ppp", false},
+                      PauseCase{"PausePlayPauseOnceHeard", 0, "sppp", false}),
+    [](::testing::TestParamInfo<PauseCase> const& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerPlaybackTest, NextWhilePausedWithRepeatOnePlaysTheSongAgain) {
+  _app->fakePreferences().setIntegerForKey("repeat", -1);
+  Clip const& clip = TestMedia::shortClip();
+  std::string const bytes = clip.bytes;
+  _session->setDataSource([bytes](std::string const&) -> boost::shared_ptr<IPlaybackData> {
+    return MemoryPlaybackData::complete(bytes);
+  });
+  SongEntry const entry(_session->makeSong("a", durationOf(clip)), "ea");
+  _array = boost::make_shared<FixedSongArray>(std::vector<SongEntry>{entry});
+  auto playlist =
+      boost::make_shared<BasicPlaylist>(boost::weak_ptr<ISession>(_session), "one", "one", _array);
+  makePlayer();
+  _player->playEntry(playlist, entry);
+  // Heard through its end at least once: the finished song is kept to replay.
+  size_t const cyclesPerSong = static_cast<size_t>(clip.sourceFrames / CaptureWorker::kFramesPerCycle);
+  ASSERT_TRUE(Base::MainQueue::runUntil(
+      [&] { return _worker->soundCycles() > 2 * cyclesPerSong + 2; }, kEventually));
+  _player->playPause();
+  Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_FALSE(_worker->isPlaying());
+
+  _player->next();
+  Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(entry, _player->playedSong().lastValue());
+  EXPECT_TRUE(_worker->isPlaying());
+  EXPECT_TRUE(_player->playing().lastValue()) << "the song plays again";
+}
+
 TEST_F(PlayerPlaybackTest, RapidChoicesEndWithTheLastSongPlaying) {
   std::vector<SongEntry> entries;
   Clip const& clip = TestMedia::sineThird(0);

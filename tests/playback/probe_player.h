@@ -26,8 +26,7 @@ class ProbePlayer : public PlayerBase {
     if (_playing.lastValue()) {
       controller()->pause();
       _playing.signal(false);
-    } else if (controller()->currentSong()) {
-      resumeCurrentSong();
+    } else if (resumeCurrentSong()) {
       _playing.signal(true);
     }
   }

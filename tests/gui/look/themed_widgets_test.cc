@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -147,6 +148,43 @@ TEST_F(ThemedWidgetsTest, HeaderPaintsOnlyThePrimarySortIndicator) {
   EXPECT_FALSE(sectionDiffers(2));
   // The light theme's bottom line is 203 grey.
   EXPECT_EQ(QColor(none.pixel(150, 19)), CocoaThemeManager::white(203).toRgb());
+}
+
+// Counts the paint events one widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(ThemedWidgetsTest, SearchFieldOnScreenPaintsOnlyWhenAskedInEitherTheme) {
+  for (char const* themeName : {"ThemeCocoa", "ThemeModernDark"}) {
+    SCOPED_TRACE(themeName);
+    choose(themeName);
+    ThemedSearchField field;
+    field.setPlaceholderText("Search");
+    field.resize(180, 22);
+    PaintCounter counter;
+    field.installEventFilter(&counter);
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    auto runEventLoop = [] {
+      for (int pass = 0; pass < 20; ++pass) QCoreApplication::processEvents();
+    };
+    runEventLoop();
+    ASSERT_GT(counter.paints, 0);
+    counter.paints = 0;
+    // Nothing changed: no paint may follow.
+    runEventLoop();
+    EXPECT_EQ(counter.paints, 0);
+    // A theme change still reaches the field's frame.
+    EXPECT_EQ(field.hasFrame(), std::string(themeName) == "ThemeCocoa");
+  }
 }
 
 }  // namespace

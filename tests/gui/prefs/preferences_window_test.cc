@@ -73,6 +73,24 @@ TEST_F(PreferencesWindowTest, PanesSwitchAndTheWindowFollowsTheirHeight) {
   EXPECT_EQ(general.top(), accounts.top());
   EXPECT_EQ(general.x(), accounts.x());
   EXPECT_EQ(general.width(), accounts.width());
+  // Every widget of the pane shows whole: none squeezed below its own
+  // height, none cut off at the bottom.
+  QWidget* generalPane = window->tabView()->currentWidget();
+  QTest::qWaitFor([&] { return generalPane->height() == window->tabView()->height(); }, 1000);
+  for (QWidget* child : generalPane->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (child->isHidden()) continue;
+    EXPECT_GE(child->height(), child->minimumSizeHint().height()) << child->objectName().toStdString();
+    EXPECT_LE(child->geometry().bottom(), generalPane->height()) << child->objectName().toStdString();
+  }
+  // Coming back to a pane gives it the same height again.
+  window->selectAccounts();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isAnimatingResize(); }, 3000));
+  QTest::qWaitFor([&] { return window->height() == accounts.height(); }, 1000);
+  EXPECT_EQ(window->height(), accounts.height());
+  window->selectGeneral();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isAnimatingResize(); }, 3000));
+  QTest::qWaitFor([&] { return window->height() == general.height(); }, 1000);
+  EXPECT_EQ(window->height(), general.height());
 
   // A pane whose widgets are all hidden: the chrome plus 20.
   QLabel* hidden = new QLabel("nothing to see");

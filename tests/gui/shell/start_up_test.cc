@@ -9,11 +9,13 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "app/shell/about_panel.h"
 #include "app/shell/account_file_cleanup.h"
 #include "app/shell/app.h"
 #include "app/shell/album_split_view.h"
@@ -212,6 +214,24 @@ TEST_F(StartUpTest, TheMenuBarHasTheItemsWithCtrlShortcuts) {
     EXPECT_EQ(item->shortcut().toString(), c.keys);
   }
   EXPECT_EQ(delegate.mainWindow()->menuItem("checkForUpdatesMenuItem"), nullptr);
+}
+
+TEST_F(StartUpTest, AboutShowsTheProgramsNameAndVersion) {
+  AppDelegate delegate(app, new SessionEvents());
+  QAction* about = delegate.mainWindow()->menuItem("aboutMenuItem");
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->text(), "About Tulk");
+  about->trigger();
+  QMessageBox* panel = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) panel = box;
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->windowTitle(), "About Tulk");
+  EXPECT_TRUE(panel->text().contains("Tulk"));
+  EXPECT_EQ(panel->informativeText(), "Version " + programVersion());
+  EXPECT_FALSE(programVersion().isEmpty());
+  EXPECT_FALSE(panel->iconPixmap().isNull());
+  panel->close();
 }
 
 }  // namespace
