@@ -1,5 +1,6 @@
 #include "standin/demo_account.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "standin/standin_lastfm.h"
@@ -190,9 +191,12 @@ DemoAccount makeDemoAccount(std::string const& host, std::size_t clips, int arti
     DemoAccount::Playlist playlist;
     playlist.id = "demo-playlist-" + std::to_string(p);
     playlist.name = lists[p];
-    for (std::size_t i = p * 17; i < account.songs.size() && playlist.songIds.size() < 25 + p * 5;
-         i += 31 + p)
-      playlist.songIds.push_back(account.songs[i].id);
+    // Songs from all over the library in no library order, as people make
+    // playlists (613 is prime: no song comes twice unless the library's size
+    // is a multiple of it).
+    std::size_t const size = account.songs.size();
+    for (std::size_t k = 0; size > 0 && k < std::min<std::size_t>(size, 25 + p * 5); ++k)
+      playlist.songIds.push_back(account.songs[(p * 17 + k * 613) % size].id);
     account.playlists.push_back(playlist);
   }
   account.stations = {{"demo-station-0", "Jazz Radio"},

@@ -227,9 +227,10 @@ class NarrowCatalogueTest : public AccountTest {
   std::vector<Standin::ServiceSong> catalogue;
 };
 
-// Albums group by title: the demo's albums each have a title of their own,
-// and its catalogue holds none of its library's songs.
-TEST(DemoAccountTest, AlbumsHaveTitlesOfTheirOwnAndTheCatalogueIsApart) {
+// Albums group by title: the demo's albums each have a title of their own;
+// its playlists mix artists, and its catalogue holds none of its library's
+// songs.
+TEST(DemoAccountTest, AlbumsPlaylistsAndCatalogueLookLikeAPersonsAccount) {
   Standin::DemoAccount const account = Standin::makeDemoAccount("art.test", 1);
   std::set<std::string> albumIds, titles, songIds;
   for (Standin::ServiceSong const& song : account.songs) {
@@ -241,6 +242,15 @@ TEST(DemoAccountTest, AlbumsHaveTitlesOfTheirOwnAndTheCatalogueIsApart) {
   for (Standin::ServiceSong const& song : account.catalogue) {
     EXPECT_EQ(songIds.count(song.id), 0u) << song.id;
     EXPECT_EQ(titles.count(song.album), 0u) << song.album;
+  }
+  // Playlists mix artists and hold each song once.
+  for (Standin::DemoAccount::Playlist const& playlist : account.playlists) {
+    std::set<std::string> const once(playlist.songIds.begin(), playlist.songIds.end());
+    EXPECT_EQ(once.size(), playlist.songIds.size()) << playlist.name;
+    std::set<std::string> artists;
+    for (Standin::ServiceSong const& song : account.songs)
+      if (once.count(song.id)) artists.insert(song.artist);
+    EXPECT_GT(artists.size(), playlist.songIds.size() / 2) << playlist.name;
   }
 }
 

@@ -319,9 +319,17 @@ TEST_F(PlayerPlaybackTest, NextWhilePausedWithRepeatOnePlaysTheSongAgain) {
   size_t const cyclesPerSong = static_cast<size_t>(clip.sourceFrames / CaptureWorker::kFramesPerCycle);
   ASSERT_TRUE(Base::MainQueue::runUntil(
       [&] { return _worker->soundCycles() > 2 * cyclesPerSong + 2; }, kEventually));
-  _player->playPause();
+  // A pause that meets the end of a round is overtaken by the replay, which
+  // then reads playing again: pause once more.
+  ASSERT_TRUE(Base::MainQueue::runUntil(
+      [&] {
+        if (_player->playing().lastValue()) _player->playPause();
+        return !_worker->isPlaying();
+      },
+      kEventually));
   Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(300));
   ASSERT_FALSE(_worker->isPlaying());
+  ASSERT_FALSE(_player->playing().lastValue());
 
   _player->next();
   Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(300));
