@@ -125,10 +125,8 @@ boost::shared_ptr<SongKeys const> SongKeys::make(ISong const& song, std::uint64_
     search += '\0';
     keys->_searchEnds[i] = static_cast<std::uint32_t>(search.size() - 1);
   }
-  if (search.size() <= sizeof keys->_searchShort)
-    std::memcpy(keys->_searchShort, search.data(), search.size());
-  else
-    keys->_searchLong = search;
+  keys->_search.reset(new char[search.size()]);
+  std::memcpy(keys->_search.get(), search.data(), search.size());
   return keys;
 }
 

@@ -16,6 +16,7 @@
 #define TULK_CORE_MODEL_SONG_KEYS_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,17 +87,17 @@ class SongKeys {
  private:
   static boost::shared_ptr<SongKeys const> make(ISong const& song, std::uint64_t stamp,
                                                 bool kept);
-  char const* search() const { return _searchLong.empty() ? _searchShort : _searchLong.data(); }
+  char const* search() const { return _search.get(); }
 
   std::uint64_t _stamp = 0;
   bool _kept = false;
   float _numbers[kNumericCount] = {};
   std::uint32_t _texts[kTextCount] = {};
   std::uint32_t _searchEnds[kSearchFieldCount] = {};
-  // The searched fields, folded, each followed by a NUL byte: in the keys
-  // themselves when short, so that a search reads one block per song.
-  char _searchShort[96] = {};
-  std::string _searchLong;
+  // The searched fields, folded, each followed by a NUL byte, in a block of
+  // their exact size (a library holds one per song; keystrokes scan a
+  // list's search column, not these).
+  std::unique_ptr<char[]> _search;
 };
 
 // Keys of a list's entries, one per entry, in the entries' order.
