@@ -141,14 +141,21 @@ TEST_F(ServiceListsTest, AStationFetchesMoreNearTheEndAndDropsDuplicates) {
 
   songs->entriesRemaining(3);
   service.setAnswer("radio/fetchradiofeed", feedAnswer({"Fc", "Fd", "Fe"}));
-  songs->entriesRemaining(2);
-  ASSERT_TRUE(runUntil([&] { return songs->allEntries().size() == 5; }));
+  // The first fetch lets go of its turn just after its songs show; asked
+  // until the second request goes out.
+  ASSERT_TRUE(runUntil([&] {
+    if (service.callsTo("radio/fetchradiofeed").size() < 2) songs->entriesRemaining(2);
+    return songs->allEntries().size() == 5;
+  }));
   EXPECT_EQ(service.callsTo("radio/fetchradiofeed").size(), 2u);
   EXPECT_EQ(ids(songs), (std::vector<std::string>{"Fa", "Fb", "Fc", "Fd", "Fe"}));
   EXPECT_EQ(service.callsTo("radio/fetchradiofeed")[0].params[0].asString(), "st-9");
 
-  // Let go: the next list starts over.
+  // Let go (the last fetch's task lets go of it too): the next list starts
+  // over.
+  boost::weak_ptr<ISongArray> const old = songs;
   songs.reset();
+  ASSERT_TRUE(runUntil([&] { return old.expired(); }));
   boost::shared_ptr<ISongArray> again = station->songArray();
   EXPECT_EQ(again->count(), 0u);
   ASSERT_TRUE(runUntil([&] { return service.callsTo("radio/fetchradiofeed").size() == 3; }));

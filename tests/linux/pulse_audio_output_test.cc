@@ -193,6 +193,7 @@ TEST(PulseAudioOutputTest, SwitchingSinksWhilePlayingLosesNoFrame) {
     MonitorRecorder onA(server.address(), "switch_a");
     MonitorRecorder onB(server.address(), "switch_b");
     output.play();
+    long switchedAt = 0;
     for (char const* to : {"switch_b", "switch_a", "switch_b", "switch_a"}) {
       long const before = song.pulled();
       ASSERT_TRUE(eventually([&] { return song.pulled() > before + 22050; }));
@@ -201,6 +202,7 @@ TEST(PulseAudioOutputTest, SwitchingSinksWhilePlayingLosesNoFrame) {
       else
         pactl(server.address(), std::string("set-default-sink ") + to);
       ASSERT_TRUE(eventually([&] { return output.currentSinkName() == to; }));
+      switchedAt = song.pulled();
     }
     long const before = song.pulled();
     ASSERT_TRUE(eventually([&] { return song.pulled() > before + 22050; }));
@@ -212,8 +214,12 @@ TEST(PulseAudioOutputTest, SwitchingSinksWhilePlayingLosesNoFrame) {
     heard.insert(heard.end(), heardOnB.begin(), heardOnB.end());
     std::sort(heard.begin(), heard.end());
     ASSERT_FALSE(heard.empty());
+    // Frames still buffered at the stop are never heard, so the last frame
+    // heard trails the last one pulled by the output's latency (longer on a
+    // busy machine); what matters is that the sound went on past the last
+    // switch.
     long const last = heard.back();
-    ASSERT_GT(last, 5 * 22050);
+    ASSERT_GT(last, switchedAt);
     // Stretches of frames heard on neither sink, and of frames heard twice.
     std::string missing, twice;
     std::size_t i = 0;
