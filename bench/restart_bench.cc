@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -207,11 +208,13 @@ ChildRun runChild(std::string const& argument) {
 
 void BM_WholeProcessRestart(benchmark::State& state) {
   Base::initGlobalLocale();
-  Standin::Server server;
-  Standin::MusicService music(server, Standin::MusicServiceConfig());
+  // Stopped before the music service goes: requests held back until the
+  // end still answer from it.
+  auto server = std::make_unique<Standin::Server>();
+  Standin::MusicService music(*server, Standin::MusicServiceConfig());
   music.setLibrary(Standin::MusicService::makeLibrary(kSongs), 1000);
   music.addPlaylist("pl-1", "Road", {"song-1", "song-2", "song-3"});
-  Tulk::GoogleMusicSettings const settings = Tulk::useStandinSettings(server, music);
+  Tulk::GoogleMusicSettings const settings = Tulk::useStandinSettings(*server, music);
 
   boost::filesystem::path const folder =
       boost::filesystem::temp_directory_path() /
@@ -248,6 +251,7 @@ void BM_WholeProcessRestart(benchmark::State& state) {
     state.SetIterationTime(ours.seconds);
   }
   music.releasePages();
+  server.reset();
   double const n = static_cast<double>(state.iterations());
   state.counters["restart_s"] = restart / n;
   state.counters["raw_s"] = raw / n;

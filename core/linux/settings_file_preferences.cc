@@ -136,12 +136,15 @@ void SettingsFilePreferences::setValueForKey(std::string const& key,
                                              Json::Value const& value) {
   {
     boost::lock_guard<boost::mutex> lock(_mutex);
+    Json::Value const* stored = _values.find(key.data(), key.data() + key.size());
+    bool const unchanged = value.isNull() ? !stored : stored && *stored == value;
     if (value.isNull()) {
       _values.removeMember(key);
     } else {
       _values[key] = value;
     }
-    save();
+    // Each write is a synced file replaced on disk, on the caller's thread.
+    if (!unchanged) save();
   }
   // Observers run without the lock, so they may read the preferences.
   _changed.signal();

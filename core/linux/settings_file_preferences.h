@@ -63,7 +63,9 @@ class SettingsFilePreferences : public IPreferences {
   // default, else null.
   Json::Value valueForKey(std::string const& key) const;
   // Stores value; null removes the stored value, so that the registered
-  // default applies again.
+  // default applies again. The file is written only when what it holds
+  // changes: a value equal to the stored one (the program sets several
+  // of them again at every start) leaves it as it is.
   void setValueForKey(std::string const& key, Json::Value const& value);
 
   // Fires after every change of a stored value, on the executor given when

@@ -1,10 +1,12 @@
 #include "core/linux/settings_file_preferences.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -252,6 +254,50 @@ TEST_F(SettingsFilePreferencesTest, DefaultPathFollowsXdgConfigHome) {
   } else {
     unsetenv("XDG_CONFIG_HOME");
   }
+}
+
+TEST_F(SettingsFilePreferencesTest, OnlyChangesOfTheStoredValuesRewriteTheFile) {
+  {
+    SettingsFilePreferences first(settingsPath());
+    first.setIntegerForKey("RunCount", 3);
+    first.setIntegerForKey("NotFirstRun", 1);
+    first.setValueForKey("VisualTheme", "ThemeModernDark");
+  }
+  // The next start reads them back and sets some of them again.
+  SettingsFilePreferences preferences(settingsPath());
+  preferences.registerDefaults(registeredTable());
+  // Every write replaces the file, so a new file means a write.
+  auto fileIdentity = [this] {
+    struct stat info {};
+    EXPECT_EQ(::stat(settingsPath().c_str(), &info), 0);
+    return info.st_ino;
+  };
+  struct Case {
+    char const* what;
+    std::function<void()> set;
+    bool rewrites;
+  } const cases[] = {
+      {"the same integer", [&] { preferences.setIntegerForKey("RunCount", 3); }, false},
+      {"the same flag", [&] { preferences.setIntegerForKey("NotFirstRun", 1); }, false},
+      {"the same text", [&] { preferences.setValueForKey("VisualTheme", "ThemeModernDark"); }, false},
+      {"removing a key never stored", [&] { preferences.setValueForKey("volume", Json::Value()); },
+       false},
+      {"another integer", [&] { preferences.setIntegerForKey("RunCount", 4); }, true},
+      {"a registered default stored", [&] { preferences.setIntegerForKey("volume", 100); }, true},
+      {"removing a stored key", [&] { preferences.setValueForKey("VisualTheme", Json::Value()); },
+       true},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    ino_t const before = fileIdentity();
+    c.set();
+    EXPECT_EQ(fileIdentity() != before, c.rewrites);
+  }
+  SettingsFilePreferences reopened(settingsPath());
+  EXPECT_EQ(reopened.integerForKey("RunCount"), 4);
+  EXPECT_TRUE(reopened.boolForKey("NotFirstRun"));
+  EXPECT_EQ(reopened.integerForKey("volume"), 100);
+  EXPECT_TRUE(reopened.valueForKey("VisualTheme").isNull());
 }
 
 TEST_F(SettingsFilePreferencesTest, ObserversHearOfEveryChange) {
