@@ -18,8 +18,7 @@ std::once_flag libraryInitialised;
 // The samples a layer III decoder lags behind the encoder's input; the
 // encoder's delay and padding are counted without it.
 const long long kDecoderDelay = 529;
-// Bytes decoded per libmpg123 call while filling the pending bytes.
-const std::size_t kScratchBytes = 16384;
+const int kNoDeferredStatus = -1;
 
 }  // namespace
 
@@ -30,13 +29,14 @@ DecoderMpg123::DecoderMpg123(int sampleFormat)
       _startTrim(0),
       _pendingStart(0),
       _holdBack(0),
+      _lookAhead(0),
       _skip(0),
       _sought(false),
       _indexSet(false),
       _landingWanted(false),
       _landingKnown(false),
       _landing{0, 0, 0, 0},
-      _scratch(kScratchBytes) {
+      _deferredStatus(kNoDeferredStatus) {
   std::call_once(libraryInitialised, [] { mpg123_init(); });
   _handle = mpg123_new(nullptr, nullptr);
   // A seek buffer and fuzzy seeks (the stream arrives from the network, so
@@ -80,44 +80,51 @@ void DecoderMpg123::learnTrim() {
   if (!_sought) _skip = static_cast<std::size_t>(_startTrim) * static_cast<std::size_t>(_bytesPerFrame);
 }
 
-int DecoderMpg123::decodeAhead(std::size_t wanted) {
-  int result = MPG123_OK;
-  while (_pending.size() - _pendingStart <= _holdBack + wanted) {
-    std::size_t got = 0;
-    result = mpg123_read(_handle, _scratch.data(), _scratch.size(), &got);
-    if (result == MPG123_NEW_FORMAT) learnTrim();
-    if (got > 0 && _landingWanted) noteLanding(got);
-    std::size_t const dropped = std::min(_skip, got);
-    _skip -= dropped;
-    if (got > dropped) {
-      if (_pendingStart > 0 && _pendingStart >= _pending.size() / 2) {
-        _pending.erase(_pending.begin(), _pending.begin() + static_cast<long>(_pendingStart));
-        _pendingStart = 0;
-      }
-      char const* const from = reinterpret_cast<char const*>(_scratch.data());
-      _pending.insert(_pending.end(), from + dropped, from + got);
-    }
-    if (result != MPG123_OK) break;
+std::size_t DecoderMpg123::handOut(char const* fresh, std::size_t freshCount, char* out,
+                                   std::size_t room) {
+  std::size_t const pending = pendingBytes();
+  std::size_t const total = pending + freshCount;
+  std::size_t n = total > _holdBack ? std::min(total - _holdBack, room) : 0;
+  // Whole frames only, so the output stays aligned.
+  n -= n % static_cast<std::size_t>(_bytesPerFrame);
+  std::size_t const fromPending = std::min(n, pending);
+  std::size_t const fromFresh = n - fromPending;
+  if (fromPending > 0) {
+    std::memcpy(out, _pending.data() + _pendingStart, fromPending);
+    _pendingStart += fromPending;
   }
-  return result;
+  if (fromFresh > 0) std::memcpy(out + fromPending, fresh, fromFresh);
+  if (_pendingStart == _pending.size()) {
+    _pending.clear();
+    _pendingStart = 0;
+  }
+  if (freshCount > fromFresh) {
+    if (_pendingStart > 0) {
+      _pending.erase(_pending.begin(), _pending.begin() + static_cast<long>(_pendingStart));
+      _pendingStart = 0;
+    }
+    _pending.insert(_pending.end(), fresh + fromFresh, fresh + freshCount);
+  }
+  return n;
 }
 
 void DecoderMpg123::noteLanding(std::size_t produced) {
   _landingWanted = false;
   mpg123_frameinfo info;
   int const perFrame = mpg123_spf(_handle);
-  off_t const next = mpg123_tell(_handle);
+  off_t const unread = mpg123_tell(_handle);
   off_t const frameOffset = mpg123_framepos(_handle);
-  if (perFrame <= 0 || next <= 0 || frameOffset < 0 || mpg123_info(_handle, &info) != MPG123_OK ||
+  if (perFrame <= 0 || unread < 0 || frameOffset < 0 || mpg123_info(_handle, &info) != MPG123_OK ||
       info.rate <= 0)
     return;
-  // libmpg123 stops a read at the end of the output area, so the frame it
-  // read last is the one holding the sample before next, both counted as
-  // it counts them from where it believes the seek put it.
+  // The frame's output is still in libmpg123's buffer, which it counts as
+  // not yet read: its first sample is where libmpg123 says it stands, and
+  // the frame just decoded holds the sample before next, both counted as
+  // libmpg123 counts them from where it believes the seek put it.
+  long long const firstOutput = static_cast<long long>(unread);
+  long long const next = firstOutput + static_cast<long long>(produced / _bytesPerFrame);
   double const samplesPerFrame =
       static_cast<double>(perFrame) * kSampleRate / static_cast<double>(info.rate);
-  long long const firstOutput =
-      static_cast<long long>(next) - static_cast<long long>(produced / _bytesPerFrame);
   _landing.firstSample = firstOutput - _startTrim;
   _landing.frameOffset = static_cast<long long>(frameOffset);
   _landing.frameNumber =
@@ -134,22 +141,32 @@ bool DecoderMpg123::seekLanding(SeekLanding* landing) const {
 
 int DecoderMpg123::read(char* out, std::size_t size, std::size_t* produced) {
   *produced = 0;
-  int const result = decodeAhead(size);
-  std::size_t const ready = _pending.size() - _pendingStart;
-  std::size_t n = ready > _holdBack ? ready - _holdBack : 0;
-  n = std::min(n, size);
-  // Whole frames only, so the output stays aligned.
-  n -= n % static_cast<std::size_t>(_bytesPerFrame);
-  if (n > 0) {
-    std::memcpy(out, _pending.data() + _pendingStart, n);
-    _pendingStart += n;
-    if (_pendingStart == _pending.size()) {
-      _pending.clear();
-      _pendingStart = 0;
-    }
+  if (_deferredStatus != kNoDeferredStatus) {
+    int const status = _deferredStatus;
+    _deferredStatus = kNoDeferredStatus;
+    return status;
   }
-  *produced = n;
-  if (n == size && result == MPG123_OK) return kOutputProduced;
+  std::size_t const room = size - size % static_cast<std::size_t>(_bytesPerFrame);
+  std::size_t written = handOut(nullptr, 0, out, room);
+  int result = MPG123_OK;
+  // Once the area is full, frames are decoded ahead until more than the
+  // look-ahead is pending beyond the held-back end (at least one frame, so
+  // that the status tells whether libmpg123 needs input).
+  while (written < room || pendingBytes() <= _holdBack + _lookAhead) {
+    off_t frame = 0;
+    unsigned char* audio = nullptr;
+    std::size_t got = 0;
+    result = mpg123_decode_frame(_handle, &frame, &audio, &got);
+    if (result == MPG123_NEW_FORMAT) learnTrim();
+    if (result != MPG123_OK) break;
+    if (got == 0) continue;
+    if (_landingWanted) noteLanding(got);
+    std::size_t const dropped = std::min(_skip, got);
+    _skip -= dropped;
+    written += handOut(reinterpret_cast<char const*>(audio) + dropped, got - dropped,
+                       out + written, room - written);
+  }
+  *produced = written;
   switch (result) {
     case MPG123_OK:
       return kOutputProduced;
@@ -158,7 +175,10 @@ int DecoderMpg123::read(char* out, std::size_t size, std::size_t* produced) {
     case MPG123_DONE:
       return kEndOfStream;
     default:
-      return kError;
+      // The caller drops a read's output on an error: report it next time.
+      if (written == 0) return kError;
+      _deferredStatus = kError;
+      return kOutputProduced;
   }
 }
 
@@ -189,6 +209,7 @@ long long DecoderMpg123::seek(float seconds, long long fallbackOffset) {
   _skip = 0;
   _pending.clear();
   _pendingStart = 0;
+  _deferredStatus = kNoDeferredStatus;
   _landingWanted = false;
   _landingKnown = false;
   // libmpg123 counts the samples of the stream as decoded, the encoder's

@@ -10,6 +10,10 @@
 // in cover it, else where libmpg123's estimate puts it; seekLanding tells
 // where that is as libmpg123 counts, for the caller to number truly.
 //
+// Frames are decoded one at a time in libmpg123's own buffer and copied
+// once, straight into the caller's area; only the held-back tail (and what
+// did not fit the area) is kept aside.
+//
 // Thread safety: none (see IDecoder); constructing decoders on several
 // threads at once is safe.
 #ifndef TULK_CORE_PLAYBACK_DECODER_MPG123_H_
@@ -38,6 +42,7 @@ class DecoderMpg123 : public IDecoder {
   long long seek(float seconds, long long fallbackOffset) override;
   void afterSeek() override {}
   void setFrameOffsets(std::vector<long long> const& offsets) override;
+  void setLookAhead(std::size_t bytes) override { _lookAhead = bytes; }
   bool seekLanding(SeekLanding* landing) const override;
 
  private:
@@ -47,9 +52,11 @@ class DecoderMpg123 : public IDecoder {
   // Notes where the first output after a seek lies, from the frame just
   // decoded; produced is the byte count of that output.
   void noteLanding(std::size_t produced);
-  // Decodes until more than the held-back end and wanted bytes are
-  // pending, or libmpg123 stops; libmpg123's last result.
-  int decodeAhead(std::size_t wanted);
+  // Copies to out, at most room bytes in whole frames, the pending bytes
+  // followed by the fresh ones, short of the held-back end; the fresh
+  // bytes not handed out become pending. Returns the bytes copied.
+  std::size_t handOut(char const* fresh, std::size_t freshCount, char* out, std::size_t room);
+  std::size_t pendingBytes() const { return _pending.size() - _pendingStart; }
 
   mpg123_handle_struct* _handle;
   int _bytesPerFrame;
@@ -61,6 +68,7 @@ class DecoderMpg123 : public IDecoder {
   std::vector<char> _pending;
   std::size_t _pendingStart;
   std::size_t _holdBack;
+  std::size_t _lookAhead;
   // Decoded bytes still to drop at the start of the stream.
   std::size_t _skip;
   bool _sought;
@@ -71,7 +79,9 @@ class DecoderMpg123 : public IDecoder {
   bool _landingWanted;
   bool _landingKnown;
   SeekLanding _landing;
-  std::vector<unsigned char> _scratch;
+  // An error that came after output had been handed out in the same read,
+  // reported by the next read so the caller keeps that output.
+  int _deferredStatus;
 };
 
 }  // namespace Tulk

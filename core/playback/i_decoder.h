@@ -40,6 +40,10 @@ class IDecoder {
   virtual long long seek(float seconds, long long fallbackOffset) = 0;
   virtual void afterSeek() = 0;
   virtual void setTotalLength(long long) {}
+  // Once a read has filled its area, how many bytes it may decode on and
+  // keep for the following reads (0 at first): lets the caller go on
+  // decoding while the place for the output is full.
+  virtual void setLookAhead(std::size_t) {}
   // The stream offsets of its audio frames, the first audio frame first, as
   // far as they are known: a seek to a place they cover lands on the exact
   // sample; beyond them the decoder places it as well as it can.

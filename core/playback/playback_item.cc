@@ -1,10 +1,11 @@
 #include "core/playback/playback_item.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <mutex>
+#include <thread>
 
 #include <boost/weak_ptr.hpp>
 
@@ -24,6 +25,12 @@ const int kFeedStep = 256;
 // is free, so that the render thread posts a task every few pulls, not at
 // every one, and each pass decodes a large step ahead.
 const int kRefillDivisor = 4;
+// How long a pass that filled the ring waits for the consumer to make room
+// before it ends: about what handing the decoding to a new task costs on a
+// busy machine. A consumer pulling faster than real time (or one that
+// waited for the ring to fill) takes from it well within this; an audio
+// callback at its own pace mostly does not, and the pass ends as before.
+const std::chrono::microseconds kRoomWait(250);
 // Decode errors in a row with no output that a drain tolerates (the
 // decoder's new-format notice is one) before it gives the song up.
 const int kDrainErrorLimit = 8;
@@ -61,9 +68,8 @@ boost::shared_ptr<PlaybackItem> PlaybackItem::create(boost::shared_ptr<IPlayback
 PlaybackItem::PlaybackItem(boost::shared_ptr<IPlaybackData> const& data)
     : _readOffset(0),
       _moreDataExpected(true),
-      _currentTime(0.0f),
       _decoder(new DecoderMpg123()),
-      _buffering(true),
+      _written(0),
       _finished(!data),
       _data(data),
       _landingPending(false),
@@ -71,10 +77,11 @@ PlaybackItem::PlaybackItem(boost::shared_ptr<IPlaybackData> const& data)
       _stop(false),
       _done(false),
       _region{nullptr, 0},
-      _bufferAgain(false),
+      _discardUpTo(0),
       _processQueued(false),
       _waitingFor(-1),
-      _seeksPending(0) {
+      _seeksPending(0),
+      _currentTime(0.0f) {
   sampleRingBufferInit(&_buffer, bufferSize());
 }
 
@@ -92,7 +99,10 @@ void PlaybackItem::setDelegate(boost::shared_ptr<PlaybackItemDelegate> const& de
 bool PlaybackItem::isDownloadFinished() const { return !_data || _data->isFinished(); }
 
 void PlaybackItem::postProcessData() {
-  // One queued pass sees everything that happened before it starts.
+  // One queued pass sees everything that happened before it starts. A
+  // pull that finds one queued only reads the flag: the render thread polls
+  // fast while it waits for the ring to fill.
+  if (_processQueued.load(std::memory_order_acquire)) return;
   if (_processQueued.exchange(true, std::memory_order_acq_rel)) return;
   boost::shared_ptr<PlaybackItem> self = shared_from_this();
   _executor.addTask([self] { self->processData(); });
@@ -127,7 +137,7 @@ void PlaybackItem::drain() {
     if (!region.data) return;  // the next pull brings us back
     size_t produced = 0;
     int status = _decoder->read(region.data, static_cast<size_t>(region.length), &produced);
-    sampleRingBufferCommitWrite(&_buffer, static_cast<int>(produced));
+    commitPcm(static_cast<int>(produced));
     if (produced > 0) {
       errors = 0;
       continue;
@@ -154,6 +164,10 @@ void PlaybackItem::decodePass() {
     return;
   }
 
+  // With the ring full, one round decodes ahead into the decoder (which
+  // hands that out first once there is room), then the pass waits.
+  std::size_t const lookAhead = static_cast<std::size_t>(_buffer._capacity / kRefillDivisor);
+  bool decodedAhead = false;
   for (;;) {
     int offset = static_cast<int>(_readOffset);
     if (_data->availableFrom(offset) <= 0) {
@@ -162,7 +176,9 @@ void PlaybackItem::decodePass() {
       return;
     }
     _region = sampleRingBufferWriteRegion(&_buffer);
-    if (!_region.data) break;
+    if (!_region.data && decodedAhead && !waitForRoom()) break;
+    decodedAhead = !_region.data;
+    _decoder->setLookAhead(decodedAhead ? lookAhead : 0);
     _done = false;
     bool readerCalled = false;
     _data->access(offset, [this, &readerCalled](char const* bytes, int count) {
@@ -179,6 +195,9 @@ void PlaybackItem::decodePass() {
       return;
     }
     if (_done) break;
+    // A pass may decode on for long while the consumer keeps pace: the
+    // shown time must not wait for its end.
+    if (_landingPending) placeLanding();
   }
 
   if (_finished.load(std::memory_order_acquire)) return;
@@ -190,6 +209,24 @@ void PlaybackItem::decodePass() {
   SampleRingSpan region = sampleRingBufferWriteRegion(&_buffer);
   if (region.data) waitForData();
   // A full ring waits for the next pull, which posts another pass.
+}
+
+bool PlaybackItem::waitForRoom() {
+  auto const deadline = std::chrono::steady_clock::now() + kRoomWait;
+  for (;;) {
+    // A seek queued behind this pass would drop what it decodes.
+    if (_seeksPending.load(std::memory_order_acquire) > 0) return false;
+    std::this_thread::yield();
+    _region = sampleRingBufferWriteRegion(&_buffer);
+    if (_region.data) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+  }
+}
+
+void PlaybackItem::commitPcm(int count) {
+  if (count <= 0) return;
+  sampleRingBufferCommitWrite(&_buffer, count);
+  _written += count;
 }
 
 void PlaybackItem::feedSpan(char const* bytes, int count) {
@@ -210,10 +247,10 @@ void PlaybackItem::feedSpan(char const* bytes, int count) {
   }
   while (status == IDecoder::kNeedMore && count > 0) {
     if (produced > 0) {
-      sampleRingBufferCommitWrite(&_buffer, static_cast<int>(produced));
+      commitPcm(static_cast<int>(produced));
       produced = 0;
       _region = sampleRingBufferWriteRegion(&_buffer);
-      if (!_region.data) _done = true;
+      // A full ring: the rest of the span waits for the pass's next round.
     }
     int n = count < kFeedStep ? count : kFeedStep;
     _decoder->feed(bytes, static_cast<size_t>(n));
@@ -226,11 +263,11 @@ void PlaybackItem::feedSpan(char const* bytes, int count) {
   switch (status) {
     case IDecoder::kOutputProduced:
     case IDecoder::kNeedMore:
-      sampleRingBufferCommitWrite(&_buffer, static_cast<int>(produced));
+      commitPcm(static_cast<int>(produced));
       break;
     case IDecoder::kEndOfStream:
       // Keep the last output: it is the end of the song.
-      sampleRingBufferCommitWrite(&_buffer, static_cast<int>(produced));
+      commitPcm(static_cast<int>(produced));
       _finished.store(true, std::memory_order_release);
       break;
     default:
@@ -242,20 +279,24 @@ void PlaybackItem::feedSpan(char const* bytes, int count) {
 
 int PlaybackItem::getUncompressedDataInto(char* out, int size) {
   if (!_data || !out || size <= 0) return 0;
-  std::unique_lock<std::mutex> lock(_consumerMutex, std::try_to_lock);
-  if (!lock.owns_lock()) return 0;  // a seek is dropping the old PCM
 
-  if (_bufferAgain) {
-    _bufferAgain = false;
-    _buffering = true;
+  int64_t const discardUpTo = _discardUpTo.load(std::memory_order_acquire);
+  if (discardUpTo != _pull.discardSeen) {
+    // A seek came: what was decoded before it is never heard.
+    _pull.discardSeen = discardUpTo;
+    if (discardUpTo > _pull.consumed) {
+      sampleRingBufferCommitRead(&_buffer, static_cast<int>(discardUpTo - _pull.consumed));
+      _pull.consumed = discardUpTo;
+    }
+    _pull.buffering = true;
   }
   int fill = sampleRingBufferFill(&_buffer);
   if (fill == 0) {
-    _buffering = true;
+    _pull.buffering = true;
     postProcessData();
     return 0;
   }
-  if (_buffering) {
+  if (_pull.buffering) {
     bool full = fill > _buffer._capacity - kBytesPerFrame;
     // Once the whole song is decoded nothing more will come: play what
     // there is, however short.
@@ -263,16 +304,20 @@ int PlaybackItem::getUncompressedDataInto(char* out, int size) {
       postProcessData();
       return 0;
     }
-    _buffering = false;
+    _pull.buffering = false;
   }
 
   int copied = 0;
   while (copied < size) {
     SampleRingSpan span = sampleRingBufferReadRegion(&_buffer, size - copied);
     if (!span.data) break;
+    // Bytes that arrived after a seek (seen through the fill) come after
+    // its mark: leave them, and the drop, to the next pull.
+    if (_discardUpTo.load(std::memory_order_acquire) != _pull.discardSeen) break;
     int n = span.length;
     std::memcpy(out + copied, span.data, static_cast<size_t>(n));
     sampleRingBufferCommitRead(&_buffer, n);
+    _pull.consumed += n;
     addSeconds(&_currentTime, static_cast<float>(n) / static_cast<float>(kBytesPerSecond));
     copied += n;
   }
@@ -385,11 +430,9 @@ void PlaybackItem::seekTo(float seconds, float ratio) {
   _waitingFor.store(-1, std::memory_order_release);
   // A seek may restart a finished transfer: expect its bytes again.
   _moreDataExpected.store(!_data->isFinished() && !_data->hasFailed(), std::memory_order_release);
-  {
-    std::lock_guard<std::mutex> lock(_consumerMutex);
-    sampleRingBufferCommitRead(&_buffer, sampleRingBufferFill(&_buffer));
-    _bufferAgain = true;
-  }
+  // Drop every byte decoded so far, at the next pull (a pull may be taking
+  // from the ring at this moment).
+  _discardUpTo.store(_written, std::memory_order_release);
   postProcessData();
   boost::shared_ptr<PlaybackItem> self = shared_from_this();
   Base::MainExecutor::instance().addTask(

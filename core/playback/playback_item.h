@@ -6,6 +6,9 @@
 // whole song is decoded, for songs shorter than the ring); after an underrun
 // the output is silent again until the ring is full.
 //
+// A pull takes no lock: a seek marks how much of the ring's PCM it drops and
+// the next pull drops it.
+//
 // Thread safety: getUncompressedDataInto and isFinished are for the one
 // render thread; currentTime, setCurrentTime, isDownloadFinished and
 // isFinished may be called from any thread. Always owned by a shared_ptr:
@@ -15,7 +18,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
@@ -77,6 +79,12 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   void decodePass();
   void drain();
   void feedSpan(char const* bytes, int count);
+  // Adds count bytes written at the ring's write region to its PCM.
+  void commitPcm(int count);
+  // With the ring full, gives a consumer that is pulling a short while to
+  // make room, so that the pass decodes on instead of handing the rest to
+  // a new task; false when no room came (or a seek waits).
+  bool waitForRoom();
   void postProcessData();
   void seekTo(float seconds, float ratio);
   // Walks the scanner over the bytes present from its position on.
@@ -93,11 +101,10 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   Base::SerialExecutor _executor;
   int64_t _readOffset;                  // executor only
   std::atomic<bool> _moreDataExpected;
-  std::atomic<float> _currentTime;
   boost::shared_ptr<IDecoder> _decoder;  // executor only
   Mp3FrameScanner _frameScanner;         // executor only
   SampleRingBuffer _buffer;
-  bool _buffering;                       // render thread only
+  int64_t _written;                      // executor only: bytes ever committed
   std::atomic<bool> _finished;
   boost::shared_ptr<IPlaybackData> _data;
   boost::weak_ptr<PlaybackItemDelegate> _delegate;
@@ -110,15 +117,25 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   bool _stop;
   bool _done;
   SampleRingSpan _region;  // where the pass's reads go
-  // Keeps a seek's discard of buffered PCM from interleaving with a pull.
-  std::mutex _consumerMutex;
-  bool _bufferAgain;  // guarded by _consumerMutex: set by a seek's discard
+  // A seek drops the PCM written before it: it sets this to _written, and
+  // the next pull takes the ring's PCM up to there away unheard.
+  std::atomic<int64_t> _discardUpTo;
   // A pull posts processData only when none is queued yet.
   std::atomic<bool> _processQueued;
   // The offset a registered data callback waits for, or -1: during a stall
   // every pass would otherwise add another waiter.
   std::atomic<int64_t> _waitingFor;
   std::atomic<int> _seeksPending;
+
+  // What the render thread writes at every pull, on cache lines of its own
+  // so that its polling and the decoding do not slow each other down.
+  alignas(64) std::atomic<float> _currentTime;
+  struct alignas(64) PullState {
+    bool buffering = true;
+    int64_t consumed = 0;     // bytes ever taken
+    int64_t discardSeen = 0;  // the last drop applied
+  };
+  PullState _pull;  // render thread only
 };
 
 }  // namespace Tulk

@@ -1,5 +1,6 @@
 #include "core/playback/decoder_mpg123.h"
 
+#include <algorithm>
 #include <regex>
 #include <vector>
 
@@ -37,6 +38,53 @@ TEST(DecoderMpg123Test, NewFormatIsAnErrorOnceThenDecodingGoesOn) {
   EXPECT_EQ(IDecoder::kNeedMore, statuses.back());
   // Everything but the end's gapless trim, which needs to know the stream ended.
   EXPECT_GE(pcm.size(), TestMedia::referenceDecode(clip).size() - 2 * 1152 * 2);
+}
+
+TEST(DecoderMpg123Test, TheSoundIsTheSameWhateverRoomEachReadHas) {
+  // Fed as the playback item feeds, read into areas of changing sizes: the
+  // held-back end, the bytes that did not fit and those decoded ahead while
+  // there was no room come out once each, in order.
+  struct Case {
+    char const* name;
+    std::vector<size_t> rooms;  // cycled, one per read
+    size_t lookAhead;
+  } const cases[] = {
+      {"4 KiB", {4096}, 0},
+      {"one frame of PCM", {8}, 0},
+      {"not whole frames", {1001, 7, 12}, 0},
+      {"no room every other read", {0, 65536}, 0},
+      {"no room, decoding ahead", {0, 0, 4096, 0, 352800}, 88200},
+  };
+  TestMedia::Clip const& clip = TestMedia::vbrSweep();
+  std::vector<float> const& reference = TestMedia::referenceDecode(clip);
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecoderMpg123 decoder;
+    decoder.setLookAhead(c.lookAhead);
+    std::vector<char> area(352800);
+    std::vector<float> pcm;
+    size_t fed = 0;
+    size_t reads = 0;
+    for (;;) {
+      size_t const room = c.rooms[reads++ % c.rooms.size()];
+      size_t produced = 0;
+      int status = decoder.read(room ? area.data() : nullptr, room, &produced);
+      ASSERT_LE(produced, room);
+      ASSERT_EQ(0u, produced % kBytesPerFrame);
+      float const* samples = reinterpret_cast<float const*>(area.data());
+      pcm.insert(pcm.end(), samples, samples + produced / sizeof(float));
+      if (status != IDecoder::kNeedMore) continue;
+      if (fed == clip.bytes.size()) {
+        if (produced == 0) break;
+        continue;
+      }
+      size_t const step = std::min<size_t>(256, clip.bytes.size() - fed);
+      decoder.feed(clip.bytes.data() + fed, step);
+      fed += step;
+    }
+    ASSERT_EQ(reference.size(), pcm.size());
+    EXPECT_LE(TestMedia::maxDifference(pcm, reference, 0), 1e-6f);
+  }
 }
 
 TEST(DecoderMpg123Test, ReadWithNoRoomProducesNothing) {

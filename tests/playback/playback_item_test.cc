@@ -56,6 +56,19 @@ TEST(PlaybackItemTest, FourMinutesDecodeExactlyAsTheReference) {
   EXPECT_NEAR(240.0f, item->currentTime(), 0.05f);
 }
 
+TEST(PlaybackItemTest, ASongAtAnotherRateIsResampledAsTheReference) {
+  Clip const& clip = TestMedia::resampledClip();
+  std::vector<float> const& reference = referenceDecode(clip);
+  ASSERT_FALSE(reference.empty());
+
+  auto item = itemFor(MemoryPlaybackData::complete(clip.bytes));
+  bool finished = false;
+  std::vector<float> pcm = pullAll(item, 60, &finished);
+  EXPECT_TRUE(finished);
+  ASSERT_EQ(reference.size(), pcm.size());
+  EXPECT_LE(maxDifference(pcm, reference, 0), kTolerance);
+}
+
 TEST(PlaybackItemTest, DataArrivingInSmallChunksWithAStallDecodesTheSame) {
   // A song longer than the ring.
   Clip const& song = TestMedia::sineFirstHalf();

@@ -166,6 +166,11 @@ Clip const& vbrSweep() {
   return clip;
 }
 
+Clip const& resampledClip() {
+  static Clip clip = encode("sweep48k", "synth 3 sine 300-3000 vol 0.5", 3LL * 44100, "--resample 48 -b 192");
+  return clip;
+}
+
 Clip const& shortClip() {
   static Clip clip = encode("short", "synth 0.2 sine 300-3000 vol 0.5", 8820, "-b 128");
   return clip;

@@ -26,6 +26,8 @@ struct Clip {
 Clip const& longSweep();
 // A 30-second sweep encoded with a variable bitrate (lame -V 2).
 Clip const& vbrSweep();
+// A 3-second sweep encoded at 48 kHz, which the engine resamples.
+Clip const& resampledClip();
 // A 0.2-second sweep: shorter than the PCM ring.
 Clip const& shortClip();
 // One 1 kHz sine of 4 seconds split at a sample inside an MP3 frame into two
