@@ -31,6 +31,35 @@ std::size_t count(T const (&)[N]) {
   return N;
 }
 
+// What the songs of one album share.
+struct DemoAlbum {
+  std::string artist;
+  std::string artistId;
+  std::string genre;
+  std::string title;
+  std::string id;
+  std::string artUrl;
+  unsigned year;
+};
+
+ServiceSong songOn(DemoAlbum const& album, std::string const& id, std::string const& title,
+                   int track) {
+  ServiceSong song;
+  song.id = id;
+  song.title = title;
+  song.artist = album.artist;
+  song.albumArtist = album.artist;
+  song.album = album.title;
+  song.genre = album.genre;
+  song.albumId = album.id;
+  song.artistId = album.artistId;
+  song.artUrl = album.artUrl;
+  song.track = unsigned(track + 1);
+  song.disc = 1;
+  song.year = album.year;
+  return song;
+}
+
 // Two different words; the first 18 x 17 indices give different pairs, so
 // albums have titles of their own (albums group by title).
 std::string wordPair(std::size_t index) {
@@ -132,23 +161,14 @@ DemoAccount makeDemoAccount(std::string const& host, std::size_t clips, int arti
     std::string const genre = kGenres[hash(artist) % count(kGenres)];
     for (int b = 0; b < albumsPerArtist; ++b) {
       std::string const albumId = "album-" + std::to_string(a) + "-" + std::to_string(b);
-      std::string const album = wordPair(std::size_t(a * albumsPerArtist + b));
       std::string const cover = "/art/" + albumId + ".png";
       account.covers.push_back(std::make_pair(albumId, cover));
+      DemoAlbum const album{artist, "artist-" + std::to_string(a), genre,
+                            wordPair(std::size_t(a * albumsPerArtist + b)), albumId,
+                            "//" + host + cover, unsigned(1968 + (a * 3 + b * 5) % 56)};
       for (int t = 0; t < tracksPerAlbum; ++t, ++n) {
-        ServiceSong song;
-        song.id = "demo-" + std::to_string(n);
-        song.title = wordPair(n * 7 + 3) + (t % 3 == 2 ? " (Live)" : "");
-        song.artist = artist;
-        song.albumArtist = artist;
-        song.album = album;
-        song.genre = genre;
-        song.albumId = albumId;
-        song.artistId = "artist-" + std::to_string(a);
-        song.artUrl = "//" + host + cover;
-        song.track = unsigned(t + 1);
-        song.disc = 1;
-        song.year = unsigned(1968 + (a * 3 + b * 5) % 56);
+        ServiceSong song = songOn(album, "demo-" + std::to_string(n),
+                                  wordPair(n * 7 + 3) + (t % 3 == 2 ? " (Live)" : ""), t);
         song.rating = n % 11 == 0 ? 5 : (n % 37 == 0 ? 1 : 0);
         account.songs.push_back(song);
         account.clipOfSong.push_back(clips ? n % clips : 0);
@@ -161,25 +181,18 @@ DemoAccount makeDemoAccount(std::string const& host, std::size_t clips, int arti
     std::string const genre = kGenres[hash(artist) % count(kGenres)];
     for (int b = 0; b < 3; ++b) {
       std::string const albumId = "Bcat" + std::to_string(a) + "x" + std::to_string(b);
-      std::string const album = std::string(kCatalogueWords[(a * 5 + b * 7) % count(kCatalogueWords)]) +
-                                " " + kWords[(a * 3 + b * 13) % count(kWords)];
       std::string const cover = "/art/" + albumId + ".png";
       account.covers.push_back(std::make_pair(albumId, cover));
+      DemoAlbum const album{artist, "Acat" + std::to_string(a), genre,
+                            std::string(kCatalogueWords[(a * 5 + b * 7) % count(kCatalogueWords)]) +
+                                " " + kWords[(a * 3 + b * 13) % count(kWords)],
+                            albumId, "//" + host + cover, unsigned(1975 + (a * 7 + b * 3) % 50)};
       for (int t = 0; t < 10; ++t, ++c) {
-        ServiceSong song;
-        song.id = "Tcat" + std::to_string(c);
-        song.title = std::string(kCatalogueWords[(c * 7 + 3) % count(kCatalogueWords)]) + " " +
-                     kWords[(c * 11 + t) % count(kWords)];
-        song.artist = artist;
-        song.albumArtist = artist;
-        song.album = album;
-        song.genre = genre;
-        song.albumId = albumId;
-        song.artistId = "Acat" + std::to_string(a);
-        song.artUrl = "//" + host + cover;
-        song.track = unsigned(t + 1);
-        song.disc = 1;
-        song.year = unsigned(1975 + (a * 7 + b * 3) % 50);
+        ServiceSong const song =
+            songOn(album, "Tcat" + std::to_string(c),
+                   std::string(kCatalogueWords[(c * 7 + 3) % count(kCatalogueWords)]) + " " +
+                       kWords[(c * 11 + t) % count(kWords)],
+                   t);
         account.catalogue.push_back(song);
         account.clipOfCatalogueSong.push_back(clips ? (c * 3 + 1) % clips : 0);
       }

@@ -95,6 +95,18 @@ class PlayerPlaybackTest : public ::testing::Test {
                                              "thirds", _array);
   }
 
+  // The clip as song "a" (entry "ea"), the only one of its list.
+  boost::shared_ptr<IPlaylist> oneSongPlaylist(Clip const& clip, SongEntry* entry) {
+    std::string const bytes = clip.bytes;
+    _session->setDataSource([bytes](std::string const&) -> boost::shared_ptr<IPlaybackData> {
+      return MemoryPlaybackData::complete(bytes);
+    });
+    *entry = SongEntry(_session->makeSong("a", durationOf(clip)), "ea");
+    _array = boost::make_shared<FixedSongArray>(std::vector<SongEntry>{*entry});
+    return boost::make_shared<BasicPlaylist>(boost::weak_ptr<ISession>(_session), "one", "one",
+                                             _array);
+  }
+
   // The reference sound of the songs one after the other.
   std::vector<float> joined(std::vector<std::string> const& songs) {
     std::vector<float> sound;
@@ -252,16 +264,9 @@ class PauseRightAfterStartTest : public PlayerPlaybackTest,
 
 TEST_P(PauseRightAfterStartTest, TheSoundFollowsThePlayingState) {
   PauseCase const& pause = GetParam();
-  Clip const& clip = TestMedia::sineThird(0);
-  std::string const bytes = clip.bytes;
-  _session->setDataSource([bytes](std::string const&) -> boost::shared_ptr<IPlaybackData> {
-    return MemoryPlaybackData::complete(bytes);
-  });
   _session->setAnswerDelay(std::chrono::milliseconds(pause.answerDelayMillis));
-  SongEntry const entry(_session->makeSong("a", durationOf(clip)), "ea");
-  _array = boost::make_shared<FixedSongArray>(std::vector<SongEntry>{entry});
-  auto playlist =
-      boost::make_shared<BasicPlaylist>(boost::weak_ptr<ISession>(_session), "one", "one", _array);
+  SongEntry entry;
+  boost::shared_ptr<IPlaylist> const playlist = oneSongPlaylist(TestMedia::sineThird(0), &entry);
   makePlayer();
 
   _player->playEntry(playlist, entry);
@@ -305,14 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlayerPlaybackTest, NextWhilePausedWithRepeatOnePlaysTheSongAgain) {
   _app->fakePreferences().setIntegerForKey("repeat", -1);
   Clip const& clip = TestMedia::shortClip();
-  std::string const bytes = clip.bytes;
-  _session->setDataSource([bytes](std::string const&) -> boost::shared_ptr<IPlaybackData> {
-    return MemoryPlaybackData::complete(bytes);
-  });
-  SongEntry const entry(_session->makeSong("a", durationOf(clip)), "ea");
-  _array = boost::make_shared<FixedSongArray>(std::vector<SongEntry>{entry});
-  auto playlist =
-      boost::make_shared<BasicPlaylist>(boost::weak_ptr<ISession>(_session), "one", "one", _array);
+  SongEntry entry;
+  boost::shared_ptr<IPlaylist> const playlist = oneSongPlaylist(clip, &entry);
   makePlayer();
   _player->playEntry(playlist, entry);
   // Heard through its end at least once: the finished song is kept to replay.
