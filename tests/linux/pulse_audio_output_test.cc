@@ -192,6 +192,10 @@ TEST(PulseAudioOutputTest, SwitchingSinksWhilePlayingLosesNoFrame) {
     ASSERT_TRUE(eventually([&] { return output.currentSinkName() == "switch_a"; }));
     MonitorRecorder onA(server.address(), "switch_a");
     MonitorRecorder onB(server.address(), "switch_b");
+    // Both recorders hear before the song starts, or its first frames could
+    // sound before a recorder listens.
+    ASSERT_TRUE(onA.waitForFrames(4410, std::chrono::seconds(20)));
+    ASSERT_TRUE(onB.waitForFrames(4410, std::chrono::seconds(20)));
     output.play();
     long switchedAt = 0;
     for (char const* to : {"switch_b", "switch_a", "switch_b", "switch_a"}) {
