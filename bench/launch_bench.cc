@@ -21,9 +21,7 @@
 // met_added, met_window, met_rss (1 met, 0 not).
 //
 //   scripts/with-test-services.sh build/release/bench/launch_bench
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +50,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/tulk_main.h"
 #include "app/table/song_table_view.h"
+#include "bench/support/child_report.h"
 #include "bench/support/first_sign_in.h"
 #include "core/base/global_locale.h"
 #include "core/base/main_queue.h"
@@ -70,15 +69,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 std::size_t const kSongs = 50000;
 double const kGoalAddedSeconds = 0.3;
 double const kGoalWindowSeconds = 1.0;
 double const kGoalMegabytes = 150.0;
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // A "VmHWM:" (peak), "VmRSS:" (now), "RssAnon:" or "RssFile:" figure of
 // this process, in megabytes.
@@ -137,50 +131,26 @@ struct ChildRun {
 // has not reported "shown" within limitSeconds is ended (count 0).
 ChildRun runChild(std::string const& program, std::string const& argument,
                   double limitSeconds = 120) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) std::abort();
-  Clock::time_point const start = Clock::now();
-  pid_t const pid = fork();
-  if (pid == 0) {
-    dup2(pipeEnds[1], STDOUT_FILENO);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeEnds[1]);
   ChildRun run;
-  FILE* report = fdopen(pipeEnds[0], "r");
-  char line[256];
-  while (true) {
-    if (run.count == 0) {
-      pollfd ready{pipeEnds[0], POLLIN, 0};
-      double const left = limitSeconds - secondsSince(start);
-      if (left <= 0 || poll(&ready, 1, int(left * 1000)) <= 0) {
-        kill(pid, SIGKILL);
-        break;
-      }
-    }
-    if (!std::fgets(line, sizeof line, report)) break;
-    if (std::strncmp(line, "shown ", 6) == 0) {
-      run.seconds = secondsSince(start);
-      std::sscanf(line + 6, "%zu %lf", &run.count, &run.shownPeak);
-      run.settledPeak = run.shownPeak;
-    } else if (std::strncmp(line, "settled ", 8) == 0) {
-      // The core's child reports its peak only; the window's all four.
-      double first = 0, second = 0;
-      int const read = std::sscanf(line + 8, "%lf %lf %lf %lf", &first, &second,
-                                   &run.settledAnonymous, &run.settledFileBacked);
-      run.settledResident = first;
-      run.settledPeak = read >= 2 ? second : first;
-    } else if (std::strstr(line, "loginstate") || std::strstr(line, "error")) {
-      // The child's own log lines about signing in, for a failed run.
-      std::fputs(line, stderr);
-    }
-  }
-  std::fclose(report);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  Bench::readChildReport(
+      program, program, argument, limitSeconds, [&] { return run.count == 0; },
+      [&](char const* line, double seconds) {
+        if (std::strncmp(line, "shown ", 6) == 0) {
+          run.seconds = seconds;
+          std::sscanf(line + 6, "%zu %lf", &run.count, &run.shownPeak);
+          run.settledPeak = run.shownPeak;
+        } else if (std::strncmp(line, "settled ", 8) == 0) {
+          // The core's child reports its peak only; the window's all four.
+          double first = 0, second = 0;
+          int const read = std::sscanf(line + 8, "%lf %lf %lf %lf", &first, &second,
+                                       &run.settledAnonymous, &run.settledFileBacked);
+          run.settledResident = first;
+          run.settledPeak = read >= 2 ? second : first;
+        } else if (std::strstr(line, "loginstate") || std::strstr(line, "error")) {
+          // The child's own log lines about signing in, for a failed run.
+          std::fputs(line, stderr);
+        }
+      });
   return run;
 }
 

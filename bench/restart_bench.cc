@@ -19,7 +19,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +43,7 @@
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 
+#include "bench/support/child_report.h"
 #include "bench/support/first_sign_in.h"
 #include "core/base/global_locale.h"
 #include "core/base/main_queue.h"
@@ -62,14 +62,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 std::size_t const kSongs = 50000;
 double const kGoalSeconds = 1.0;
 double const kGoalMegabytes = 150.0;
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // The process's peak resident memory so far, in megabytes.
 double peakResidentMegabytes() {
@@ -176,33 +171,19 @@ struct ChildRun {
 
 // Starts this program again with the argument and reads its report.
 ChildRun runChild(std::string const& argument) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) std::abort();
-  Clock::time_point const start = Clock::now();
-  pid_t const pid = fork();
-  if (pid == 0) {
-    dup2(pipeEnds[1], STDOUT_FILENO);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    execl("/proc/self/exe", "restart_bench", argument.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeEnds[1]);
   ChildRun run;
-  FILE* report = fdopen(pipeEnds[0], "r");
-  char line[256];
-  while (std::fgets(line, sizeof line, report)) {
-    if (std::strncmp(line, "shown ", 6) == 0) {
-      run.seconds = secondsSince(start);
-      std::sscanf(line + 6, "%zu %lf", &run.count, &run.shownMegabytes);
-      run.settledMegabytes = run.shownMegabytes;
-    } else if (std::strncmp(line, "settled ", 8) == 0) {
-      std::sscanf(line + 8, "%lf", &run.settledMegabytes);
-    }
-  }
-  std::fclose(report);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  // The child ends itself: no time limit on its report.
+  Bench::readChildReport(
+      "/proc/self/exe", "restart_bench", argument, 0, [] { return false; },
+      [&](char const* line, double seconds) {
+        if (std::strncmp(line, "shown ", 6) == 0) {
+          run.seconds = seconds;
+          std::sscanf(line + 6, "%zu %lf", &run.count, &run.shownMegabytes);
+          run.settledMegabytes = run.shownMegabytes;
+        } else if (std::strncmp(line, "settled ", 8) == 0) {
+          std::sscanf(line + 8, "%lf", &run.settledMegabytes);
+        }
+      });
   return run;
 }
 
