@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/qt_main_queue.h"
+#include "app/shell/web_helper_process.h"
 #include "core/base/global_locale.h"
 
 // Qt WebEngine's prebuilt engine frees some of its objects with a sized
@@ -37,6 +38,8 @@ int main(int argc, char* argv[]) {
   // Core deliveries meant for the main thread arrive through the event loop,
   // as in the program.
   Tulk::QtMainQueue::install();
+  // The sign-in windows' browser, built beside the program.
+  Tulk::WebHelperProcess::setDefaultProgram(TULK_WEB_LOGIN_PROGRAM);
   ::testing::InitGoogleTest(&argc, argv);
   int const result = RUN_ALL_TESTS();
   Tulk::QtMainQueue::uninstall();
