@@ -9,6 +9,7 @@
 #include "app/shell/qt_main_queue.h"
 #include "app/shell/web_helper_process.h"
 #include "core/base/global_locale.h"
+#include "tests/support/test_program_end.h"
 
 // Qt WebEngine's prebuilt engine frees some of its objects with a sized
 // delete of another type; AddressSanitizer would stop the run inside it.
@@ -43,5 +44,5 @@ int main(int argc, char* argv[]) {
   ::testing::InitGoogleTest(&argc, argv);
   int const result = RUN_ALL_TESTS();
   Tulk::QtMainQueue::uninstall();
-  return result;
+  Tulk::endTestProgram(result);
 }
