@@ -49,6 +49,7 @@
 #include "app/shell/app_delegate.h"
 #include "app/shell/main_window.h"
 #include "app/shell/tulk_main.h"
+#include "app/shell/web_helper_process.h"
 #include "app/table/song_table_view.h"
 #include "bench/support/child_report.h"
 #include "bench/support/first_sign_in.h"
@@ -91,6 +92,8 @@ double residentMegabytes(char const* field) {
 // <resident MB> <peak MB> <anonymous MB> <file-backed MB>" 3 s later, and
 // ends.
 void windowChild(int& argc, char** argv) {
+  // The sign-in browser as built beside the program.
+  Tulk::WebHelperProcess::setDefaultProgram(TULK_WEB_LOGIN_PROGRAM);
   Tulk::runTulk(argc, argv, [](Tulk::AppDelegate& delegate) {
     Tulk::MainWindow* const window = delegate.mainWindow();
     QTimer* const poll = new QTimer(window);

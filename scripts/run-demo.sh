@@ -17,7 +17,8 @@ build=${1:-$root/build/release}
 demo=${TULK_DEMO_DIR:-$root/build/demo}
 tulk=$build/app/tulk
 standin=$build/standin/tulk-standin
-for program in "$tulk" "$standin"; do
+# The sign-in window's browser, a program of its own beside tulk.
+for program in "$tulk" "$build/app/tulk-web-login" "$standin"; do
   if [ ! -x "$program" ]; then echo "missing $program: build it first (make run does)" >&2; exit 1; fi
 done
 

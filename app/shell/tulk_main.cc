@@ -10,14 +10,16 @@
 #include "app/shell/app_delegate.h"
 #include "app/shell/main_window.h"
 #include "app/shell/qt_main_queue.h"
+#include "app/shell/web_helper_process.h"
 
 namespace Tulk {
 
 void runTulk(int& argc, char** argv, std::function<void(AppDelegate&)> const& launched) {
-  // The sign-in window's engine shares its drawing contexts with the
-  // widgets; this must be said before the application exists.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
+  // Every start signs in through the sign-in window's browser, a process of
+  // its own that takes a while to start: it starts now, alongside the
+  // program's own start-up, and the first sign-in takes it over.
+  WebHelperProcess::prestart();
   QApplication::setApplicationName("Tulk");
   QApplication::setOrganizationDomain("corvel.com");
   // Hidden windows keep the program running until Quit.

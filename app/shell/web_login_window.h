@@ -1,85 +1,91 @@
-// The sign-in window: a small Qt WebEngine browser in which the user signs
-// in to a web service, or, for a delegate that wants it, no window at all
-// and the desktop's default browser instead.
+// The sign-in window: a small web browser in which the user signs in to a
+// web service, or, for a delegate that wants it, no window at all and the
+// desktop's default browser instead.
 //
-// A delegate that wants private cookies gets a profile of its own that is
-// off the record (nothing shared with other pages or written to disk); its
-// cookie store is mirrored as cookies arrive and leave, so that cookies()
-// lists it, and setCookie injects into it. Every navigation is decided
-// here: plain HTTP to the loopback host name is not followed (the delegate
-// hears pageLoaded), anything else is announced with willNavigate first.
-// Only the scheme, host and path of an address reach the log.
+// The browser runs in a process of its own (tulk-web-login, see
+// WebHelperProcess), so that the program neither links nor loads the web
+// engine. This object speaks to it over a pipe and keeps a mirror of what
+// it reported (the address last decided on, the title, the cookies, the
+// form fields, whether the window shows), from which every question is
+// answered at once; nothing waits for the other process. The delegate is
+// told of navigations, loads and failures as their reports arrive, in the
+// order the browser saw them.
 //
-// The window (320 x 500) is made by the first show and kept, hidden, when
-// the user closes it; images load only once it has been shown.
+// A delegate that wants private cookies gets a cookie store of the
+// browser's own that is off the record; setCookie puts a cookie into the
+// mirror at once and sends it there. In the browser, plain HTTP to the
+// loopback host name is not followed (the delegate hears pageLoaded),
+// anything else is announced with willNavigate first; only the scheme,
+// host and path of an address reach the log.
+//
+// When the browser's process cannot start, crashes or is killed, the
+// delegate hears loadFailed once, and again for every later loadUrl: a
+// sign-in waiting for its page always comes to an end.
 //
 // Thread safety: made, driven and destroyed on the GUI thread; the delegate
-// is called synchronously on it. elementValue answers from the fields the
-// page reported last (see WebFieldBridge), so it can be asked while a
-// navigation is being decided.
+// is called on it, from the event loop.
 #ifndef TULK_APP_SHELL_WEB_LOGIN_WINDOW_H_
 #define TULK_APP_SHELL_WEB_LOGIN_WINDOW_H_
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <QList>
-#include <QNetworkCookie>
+#include <QString>
 
 #include <boost/shared_ptr.hpp>
 
+#include "app/shell/web_helper_process.h"
 #include "core/contracts/i_web_window.h"
-
-class QWebEngineProfile;
-class QWebEngineView;
-class QWidget;
 
 namespace Tulk {
 
-class WebFieldBridge;
-class WebLoginPage;
-
 class WebLoginWindow : public IWebWindow {
  public:
+  // A window whose browser runs in program; by default the warm process
+  // started with the program when there is one, else a new process of
+  // WebHelperProcess::defaultProgram().
   static boost::shared_ptr<IWebWindow> create(
-      boost::shared_ptr<IWebWindowDelegate> const& delegate);
+      boost::shared_ptr<IWebWindowDelegate> const& delegate, QString const& program = QString());
 
-  explicit WebLoginWindow(boost::shared_ptr<IWebWindowDelegate> const& delegate);
+  WebLoginWindow(boost::shared_ptr<IWebWindowDelegate> const& delegate, QString const& program);
   ~WebLoginWindow() override;
 
   void setUserAgent(std::string const& agent) override;
-  std::string currentUrl() override { return _lastUrl; }
-  std::string title() override;
+  std::string currentUrl() override { return _currentUrl; }
+  std::string title() override { return _title; }
   std::vector<WebCookie> cookies() override;
   void loadUrl(std::string const& url) override;
   void setCookie(WebCookie const& cookie) override;
   void show(std::string const& title) override;
-  bool isVisible() override;
+  bool isVisible() override { return _visible; }
   std::string elementValue(std::string const& id) override;
 
-  // For tests: the window once shown, and the page.
-  QWidget* window() const { return _window.get(); }
-  WebLoginPage* page() const { return _page; }
-
-  // The cookie as the core sees it: its text properties only.
-  static WebCookie webCookie(QNetworkCookie const& cookie);
-  static QNetworkCookie networkCookie(WebCookie const& cookie);
+  // For tests: runs a script in the page (filling a form as a user would),
+  // and the browser's process (0 when there is none).
+  void runScript(std::string const& script);
+  qint64 processId() const;
 
  private:
-  bool navigationRequested(class QUrl const& url);
-  void cookieAdded(QNetworkCookie const& cookie);
-  void cookieRemoved(QNetworkCookie const& cookie);
+  void received(WebMessage const& message);
+  void helperEnded(QString const& reason);
+  void rememberCookie(WebCookie const& cookie);
+  void forgetCookie(WebCookie const& cookie);
 
-  std::string _lastUrl;
   bool _externalBrowser = false;
-  QWebEngineProfile* _profile = nullptr;  // ours when private
-  bool _ownsProfile = false;
-  WebLoginPage* _page = nullptr;
-  WebFieldBridge* _fields = nullptr;  // owned by the page
-  std::unique_ptr<QWidget> _window;
-  QWebEngineView* _view = nullptr;
-  QList<QNetworkCookie> _cookies;
+  bool _privateCookies = false;
+  WebHelperProcess::Handle _helper;
+  bool _helperEnded = false;
+  std::string _endReason;
+  std::string _currentUrl;
+  std::string _title;
+  bool _visible = false;
+  std::vector<WebCookie> _cookies;
+  std::map<std::string, std::string> _fields;
+  // Cleared when this object goes: a failure posted to the event loop
+  // must not reach a delegate whose window is gone.
+  std::shared_ptr<bool> _alive;
 };
 
 }  // namespace Tulk

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/qt_main_queue.h"
+#include "app/shell/web_helper_process.h"
 #include "core/base/global_locale.h"
+#include "tests/support/test_program_end.h"
 
 // Qt WebEngine's prebuilt engine frees some of its objects with a sized
 // delete of another type; AddressSanitizer would stop the run inside it.
@@ -37,8 +39,10 @@ int main(int argc, char* argv[]) {
   // Core deliveries meant for the main thread arrive through the event loop,
   // as in the program.
   Tulk::QtMainQueue::install();
+  // The sign-in windows' browser, built beside the program.
+  Tulk::WebHelperProcess::setDefaultProgram(TULK_WEB_LOGIN_PROGRAM);
   ::testing::InitGoogleTest(&argc, argv);
   int const result = RUN_ALL_TESTS();
   Tulk::QtMainQueue::uninstall();
-  return result;
+  Tulk::endTestProgram(result);
 }

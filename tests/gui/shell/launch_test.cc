@@ -1,14 +1,14 @@
 // The whole program against the stand-in: a first launch signs in through
-// the stand-in's real sign-in page in the web engine, a second one signs in
-// from the keychain and shows the stored library before the service
-// answers.
+// the stand-in's real sign-in page in the sign-in browser's process, a
+// second one signs in from the keychain and shows the stored library before
+// the service answers, and a third, whose sign-in browser cannot start,
+// still shows the stored library.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
-#include <QWebEngineView>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -19,7 +19,8 @@
 #include "app/shell/main_window.h"
 #include "app/shell/session_events.h"
 #include "app/shell/settings_observer.h"
-#include "app/shell/web_login_page.h"
+#include "app/shell/web_helper_process.h"
+#include "app/shell/web_login_window.h"
 #include "core/app/service_manager.h"
 #include "core/contracts/i_service.h"
 #include "core/contracts/web_cookie.h"
@@ -40,13 +41,34 @@ namespace {
 
 constexpr std::size_t kSongs = 300;
 
+// The program's sign-in window, noting every show.
+class WatchedWebWindow : public IWebWindow {
+ public:
+  WatchedWebWindow(boost::shared_ptr<IWebWindowDelegate> const& delegate,
+                   std::vector<std::string>* shown)
+      : IWebWindow(delegate), _window(WebLoginWindow::create(delegate)), _shown(shown) {}
 
-QWidget* visibleWindowNamed(QString const& name) {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->objectName() == name && widget->isVisible()) return widget;
+  void setUserAgent(std::string const& agent) override { _window->setUserAgent(agent); }
+  std::string currentUrl() override { return _window->currentUrl(); }
+  std::string title() override { return _window->title(); }
+  std::vector<WebCookie> cookies() override { return _window->cookies(); }
+  void loadUrl(std::string const& url) override { _window->loadUrl(url); }
+  void setCookie(WebCookie const& cookie) override { _window->setCookie(cookie); }
+  void show(std::string const& title) override {
+    _shown->push_back(title);
+    _window->show(title);
   }
-  return nullptr;
-}
+  bool isVisible() override { return _window->isVisible(); }
+  std::string elementValue(std::string const& id) override { return _window->elementValue(id); }
+
+  void runScript(std::string const& script) {
+    static_cast<WebLoginWindow*>(_window.get())->runScript(script);
+  }
+
+ private:
+  boost::shared_ptr<IWebWindow> const _window;
+  std::vector<std::string>* const _shown;
+};
 
 class LaunchTest : public ::testing::Test {
  protected:
@@ -81,6 +103,14 @@ class LaunchTest : public ::testing::Test {
     settings->setValueForKey("GoogleMusicCookieDomain", Json::Value("127.0.0.1"));
     settings->setValueForKey("GoogleMusicClientKey", Json::Value(service->config().clientKey));
     app.reset(new SilentApp(settings, keychain, CaptureWorker::kAsFastAsPossible));
+    shownTitles.clear();
+    webWindows.clear();
+    app->setWebWindowFactory([this](boost::shared_ptr<IWebWindowDelegate> const& delegate) {
+      boost::shared_ptr<WatchedWebWindow> const window(
+          new WatchedWebWindow(delegate, &shownTitles));
+      webWindows.push_back(window);
+      return boost::shared_ptr<IWebWindow>(window);
+    });
     IApp::setInstance(app);
     settings->registerDefaults(AppDelegate::interfaceDefaults());
     delegate.reset(new AppDelegate(app, new SessionEvents()));
@@ -105,6 +135,14 @@ class LaunchTest : public ::testing::Test {
   std::uint64_t librarySongs() {
     return app->sessionManager()->libraryPlaylist()->songArray()->count();
   }
+  // A sign-in window of the program that shows the page with that title.
+  boost::shared_ptr<WatchedWebWindow> visibleWebWindowTitled(std::string const& title) {
+    for (auto const& weak : webWindows) {
+      boost::shared_ptr<WatchedWebWindow> const window = weak.lock();
+      if (window && window->isVisible() && window->title() == title) return window;
+    }
+    return boost::shared_ptr<WatchedWebWindow>();
+  }
 
   ScratchFolder folder;
   // Stopped in TearDown before the service it serves goes.
@@ -114,6 +152,8 @@ class LaunchTest : public ::testing::Test {
   boost::shared_ptr<IKeychain> keychain;
   boost::shared_ptr<SilentApp> app;
   std::unique_ptr<AppDelegate> delegate;
+  std::vector<boost::weak_ptr<WatchedWebWindow>> webWindows;
+  std::vector<std::string> shownTitles;
 };
 
 TEST_F(LaunchTest, FirstLaunchSignsInOnThePageAndTheNextFromTheKeychain) {
@@ -127,20 +167,19 @@ TEST_F(LaunchTest, FirstLaunchSignsInOnThePageAndTheNextFromTheKeychain) {
   EXPECT_EQ(button->text(), "Log In");
   QTest::mouseClick(button, Qt::LeftButton);
 
-  QWidget* signIn = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (signIn = visibleWindowNamed("webLoginWindow")); },
+  boost::shared_ptr<WatchedWebWindow> signIn;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bool(signIn = visibleWebWindowTitled("Sign in")); },
                               30000));
-  QWebEngineView* view = signIn->findChild<QWebEngineView*>();
-  ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->title() == "Sign in"; }, 20000));
+  EXPECT_EQ(shownTitles, std::vector<std::string>{"Authentication"});
   EXPECT_EQ(button->text(), "Connecting...");
   EXPECT_FALSE(button->isEnabled());
-  view->page()->runJavaScript(
+  signIn->runScript(
       "function type(id, text) { var e = document.getElementById(id); e.value = text;"
       "  e.dispatchEvent(new Event('input', {bubbles: true})); }"
       "type('Email', 'demo@example.com'); type('Passwd', 'standin-password');"
       "document.getElementById('signin').requestSubmit();");
 
+  signIn.reset();
   ASSERT_TRUE(QTest::qWaitFor([&] { return button->text() == "Log Out"; }, 30000));
   EXPECT_EQ(serviceState(), 2);
   ASSERT_TRUE(QTest::qWaitFor([&] { return librarySongs() == kSongs; }, 30000));
@@ -164,16 +203,29 @@ TEST_F(LaunchTest, FirstLaunchSignsInOnThePageAndTheNextFromTheKeychain) {
   launch();
   ASSERT_TRUE(QTest::qWaitFor([&] { return librarySongs() == kSongs; }, 30000))
       << "the stored library shows while the service holds its answers";
-  EXPECT_EQ(visibleWindowNamed("webLoginWindow"), nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return serviceState() == 2; }, 30000));
   EXPECT_GT(service->startPageLoads(), startPages) << "signed in again with the kept cookies";
   EXPECT_EQ(service->formSignIns(), 1) << "without the form";
-  EXPECT_EQ(visibleWindowNamed("webLoginWindow"), nullptr);
+  EXPECT_TRUE(shownTitles.empty()) << "no sign-in window shown";
   service->releasePages();
   // The refresh ends before the program and the service go: its requests
   // must not run on into the end of the process.
   EXPECT_TRUE(QTest::qWaitFor([&] { return !app->sessionManager()->busy().value(); }, 30000));
   QTest::qWait(200);
+  quit();
+
+  // Without its sign-in browser the program still runs: the sign-in ends
+  // as a failed load does, and the account stays stored for the next time.
+  QString const program = WebHelperProcess::defaultProgram();
+  WebHelperProcess::setDefaultProgram(QString::fromStdString(folder.path("no-web-login")));
+  launch();
+  bool const ended = QTest::qWaitFor(
+      [&] { return !webWindows.empty() && serviceState() == 0; }, 30000);
+  WebHelperProcess::setDefaultProgram(program);
+  ASSERT_TRUE(ended) << "the sign-in came to an end";
+  EXPECT_TRUE(delegate->mainWindow()->isVisible());
+  EXPECT_TRUE(shownTitles.empty());
+  EXPECT_EQ(keychain->userName(GooglePlayService::keychainItemName()), "demo@example.com");
 }
 
 }  // namespace

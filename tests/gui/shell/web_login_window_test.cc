@@ -1,20 +1,30 @@
-// The sign-in window over the real Qt WebEngine, against the stand-in's
-// sign-in pages.
+// The sign-in window against the stand-in's sign-in pages, through the
+// real browser process (tulk-web-login and its Qt WebEngine); the
+// browser's own window, in process; and what happens when the browser's
+// process fails.
 #include "app/shell/web_login_window.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <QDateTime>
 #include <QNetworkCookie>
 #include <QTest>
 
 #include <algorithm>
+#include <fstream>
 #include <QUrl>
 #include <QWidget>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "app/shell/web_login_page.h"
-#include "app/shell/web_navigation_policy.h"
+#include "app/shell/web_helper_process.h"
+#include "app/shell/web_message.h"
+#include "app/weblogin/web_login_view.h"
+#include "app/weblogin/web_navigation_policy.h"
+#include "tests/gui/shell/gui_test_util.h"
 #include "core/contracts/url_opener.h"
 #include "core/base/log_stream.h"
 #include "standin/standin_music_service.h"
@@ -44,6 +54,12 @@ class RecordingDelegate : public IWebWindowDelegate {
 
   int count(std::string const& event) const {
     return int(std::count(events.begin(), events.end(), event));
+  }
+  std::vector<std::string> failures() const {
+    std::vector<std::string> out;
+    for (std::string const& event : events)
+      if (event.rfind("failed: ", 0) == 0) out.push_back(event);
+    return out;
   }
 
   IWebWindow* window = nullptr;
@@ -89,7 +105,7 @@ class WebLoginWindowTest : public ::testing::Test {
                   .arg(email, password));
   }
   void runScript(QString const& script) {
-    static_cast<WebLoginWindow*>(window.get())->page()->runJavaScript(script);
+    static_cast<WebLoginWindow*>(window.get())->runScript(script.toStdString());
   }
 
   Standin::Server server;
@@ -159,13 +175,7 @@ TEST_F(WebLoginWindowTest, PlainHttpToTheLoopbackNameIsNotFollowed) {
 
 TEST_F(WebLoginWindowTest, AFailedLoadReachesTheDelegate) {
   window->loadUrl("http://127.0.0.1:1/");
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (std::string const& event : delegate->events)
-          if (event.rfind("failed: ", 0) == 0) return true;
-        return false;
-      },
-      20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate->failures().empty(); }, 20000));
   EXPECT_EQ(window->currentUrl(), "http://127.0.0.1:1/");
 }
 
@@ -183,21 +193,41 @@ TEST_F(WebLoginWindowTest, AnInjectedCookieIsListedAndSent) {
   EXPECT_NE(loads.back().header("Cookie").find("SID=kept-sign-in"), std::string::npos);
 }
 
-TEST_F(WebLoginWindowTest, ShowingTwiceKeepsOneWindowWhereTheUserPutIt) {
-  window->show("First");
-  WebLoginWindow* web = static_cast<WebLoginWindow*>(window.get());
-  QWidget* shown = web->window();
+// The browser's side, in process: what it tells the program of its window.
+class RecordingListener : public WebLoginView::Listener {
+ public:
+  void navigation(QUrl const&, NavigationDecision) override {}
+  void loadStarted() override {}
+  void pageLoaded() override {}
+  void loadFailed(QString const&) override {}
+  void cookieAdded(QNetworkCookie const&) override {}
+  void cookieRemoved(QNetworkCookie const&) override {}
+  void titleChanged(QString const&) override {}
+  void fieldChanged(QString const&, QString const&) override {}
+  void visibilityChanged(bool visible) override { visibility.push_back(visible); }
+
+  std::vector<bool> visibility;
+};
+
+TEST(WebLoginViewTest, ShowingTwiceKeepsOneWindowWhereTheUserPutIt) {
+  RecordingListener listener;
+  WebLoginView view(true, &listener);
+  EXPECT_EQ(view.window(), nullptr) << "no window before the first show";
+  view.show("First");
+  QWidget* shown = view.window();
   ASSERT_NE(shown, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
   EXPECT_EQ(shown->size(), QSize(320, 500));
   shown->resize(400, 420);
   shown->close();
-  EXPECT_FALSE(window->isVisible()) << "closed by the user";
-  window->show("Second");
-  EXPECT_EQ(web->window(), shown);
-  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(shown->isVisible()) << "closed by the user";
+  view.show("Second");
+  EXPECT_EQ(view.window(), shown);
+  EXPECT_TRUE(shown->isVisible());
   EXPECT_EQ(shown->windowTitle(), "Second");
   EXPECT_EQ(shown->size(), QSize(400, 420));
+  EXPECT_EQ(listener.visibility, (std::vector<bool>{true, false, true}))
+      << "the program hears the window shown, closed, shown again";
 }
 
 TEST(WebLoginWindowExternalTest, TheExternalBrowserGetsTheAddressAndNothingElseHappens) {
@@ -216,6 +246,7 @@ TEST(WebLoginWindowExternalTest, TheExternalBrowserGetsTheAddressAndNothingElseH
   EXPECT_EQ(window->title(), "");
   EXPECT_EQ(window->elementValue("Email"), "");
   EXPECT_TRUE(delegate->events.empty());
+  EXPECT_EQ(static_cast<WebLoginWindow*>(window.get())->processId(), 0) << "no browser process";
 }
 
 TEST(WebCookieConversionTest, OnlyTextPropertiesCrossAndTheyComeBack) {
@@ -224,14 +255,14 @@ TEST(WebCookieConversionTest, OnlyTextPropertiesCrossAndTheyComeBack) {
   cookie.setPath("/music");
   cookie.setSecure(true);
   cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
-  WebCookie const out = WebLoginWindow::webCookie(cookie);
+  WebCookie const out(WebLoginView::cookieProperties(cookie));
   EXPECT_EQ(out.properties(), (std::map<std::string, std::string>{{"Name", "SID"},
                                                                   {"Value", "abc"},
                                                                   {"Domain", ".standin.test"},
                                                                   {"Path", "/music"},
                                                                   {"Secure", "TRUE"}}))
       << "the expiry is a date and stays out";
-  QNetworkCookie const back = WebLoginWindow::networkCookie(out);
+  QNetworkCookie const back = WebLoginView::networkCookie(out.properties());
   EXPECT_EQ(back.name(), "SID");
   EXPECT_EQ(back.value(), "abc");
   EXPECT_EQ(back.domain(), ".standin.test");
@@ -259,6 +290,127 @@ TEST(WebNavigationPolicyTest, LoopbackHttpIsIgnoredAndTheLogKeepsNoQuery) {
     QUrl const url(c.url);
     EXPECT_EQ(decideNavigation(url), c.decision);
     EXPECT_EQ(loggableAddress(url), c.logged);
+  }
+}
+
+TEST(WebMessageTest, FramesComeApartWhicheverWayTheBytesArrive) {
+  QByteArray const first = encodeWebMessage("navigate", {"http://127.0.0.1/?a=1", "use"});
+  QByteArray const second = encodeWebMessage("loaded");
+  QByteArray const third =
+      encodeWebMessage("cookie+", webMessageFields({{"Name", "SID"}, {"Value", "x\ny"}}));
+  QByteArray const stream = first + second + third;
+  for (int piece : {1, 3, 7, int(stream.size())}) {
+    SCOPED_TRACE(piece);
+    WebMessageReader reader;
+    std::vector<WebMessage> read;
+    for (int at = 0; at < stream.size(); at += piece) {
+      reader.append(stream.mid(at, piece));
+      WebMessage message;
+      while (reader.take(&message)) read.push_back(message);
+    }
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0].kind, "navigate");
+    EXPECT_EQ(read[0].fields, (QList<QByteArray>{"http://127.0.0.1/?a=1", "use"}));
+    EXPECT_EQ(read[1].kind, "loaded");
+    EXPECT_TRUE(read[1].fields.isEmpty());
+    EXPECT_EQ(webMessageMap(read[2].fields),
+              (std::map<std::string, std::string>{{"Name", "SID"}, {"Value", "x\ny"}}));
+    EXPECT_FALSE(reader.broken());
+  }
+}
+
+TEST(WebMessageTest, BytesThatAreNoFrameBreakTheStream) {
+  auto bytes = [](std::initializer_list<int> values) {
+    QByteArray out;
+    for (int value : values) out.append(char(value));
+    return out;
+  };
+  struct Case {
+    char const* what;
+    QByteArray stream;
+  };
+  Case const cases[] = {
+      {"a frame larger than any message", bytes({0x7f, 0, 0, 0, 0, 0, 0, 1})},
+      {"a body too short for its count", bytes({0, 0, 0, 4, 0, 0, 0, 2})},
+      {"a part longer than its body", bytes({0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0, 9})},
+      {"no kind", bytes({0, 0, 0, 4, 0, 0, 0, 0})},
+      {"text from another program", QByteArray("Hello from the engine\n")},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    WebMessageReader reader;
+    reader.append(c.stream + encodeWebMessage("loaded"));
+    WebMessage message;
+    EXPECT_FALSE(reader.take(&message));
+    EXPECT_TRUE(reader.broken());
+  }
+}
+
+bool processGone(qint64 pid) { return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
+
+// A browser process that never answers and ignores being asked to quit.
+std::string writeDeafHelper(ScratchFolder const& folder) {
+  std::string const path = folder.path("deaf-web-login");
+  std::ofstream(path) << "#!/bin/sh\ntrap '' TERM INT HUP\nexec sleep 60\n";
+  ::chmod(path.c_str(), 0755);
+  return path;
+}
+
+// Whatever happens to the browser's process, a load ends (a sign-in
+// waiting for it never hangs) and nothing is left running once the window
+// goes.
+TEST(WebLoginWindowFailureTest, TheBrowserProcessFailingEndsTheLoadAndLeavesNothingRunning) {
+  ScratchFolder folder;
+  Standin::Server server;
+  Standin::MusicService service(server, loopbackConfig());
+  enum Fault { Missing, KilledMidLoad, DeafAtQuit };
+  struct Case {
+    char const* what;
+    Fault fault;
+    char const* failure;  // the start of the message; none when no load ends
+  };
+  Case const cases[] = {
+      {"the program is missing", Missing, "failed: The sign-in window could not be started"},
+      {"the process is killed while loading", KilledMidLoad,
+       "failed: The sign-in window stopped unexpectedly."},
+      {"the process does not answer and ignores quit", DeafAtQuit, nullptr},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    QString const program =
+        c.fault == Missing ? QString::fromStdString(folder.path("no-such-web-login"))
+        : c.fault == DeafAtQuit ? QString::fromStdString(writeDeafHelper(folder))
+                                : WebHelperProcess::defaultProgram();
+    auto delegate = boost::make_shared<RecordingDelegate>(true, false);
+    boost::shared_ptr<IWebWindow> window = WebLoginWindow::create(delegate, program);
+    qint64 const pid = static_cast<WebLoginWindow*>(window.get())->processId();
+    window->setCookie(WebCookie({{"Name", "SID"}, {"Value", "v"}, {"Domain", "127.0.0.1"}}));
+    window->loadUrl(server.url("/"));
+    if (c.fault == KilledMidLoad) {
+      ASSERT_GT(pid, 0);
+      ::kill(pid_t(pid), SIGKILL);
+    }
+    if (c.failure) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate->failures().empty(); }, 20000));
+      EXPECT_EQ(delegate->failures().front().rfind(c.failure, 0), 0u)
+          << delegate->failures().front();
+      EXPECT_EQ(delegate->count("loaded"), 0);
+      EXPECT_FALSE(window->isVisible());
+      EXPECT_EQ(window->cookies().size(), 1u) << "the mirror still answers";
+      // A later attempt in the same window ends too.
+      window->loadUrl(server.url("/"));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->failures().size() == 2; }, 5000));
+    } else {
+      QTest::qWait(300);
+      EXPECT_TRUE(delegate->events.empty());
+      ASSERT_GT(pid, 0);
+      EXPECT_FALSE(processGone(pid)) << "running until the window goes";
+    }
+    std::size_t const eventsBefore = delegate->events.size();
+    window.reset();
+    if (pid > 0) EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid); }, 6000));
+    QTest::qWait(50);
+    EXPECT_EQ(delegate->events.size(), eventsBefore) << "nothing after the window went";
   }
 }
 

@@ -3,8 +3,8 @@
 // queries, so only the scheme, host and path are logged.
 //
 // Thread safety: pure functions.
-#ifndef TULK_APP_SHELL_WEB_NAVIGATION_POLICY_H_
-#define TULK_APP_SHELL_WEB_NAVIGATION_POLICY_H_
+#ifndef TULK_APP_WEBLOGIN_WEB_NAVIGATION_POLICY_H_
+#define TULK_APP_WEBLOGIN_WEB_NAVIGATION_POLICY_H_
 
 #include <string>
 
@@ -26,4 +26,4 @@ std::string loggableAddress(QUrl const& url);
 
 }  // namespace Tulk
 
-#endif  // TULK_APP_SHELL_WEB_NAVIGATION_POLICY_H_
+#endif  // TULK_APP_WEBLOGIN_WEB_NAVIGATION_POLICY_H_

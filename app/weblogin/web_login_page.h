@@ -2,8 +2,8 @@
 // function before the engine follows it.
 //
 // Thread safety: GUI thread only.
-#ifndef TULK_APP_SHELL_WEB_LOGIN_PAGE_H_
-#define TULK_APP_SHELL_WEB_LOGIN_PAGE_H_
+#ifndef TULK_APP_WEBLOGIN_WEB_LOGIN_PAGE_H_
+#define TULK_APP_WEBLOGIN_WEB_LOGIN_PAGE_H_
 
 #include <functional>
 
@@ -34,4 +34,4 @@ class WebLoginPage : public QWebEnginePage {
 
 }  // namespace Tulk
 
-#endif  // TULK_APP_SHELL_WEB_LOGIN_PAGE_H_
+#endif  // TULK_APP_WEBLOGIN_WEB_LOGIN_PAGE_H_

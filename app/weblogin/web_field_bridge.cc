@@ -1,4 +1,4 @@
-#include "app/shell/web_field_bridge.h"
+#include "app/weblogin/web_field_bridge.h"
 
 #include <QFile>
 #include <QWebChannel>

@@ -1,4 +1,4 @@
-#include "app/shell/web_navigation_policy.h"
+#include "app/weblogin/web_navigation_policy.h"
 
 #include <QUrl>
 

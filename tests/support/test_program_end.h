@@ -1,0 +1,19 @@
+// How a test program ends, as the program itself does: the core's
+// process-wide objects (executors, the value lock, the player's background
+// work) are not stopped in order, so a test program that returned from main
+// would run their static destructors while pool threads may still use them.
+#ifndef TULK_TESTS_SUPPORT_TEST_PROGRAM_END_H_
+#define TULK_TESTS_SUPPORT_TEST_PROGRAM_END_H_
+
+namespace Tulk {
+
+// Runs the leak check of an AddressSanitizer build (its report and exit code
+// as at a normal exit), flushes the standard streams and ends the process
+// with `status` without running static destructors. Under ThreadSanitizer the
+// process ends normally instead, so that races reported during the run still
+// give the failing exit code ThreadSanitizer sets at exit.
+[[noreturn]] void endTestProgram(int status);
+
+}  // namespace Tulk
+
+#endif  // TULK_TESTS_SUPPORT_TEST_PROGRAM_END_H_
