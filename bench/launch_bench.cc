@@ -18,10 +18,16 @@
 // anonymous part (rss_anon_mb: heaps, the program's own data) and its part
 // mapped from files (rss_file_mb: libraries' code and read-only data, shared
 // with other processes that map them), peak_rss_mb, goal_rss_mb 150;
-// met_added, met_window, met_rss (1 met, 0 not).
+// the sign-in browser (tulk-web-login, which quits once the sign-in is
+// over): helper_alive (processes still running at the settled measure),
+// helper_settled_mb (their resident memory then, with the web engine's
+// own processes), helper_peak_mb (the largest peak of one that had ended),
+// helper_at_window_mb (their memory when the window showed); met_added,
+// met_window, met_rss (rss_mb plus helper_settled_mb; 1 met, 0 not).
 //
 //   scripts/with-test-services.sh build/release/bench/launch_bench
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,10 +36,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <json/value.h>
@@ -87,9 +95,53 @@ double residentMegabytes(char const* field) {
   return 0;
 }
 
-// The launched program: reports "shown <songs> <peak MB>" once the main
-// window is exposed with every stored song in its table, then "settled
-// <resident MB> <peak MB> <anonymous MB> <file-backed MB>" 3 s later, and
+// The resident megabytes of every process this one started, and theirs in
+// turn (the sign-in browser and the web engine's own processes).
+double descendantsMegabytes() {
+  std::map<int, std::vector<int>> children;
+  boost::system::error_code error;
+  for (boost::filesystem::directory_iterator it("/proc", error), end; !error && it != end;
+       it.increment(error)) {
+    std::string const name = it->path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(it->path().string() + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (name) state ppid ...": the name may hold spaces.
+    std::string::size_type const close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2)
+      children[parent].push_back(std::atoi(name.c_str()));
+  }
+  double total = 0;
+  std::vector<int> open = children[getpid()];
+  while (!open.empty()) {
+    int const pid = open.back();
+    open.pop_back();
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.compare(0, 6, "VmRSS:") == 0) total += std::atof(line.c_str() + 6) / 1024.0;
+    for (int child : children[pid]) open.push_back(child);
+  }
+  return total;
+}
+
+// The largest peak of the processes this one started that have ended
+// (the sign-in browser, once it has quit), in megabytes.
+double endedChildrenPeakMegabytes() {
+  struct rusage usage;
+  if (getrusage(RUSAGE_CHILDREN, &usage) != 0) return 0;
+  return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The launched program: reports "shown <songs> <peak MB> <helpers MB>" once
+// the main window is exposed with every stored song in its table (helpers:
+// the resident memory of its child processes then), then "settled
+// <resident MB> <peak MB> <anonymous MB> <file-backed MB> <sign-in
+// browsers still running> <their peak MB> <helpers MB>" 3 s later, and
 // ends.
 void windowChild(int& argc, char** argv) {
   // The sign-in browser as built beside the program.
@@ -106,12 +158,15 @@ void windowChild(int& argc, char** argv) {
       int const rows = table->model()->rowCount();
       if (rows < int(kSongs)) return;
       poll->stop();
-      std::printf("shown %d %.1f\n", rows, residentMegabytes("VmHWM:"));
+      std::printf("shown %d %.1f %.1f\n", rows, residentMegabytes("VmHWM:"),
+                  descendantsMegabytes());
       std::fflush(stdout);
       QTimer::singleShot(3000, [] {
-        std::printf("settled %.1f %.1f %.1f %.1f\n", residentMegabytes("VmRSS:"),
+        std::printf("settled %.1f %.1f %.1f %.1f %d %.1f %.1f\n", residentMegabytes("VmRSS:"),
                     residentMegabytes("VmHWM:"), residentMegabytes("RssAnon:"),
-                    residentMegabytes("RssFile:") + residentMegabytes("RssShmem:"));
+                    residentMegabytes("RssFile:") + residentMegabytes("RssShmem:"),
+                    Tulk::WebHelperProcess::running(), endedChildrenPeakMegabytes(),
+                    descendantsMegabytes());
         std::fflush(stdout);
         std::_Exit(0);
       });
@@ -128,6 +183,13 @@ struct ChildRun {
   double settledPeak = 0;
   double settledAnonymous = 0;
   double settledFileBacked = 0;
+  // The launched program's sign-in browser: its processes' resident
+  // memory when the window showed and when settled, how many were still
+  // running then, and the peak of those that had ended.
+  double shownHelpers = 0;
+  double settledHelpers = 0;
+  int helpersRunning = 0;
+  double helperPeak = 0;
 };
 
 // Starts a program with one argument and reads its report; a child that
@@ -140,13 +202,15 @@ ChildRun runChild(std::string const& program, std::string const& argument,
       [&](char const* line, double seconds) {
         if (std::strncmp(line, "shown ", 6) == 0) {
           run.seconds = seconds;
-          std::sscanf(line + 6, "%zu %lf", &run.count, &run.shownPeak);
+          std::sscanf(line + 6, "%zu %lf %lf", &run.count, &run.shownPeak, &run.shownHelpers);
           run.settledPeak = run.shownPeak;
         } else if (std::strncmp(line, "settled ", 8) == 0) {
           // The core's child reports its peak only; the window's all four.
           double first = 0, second = 0;
-          int const read = std::sscanf(line + 8, "%lf %lf %lf %lf", &first, &second,
-                                       &run.settledAnonymous, &run.settledFileBacked);
+          int const read = std::sscanf(line + 8, "%lf %lf %lf %lf %d %lf %lf", &first, &second,
+                                       &run.settledAnonymous, &run.settledFileBacked,
+                                       &run.helpersRunning, &run.helperPeak,
+                                       &run.settledHelpers);
           run.settledResident = first;
           run.settledPeak = read >= 2 ? second : first;
         } else if (std::strstr(line, "loginstate") || std::strstr(line, "error")) {
@@ -229,7 +293,8 @@ void BM_LaunchToWindow(benchmark::State& state) {
   std::string const restartBench =
       (boost::filesystem::path(self).parent_path() / "restart_bench").string();
   double window = 0, core = 0, resident = 0, anonymous = 0, fileBacked = 0, peak = 0, corePeak = 0;
-  int coreShown = 0;
+  double helpersShown = 0, helpersSettled = 0, helperPeak = 0;
+  int coreShown = 0, helpersRunning = 0;
   for (auto _ : state) {
     ChildRun const ours = runChild(self, "--window-child");
     if (ours.count < kSongs) state.SkipWithError("the window did not show the library");
@@ -247,6 +312,10 @@ void BM_LaunchToWindow(benchmark::State& state) {
       fileBacked = ours.settledFileBacked;
     }
     peak = std::max(peak, ours.settledPeak);
+    helpersShown = std::max(helpersShown, ours.shownHelpers);
+    helpersSettled = std::max(helpersSettled, ours.settledHelpers);
+    helperPeak = std::max(helperPeak, ours.helperPeak);
+    helpersRunning = std::max(helpersRunning, ours.helpersRunning);
     corePeak = std::max(corePeak, base.settledPeak);
     state.SetIterationTime(ours.seconds);
   }
@@ -268,7 +337,15 @@ void BM_LaunchToWindow(benchmark::State& state) {
   state.counters["peak_rss_mb"] = peak;
   state.counters["core_peak_rss_mb"] = corePeak;
   state.counters["goal_rss_mb"] = kGoalMegabytes;
-  state.counters["met_rss"] = resident < kGoalMegabytes ? 1 : 0;
+  // The sign-in browser's processes: how many still ran when the memory
+  // was measured, what they held then (counted in the goal: they are the
+  // program's too), the largest peak of one that had ended, and what they
+  // held when the window showed.
+  state.counters["helper_alive"] = helpersRunning;
+  state.counters["helper_settled_mb"] = helpersSettled;
+  state.counters["helper_peak_mb"] = helperPeak;
+  state.counters["helper_at_window_mb"] = helpersShown;
+  state.counters["met_rss"] = resident + helpersSettled < kGoalMegabytes ? 1 : 0;
   Tulk::SecretServiceKeychain().forget(Tulk::kBenchCookieService);
   Tulk::setGoogleMusicSettingsSource(Tulk::GoogleMusicSettingsSource());
   boost::filesystem::remove_all(folder);

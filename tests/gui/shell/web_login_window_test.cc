@@ -414,5 +414,30 @@ TEST(WebLoginWindowFailureTest, TheBrowserProcessFailingEndsTheLoadAndLeavesNoth
   }
 }
 
+// The browser started with the program goes to the first sign-in window
+// that wants private cookies; any later window starts its own.
+TEST(WebLoginWindowWarmTest, TheFirstSignInTakesTheProcessStartedEarly) {
+  // Windows of earlier tests may still be closing.
+  ASSERT_TRUE(QTest::qWaitFor([] { return WebHelperProcess::running() == 0; }, 6000));
+  WebHelperProcess::prestart();
+  WebHelperProcess::prestart();
+  EXPECT_EQ(WebHelperProcess::running(), 1) << "one process waits";
+  auto lastFm = boost::make_shared<RecordingDelegate>(false, true);
+  boost::shared_ptr<IWebWindow> external = WebLoginWindow::create(lastFm);
+  EXPECT_EQ(WebHelperProcess::running(), 1) << "the external browser needs none";
+  auto first = boost::make_shared<RecordingDelegate>(true, false);
+  boost::shared_ptr<IWebWindow> taking = WebLoginWindow::create(first);
+  EXPECT_EQ(WebHelperProcess::running(), 1) << "the waiting process was taken";
+  auto second = boost::make_shared<RecordingDelegate>(true, false);
+  boost::shared_ptr<IWebWindow> renewal = WebLoginWindow::create(second);
+  EXPECT_EQ(WebHelperProcess::running(), 2);
+  EXPECT_NE(static_cast<WebLoginWindow*>(taking.get())->processId(),
+            static_cast<WebLoginWindow*>(renewal.get())->processId());
+  taking.reset();
+  renewal.reset();
+  EXPECT_TRUE(QTest::qWaitFor([] { return WebHelperProcess::running() == 0; }, 6000))
+      << "both quit when their windows go";
+}
+
 }  // namespace
 }  // namespace Tulk
