@@ -25,21 +25,53 @@ const int kFeedStep = 256;
 // is free, so that the render thread posts a task every few pulls, not at
 // every one, and each pass decodes a large step ahead.
 const int kRefillDivisor = 4;
-// How long a pass that filled the ring waits for the consumer to make room
-// before it ends: about what handing the decoding to a new task costs on a
-// busy machine. A consumer pulling faster than real time (or one that
-// waited for the ring to fill) takes from it well within this; an audio
-// callback at its own pace mostly does not, and the pass ends as before.
-const std::chrono::microseconds kRoomWait(250);
+// A pass that filled the ring first looks for room this long: a consumer
+// pulling faster than real time (or one that waited for the ring to fill)
+// takes from it within microseconds.
+const std::chrono::microseconds kRoomSpin(50);
+// Then it sleeps until a pull has made room, for at most this long, before
+// it ends. An audio callback at its own pace frees a refill step only every
+// quarter of the ring: the pass ends, and the pull that frees the step
+// posts the next one.
+const std::chrono::microseconds kRoomSleep(2000);
 // Decode errors in a row with no output that a drain tolerates (the
 // decoder's new-format notice is one) before it gives the song up.
 const int kDrainErrorLimit = 8;
 // An ID3v1 tag closes a stream with this many bytes.
 const long long kId3v1Bytes = 128;
 
-void addSeconds(std::atomic<float>* time, float seconds) {
-  float current = time->load(std::memory_order_relaxed);
-  while (!time->compare_exchange_weak(current, current + seconds, std::memory_order_acq_rel)) {
+// The time word: the number of the seek that set the time last (high
+// half) and the seconds' float bits (low half).
+uint32_t seekNumberOf(uint64_t word) { return static_cast<uint32_t>(word >> 32); }
+
+uint64_t timeWord(uint32_t seekNumber, float seconds) {
+  uint32_t bits;
+  std::memcpy(&bits, &seconds, sizeof bits);
+  return (static_cast<uint64_t>(seekNumber) << 32) | bits;
+}
+
+float secondsOf(uint64_t word) {
+  uint32_t const bits = static_cast<uint32_t>(word);
+  float seconds;
+  std::memcpy(&seconds, &bits, sizeof seconds);
+  return seconds;
+}
+
+// Adds seconds to the time unless a seek has set it since the caller read
+// seekNumber: sound taken before a seek must not move the seek's time on.
+void addSeconds(std::atomic<uint64_t>* time, uint32_t seekNumber, float seconds) {
+  uint64_t word = time->load(std::memory_order_acquire);
+  while (seekNumberOf(word) == seekNumber &&
+         !time->compare_exchange_weak(word, timeWord(seekNumber, secondsOf(word) + seconds),
+                                      std::memory_order_acq_rel)) {
+  }
+}
+
+// Sets the time for a new seek.
+void setSeconds(std::atomic<uint64_t>* time, float seconds) {
+  uint64_t word = time->load(std::memory_order_acquire);
+  while (!time->compare_exchange_weak(word, timeWord(seekNumberOf(word) + 1, seconds),
+                                      std::memory_order_acq_rel)) {
   }
 }
 
@@ -81,7 +113,7 @@ PlaybackItem::PlaybackItem(boost::shared_ptr<IPlaybackData> const& data)
       _processQueued(false),
       _waitingFor(-1),
       _seeksPending(0),
-      _currentTime(0.0f) {
+      _currentTime(timeWord(0, 0.0f)) {
   sampleRingBufferInit(&_buffer, bufferSize());
 }
 
@@ -99,6 +131,8 @@ void PlaybackItem::setDelegate(boost::shared_ptr<PlaybackItemDelegate> const& de
 bool PlaybackItem::isDownloadFinished() const { return !_data || _data->isFinished(); }
 
 void PlaybackItem::postProcessData() {
+  // A pass asleep on the full ring goes on decoding.
+  if (_roomSignal.signal()) return;
   // One queued pass sees everything that happened before it starts. A
   // pull that finds one queued only reads the flag: the render thread polls
   // fast while it waits for the ring to fill.
@@ -212,15 +246,27 @@ void PlaybackItem::decodePass() {
 }
 
 bool PlaybackItem::waitForRoom() {
-  auto const deadline = std::chrono::steady_clock::now() + kRoomWait;
-  for (;;) {
+  auto const spinEnd = std::chrono::steady_clock::now() + kRoomSpin;
+  do {
     // A seek queued behind this pass would drop what it decodes.
     if (_seeksPending.load(std::memory_order_acquire) > 0) return false;
     std::this_thread::yield();
     _region = sampleRingBufferWriteRegion(&_buffer);
     if (_region.data) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+  } while (std::chrono::steady_clock::now() < spinEnd);
+
+  // A pull that makes room, or a seek, signals after its change: armed
+  // first, the check below or the signal sees it.
+  _roomSignal.arm();
+  _region = sampleRingBufferWriteRegion(&_buffer);
+  if (_region.data || _seeksPending.load(std::memory_order_acquire) > 0) {
+    _roomSignal.disarm();
+  } else {
+    _roomSignal.sleep(kRoomSleep);
   }
+  if (_seeksPending.load(std::memory_order_acquire) > 0) return false;
+  _region = sampleRingBufferWriteRegion(&_buffer);
+  return _region.data != nullptr;
 }
 
 void PlaybackItem::commitPcm(int count) {
@@ -280,6 +326,8 @@ void PlaybackItem::feedSpan(char const* bytes, int count) {
 int PlaybackItem::getUncompressedDataInto(char* out, int size) {
   if (!_data || !out || size <= 0) return 0;
 
+  // Read before the drop below: a seek's time is set after its mark.
+  uint32_t const seekNumber = seekNumberOf(_currentTime.load(std::memory_order_acquire));
   int64_t const discardUpTo = _discardUpTo.load(std::memory_order_acquire);
   if (discardUpTo != _pull.discardSeen) {
     // A seek came: what was decoded before it is never heard.
@@ -316,9 +364,12 @@ int PlaybackItem::getUncompressedDataInto(char* out, int size) {
     if (_discardUpTo.load(std::memory_order_acquire) != _pull.discardSeen) break;
     int n = span.length;
     std::memcpy(out + copied, span.data, static_cast<size_t>(n));
+    // A seek applied during the copy: the span is old sound, which the
+    // next pull drops with the rest.
+    if (_discardUpTo.load(std::memory_order_acquire) != _pull.discardSeen) break;
     sampleRingBufferCommitRead(&_buffer, n);
     _pull.consumed += n;
-    addSeconds(&_currentTime, static_cast<float>(n) / static_cast<float>(kBytesPerSecond));
+    addSeconds(&_currentTime, seekNumber, static_cast<float>(n) / static_cast<float>(kBytesPerSecond));
     copied += n;
   }
   int const refillStep = std::max(_buffer._capacity / kRefillDivisor, kBytesPerFrame);
@@ -332,6 +383,8 @@ void PlaybackItem::setCurrentTime(float seconds, float ratio) {
   // Until the seek has run, a finished item must not look finished: the
   // render thread would end the song it is about to replay.
   _seeksPending.fetch_add(1, std::memory_order_acq_rel);
+  // A pass asleep on the full ring ends, so the seek runs at once.
+  _roomSignal.signal();
   _executor.addTask([self, seconds, ratio] {
     self->seekTo(seconds, ratio);
     self->_seeksPending.fetch_sub(1, std::memory_order_acq_rel);
@@ -411,7 +464,10 @@ void PlaybackItem::placeLanding() {
   // After the seek's own setting of the time, which was posted before.
   boost::shared_ptr<PlaybackItem> self = shared_from_this();
   Base::MainExecutor::instance().addTask(
-      [self, correction] { addSeconds(&self->_currentTime, correction); });
+      [self, correction] {
+        addSeconds(&self->_currentTime, seekNumberOf(self->_currentTime.load(std::memory_order_acquire)),
+                   correction);
+      });
 }
 
 void PlaybackItem::seekTo(float seconds, float ratio) {
@@ -436,7 +492,7 @@ void PlaybackItem::seekTo(float seconds, float ratio) {
   postProcessData();
   boost::shared_ptr<PlaybackItem> self = shared_from_this();
   Base::MainExecutor::instance().addTask(
-      [self, seconds] { self->_currentTime.store(seconds, std::memory_order_release); });
+      [self, seconds] { setSeconds(&self->_currentTime, seconds); });
 }
 
 }  // namespace Tulk

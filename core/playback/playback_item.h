@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
@@ -28,6 +29,7 @@
 #include "core/playback/i_playback_data.h"
 #include "core/playback/mp3_frame_scanner.h"
 #include "core/playback/playback_item_delegate.h"
+#include "core/playback/room_signal.h"
 #include "core/playback/sample_ring_buffer.h"
 
 namespace Tulk {
@@ -58,7 +60,12 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   // sound up to a few hundred milliseconds from its target; once the frames
   // around the landing are known (at once for a constant bitrate, else when
   // the download has reached the end) the time moves onto the sound.
-  float currentTime() const { return _currentTime.load(std::memory_order_acquire); }
+  float currentTime() const {
+    uint32_t const bits = static_cast<uint32_t>(_currentTime.load(std::memory_order_acquire));
+    float seconds;
+    std::memcpy(&seconds, &bits, sizeof seconds);
+    return seconds;
+  }
   // Moves to seconds (ratio: the same position as a fraction of the song,
   // used when the decoder cannot place the seconds). Applied on the item's
   // executor; currentTime follows through the main executor.
@@ -82,8 +89,9 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   // Adds count bytes written at the ring's write region to its PCM.
   void commitPcm(int count);
   // With the ring full, gives a consumer that is pulling a short while to
-  // make room, so that the pass decodes on instead of handing the rest to
-  // a new task; false when no room came (or a seek waits).
+  // make room (looking, then asleep until a pull signals), so that the
+  // pass decodes on instead of handing the rest to a new task; false when
+  // no room came (or a seek waits).
   bool waitForRoom();
   void postProcessData();
   void seekTo(float seconds, float ratio);
@@ -126,10 +134,15 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   // every pass would otherwise add another waiter.
   std::atomic<int64_t> _waitingFor;
   std::atomic<int> _seeksPending;
+  // A pass asleep on the full ring; pulls and seeks wake it.
+  alignas(64) RoomSignal _roomSignal;
 
   // What the render thread writes at every pull, on cache lines of its own
   // so that its polling and the decoding do not slow each other down.
-  alignas(64) std::atomic<float> _currentTime;
+  // _currentTime holds the seconds (low half, float bits) and how many
+  // seeks have set them (high half): a pull adds its sound only while no
+  // seek has set the time since the pull began.
+  alignas(64) std::atomic<uint64_t> _currentTime;
   struct alignas(64) PullState {
     bool buffering = true;
     int64_t consumed = 0;     // bytes ever taken
