@@ -31,6 +31,7 @@
 #include "app/shell/dbus_session_events.h"
 #include "app/shell/launch_announcements.h"
 #include "app/shell/launch_counter.h"
+#include "app/shell/launch_memory_release.h"
 #include "app/shell/main_window.h"
 #include "app/shell/scaled_document_view.h"
 #include "app/shell/settings_observer.h"
@@ -50,6 +51,8 @@
 #include "core/linux/settings_file_preferences.h"
 #include "core/model/session_manager.h"
 #include "core/model/i_player.h"
+#include "core/model/i_playlist.h"
+#include "core/model/song_array.h"
 #include "core/playback/playback_controller.h"
 
 namespace Tulk {
@@ -255,6 +258,11 @@ void AppDelegate::applicationDidFinishLaunching() {
           if (self) self->updateProgress();
         },
         Base::defaultExecutor());
+    // The launch's freed memory goes back once the library has been shown
+    // and nothing has changed for a second.
+    boost::shared_ptr<IPlaylist> const library = sessions->libraryPlaylist();
+    _memoryRelease = new LaunchMemoryRelease(library ? library->songArray() : nullptr, 1000,
+                                             LaunchMemoryRelease::allocatorRelease(), this);
   }
 
   // Old account files, only inside the program's own data folder.

@@ -32,6 +32,7 @@ class EqualiserWindow;
 class LastFmController;
 class PlaybackBridge;
 class LaunchAnnouncements;
+class LaunchMemoryRelease;
 class MainWindow;
 class PreferencesWindow;
 class SessionEvents;
@@ -128,6 +129,7 @@ class AppDelegate : public QObject {
   boost::shared_ptr<Base::SignalConnectionTokenBase> _playedSongConnection;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _googleStateConnection;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _refreshingConnection;
+  LaunchMemoryRelease* _memoryRelease = nullptr;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _messageConnection;
 };
 

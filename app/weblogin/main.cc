@@ -39,6 +39,12 @@ int main(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--shared-cookies") == 0) privateCookies = false;
 
+  // A sign-in page needs no accelerated drawing: drawn in software, the
+  // engine starts without an OpenGL context, which on X would load the GL
+  // driver (and its compiler) and cost a good part of the start. The user's
+  // own choice, when made, stands.
+  if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+  if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
   // The engine shares its drawing contexts with the widgets; this must be
   // said before the application exists.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

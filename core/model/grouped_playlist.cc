@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "core/contracts/i_app.h"
@@ -21,23 +22,6 @@ std::string groupedId(std::vector<std::string> const& keys) {
   std::string id = "GROUPED";
   for (std::string const& key : keys) id += ":" + key;
   return id;
-}
-
-// Folds every grouping's albums and session into into, as folding them one
-// by one would, but pairwise: each fold sorts the whole album list, so one
-// by one is quadratic in the albums of a genre or artist.
-void foldAlbums(SongGrouping& into, std::vector<SongGrouping>& groupings) {
-  while (groupings.size() > 1) {
-    std::vector<SongGrouping> folded;
-    folded.reserve(groupings.size() / 2 + 1);
-    for (std::size_t i = 0; i + 1 < groupings.size(); i += 2) {
-      groupings[i].addAlbumInfos(groupings[i + 1]);
-      folded.push_back(std::move(groupings[i]));
-    }
-    if (groupings.size() % 2 != 0) folded.push_back(std::move(groupings.back()));
-    groupings.swap(folded);
-  }
-  if (!groupings.empty()) into.addAlbumInfos(groupings.front());
 }
 
 }  // namespace
@@ -133,65 +117,105 @@ void GroupedPlaylist::runRecalculation(std::int32_t generation,
 std::vector<SongGrouping> GroupedPlaylist::computeGroupings(
     std::vector<SongEntry> const& entries, std::vector<std::string> const& keys,
     SongPredicate const& filter) {
-  std::vector<SongGrouping> raw;
-  if (keys.empty()) return raw;
+  std::vector<SongGrouping> result;
+  if (keys.empty()) return result;
   bool const twoKeys = keys.size() > 1;
   std::string const& key1 = keys[0];
   std::string const key2 = twoKeys ? keys[1] : std::string();
-  raw.reserve(entries.size());
-  for (SongEntry const& entry : entries) {
-    boost::shared_ptr<ISong> const& song = entry.song();
+
+  // The songs gathered by grouping id, each id once; per song only its
+  // position is kept (a grouping per song would cost several hundred bytes
+  // each, tens of megabytes for a large library). Within an id the songs
+  // stay in the list's order.
+  std::uint32_t const kNone = UINT32_MAX;
+  struct Chain {
+    std::uint32_t first;
+    std::uint32_t last;
+  };
+  std::vector<std::uint32_t> nextInChain(entries.size(), kNone);
+  std::unordered_map<std::string, Chain> chains;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    boost::shared_ptr<ISong> const& song = entries[i].song();
     if (!song || !filter(*song)) continue;
     std::string const value1 = song->stringForKey(key1);
     if (value1.empty()) continue;
     std::string const value2 = twoKeys ? song->stringForKey(key2) : std::string();
-    raw.push_back(SongGrouping(
-        song->session(), value1, value2, key1, value1, !twoKeys,
-        AlbumInfo(song->stringForKey("artist"), song->stringForKey("album"),
-                  song->stringForKey("albumArtUrl"))));
-  }
-  std::sort(raw.begin(), raw.end(), [](SongGrouping const& a, SongGrouping const& b) {
-    return a.id() < b.id();
-  });
-
-  std::vector<SongGrouping> result;
-  result.reserve(raw.size() / 3);
-  std::size_t next = 0;
-  while (next < raw.size()) {
-    SongGrouping current = raw[next++];
-    std::string const currentTitle = twoKeys ? Base::lowercase(current.title()) : std::string();
-    // One key: the groupings that bring a new album or another session.
-    // Others would change nothing when folded in.
-    std::set<AlbumInfo> albums(current.albumInfos().begin(), current.albumInfos().end());
-    boost::shared_ptr<ISession> const ours = current.originatingSession();
-    bool sessionDiffers = false;
-    std::vector<SongGrouping> toFold;
-    while (next < raw.size()) {
-      SongGrouping const& candidate = raw[next];
-      bool const belongs =
-          candidate.id() == current.id() ||
-          (twoKeys && Base::lowercase(candidate.title()) == currentTitle);
-      if (!belongs) break;
-      if (twoKeys) {
-        // Songs of one album title by several artists: one album.
-        if (candidate.subtitle() != current.subtitle() &&
-            current.subtitle() != "Various Artists") {
-          current.setSubtitle("Various Artists");
-        }
-      } else {
-        bool changes = false;
-        if (ours && !sessionDiffers && candidate.originatingSession() != ours) {
-          sessionDiffers = changes = true;
-        }
-        for (AlbumInfo const& album : candidate.albumInfos()) {
-          if (albums.insert(album).second) changes = true;
-        }
-        if (changes) toFold.push_back(candidate);
-      }
-      ++next;
+    std::uint32_t const position = static_cast<std::uint32_t>(i);
+    auto const inserted =
+        chains.emplace(SongGrouping::idFor(value1, value2), Chain{position, position});
+    if (!inserted.second) {
+      Chain& chain = inserted.first->second;
+      nextInChain[chain.last] = position;
+      chain.last = position;
     }
-    foldAlbums(current, toFold);
-    result.push_back(current);
+  }
+  typedef std::pair<std::string const, Chain> IdAndChain;
+  std::vector<IdAndChain const*> byId;
+  byId.reserve(chains.size());
+  for (IdAndChain const& pair : chains) byId.push_back(&pair);
+  std::sort(byId.begin(), byId.end(), [](IdAndChain const* a, IdAndChain const* b) {
+    return a->first < b->first;
+  });
+  auto const albumOf = [](ISong const& song) {
+    return AlbumInfo(song.stringForKey("artist"), song.stringForKey("album"),
+                     song.stringForKey("albumArtUrl"));
+  };
+
+  if (!twoKeys) {
+    // One grouping per id with every album of its songs; its session when
+    // all its songs share one.
+    result.reserve(byId.size());
+    for (IdAndChain const* pair : byId) {
+      ISong const& first = *entries[pair->second.first].song();
+      std::string const title = first.stringForKey(key1);
+      boost::shared_ptr<ISession> const ours = first.session();
+      bool oneSession = static_cast<bool>(ours);
+      std::set<AlbumInfo> albums;
+      for (std::uint32_t i = pair->second.first; i != kNone; i = nextInChain[i]) {
+        ISong const& song = *entries[i].song();
+        albums.insert(albumOf(song));
+        if (oneSession && song.session() != ours) oneSession = false;
+      }
+      result.push_back(SongGrouping(oneSession ? ours : boost::shared_ptr<ISession>(), title,
+                                    std::string(), key1, title, true,
+                                    std::vector<AlbumInfo>(albums.begin(), albums.end())));
+    }
+  } else {
+    // An album is the run of songs, in id order, that share its first
+    // song's id or its title but for case; songs of one album title by
+    // several artists make one album by "Various Artists", whose id then
+    // is the one the rest of the run may share.
+    std::string const various = "Various Artists";
+    std::size_t chainIndex = 0;
+    std::uint32_t position = byId.empty() ? kNone : byId[0]->second.first;
+    auto const advance = [&] {
+      position = nextInChain[position];
+      if (position == kNone && ++chainIndex < byId.size())
+        position = byId[chainIndex]->second.first;
+    };
+    while (position != kNone) {
+      ISong const& first = *entries[position].song();
+      std::string const title = first.stringForKey(key1);
+      std::string const lowerTitle = Base::lowercase(title);
+      std::string subtitle = first.stringForKey(key2);
+      std::string currentId = byId[chainIndex]->first;
+      AlbumInfo album = albumOf(first);
+      boost::shared_ptr<ISession> const session = first.session();
+      advance();
+      while (position != kNone) {
+        ISong const& candidate = *entries[position].song();
+        bool const belongs = byId[chainIndex]->first == currentId ||
+                             Base::lowercase(candidate.stringForKey(key1)) == lowerTitle;
+        if (!belongs) break;
+        if (subtitle != various && candidate.stringForKey(key2) != subtitle) {
+          subtitle = various;
+          currentId = SongGrouping::idFor(title, subtitle);
+        }
+        advance();
+      }
+      result.push_back(SongGrouping(session, title, subtitle, key1, title, false,
+                                    std::move(album)));
+    }
   }
   std::sort(result.begin(), result.end(),
             [](SongGrouping const& a, SongGrouping const& b) {

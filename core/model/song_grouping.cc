@@ -33,14 +33,26 @@ SongGrouping::SongGrouping(boost::weak_ptr<ISession> session, std::string title,
                            std::string subtitle, std::string firstField,
                            std::string firstValue, bool multiImage,
                            AlbumInfo album)
+    : SongGrouping(std::move(session), std::move(title), std::move(subtitle),
+                   std::move(firstField), std::move(firstValue), multiImage,
+                   std::vector<AlbumInfo>(1, std::move(album))) {}
+
+SongGrouping::SongGrouping(boost::weak_ptr<ISession> session, std::string title,
+                           std::string subtitle, std::string firstField,
+                           std::string firstValue, bool multiImage,
+                           std::vector<AlbumInfo> albums)
     : _originatingSession(std::move(session)),
       _subtitle(std::move(subtitle)),
       _title(std::move(title)),
       _firstField(std::move(firstField)),
       _firstValue(std::move(firstValue)),
       _multiImage(multiImage),
-      _albumInfos(1, std::move(album)) {
+      _albumInfos(std::move(albums)) {
   updateKeys();
+}
+
+std::string SongGrouping::idFor(std::string const& title, std::string const& subtitle) {
+  return joinedKey(normalised(title), normalised(subtitle));
 }
 
 void SongGrouping::swap(SongGrouping& other) {

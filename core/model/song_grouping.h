@@ -31,6 +31,13 @@ class SongGrouping {
   SongGrouping(boost::weak_ptr<ISession> session, std::string title,
                std::string subtitle, std::string firstField,
                std::string firstValue, bool multiImage, AlbumInfo album);
+  // albums sorted, without duplicates.
+  SongGrouping(boost::weak_ptr<ISession> session, std::string title,
+               std::string subtitle, std::string firstField,
+               std::string firstValue, bool multiImage, std::vector<AlbumInfo> albums);
+
+  // The id a grouping of title and subtitle has.
+  static std::string idFor(std::string const& title, std::string const& subtitle);
 
   void swap(SongGrouping& other);
 
