@@ -109,6 +109,7 @@ PlaybackItem::PlaybackItem(boost::shared_ptr<IPlaybackData> const& data)
       _stop(false),
       _done(false),
       _region{nullptr, 0},
+      _decodedAhead(false),
       _discardUpTo(0),
       _processQueued(false),
       _waitingFor(-1),
@@ -200,8 +201,7 @@ void PlaybackItem::decodePass() {
 
   // With the ring full, one round decodes ahead into the decoder (which
   // hands that out first once there is room), then the pass waits.
-  std::size_t const lookAhead = static_cast<std::size_t>(_buffer._capacity / kRefillDivisor);
-  bool decodedAhead = false;
+  _decodedAhead = false;
   for (;;) {
     int offset = static_cast<int>(_readOffset);
     if (_data->availableFrom(offset) <= 0) {
@@ -210,9 +210,9 @@ void PlaybackItem::decodePass() {
       return;
     }
     _region = sampleRingBufferWriteRegion(&_buffer);
-    if (!_region.data && decodedAhead && !waitForRoom()) break;
-    decodedAhead = !_region.data;
-    _decoder->setLookAhead(decodedAhead ? lookAhead : 0);
+    if (!_region.data && _decodedAhead && !waitForRoom()) break;
+    _decodedAhead = !_region.data;
+    _decoder->setLookAhead(_decodedAhead ? lookAhead() : 0);
     _done = false;
     bool readerCalled = false;
     _data->access(offset, [this, &readerCalled](char const* bytes, int count) {
@@ -243,6 +243,10 @@ void PlaybackItem::decodePass() {
   SampleRingSpan region = sampleRingBufferWriteRegion(&_buffer);
   if (region.data) waitForData();
   // A full ring waits for the next pull, which posts another pass.
+}
+
+std::size_t PlaybackItem::lookAhead() const {
+  return static_cast<std::size_t>(_buffer._capacity / kRefillDivisor);
 }
 
 bool PlaybackItem::waitForRoom() {
@@ -291,18 +295,41 @@ void PlaybackItem::feedSpan(char const* bytes, int count) {
   if (!_stop) {
     status = _decoder->read(_region.data, static_cast<size_t>(_region.length), &produced);
   }
-  while (status == IDecoder::kNeedMore && count > 0) {
-    if (produced > 0) {
-      commitPcm(static_cast<int>(produced));
-      produced = 0;
-      _region = sampleRingBufferWriteRegion(&_buffer);
-      // A full ring: the rest of the span waits for the pass's next round.
+  for (;;) {
+    while (status == IDecoder::kNeedMore && count > 0) {
+      if (produced > 0) {
+        commitPcm(static_cast<int>(produced));
+        produced = 0;
+        _region = sampleRingBufferWriteRegion(&_buffer);
+      }
+      int n = count < kFeedStep ? count : kFeedStep;
+      _decoder->feed(bytes, static_cast<size_t>(n));
+      _readOffset += n;
+      bytes += n;
+      count -= n;
+      status = _decoder->read(_region.data, static_cast<size_t>(_region.length), &produced);
     }
-    int n = count < kFeedStep ? count : kFeedStep;
-    _decoder->feed(bytes, static_cast<size_t>(n));
-    _readOffset += n;
-    bytes += n;
-    count -= n;
+    if (status != IDecoder::kOutputProduced || count == 0) break;
+    // The ring is full and part of the span is still to be fed. As the pass
+    // does, decode ahead once, then wait for room, here: the read may run on
+    // the download's executor, and every new read is a hand-off to it.
+    commitPcm(static_cast<int>(produced));
+    produced = 0;
+    // The first sound after a seek may be heard before this read ends: the
+    // shown time must not wait for it.
+    if (_landingPending) placeLanding();
+    _region = sampleRingBufferWriteRegion(&_buffer);
+    if (_region.data) {
+      _decodedAhead = false;
+    } else if (!_decodedAhead) {
+      _decodedAhead = true;
+    } else if (waitForRoom()) {
+      _decodedAhead = false;
+    } else {
+      _done = true;  // the consumer is at its own pace, or a seek waits
+      break;
+    }
+    _decoder->setLookAhead(_decodedAhead ? lookAhead() : 0);
     status = _decoder->read(_region.data, static_cast<size_t>(_region.length), &produced);
   }
 

@@ -93,6 +93,8 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   // pass decodes on instead of handing the rest to a new task; false when
   // no room came (or a seek waits).
   bool waitForRoom();
+  // What a pass decodes ahead into the decoder while the ring is full.
+  std::size_t lookAhead() const;
   void postProcessData();
   void seekTo(float seconds, float ratio);
   // Walks the scanner over the bytes present from its position on.
@@ -125,6 +127,7 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   bool _stop;
   bool _done;
   SampleRingSpan _region;  // where the pass's reads go
+  bool _decodedAhead;      // the ring was full at the last read: decoded ahead
   // A seek drops the PCM written before it: it sets this to _written, and
   // the next pull takes the ring's PCM up to there away unheard.
   std::atomic<int64_t> _discardUpTo;
