@@ -1,8 +1,8 @@
 // Launching the desktop program with a stored 50,000-song library: from the
 // moment the process starts until its main window is on screen with the
-// song table holding every stored song (the service holds back its first
-// page, so the songs shown are the stored ones), and the resident memory
-// of that process.
+// song table holding every stored song and drawn with them (the service
+// holds back its first page, so the songs shown are the stored ones), and
+// the resident memory of that process.
 //
 // The launched process is this program again with --window-child: the
 // program's own start-up (runTulk, as `tulk` runs it), signing in with the
@@ -48,6 +48,8 @@
 #include <json/writer.h>
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -137,9 +139,39 @@ double endedChildrenPeakMegabytes() {
   return double(usage.ru_maxrss) / 1024.0;
 }
 
+// Notes when the table's rows area has been painted while its model held
+// at least `rows` rows. The GUI thread runs one event at a time, so a poll
+// that finds the mark runs after that paint has ended.
+class RowsPaintWatcher : public QObject {
+ public:
+  RowsPaintWatcher(int rows, QObject* parent) : QObject(parent), _rows(rows) {}
+
+  void watch(QAbstractItemView* table) {
+    if (_viewport == table->viewport()) return;
+    _table = table;
+    _viewport = table->viewport();
+    _viewport->installEventFilter(this);
+  }
+  bool painted() const { return _painted; }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched == _viewport && _table->model() &&
+        _table->model()->rowCount() >= _rows)
+      _painted = true;
+    return false;
+  }
+
+ private:
+  int const _rows;
+  QAbstractItemView* _table = nullptr;
+  QObject* _viewport = nullptr;
+  bool _painted = false;
+};
+
 // The launched program: reports "shown <songs> <peak MB> <helpers MB>" once
-// the main window is exposed with every stored song in its table (helpers:
-// the resident memory of its child processes then), then "settled
+// the main window is exposed with every stored song in its table and the
+// table has been drawn with them (helpers: the resident memory of its
+// child processes then), then "settled
 // <resident MB> <peak MB> <anonymous MB> <file-backed MB> <sign-in
 // browsers still running> <their peak MB> <helpers MB>" 3 s later, and
 // ends.
@@ -150,13 +182,17 @@ void windowChild(int& argc, char** argv) {
     Tulk::MainWindow* const window = delegate.mainWindow();
     QTimer* const poll = new QTimer(window);
     poll->setInterval(2);
-    QObject::connect(poll, &QTimer::timeout, window, [window, poll] {
+    RowsPaintWatcher* const watcher = new RowsPaintWatcher(int(kSongs), window);
+    QObject::connect(poll, &QTimer::timeout, window, [window, poll, watcher] {
       Tulk::SongTableView* const table = window->findChild<Tulk::SongTableView*>();
       QWindow* const handle = window->windowHandle();
       if (!table || !table->model() || !handle || !handle->isExposed() || !table->isVisible())
         return;
+      watcher->watch(table);
       int const rows = table->model()->rowCount();
-      if (rows < int(kSongs)) return;
+      // On screen means drawn: the table's first paint with every song
+      // (which also sorts the rows it shows) has to be over.
+      if (rows < int(kSongs) || !watcher->painted()) return;
       poll->stop();
       std::printf("shown %d %.1f %.1f\n", rows, residentMegabytes("VmHWM:"),
                   descendantsMegabytes());
