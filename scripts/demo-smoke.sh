@@ -50,6 +50,10 @@ demo_pid=$!
 
 main=$(window '^Tulk$') || fail "no main window"
 prefs=$(window '^Preferences$') || fail "the first run did not open the preferences"
+# The sign-in browser, a process of its own, starts with the program.
+helper_program=$(cd "$build" && pwd -P)/app/tulk-web-login
+helpers() { pgrep -f "^$helper_program" || true; }
+[ -n "$(helpers)" ] || fail "no sign-in browser started with the program"
 press "$prefs" Return  # the default button: Log In
 auth=$(window '^Authentication$') || fail "no sign-in window"
 sleep 3                # the page loads with the demo's address and password
@@ -86,6 +90,14 @@ if [ -n "$shot" ]; then
   "$build/tools/screen-grab" "$shot" || fail "no screenshot"
 fi
 
+# The sign-in browser (a process of its own) quits once the sign-in is
+# over.
+for _ in $(seq 1 40); do
+  [ -z "$(helpers)" ] && break
+  sleep 0.25
+done
+[ -z "$(helpers)" ] || fail "a sign-in browser still runs after the sign-in"
+
 standin_pid=$(cat "$demo/run/standin.pid")
 # Quit. (Under an X server without a window manager no window of Tulk is
 # active once the sign-in window has gone, so its Quit key cannot be typed:
@@ -98,4 +110,5 @@ done
 kill -0 "$demo_pid" 2>/dev/null && fail "Tulk did not quit"
 demo_pid=
 kill -0 "$standin_pid" 2>/dev/null && fail "the stand-in is still running"
+[ -z "$(helpers)" ] || fail "a sign-in browser is still running"
 echo "demo smoke: passed"
