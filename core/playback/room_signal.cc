@@ -5,7 +5,6 @@
 #include <time.h>
 #include <unistd.h>
 
-
 namespace Tulk {
 
 namespace {
