@@ -7,7 +7,9 @@
 // the output is silent again until the ring is full.
 //
 // A pull takes no lock: a seek marks how much of the ring's PCM it drops and
-// the next pull drops it.
+// the next pull drops it. A pass that filled the ring sleeps a short while
+// for room; the pull that asks for more decoding wakes it, with a system
+// call only when it sleeps.
 //
 // Thread safety: getUncompressedDataInto and isFinished are for the one
 // render thread; currentTime, setCurrentTime, isDownloadFinished and
