@@ -8,7 +8,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include "core/base/parallel_parts.h"
 #include "core/model/music_sort.h"
 #include "core/model/persistent_song.h"
 #include "core/model/song_predicate.h"
@@ -146,13 +145,9 @@ boost::shared_ptr<SongKeys const> SongKeys::of(ISong const& song) {
 
 void SongKeys::prepare(std::vector<SongEntry> const& entries) {
   // Only stored songs keep their keys; others would make them for nothing.
-  Base::forEachPart(entries.size(), kSongsPerPart, [&entries](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      SongEntry const& entry = entries[i];
-      if (entry.song() && dynamic_cast<PersistentSong const*>(entry.song().get()))
-        of(*entry.song());
-    }
-  });
+  for (SongEntry const& entry : entries)
+    if (entry.song() && dynamic_cast<PersistentSong const*>(entry.song().get()))
+      of(*entry.song());
   for (int column = 0; column < kTextCount; ++column) ranks(column);
 }
 

@@ -45,11 +45,7 @@ class SongKeys {
   static boost::shared_ptr<SongKeys const> of(ISong const& song);
   // Makes the keys of every song that has none fresh and ranks the
   // dictionaries: a list does this when it fills, off the user's thread.
-  // A large list's songs are shared out among a few threads.
   static void prepare(std::vector<SongEntry> const& entries);
-
-  // Songs per part when a list's keys are made on several threads.
-  static std::size_t const kSongsPerPart = 2048;
 
   // Index of a numeric or text sort key, -1 for other keys.
   static int numericIndex(std::string const& key);

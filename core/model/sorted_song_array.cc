@@ -1,7 +1,6 @@
 #include "core/model/sorted_song_array.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -15,7 +14,6 @@
 
 #include "core/contracts/i_app.h"
 #include "core/base/background_executor.h"
-#include "core/base/parallel_parts.h"
 #include "core/store/managed_object.h"
 #include "core/base/default_executor.h"
 #include "core/model/delayed_release.h"
@@ -39,25 +37,17 @@ typedef boost::shared_ptr<SongKeyTable const> TablePtr;
 std::uint64_t makeKeys(std::vector<SongEntry> const& entries,
                        std::vector<std::uint32_t> const* rows, SongKeyList& keys) {
   std::uint64_t const epoch = Base::ManagedObject::writeEpoch();
-  std::atomic<bool> kept{true};
+  bool kept = true;
   keys.assign(entries.size(), boost::shared_ptr<SongKeys const>());
   auto make = [&](std::size_t i) {
     if (!entries[i].song()) return;
     keys[i] = SongKeys::of(*entries[i].song());
     if (!keys[i]->kept()) kept = false;
   };
-  // The first sort of a list just filled may find its songs' keys still
-  // being made in the background: the reader shares out the rest.
   if (rows) {
-    Base::forEachPart(rows->size(), SongKeys::kSongsPerPart,
-                      [&](std::size_t begin, std::size_t end) {
-                        for (std::size_t i = begin; i < end; ++i) make((*rows)[i]);
-                      });
+    for (std::uint32_t i : *rows) make(i);
   } else {
-    Base::forEachPart(entries.size(), SongKeys::kSongsPerPart,
-                      [&](std::size_t begin, std::size_t end) {
-                        for (std::size_t i = begin; i < end; ++i) make(i);
-                      });
+    for (std::size_t i = 0; i < entries.size(); ++i) make(i);
   }
   return kept ? epoch : 0;
 }

@@ -136,18 +136,6 @@ TEST_F(SongArraySortingTest, ReadersSortBlocksOf500) {
   EXPECT_FALSE(list->entryAt(1234).valid());
 }
 
-// A list of several parts has its keys made on several threads at once:
-// every song's key lands in its own row.
-TEST_F(SongArraySortingTest, ALargeListsKeysMadeInPartsSortTheSame) {
-  ArrayPtr list(new SortedSongArray());
-  list->setSortDescriptors(byTitle());
-  list->addEntries(songs(9000));
-  EXPECT_EQ("title 100000", list->entryAt(0).song()->title());
-  EXPECT_TRUE(prefixSorted(list->entries(), 500));
-  EXPECT_EQ("title 108999", list->entryAt(8999).song()->title());
-  EXPECT_TRUE(sortedRange(list->entries(), 9000));
-}
-
 TEST_F(SongArraySortingTest, BackgroundResultIsInstalledWhenNothingChanged) {
   ArrayPtr list(new SortedSongArray());
   list->setSortDescriptors(byTitle());
@@ -240,8 +228,6 @@ TEST_F(SongArraySortingTest, StaleBackgroundResultsAreDropped) {
   for (Change change : {kFilter, kSortOrder, kRawEdit}) {
     ArrayPtr list(new SortedSongArray());
     list->setSortDescriptors(byTitle());
-    // Fewer songs than one part of SongKeys::kSongsPerPart: the reader makes
-    // their keys on its own thread, which the gate does not stop.
     std::vector<SongEntry> all = songs(1500, true);
     list->addEntries(all);
 
