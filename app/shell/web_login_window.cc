@@ -1,5 +1,7 @@
 #include "app/shell/web_login_window.h"
 
+#include <functional>
+
 #include <QTimer>
 
 #include "core/base/log_stream.h"
@@ -23,7 +25,7 @@ boost::shared_ptr<IWebWindow> WebLoginWindow::create(
 
 WebLoginWindow::WebLoginWindow(boost::shared_ptr<IWebWindowDelegate> const& delegate,
                                QString const& program)
-    : IWebWindow(delegate), _alive(std::make_shared<bool>(true)) {
+    : IWebWindow(delegate) {
   _privateCookies = _delegate->wantsPrivateCookies();
   _externalBrowser = _delegate->wantsExternalBrowser();
   if (_externalBrowser) return;
@@ -34,7 +36,7 @@ WebLoginWindow::WebLoginWindow(boost::shared_ptr<IWebWindowDelegate> const& dele
                        [this](QString const& reason) { helperEnded(reason); });
 }
 
-WebLoginWindow::~WebLoginWindow() { *_alive = false; }
+WebLoginWindow::~WebLoginWindow() = default;
 
 void WebLoginWindow::received(WebMessage const& message) {
   QByteArray const& kind = message.kind;
@@ -90,13 +92,10 @@ void WebLoginWindow::loadUrl(std::string const& url) {
   if (_helperEnded) {
     // Nothing will load: the delegate hears so from the event loop, as it
     // would from the browser.
-    std::weak_ptr<bool> const alive = _alive;
     boost::shared_ptr<IWebWindowDelegate> const delegate = _delegate;
     std::string const reason = _endReason;
-    QTimer::singleShot(0, [alive, delegate, reason] {
-      std::shared_ptr<bool> const still = alive.lock();
-      if (still && *still) delegate->loadFailed(reason);
-    });
+    std::function<void()> const report = _guard([delegate, reason] { delegate->loadFailed(reason); });
+    QTimer::singleShot(0, report);
     return;
   }
   _helper->send("load", {QByteArray::fromStdString(url)});

@@ -28,7 +28,6 @@
 #define TULK_APP_SHELL_WEB_LOGIN_WINDOW_H_
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +35,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "app/controls/alive_guard.h"
 #include "app/shell/web_helper_process.h"
 #include "core/contracts/i_web_window.h"
 
@@ -83,9 +83,9 @@ class WebLoginWindow : public IWebWindow {
   bool _visible = false;
   std::vector<WebCookie> _cookies;
   std::map<std::string, std::string> _fields;
-  // Cleared when this object goes: a failure posted to the event loop
-  // must not reach a delegate whose window is gone.
-  std::shared_ptr<bool> _alive;
+  // A failure posted to the event loop must not reach a delegate whose
+  // window is gone.
+  AliveGuard _guard;
 };
 
 }  // namespace Tulk
