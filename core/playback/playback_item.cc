@@ -199,8 +199,7 @@ void PlaybackItem::decodePass() {
     return;
   }
 
-  // With the ring full, one round decodes ahead into the decoder (which
-  // hands that out first once there is room), then the pass waits.
+  // A new pass has not decoded ahead (see takeRegion).
   _decodedAhead = false;
   for (;;) {
     int offset = static_cast<int>(_readOffset);
@@ -209,10 +208,7 @@ void PlaybackItem::decodePass() {
       drain();
       return;
     }
-    _region = sampleRingBufferWriteRegion(&_buffer);
-    if (!_region.data && _decodedAhead && !waitForRoom()) break;
-    _decodedAhead = !_region.data;
-    _decoder->setLookAhead(_decodedAhead ? lookAhead() : 0);
+    if (!takeRegion()) break;
     _done = false;
     bool readerCalled = false;
     _data->access(offset, [this, &readerCalled](char const* bytes, int count) {
@@ -245,8 +241,13 @@ void PlaybackItem::decodePass() {
   // A full ring waits for the next pull, which posts another pass.
 }
 
-std::size_t PlaybackItem::lookAhead() const {
-  return static_cast<std::size_t>(_buffer._capacity / kRefillDivisor);
+bool PlaybackItem::takeRegion() {
+  _region = sampleRingBufferWriteRegion(&_buffer);
+  if (!_region.data && _decodedAhead && !waitForRoom()) return false;
+  _decodedAhead = !_region.data;
+  _decoder->setLookAhead(
+      _decodedAhead ? static_cast<std::size_t>(_buffer._capacity / kRefillDivisor) : 0);
+  return true;
 }
 
 bool PlaybackItem::waitForRoom() {
@@ -318,18 +319,10 @@ void PlaybackItem::feedSpan(char const* bytes, int count) {
     // The first sound after a seek may be heard before this read ends: the
     // shown time must not wait for it.
     if (_landingPending) placeLanding();
-    _region = sampleRingBufferWriteRegion(&_buffer);
-    if (_region.data) {
-      _decodedAhead = false;
-    } else if (!_decodedAhead) {
-      _decodedAhead = true;
-    } else if (waitForRoom()) {
-      _decodedAhead = false;
-    } else {
+    if (!takeRegion()) {
       _done = true;  // the consumer is at its own pace, or a seek waits
       break;
     }
-    _decoder->setLookAhead(_decodedAhead ? lookAhead() : 0);
     status = _decoder->read(_region.data, static_cast<size_t>(_region.length), &produced);
   }
 

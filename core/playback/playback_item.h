@@ -95,8 +95,11 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
   // pass decodes on instead of handing the rest to a new task; false when
   // no room came (or a seek waits).
   bool waitForRoom();
-  // What a pass decodes ahead into the decoder while the ring is full.
-  std::size_t lookAhead() const;
+  // The ring's write region for the next decoding: with the ring full,
+  // the first time the decoder decodes a quarter ring ahead into itself
+  // (handed out first once there is room), after that waitForRoom; false
+  // when no room came.
+  bool takeRegion();
   void postProcessData();
   void seekTo(float seconds, float ratio);
   // Walks the scanner over the bytes present from its position on.
