@@ -1,9 +1,14 @@
 // Decoding a 4-minute 320 kbps MP3 through a playback item, pulled as fast
 // as it goes in pulls of 4 KiB (/4096, what an audio callback asks for) and
-// 64 KiB (/65536), against a bare libmpg123 loop over the same bytes in the
-// same run, fed and pulled as the item is (bareDecode). Counters:
-// ratio (bare time / item time; goal_ratio 0.9, met 1 or 0), the two
-// times, and the heap memory of one live item.
+// 64 KiB (/65536), against a bare libmpg123 loop over the same bytes on one
+// thread in the same run (bareDecode). The second argument is how the
+// consumer waits when the item has nothing: 0 yields and asks again at once
+// (a second core kept busy), 1 sleeps 50 us first, as an audio thread is
+// idle between its cycles. Counters: ratio (bare time / item time;
+// goal_ratio 0.9, met 1 or 0), the times, and ratio_two_thread: the item
+// against the least a player with a decoding thread does (a thread decoding
+// into a ring, no tasks), which shows what two threads cost on the machine
+// apart from the item's own handling.
 //
 // BM_StreamThroughItem does the same with the song served by the stand-in
 // server on 127.0.0.1 as three part URLs and read through PlaybackData:
@@ -15,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
@@ -75,51 +81,130 @@ class BytesData : public Tulk::IPlaybackData {
   std::string const& _bytes;
 };
 
+// libmpg123 with the item's decoder settings, fed in the item's steps of
+// 256 bytes, each followed by a read of what they decode.
+class BareDecoder {
+ public:
+  explicit BareDecoder(std::string const& bytes) : _bytes(bytes), _fed(0) {
+    mpg123_init();
+    _handle = mpg123_new(nullptr, nullptr);
+    mpg123_param(_handle, MPG123_FLAGS, MPG123_GAPLESS | MPG123_SEEKBUFFER | MPG123_FUZZY, 0);
+    mpg123_param(_handle, MPG123_INDEX_SIZE, -1, 0);
+    mpg123_param(_handle, MPG123_FORCE_RATE, 44100, 0);
+    mpg123_format_none(_handle);
+    mpg123_format(_handle, 44100, MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    mpg123_open_feed(_handle);
+  }
+  ~BareDecoder() {
+    mpg123_close(_handle);
+    mpg123_delete(_handle);
+  }
+  // Decodes up to size bytes of PCM into out; 0 once the song has ended.
+  size_t read(unsigned char* out, size_t size) {
+    const size_t kFeedStep = 256;
+    for (;;) {
+      size_t done = 0;
+      int result = mpg123_read(_handle, out, size, &done);
+      if (result == MPG123_NEED_MORE && _fed < _bytes.size()) {
+        size_t n = std::min(kFeedStep, _bytes.size() - _fed);
+        mpg123_feed(_handle, reinterpret_cast<unsigned char const*>(_bytes.data()) + _fed, n);
+        _fed += n;
+      } else if (result != MPG123_OK && result != MPG123_NEW_FORMAT && result != MPG123_NEED_MORE) {
+        return done;
+      } else if (result == MPG123_NEED_MORE && done == 0) {
+        return 0;
+      }
+      if (done > 0) return done;
+    }
+  }
+
+ private:
+  std::string const& _bytes;
+  size_t _fed;
+  mpg123_handle* _handle;
+};
+
+// The consumer's side of every variant: takes the PCM in pulls of its pull
+// size into a buffer of its own.
+void takeInPulls(unsigned char const* pcm, size_t size, std::vector<unsigned char>& out) {
+  for (size_t taken = 0; taken < size;) {
+    size_t n = std::min(out.size(), size - taken);
+    std::memcpy(out.data(), pcm + taken, n);
+    benchmark::DoNotOptimize(out.data());
+    taken += n;
+  }
+}
+
 // The least a player on one thread does with libmpg123 for the same song:
-// the item's decoder settings, its feed steps of 256 bytes each followed by
-// a read of what they decode into a PCM buffer, and the consumer taking the
-// PCM out of that buffer in pulls of the item's pull size into its own
-// buffer. What the item costs beyond this is its own handling: the ring,
-// the hand-off between the two threads and the tasks.
+// decoding into a PCM buffer and the consumer taking the PCM out of it. What
+// the item costs beyond this is its own handling: the ring, the hand-off
+// between the two threads and the tasks.
 size_t bareDecode(std::string const& bytes, int pull) {
-  const size_t kFeedStep = 256;
-  mpg123_init();
-  mpg123_handle* handle = mpg123_new(nullptr, nullptr);
-  mpg123_param(handle, MPG123_FLAGS, MPG123_GAPLESS | MPG123_SEEKBUFFER | MPG123_FUZZY, 0);
-  mpg123_param(handle, MPG123_INDEX_SIZE, -1, 0);
-  mpg123_param(handle, MPG123_FORCE_RATE, 44100, 0);
-  mpg123_format_none(handle);
-  mpg123_format(handle, 44100, MPG123_STEREO, MPG123_ENC_FLOAT_32);
-  mpg123_open_feed(handle);
+  BareDecoder decoder(bytes);
   std::vector<unsigned char> pcm(65536);
   std::vector<unsigned char> out(static_cast<size_t>(pull));
   size_t total = 0;
-  size_t fed = 0;
-  for (;;) {
-    size_t done = 0;
-    int result = mpg123_read(handle, pcm.data(), pcm.size(), &done);
-    for (size_t taken = 0; taken < done;) {
-      size_t n = std::min(out.size(), done - taken);
-      std::memcpy(out.data(), pcm.data() + taken, n);
-      benchmark::DoNotOptimize(out.data());
-      taken += n;
-      total += n;
-    }
-    if (result == MPG123_NEED_MORE) {
-      if (fed >= bytes.size()) break;
-      size_t n = std::min(kFeedStep, bytes.size() - fed);
-      mpg123_feed(handle, reinterpret_cast<unsigned char const*>(bytes.data()) + fed, n);
-      fed += n;
-    } else if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
-      break;
-    }
+  while (size_t done = decoder.read(pcm.data(), pcm.size())) {
+    takeInPulls(pcm.data(), done, out);
+    total += done;
   }
-  mpg123_close(handle);
-  mpg123_delete(handle);
   return total;
 }
 
-size_t pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData> const& data, int pull = 4096) {
+// The least a player with a decoding thread of its own does: that thread
+// decodes into a ring of the item's size while the consumer takes what it
+// holds in pulls, waiting as the item's consumer waits when it is empty. No
+// tasks, no refill rule: what is left between this and the one-thread loop
+// is the cost of two threads on this machine, not of the item.
+size_t bareTwoThreadDecode(std::string const& bytes, int pull, bool waits) {
+  size_t const capacity = static_cast<size_t>(Tulk::PlaybackItem::bufferSize());
+  std::vector<unsigned char> ring(capacity);
+  alignas(64) std::atomic<size_t> written(0);
+  alignas(64) std::atomic<size_t> read(0);
+  std::atomic<bool> ended(false);
+  std::thread decoding([&] {
+    BareDecoder decoder(bytes);
+    for (;;) {
+      size_t const w = written.load(std::memory_order_relaxed);
+      size_t const room = capacity - (w - read.load(std::memory_order_acquire));
+      size_t const offset = w % capacity;
+      size_t const span = std::min(room, capacity - offset);
+      if (span == 0) {
+        std::this_thread::yield();
+        continue;
+      }
+      size_t const done = decoder.read(ring.data() + offset, span);
+      if (done == 0) break;
+      written.store(w + done, std::memory_order_release);
+    }
+    ended.store(true, std::memory_order_release);
+  });
+  std::vector<unsigned char> out(static_cast<size_t>(pull));
+  size_t total = 0;
+  for (;;) {
+    bool const over = ended.load(std::memory_order_acquire);
+    size_t const r = read.load(std::memory_order_relaxed);
+    size_t const w = written.load(std::memory_order_acquire);
+    if (w == r) {
+      if (over) break;
+      if (waits)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      else
+        std::this_thread::yield();
+      continue;
+    }
+    size_t const offset = r % capacity;
+    size_t const n = std::min({w - r, out.size(), capacity - offset});
+    takeInPulls(ring.data() + offset, n, out);
+    read.store(r + n, std::memory_order_release);
+    total += n;
+  }
+  decoding.join();
+  return total;
+}
+
+size_t pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData> const& data, int pull = 4096,
+                    bool waits = false) {
   boost::shared_ptr<Tulk::PlaybackItem> item = Tulk::PlaybackItem::create(data);
   std::vector<char> out(static_cast<size_t>(pull));
   size_t total = 0;
@@ -129,14 +214,17 @@ size_t pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData> const& data, int pull
     total += static_cast<size_t>(n);
     if (n == 0) {
       if (finished) break;
-      std::this_thread::yield();
+      if (waits)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      else
+        std::this_thread::yield();
     }
   }
   return total;
 }
 
-size_t itemDecode(std::string const& bytes, int pull) {
-  return pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData>(new BytesData(bytes)), pull);
+size_t itemDecode(std::string const& bytes, int pull, bool waits) {
+  return pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData>(new BytesData(bytes)), pull, waits);
 }
 
 double const kGoalRatio = 0.9;
@@ -162,29 +250,40 @@ size_t heapInUse() {
 
 void BM_DecodeThroughItem(benchmark::State& state) {
   static std::string const bytes = songBytes();
+  int const pull = static_cast<int>(state.range(0));
+  bool const waits = state.range(1) != 0;
   double bareSeconds = 0;
+  double twoThreadSeconds = 0;
   double itemSeconds = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    size_t bare = bareDecode(bytes, static_cast<int>(state.range(0)));
+    size_t bare = bareDecode(bytes, pull);
+    auto second = std::chrono::steady_clock::now();
+    size_t twoThread = bareTwoThreadDecode(bytes, pull, waits);
     auto middle = std::chrono::steady_clock::now();
-    size_t through = itemDecode(bytes, static_cast<int>(state.range(0)));
+    size_t through = itemDecode(bytes, pull, waits);
     auto end = std::chrono::steady_clock::now();
-    if (bare != through) state.SkipWithError("the item's PCM differs in length");
-    bareSeconds += std::chrono::duration<double>(middle - start).count();
+    if (bare != through || bare != twoThread) state.SkipWithError("the item's PCM differs in length");
+    bareSeconds += std::chrono::duration<double>(second - start).count();
+    twoThreadSeconds += std::chrono::duration<double>(middle - second).count();
     itemSeconds += std::chrono::duration<double>(end - middle).count();
     state.SetIterationTime(std::chrono::duration<double>(end - middle).count());
     benchmark::DoNotOptimize(through);
   }
-  state.counters["bare_ms"] = 1000 * bareSeconds / static_cast<double>(state.iterations());
-  state.counters["item_ms"] = 1000 * itemSeconds / static_cast<double>(state.iterations());
+  double const iterations = static_cast<double>(state.iterations());
+  state.counters["bare_ms"] = 1000 * bareSeconds / iterations;
+  state.counters["two_thread_ms"] = 1000 * twoThreadSeconds / iterations;
+  state.counters["item_ms"] = 1000 * itemSeconds / iterations;
   state.counters["ratio"] = bareSeconds / itemSeconds;
+  state.counters["ratio_two_thread"] = twoThreadSeconds / itemSeconds;
   state.counters["goal_ratio"] = kGoalRatio;
   state.counters["met"] = bareSeconds / itemSeconds >= kGoalRatio ? 1 : 0;
 }
 BENCHMARK(BM_DecodeThroughItem)
-    ->Arg(4096)
-    ->Arg(65536)
+    ->Args({4096, 0})
+    ->Args({65536, 0})
+    ->Args({4096, 1})
+    ->Args({65536, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
