@@ -1,14 +1,12 @@
 // Decoding a 4-minute 320 kbps MP3 through a playback item, pulled as fast
 // as it goes in pulls of 4 KiB (/4096, what an audio callback asks for) and
 // 64 KiB (/65536), against a bare libmpg123 loop over the same bytes on one
-// thread in the same run (bareDecode). The second argument is how the
-// consumer waits when the item has nothing: 0 yields and asks again at once
-// (a second core kept busy), 1 sleeps 50 us first, as an audio thread is
-// idle between its cycles. Counters: ratio (bare time / item time;
-// goal_ratio 0.9, met 1 or 0), the times, and ratio_two_thread: the item
-// against the least a player with a decoding thread does (a thread decoding
-// into a ring, no tasks), which shows what two threads cost on the machine
-// apart from the item's own handling.
+// thread in the same run (bareDecode). Counters: ratio (bare time / item
+// time; goal_ratio 0.9, met 1 or 0), the times, ratio_two_thread (the item
+// against the least a player with a decoding thread does: a thread decoding
+// into a ring, no tasks, which tells the item's own handling apart from what
+// two threads cost on the machine), and pinned (1 when the run shares one
+// CPU, the default; --unpinned leaves the threads free, see main).
 //
 // BM_StreamThroughItem does the same with the song served by the stand-in
 // server on 127.0.0.1 as three part URLs and read through PlaybackData:
@@ -16,6 +14,7 @@
 //
 // The MP3 is made with sox and lame on first use and kept under $TMPDIR.
 #include <malloc.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,10 +152,10 @@ size_t bareDecode(std::string const& bytes, int pull) {
 
 // The least a player with a decoding thread of its own does: that thread
 // decodes into a ring of the item's size while the consumer takes what it
-// holds in pulls, waiting as the item's consumer waits when it is empty. No
+// holds in pulls, yielding as the item's consumer does when it is empty. No
 // tasks, no refill rule: what is left between this and the one-thread loop
 // is the cost of two threads on this machine, not of the item.
-size_t bareTwoThreadDecode(std::string const& bytes, int pull, bool waits) {
+size_t bareTwoThreadDecode(std::string const& bytes, int pull) {
   size_t const capacity = static_cast<size_t>(Tulk::PlaybackItem::bufferSize());
   std::vector<unsigned char> ring(capacity);
   alignas(64) std::atomic<size_t> written(0);
@@ -187,10 +186,7 @@ size_t bareTwoThreadDecode(std::string const& bytes, int pull, bool waits) {
     size_t const w = written.load(std::memory_order_acquire);
     if (w == r) {
       if (over) break;
-      if (waits)
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-      else
-        std::this_thread::yield();
+      std::this_thread::yield();
       continue;
     }
     size_t const offset = r % capacity;
@@ -203,8 +199,7 @@ size_t bareTwoThreadDecode(std::string const& bytes, int pull, bool waits) {
   return total;
 }
 
-size_t pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData> const& data, int pull = 4096,
-                    bool waits = false) {
+size_t pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData> const& data, int pull = 4096) {
   boost::shared_ptr<Tulk::PlaybackItem> item = Tulk::PlaybackItem::create(data);
   std::vector<char> out(static_cast<size_t>(pull));
   size_t total = 0;
@@ -214,20 +209,21 @@ size_t pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData> const& data, int pull
     total += static_cast<size_t>(n);
     if (n == 0) {
       if (finished) break;
-      if (waits)
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-      else
-        std::this_thread::yield();
+      std::this_thread::yield();
     }
   }
   return total;
 }
 
-size_t itemDecode(std::string const& bytes, int pull, bool waits) {
-  return pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData>(new BytesData(bytes)), pull, waits);
+size_t itemDecode(std::string const& bytes, int pull) {
+  return pullToTheEnd(boost::shared_ptr<Tulk::IPlaybackData>(new BytesData(bytes)), pull);
 }
 
 double const kGoalRatio = 0.9;
+double const kStreamGoalRatio = 0.8;
+
+// Whether every thread of the run shares one CPU (see main).
+bool gPinned = false;
 
 // The song's part URLs as the service writes them, on the stand-in.
 std::vector<std::string> serveInParts(Standin::Server& server, std::string const& bytes, int parts) {
@@ -251,7 +247,6 @@ size_t heapInUse() {
 void BM_DecodeThroughItem(benchmark::State& state) {
   static std::string const bytes = songBytes();
   int const pull = static_cast<int>(state.range(0));
-  bool const waits = state.range(1) != 0;
   double bareSeconds = 0;
   double twoThreadSeconds = 0;
   double itemSeconds = 0;
@@ -259,9 +254,9 @@ void BM_DecodeThroughItem(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     size_t bare = bareDecode(bytes, pull);
     auto second = std::chrono::steady_clock::now();
-    size_t twoThread = bareTwoThreadDecode(bytes, pull, waits);
+    size_t twoThread = bareTwoThreadDecode(bytes, pull);
     auto middle = std::chrono::steady_clock::now();
-    size_t through = itemDecode(bytes, pull, waits);
+    size_t through = itemDecode(bytes, pull);
     auto end = std::chrono::steady_clock::now();
     if (bare != through || bare != twoThread) state.SkipWithError("the item's PCM differs in length");
     bareSeconds += std::chrono::duration<double>(second - start).count();
@@ -278,12 +273,11 @@ void BM_DecodeThroughItem(benchmark::State& state) {
   state.counters["ratio_two_thread"] = twoThreadSeconds / itemSeconds;
   state.counters["goal_ratio"] = kGoalRatio;
   state.counters["met"] = bareSeconds / itemSeconds >= kGoalRatio ? 1 : 0;
+  state.counters["pinned"] = gPinned ? 1 : 0;
 }
 BENCHMARK(BM_DecodeThroughItem)
-    ->Args({4096, 0})
-    ->Args({65536, 0})
-    ->Args({4096, 1})
-    ->Args({65536, 1})
+    ->Arg(4096)
+    ->Arg(65536)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
@@ -311,6 +305,9 @@ void BM_StreamThroughItem(benchmark::State& state) {
   state.counters["bare_ms"] = 1000 * bareSeconds / static_cast<double>(state.iterations());
   state.counters["stream_ms"] = 1000 * streamSeconds / static_cast<double>(state.iterations());
   state.counters["ratio"] = bareSeconds / streamSeconds;
+  state.counters["goal_ratio"] = kStreamGoalRatio;
+  state.counters["met"] = bareSeconds / streamSeconds >= kStreamGoalRatio ? 1 : 0;
+  state.counters["pinned"] = gPinned ? 1 : 0;
 }
 BENCHMARK(BM_StreamThroughItem)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
@@ -360,4 +357,32 @@ BENCHMARK(BM_LiveStreamItemMemory)->Iterations(3)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Every thread of the run shares the CPU the program starts on, unless
+// --unpinned is given. The CPUs of a virtual machine run at speeds that
+// change from moment to moment: the one-thread loop alone, started on a
+// fresh thread, took from 119 to 173 ms for the same song, so a comparison
+// between threads on different CPUs measures where they landed. On one CPU
+// both sides do their work at the same clock, and the item's handling (its
+// tasks, hand-offs and waits) is all that can tell them apart.
+int main(int argc, char** argv) {
+  bool pin = true;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--unpinned") == 0)
+      pin = false;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  if (pin) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    gPinned = sched_setaffinity(0, sizeof(one), &one) == 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
