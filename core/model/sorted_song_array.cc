@@ -6,7 +6,7 @@
 #include <mutex>
 #include <iterator>
 #include <numeric>
-#include <unordered_map>
+#include <set>
 
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
@@ -576,21 +576,38 @@ SortDescriptors SortedSongArray::sortDescriptorsForKey(std::string const& key,
 
 // ---- editing the raw list ----
 
+std::uint32_t SortedSongArray::Unsorted::positionOf(std::string const& id) const {
+  std::vector<SongEntry> const& entries = *_entries;
+  if (!_entryIndexStale) return _entryIndex.find(id, entries);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].entryId() == id) return static_cast<std::uint32_t>(i);
+  return SongEntryIndex::kAbsent;
+}
+
+SongEntryIndex& SortedSongArray::Unsorted::entryIndex() {
+  if (_entryIndexStale) {
+    _entryIndex.rebuild(*_entries);
+    _entryIndexStale = false;
+  }
+  return _entryIndex;
+}
+
 void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
                                    bool append, bool updateChanged) {
   bool changed = false;
   {
     boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
-    std::set<SongEntry>& set = _unsorted->_entrySet;
     if (!append) {
       // A new vector rather than a copy to empty, when a view reads the
       // present one.
       if (_unsorted->_entries.use_count() > 1)
         _unsorted->_entries = boost::make_shared<std::vector<SongEntry>>();
       _unsorted->_entries->clear();
-      set.clear();
+      _unsorted->_entryIndex.clear();
+      _unsorted->_entryIndexStale = false;
       changed = true;
     }
+    SongEntryIndex& index = _unsorted->entryIndex();
     // Made editable at the first change only: an edit that changes nothing
     // copies nothing.
     std::vector<SongEntry>* editable = nullptr;
@@ -598,32 +615,22 @@ void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
       if (!editable) editable = &editableEntries(*_unsorted);
       return *editable;
     };
-    // Positions by entry id, built only when an entry is first replaced.
-    std::unordered_map<std::string, std::size_t> positions;
     std::vector<SongEntry> added;
-    bool positionsBuilt = false;
     for (SongEntry const& entry : entries) {
-      std::set<SongEntry>::iterator found = set.find(entry);
-      if (found == set.end()) {
-        set.insert(entry);
+      std::uint32_t const position = index.find(entry.entryId(), *_unsorted->_entries);
+      if (position == SongEntryIndex::kAbsent) {
         list().push_back(entry);
-        if (positionsBuilt) positions[entry.entryId()] = list().size() - 1;
+        index.insert(static_cast<std::uint32_t>(list().size() - 1), list());
         added.push_back(entry);
         changed = true;
         continue;
       }
       if (!updateChanged) continue;
       boost::shared_ptr<ISong> const& given = entry.song();
-      boost::shared_ptr<ISong> const& stored = found->song();
+      boost::shared_ptr<ISong> const& stored = (*_unsorted->_entries)[position].song();
       bool differs = given && stored ? !given->hasSameValues(*stored) : given != stored;
       if (!differs) continue;
-      if (!positionsBuilt) {
-        for (std::size_t i = 0; i < list().size(); ++i) positions[list()[i].entryId()] = i;
-        positionsBuilt = true;
-      }
-      std::set<SongEntry>::iterator hint = set.erase(found);
-      set.insert(hint, entry);
-      list()[positions[entry.entryId()]] = entry;
+      list()[position] = entry;
       added.push_back(entry);
       changed = true;
     }
@@ -639,21 +646,115 @@ void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
   }
 }
 
+namespace {
+
+// Whether a merge that updates changed songs replaces stored's song with
+// given's.
+bool replacesSong(SongEntry const& given, SongEntry const& stored) {
+  boost::shared_ptr<ISong> const& a = given.song();
+  boost::shared_ptr<ISong> const& b = stored.song();
+  if (a == b) return false;
+  return a && b ? !a->hasSameValues(*b) : true;
+}
+
+// Whether merging merged into held (append, update changed) and then
+// retaining only merged's entries leaves merged itself, song for song:
+// the entries of held that merged also has must, in held's order, be
+// merged's first ones, each with merged's song or one the merge replaces.
+bool mergeAndRetainGive(std::vector<SongEntry> const& held,
+                        std::vector<SongEntry> const& merged) {
+  if (&held == &merged) return true;
+  std::size_t next = 0;
+  SongEntryIndex mergedIndex;
+  bool indexed = false;
+  for (SongEntry const& entry : held) {
+    if (next < merged.size() && merged[next].entryId() == entry.entryId()) {
+      if (merged[next].song() != entry.song() && !replacesSong(merged[next], entry)) return false;
+      ++next;
+      continue;
+    }
+    // Only entries that merged lacks (which the retain drops) may stand
+    // between.
+    if (!indexed) {
+      mergedIndex.rebuild(merged);
+      indexed = true;
+    }
+    if (mergedIndex.find(entry.entryId(), merged) != SongEntryIndex::kAbsent) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SortedSongArray::adoptEntries(SortedSongArray const& source,
+                                   std::vector<SongEntry> const& shown) {
+  SourcePtr whole;
+  {
+    ViewLock lock(source._sorted->_mutex);
+    whole = source._sorted->_source;
+  }
+  if (!whole || whole->size() != shown.size()) return false;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i].song() != (*whole)[i].song() || shown[i].entryId() != (*whole)[i].entryId())
+      return false;
+  }
+  {
+    boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
+    std::vector<SongEntry> const& held = *_unsorted->_entries;
+    if (!mergeAndRetainGive(held, *whole)) return false;
+    if (_unsorted->_entries != whole) {
+      // The songs that are new here, or new songs of entries held, for
+      // their keys.
+      std::vector<SongEntry> added;
+      std::size_t const common = std::min(held.size(), whole->size());
+      for (std::size_t i = 0; i < whole->size(); ++i) {
+        if (i >= common || held[i].entryId() != (*whole)[i].entryId() ||
+            held[i].song() != (*whole)[i].song())
+          added.push_back((*whole)[i]);
+      }
+      bool const changed = !added.empty() || held.size() != whole->size();
+      _unsorted->_entries = boost::const_pointer_cast<std::vector<SongEntry>>(whole);
+      _unsorted->_entryIndex.clear();
+      _unsorted->_entryIndexStale = true;
+      if (changed) ++_unsorted->_editVersion;
+      prepareKeys(_unsorted, std::move(added));
+    }
+  }
+  raiseRawVersionAndEmit();
+  return true;
+}
+
+namespace {
+
+// Drops the entries of raw whose position is marked doomed, keeping the
+// order of the rest. The raw list must be locked exclusively.
+void dropEntries(SortedSongArray::Unsorted& raw, std::vector<bool> const& doomed) {
+  std::vector<SongEntry>& list = editableEntries(raw);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (doomed[i]) continue;
+    if (kept != i) list[kept] = std::move(list[i]);
+    ++kept;
+  }
+  list.resize(kept);
+  raw._entryIndexStale = true;
+}
+
+}  // namespace
+
 void SortedSongArray::removeEntries(std::vector<SongEntry> const& entries) {
   {
     boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
-    std::set<std::string> doomed;
+    SongEntryIndex const& index = _unsorted->entryIndex();
+    std::vector<bool> doomed(_unsorted->_entries->size(), false);
+    bool any = false;
     for (SongEntry const& entry : entries) {
-      if (_unsorted->_entrySet.erase(entry) > 0) doomed.insert(entry.entryId());
+      std::uint32_t const position = index.find(entry.entryId(), *_unsorted->_entries);
+      if (position == SongEntryIndex::kAbsent) continue;
+      doomed[position] = true;
+      any = true;
     }
-    if (!doomed.empty()) {
-      std::vector<SongEntry>& list = editableEntries(*_unsorted);
-      list.erase(std::remove_if(list.begin(), list.end(),
-                                [&doomed](SongEntry const& e) {
-                                  return doomed.count(e.entryId()) > 0;
-                                }),
-                 list.end());
-    }
+    if (any) dropEntries(*_unsorted, doomed);
     ++_unsorted->_editVersion;
   }
   raiseRawVersionAndEmit();
@@ -662,24 +763,17 @@ void SortedSongArray::removeEntries(std::vector<SongEntry> const& entries) {
 void SortedSongArray::retainEntries(std::vector<SongEntry> const& entries) {
   {
     boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
-    std::vector<SongEntry> kept(entries);
-    std::sort(kept.begin(), kept.end());
-    std::vector<SongEntry> doomed;
-    std::set_difference(_unsorted->_entrySet.begin(), _unsorted->_entrySet.end(),
-                        kept.begin(), kept.end(), std::back_inserter(doomed));
-    if (!doomed.empty()) {
-      std::set<std::string> doomedIds;
-      for (SongEntry const& entry : doomed) {
-        _unsorted->_entrySet.erase(entry);
-        doomedIds.insert(entry.entryId());
-      }
-      std::vector<SongEntry>& list = editableEntries(*_unsorted);
-      list.erase(std::remove_if(list.begin(), list.end(),
-                                [&doomedIds](SongEntry const& e) {
-                                  return doomedIds.count(e.entryId()) > 0;
-                                }),
-                 list.end());
+    SongEntryIndex kept;
+    kept.rebuild(entries);
+    std::vector<SongEntry> const& list = *_unsorted->_entries;
+    std::vector<bool> doomed(list.size(), false);
+    bool any = false;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (kept.find(list[i].entryId(), entries) != SongEntryIndex::kAbsent) continue;
+      doomed[i] = true;
+      any = true;
     }
+    if (any) dropEntries(*_unsorted, doomed);
     ++_unsorted->_editVersion;
   }
   raiseRawVersionAndEmit();
@@ -690,11 +784,11 @@ bool SortedSongArray::moveEntries(std::vector<SongEntry> const& moved,
   bool const done = [&] {
     boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
     std::vector<SongEntry> const& list = *_unsorted->_entries;
-    std::set<SongEntry> const& present = _unsorted->_entrySet;
+    SongEntryIndex const& present = _unsorted->entryIndex();
     bool const useAfter = after.valid();
     bool const useBefore = !useAfter && before.valid();
-    if (useAfter && !present.count(after)) return false;
-    if (useBefore && !present.count(before)) return false;
+    if (useAfter && present.find(after.entryId(), list) == SongEntryIndex::kAbsent) return false;
+    if (useBefore && present.find(before.entryId(), list) == SongEntryIndex::kAbsent) return false;
     if (list.empty()) return false;
 
     std::set<std::string> movedIds;
@@ -741,6 +835,7 @@ bool SortedSongArray::moveEntries(std::vector<SongEntry> const& moved,
                    block.end());
     // The new order is a new vector: a view may still read the old one.
     _unsorted->_entries = boost::make_shared<std::vector<SongEntry>>(std::move(staying));
+    _unsorted->_entryIndexStale = true;
     ++_unsorted->_editVersion;
     return true;
   }();

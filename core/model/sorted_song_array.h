@@ -31,7 +31,6 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +41,7 @@
 
 #include "core/base/event_signal.h"
 #include "core/model/song_array.h"
+#include "core/model/song_entry_index.h"
 #include "core/model/song_entry_range.h"
 #include "core/model/song_key_table.h"
 #include "core/model/song_keys.h"
@@ -62,7 +62,11 @@ class SortedSongArray : public ISongArray {
     // on a copy (editableEntries), so that positions into it stay valid.
     boost::shared_ptr<std::vector<SongEntry>> _entries =
         boost::make_shared<std::vector<SongEntry>>();
-    std::set<SongEntry> _entrySet;
+    // The positions of _entries by entry id, for the edits' lookups. While
+    // _entryIndexStale (after an edit that moved or dropped entries) it is
+    // rebuilt from _entries at the next edit that needs it.
+    SongEntryIndex _entryIndex;
+    bool _entryIndexStale = false;
     Base::EventSignal _changed;
     // Set by a reader that found an edit holding the lock and kept a stale
     // view: an edit that changes nothing then still emits, so that the
@@ -85,6 +89,12 @@ class SortedSongArray : public ISongArray {
     std::atomic<int> _pendingPreparations{0};
     std::int32_t _keysVersion = 0;
     std::uint64_t _keysEpoch = 0;
+
+    // The position in _entries of the entry with id, or
+    // SongEntryIndex::kAbsent. Reads only: the lock held shared will do.
+    std::uint32_t positionOf(std::string const& id) const;
+    // The index, current. The lock must be held exclusively.
+    SongEntryIndex& entryIndex();
   };
 
   // One array's filtered, lazily sorted view. Recursive, so that an
@@ -184,6 +194,14 @@ class SortedSongArray : public ISongArray {
  protected:
   // Owner operations for derived lists.
   boost::shared_ptr<Unsorted> const& unsorted() const { return _unsorted; }
+
+  // shown: a copy of source's shown entries (entriesCopy). When they are,
+  // song for song, the very entries source's view was built from, and
+  // merging them into this list (append, update changed) and then retaining
+  // only them would leave exactly them: makes that vector itself this
+  // list's raw entries (shared, not copied: the next edit of either list
+  // copies it), emits, and returns true. Otherwise false, nothing changed.
+  bool adoptEntries(SortedSongArray const& source, std::vector<SongEntry> const& shown);
 
  private:
   typedef boost::unique_lock<boost::recursive_mutex> ViewLock;

@@ -43,7 +43,7 @@ std::vector<boost::shared_ptr<ISongIntent>> StoredSongArray::songIntents(
 
 bool StoredSongArray::holds(SongEntry const& entry) const {
   boost::shared_lock<boost::shared_mutex> lock(unsorted()->_mutex);
-  if (unsorted()->_entrySet.count(entry)) return true;
+  if (unsorted()->positionOf(entry.entryId()) != SongEntryIndex::kAbsent) return true;
   if (!entry.song()) return false;
   for (SongEntry const& held : *unsorted()->_entries)
     if (sameSong(held.song(), entry.song())) return true;

@@ -75,6 +75,17 @@ void UnionSongArray::recompute() {
   std::int32_t const versionBefore = rawVersion();
   for (boost::shared_ptr<ISongArray> const& member : members) {
     std::vector<SongEntry> const entries = member->entriesCopy();
+    // With one member (one account) the union usually holds exactly that
+    // member's entries: it then shares the member's entries instead of
+    // holding a copy of a whole library.
+    if (members.size() == 1) {
+      boost::shared_ptr<SortedSongArray> const only =
+          boost::dynamic_pointer_cast<SortedSongArray>(member);
+      if (only && adoptEntries(*only, entries)) {
+        ++_recomputeCount;
+        return;
+      }
+    }
     all.insert(all.end(), entries.begin(), entries.end());
     mergeEntries(entries, true, true);
   }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -172,6 +173,85 @@ TEST_F(SortedSongArrayTest, MoveEntries) {
   }
   ArrayPtr empty(new SortedSongArray());
   EXPECT_FALSE(empty->moveEntries(entries("A"), none, none));
+}
+
+// Edits look entries up by id through an index of positions that moves,
+// removals and copies of the list shift under it: a long random run of
+// every kind of edit, checked after each step against a plain list.
+TEST_F(SortedSongArrayTest, EditsFindEntriesByIdAfterEveryKindOfChange) {
+  std::mt19937 random(7);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  // Ids from a pool larger than the index's first table; values from a
+  // few titles, so that some updates change a song and some do not.
+  auto someEntries = [&](int most) {
+    std::vector<SongEntry> made;
+    for (int i = pick(most) + 1; i > 0; --i) {
+      std::string const id = "id" + std::to_string(pick(70));
+      made.push_back(entry(id, {{"title", "t" + std::to_string(pick(3))}}));
+    }
+    return made;
+  };
+  std::vector<SongEntry> expected;
+  auto positionIn = [](std::vector<SongEntry> const& list, SongEntry const& e) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].entryId() == e.entryId()) return static_cast<int>(i);
+    return -1;
+  };
+  ArrayPtr list(new SortedSongArray());
+  // A view that reads the list between edits makes the edits work on
+  // copies of the entries.
+  ArrayPtr reader(new SortedSongArray(list));
+  for (int step = 0; step < 600; ++step) {
+    int const kind = pick(6);
+    std::vector<SongEntry> const given = someEntries(kind == 4 ? 60 : 12);
+    std::string const what = "step " + std::to_string(step) + " kind " + std::to_string(kind);
+    if (kind <= 2) {
+      bool const append = kind != 2 || pick(4) != 0;
+      bool const update = kind != 0;
+      list->mergeEntries(given, append, update);
+      if (!append) expected.clear();
+      for (SongEntry const& e : given) {
+        int const at = positionIn(expected, e);
+        if (at < 0) {
+          expected.push_back(e);
+        } else if (update && !e.song()->hasSameValues(*expected[at].song())) {
+          expected[at] = e;
+        }
+      }
+    } else if (kind == 3) {
+      list->removeEntries(given);
+      for (SongEntry const& e : given) {
+        int const at = positionIn(expected, e);
+        if (at >= 0) expected.erase(expected.begin() + at);
+      }
+    } else if (kind == 4) {
+      list->retainEntries(given);
+      std::vector<SongEntry> kept;
+      for (SongEntry const& e : expected)
+        if (positionIn(given, e) >= 0) kept.push_back(e);
+      expected.swap(kept);
+    } else {
+      // The order a move makes is checked elsewhere: here only that it
+      // keeps the same entries, whose new places the next edits must find.
+      SongEntry const anchor = expected.empty() ? SongEntry() : expected[pick(int(expected.size()))];
+      list->moveEntries(given, pick(2) ? anchor : SongEntry(), pick(2) ? anchor : SongEntry());
+      std::vector<SongEntry> const moved = list->allEntries();
+      ASSERT_EQ(expected.size(), moved.size()) << what;
+      for (SongEntry const& e : moved) {
+        int const at = positionIn(expected, e);
+        ASSERT_GE(at, 0) << what;
+        ASSERT_EQ(expected[at].song(), e.song()) << what;
+      }
+      expected = moved;
+    }
+    std::vector<SongEntry> const actual = list->allEntries();
+    ASSERT_EQ(expected.size(), actual.size()) << what;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+      ASSERT_EQ(expected[i].entryId(), actual[i].entryId()) << what << " at " << i;
+      ASSERT_EQ(expected[i].song(), actual[i].song()) << what << " at " << i;
+    }
+    if (step % 3 == 0) reader->count();
+  }
 }
 
 TEST_F(SortedSongArrayTest, ContainsByIdOrSameSong) {

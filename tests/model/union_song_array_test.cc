@@ -2,6 +2,7 @@
 // coalesced recomputations, gathered intents and placeholder texts.
 #include "core/model/union_song_array.h"
 
+#include <random>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,36 @@ TEST_F(UnionSongArrayTest, TheLaterMembersCopyWinsWhenValuesDiffer) {
   EXPECT_EQ("new", all->allEntries()[0].song()->stringForKey("title"));
 }
 
+// Two accounts with one song in common, then one account left: the union
+// keeps the song object it holds unless the remaining account's copy has
+// other values.
+TEST_F(UnionSongArrayTest, TheSongLeftWithOneMemberIsReplacedOnlyWhenItsValuesDiffer) {
+  struct Case {
+    char const* name;
+    char const* remainingTitle;
+    bool replaced;
+  } const cases[] = {
+      {"same values: the union's object stays", "old", false},
+      {"other values: the member's object comes in", "new", true},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemberPtr const leaving = boost::make_shared<MemberArray>();
+    MemberPtr const remaining = boost::make_shared<MemberArray>();
+    leaving->addEntries({entry("A", {{"title", "old"}})});
+    remaining->addEntries({entry("A", {{"title", c.remainingTitle}}), entry("B")});
+    boost::shared_ptr<UnionSongArray> const all = UnionSongArray::create();
+    all->setSongArrays({leaving, remaining});
+    ASSERT_EQ("AB", settled(*all));
+    boost::shared_ptr<ISong> const held = all->allEntries()[0].song();
+    all->setSongArrays({remaining});
+    ASSERT_EQ("AB", settled(*all));
+    std::vector<SongEntry> const after = all->allEntries();
+    EXPECT_EQ("A", after[0].entryId());
+    EXPECT_EQ(c.replaced ? remaining->allEntries()[0].song() : held, after[0].song());
+  }
+}
+
 TEST_F(UnionSongArrayTest, FollowsMemberChangesAndFilters) {
   MemberPtr const first = member("AB");
   MemberPtr const second = member("C");
@@ -139,6 +170,109 @@ TEST_F(UnionSongArrayTest, ReplacingMembersWhileARecomputationWaitsEndsWithTheNe
   old->openGate();
   EXPECT_EQ("XY", settled(*all));
   EXPECT_EQ(3u, all->recomputeCount());
+}
+
+// The union's entries by its rules: each member's shown entries merged in
+// order (new ones appended, held ones replaced when the song's values
+// differ), then every entry that no member shows dropped.
+std::vector<SongEntry> recomputed(std::vector<SongEntry> held,
+                                  std::vector<std::vector<SongEntry>> const& shown) {
+  auto at = [](std::vector<SongEntry> const& list, std::string const& id) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].entryId() == id) return static_cast<int>(i);
+    return -1;
+  };
+  std::vector<SongEntry> all;
+  for (std::vector<SongEntry> const& member : shown) {
+    for (SongEntry const& e : member) {
+      all.push_back(e);
+      int const i = at(held, e.entryId());
+      if (i < 0) {
+        held.push_back(e);
+      } else if (held[i].song() != e.song() && !e.song()->hasSameValues(*held[i].song())) {
+        held[i] = e;
+      }
+    }
+  }
+  std::vector<SongEntry> kept;
+  for (SongEntry const& e : held)
+    if (at(all, e.entryId()) >= 0) kept.push_back(e);
+  return kept;
+}
+
+// One account's list (the usual case, where the union may share the
+// member's entries instead of copying them) through every kind of change,
+// with a second account holding some of the same songs joining and
+// leaving: after each recomputation the union holds what its rules give,
+// in order and song for song.
+TEST_F(UnionSongArrayTest, FollowsOneMemberAndASecondComingAndGoingSongForSong) {
+  std::mt19937 random(11);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto someEntries = [&](int most) {
+    std::vector<SongEntry> made;
+    for (int i = pick(most) + 1; i > 0; --i)
+      made.push_back(entry("s" + std::to_string(pick(40)), {{"title", "t" + std::to_string(pick(2))}}));
+    return made;
+  };
+  MemberPtr const first = boost::make_shared<MemberArray>("first");
+  MemberPtr const second = boost::make_shared<MemberArray>("second");
+  second->addEntries(someEntries(10));
+  first->addEntries(someEntries(20));
+  boost::shared_ptr<UnionSongArray> const all = UnionSongArray::create();
+  all->setSongArrays({first});
+  settled(*all);
+  std::vector<SongEntry> expected = recomputed({}, {first->entriesCopy()});
+  bool both = false;
+  SongPredicate const titleT0(
+      SongPredicate::Test([](ISong const& s) { return s.stringForKey("title") == "t0"; }), "t0");
+  for (int step = 0; step < 300; ++step) {
+    int const kind = pick(9);
+    std::string const what = "step " + std::to_string(step) + " kind " + std::to_string(kind);
+    MemberPtr const changed = both && pick(3) == 0 ? second : first;
+    switch (kind) {
+      case 0: changed->addEntries(someEntries(4)); break;
+      case 1: changed->updateEntries(someEntries(4), true); break;
+      case 2: changed->removeEntries(someEntries(4)); break;
+      case 3: changed->retainEntries(someEntries(30)); break;
+      case 4: changed->moveEntries(someEntries(3), changed->entryAt(0), SongEntry()); break;
+      case 5:
+        // A search narrows a member's shown entries, and ends.
+        changed->setFilterPredicate(changed->filterPredicate().isSet() ? SongPredicate() : titleT0);
+        break;
+      case 6:
+        // A member read sorted shows another order than its own.
+        changed->setSortDescriptors(changed->sortDescriptors().empty()
+                                        ? SortedSongArray::sortDescriptorsForKey("title", false)
+                                        : SortDescriptors());
+        changed->entryAt(0);
+        break;
+      case 7:
+        both = !both;
+        if (both) {
+          all->setSongArrays({first, second});
+        } else {
+          all->setSongArrays({pick(2) ? first : second});
+        }
+        break;
+      default:
+        // The same songs again as new objects: same values, other songs.
+        changed->removeEntries(changed->entriesCopy());
+        changed->addEntries(someEntries(15));
+        break;
+    }
+    settled(*all);
+    all->recompute();
+    std::vector<std::vector<SongEntry>> shown;
+    for (boost::shared_ptr<ISongArray> const& member : all->songArrays())
+      shown.push_back(member->entriesCopy());
+    expected = recomputed(expected, shown);
+    std::vector<SongEntry> const actual = all->allEntries();
+    ASSERT_EQ(expected.size(), actual.size()) << what;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+      ASSERT_EQ(expected[i].entryId(), actual[i].entryId()) << what << " at " << i;
+      ASSERT_EQ(expected[i].song(), actual[i].song()) << what << " at " << i;
+    }
+  }
 }
 
 TEST_F(UnionSongArrayTest, IntentsAreAskedOncePerHoldingMemberAndGroupedByName) {
