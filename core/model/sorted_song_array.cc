@@ -152,7 +152,10 @@ void prepareKeys(boost::shared_ptr<SortedSongArray::Unsorted> const& list,
     std::uint64_t epoch = 0;
     boost::shared_ptr<SongSearchColumn const> search;
     TablePtr table;
-    currentKeys(*raw, false, &epoch, &search, &table);
+    // The key table first, in a hold of its own: a list just filled is
+    // sorted for its first paint before anyone types.
+    currentKeys(*raw, false, &epoch, nullptr, &table);
+    currentKeys(*raw, false, &epoch, &search, nullptr);
   });
 }
 
