@@ -22,6 +22,7 @@
 #include "core/model/modifiable_song.h"
 #include "core/model/music_sort.h"
 #include "core/model/predicate_playlist.h"
+#include "core/model/song_keys.h"
 #include "core/googleplay/remote_google_playlist.h"
 #include "core/googleplay/song_google_library_playlist.h"
 #include "core/model/union_playlist.h"
@@ -32,6 +33,9 @@ namespace Tulk {
 namespace {
 
 std::string const kLibraryId = "all";
+// Stored songs read per part: each part's keys are made in the background
+// while the next parts are read.
+std::size_t const kStoredSongsPerPart = 2048;
 
 std::string text(Json::Value const& object, char const* member) {
   Json::Value const& value = object[member];
@@ -263,18 +267,14 @@ void GooglePlaySessionImpl::loadFromCache() {
       boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
   boost::weak_ptr<void const> owner = self;
   boost::shared_ptr<IPlaylist> library = libraryPlaylist();
-  if (library)
-    fillPlaylistFromStore(library, _document->fetch(_songEntity,
-                                                    Base::DbPredicate("playlist", kLibraryId, 0),
-                                                    owner));
+  if (library) loadPlaylistFromStore(library, kLibraryId);
   for (auto const& record : _document->fetch(_playlistEntity, Base::DbPredicate(), owner)) {
     boost::shared_ptr<ModifiablePlaylist> playlist = ModifiablePlaylist::create(record, self);
     std::string const id = record->valueForKey("id").toString();
     _dataExecutor.addTask([self, id, playlist] {
       self->_playlists.insert(std::make_pair(id, playlist));
     });
-    fillPlaylistFromStore(playlist, _document->fetch(_songEntity,
-                                                     Base::DbPredicate("playlist", id, 0), owner));
+    loadPlaylistFromStore(playlist, id);
   }
   {
     boost::lock_guard<boost::mutex> lock(_cacheMutex);
@@ -421,10 +421,31 @@ std::vector<SongEntry> GooglePlaySessionImpl::songsFromJson(
 
 void GooglePlaySessionImpl::fillPlaylistFromStore(boost::shared_ptr<IPlaylist> const& playlist,
                                                   Base::Document::Objects const& records) {
+  std::vector<SongEntry> entries;
+  appendStoredEntries(records, isOwnPlaylist(playlist), entries);
+  handEntries(playlist, entries);
+}
+
+void GooglePlaySessionImpl::loadPlaylistFromStore(boost::shared_ptr<IPlaylist> const& playlist,
+                                                  std::string const& playlistId) {
+  boost::weak_ptr<void const> const owner =
+      boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
+  bool const own = isOwnPlaylist(playlist);
+  std::vector<SongEntry> entries;
+  _document->fetch(_songEntity, Base::DbPredicate("playlist", playlistId, 0), owner,
+                   kStoredSongsPerPart, [&](Base::Document::Objects const& part) {
+                     std::size_t const first = entries.size();
+                     appendStoredEntries(part, own, entries);
+                     SongKeys::prepareInBackground(
+                         std::vector<SongEntry>(entries.begin() + first, entries.end()));
+                   });
+  handEntries(playlist, entries);
+}
+
+void GooglePlaySessionImpl::appendStoredEntries(Base::Document::Objects const& records, bool own,
+                                                std::vector<SongEntry>& entries) {
   boost::shared_ptr<GooglePlaySessionImpl> self =
       boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
-  bool const own = static_cast<bool>(boost::dynamic_pointer_cast<ModifiablePlaylist>(playlist));
-  std::vector<SongEntry> entries;
   for (auto const& record : records) {
     boost::shared_ptr<ModifiableSong> song = boost::make_shared<ModifiableSong>(
         record, boost::weak_ptr<SongManipulationSession>(self));
@@ -433,7 +454,10 @@ void GooglePlaySessionImpl::fillPlaylistFromStore(boost::shared_ptr<IPlaylist> c
     if (entryId.empty()) entryId = song->id();
     entries.push_back(SongEntry(song, entryId));
   }
-  handEntries(playlist, entries);
+}
+
+bool GooglePlaySessionImpl::isOwnPlaylist(boost::shared_ptr<IPlaylist> const& playlist) {
+  return static_cast<bool>(boost::dynamic_pointer_cast<ModifiablePlaylist>(playlist));
 }
 
 boost::shared_ptr<IPlaybackData> GooglePlaySessionImpl::playbackData(ISong const& song) {

@@ -176,8 +176,19 @@ class GooglePlaySessionImpl : public GooglePlaySession {
                                        boost::shared_ptr<IPlaylist> const& playlist);
   void fillPlaylistFromStore(boost::shared_ptr<IPlaylist> const& playlist,
                              Base::Document::Objects const& records);
+  // Reads the playlist's stored songs (the library's for "all") and hands
+  // them to it. The songs of each part read are made at once and their
+  // keys queued for the background, so that they are ready soon after the
+  // playlist fills rather than only started then.
+  void loadPlaylistFromStore(boost::shared_ptr<IPlaylist> const& playlist,
+                             std::string const& playlistId);
 
  private:
+  // Appends the entries of stored song records (own playlists' entry ids
+  // from "playlistEntryId").
+  void appendStoredEntries(Base::Document::Objects const& records, bool own,
+                           std::vector<SongEntry>& entries);
+  static bool isOwnPlaylist(boost::shared_ptr<IPlaylist> const& playlist);
   friend class Base::SharedFromThis<GooglePlaySessionImpl>;
   explicit GooglePlaySessionImpl(boost::shared_ptr<IApp> const& app);
 

@@ -8,6 +8,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "core/base/serial_executor.h"
 #include "core/model/music_sort.h"
 #include "core/model/persistent_song.h"
 #include "core/model/song_predicate.h"
@@ -149,6 +150,18 @@ void SongKeys::prepare(std::vector<SongEntry> const& entries) {
     if (entry.song() && dynamic_cast<PersistentSong const*>(entry.song().get()))
       of(*entry.song());
   for (int column = 0; column < kTextCount; ++column) ranks(column);
+}
+
+void SongKeys::prepareInBackground(std::vector<SongEntry> entries, std::function<void()> then) {
+  // Never destroyed: queued preparations may still run while the process
+  // ends.
+  static Base::SerialExecutor* const queue = new Base::SerialExecutor;
+  boost::shared_ptr<std::vector<SongEntry>> const songs =
+      boost::make_shared<std::vector<SongEntry>>(std::move(entries));
+  queue->addTask([songs, then] {
+    prepare(*songs);
+    if (then) then();
+  });
 }
 
 boost::shared_ptr<std::vector<std::uint32_t> const> SongKeys::ranks(int column) {

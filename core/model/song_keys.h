@@ -16,6 +16,7 @@
 #define TULK_CORE_MODEL_SONG_KEYS_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,14 @@ class SongKeys {
   // Makes the keys of every song that has none fresh and ranks the
   // dictionaries: a list does this when it fills, off the user's thread.
   static void prepare(std::vector<SongEntry> const& entries);
+  // Queues prepare of the entries, and then `then` when given, on the
+  // process's one preparation queue: a background thread that takes the
+  // preparations one at a time in the order queued, so that songs read in
+  // parts get their keys while later parts are read, and a list that fills
+  // with them afterwards finds them made instead of making them again at
+  // the same time.
+  static void prepareInBackground(std::vector<SongEntry> entries,
+                                  std::function<void()> then = std::function<void()>());
 
   // Index of a numeric or text sort key, -1 for other keys.
   static int numericIndex(std::string const& key);

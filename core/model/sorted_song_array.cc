@@ -149,12 +149,11 @@ void makeListKeys(SortedSongArray::Unsorted& raw) {
 void prepareKeys(boost::shared_ptr<SortedSongArray::Unsorted> const& list,
                  std::vector<SongEntry>&& entries) {
   if (entries.empty()) return;
-  boost::shared_ptr<std::vector<SongEntry>> added =
-      boost::make_shared<std::vector<SongEntry>>(std::move(entries));
   boost::weak_ptr<SortedSongArray::Unsorted> const weakList = list;
   ++list->_pendingPreparations;
-  Base::BackgroundExecutor::instance().addTask([added, weakList] {
-    SongKeys::prepare(*added);
+  // On the one preparation queue: songs whose keys were queued there as
+  // they were read have them by the time this runs.
+  SongKeys::prepareInBackground(std::move(entries), [weakList] {
     boost::shared_ptr<SortedSongArray::Unsorted> const raw = weakList.lock();
     // Only the last of a burst of preparations (a list filling page by
     // page) makes the list's keys.

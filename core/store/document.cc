@@ -1,6 +1,8 @@
 #include "core/store/document.h"
 
 #include <chrono>
+#include <iterator>
+#include <limits>
 #include <thread>
 
 #include <boost/make_shared.hpp>
@@ -82,50 +84,66 @@ boost::shared_ptr<PersistentStore> Document::store() const {
 Document::Objects Document::fetch(EntityDescription const& entity,
                                   DbPredicate const& predicate,
                                   boost::weak_ptr<void const> const& owner) {
+  return fetch(entity, predicate, owner, std::numeric_limits<std::size_t>::max(),
+               ObjectParts());
+}
+
+Document::Objects Document::fetch(EntityDescription const& entity,
+                                  DbPredicate const& predicate,
+                                  boost::weak_ptr<void const> const& owner,
+                                  std::size_t partSize, ObjectParts const& parts) {
   Objects objects;
   boost::shared_ptr<PersistentStore> const store = this->store();
   if (!store) return objects;
   boost::shared_ptr<Document> self = shared_from_this();
+  _executor->addTaskAndWait([&] {
+    bool const ownerLive = owner.lock() != nullptr;
+    Objects part;
+    store->fetchInParts(
+        entity, predicate, _executor, self, partSize,
+        [&](PersistentStore::Origins& origins) {
+          part.clear();
+          part.reserve(origins.size());
+          {
+            boost::lock_guard<boost::mutex> lock(_mutex);
+            if (ownerLive) _objectsByKey.reserve(_objectsByKey.size() + origins.size());
+            for (std::size_t i = 0; i < origins.size(); ++i)
+              part.push_back(objectFor(*store, entity, origins[i], owner, ownerLive));
+          }
+          if (parts) parts(part);
+          if (objects.empty()) {
+            objects.swap(part);
+          } else {
+            objects.insert(objects.end(), std::make_move_iterator(part.begin()),
+                           std::make_move_iterator(part.end()));
+          }
+        });
+  });
+  return objects;
+}
+
+boost::shared_ptr<ManagedObject> Document::objectFor(
+    PersistentStore const& store, EntityDescription const& entity,
+    boost::shared_ptr<ManagedObjectOrigin> const& origin,
+    boost::weak_ptr<void const> const& owner, bool ownerLive) {
   // Each handle is given its origin's values here, on the executor, so that
   // no first read has to wait for the executor.
   ManagedObject::WithOriginValues const withValues{};
-  _executor->addTaskAndWait([&] {
-    PersistentStore::Origins const origins =
-        store->fetch(entity, predicate, _executor, self);
-    objects.reserve(origins.size());
-    boost::lock_guard<boost::mutex> lock(_mutex);
-    bool const ownerLive = owner.lock() != nullptr;
-    if (ownerLive) _objectsByKey.reserve(_objectsByKey.size() + origins.size());
-    for (std::size_t i = 0; i < origins.size(); ++i) {
-      boost::shared_ptr<ManagedObjectOrigin> const& origin = origins[i];
-      if (!ownerLive) {
-        objects.push_back(
-            boost::make_shared<ManagedObject>(origin, owner, withValues));
-        continue;
-      }
-      // On the executor, so the origin's values may be read in place.
-      std::string const key = store->keyFor(entity, origin->values());
-      if (key.empty()) {
-        objects.push_back(
-            boost::make_shared<ManagedObject>(origin, owner, withValues));
-        continue;
-      }
-      boost::weak_ptr<ManagedObject>& entry = _objectsByKey[key];
-      if (boost::shared_ptr<ManagedObject> live = entry.lock()) {
-        AttributeValues const& values = origin->values();
-        for (AttributeValues::const_iterator it = values.begin();
-             it != values.end(); ++it)
-          live->setValueForKey(it->first, it->second);
-        objects.push_back(live);
-      } else {
-        boost::shared_ptr<ManagedObject> object =
-            boost::make_shared<ManagedObject>(origin, owner, withValues);
-        entry = object;
-        objects.push_back(object);
-      }
-    }
-  });
-  return objects;
+  if (!ownerLive) return boost::make_shared<ManagedObject>(origin, owner, withValues);
+  // On the executor, so the origin's values may be read in place.
+  std::string const key = store.keyFor(entity, origin->values());
+  if (key.empty()) return boost::make_shared<ManagedObject>(origin, owner, withValues);
+  boost::weak_ptr<ManagedObject>& entry = _objectsByKey[key];
+  if (boost::shared_ptr<ManagedObject> live = entry.lock()) {
+    AttributeValues const& values = origin->values();
+    for (AttributeValues::const_iterator it = values.begin(); it != values.end(); ++it)
+      live->setValueForKey(it->first, it->second);
+    return live;
+  }
+  boost::shared_ptr<ManagedObject> object =
+      boost::make_shared<ManagedObject>(origin, owner, withValues);
+  entry = object;
+  return object;
 }
 
 boost::shared_ptr<ManagedObject> Document::insert(

@@ -20,11 +20,13 @@
 #ifndef TULK_CORE_STORE_DOCUMENT_H_
 #define TULK_CORE_STORE_DOCUMENT_H_
 
+#include <cstddef>
 #include <list>
 #include <string>
 #include <vector>
 
 #include <boost/enable_shared_from_this.hpp>
+#include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/mutex.hpp>
 #include <boost/unordered_map.hpp>
@@ -76,6 +78,19 @@ class Document : public boost::enable_shared_from_this<Document> {
   Objects fetch(EntityDescription const& entity, DbPredicate const& predicate,
                 boost::weak_ptr<void const> const& owner);
 
+  // Takes a fetch's objects part by part, on the executor.
+  typedef boost::function<void(Objects const& part)> ObjectParts;
+
+  // As fetch, and hands the objects to parts as they are made, about
+  // partSize at a time, before it returns: the caller may start on the
+  // first records while the later ones are still being read. The parts
+  // together are the objects returned. parts runs on the executor, without
+  // the document's mutex: it may read the objects' values but must not
+  // wait for the executor.
+  Objects fetch(EntityDescription const& entity, DbPredicate const& predicate,
+                boost::weak_ptr<void const> const& owner, std::size_t partSize,
+                ObjectParts const& parts);
+
   // For a live owner, the object alive under the values' record key (its
   // values unchanged), or else a new object holding the values, registered
   // under that key. A new object is written once it has been changed.
@@ -105,6 +120,12 @@ class Document : public boost::enable_shared_from_this<Document> {
   bool saveOneChange();
   boost::shared_ptr<PersistentStore> store() const;
   // Whether a live object other than the origin's own holds the key now.
+  // Executor only, under _mutex: the object of a fetched origin (for a
+  // live owner the one alive under its key, refreshed, else a new one).
+  boost::shared_ptr<ManagedObject> objectFor(
+      PersistentStore const& store, EntityDescription const& entity,
+      boost::shared_ptr<ManagedObjectOrigin> const& origin,
+      boost::weak_ptr<void const> const& owner, bool ownerLive);
   bool keyHeldByOtherObject(std::string const& key,
                             ManagedObjectOrigin const* origin) const;
 

@@ -15,6 +15,7 @@
 #ifndef TULK_CORE_STORE_PERSISTENT_STORE_H_
 #define TULK_CORE_STORE_PERSISTENT_STORE_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,19 @@ class PersistentStore {
                         DbPredicate const& predicate,
                         boost::shared_ptr<IExecutor> const& executor,
                         boost::shared_ptr<Document> const& document) = 0;
+
+  // Takes the origins of a fetch part by part, in key order.
+  typedef boost::function<void(Origins& part)> OriginParts;
+
+  // As fetch, handing the origins to parts as they are read, partSize
+  // records at a time (the last part may be smaller; no part is empty), so
+  // that the caller may work on the first records while the later ones are
+  // still being read.
+  virtual void fetchInParts(EntityDescription const& entity,
+                            DbPredicate const& predicate,
+                            boost::shared_ptr<IExecutor> const& executor,
+                            boost::shared_ptr<Document> const& document,
+                            std::size_t partSize, OriginParts const& parts) = 0;
 
   // Writes the origin's record, first deleting the entry under storedKey
   // when the key changed. Returns false when the database failed (logged;

@@ -1,9 +1,11 @@
 #include "core/store/persistent_store_leveldb.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -270,7 +272,25 @@ PersistentStore::Origins PersistentStoreLeveldb::fetch(
     boost::shared_ptr<IExecutor> const& executor,
     boost::shared_ptr<Document> const& document) {
   Origins origins;
-  if (!_db) return origins;
+  fetchInParts(entity, predicate, executor, document,
+               std::numeric_limits<std::size_t>::max(), [&origins](Origins& part) {
+                 if (origins.empty()) {
+                   origins.swap(part);
+                 } else {
+                   origins.insert(origins.end(), part.begin(), part.end());
+                 }
+               });
+  return origins;
+}
+
+void PersistentStoreLeveldb::fetchInParts(EntityDescription const& entity,
+                                          DbPredicate const& predicate,
+                                          boost::shared_ptr<IExecutor> const& executor,
+                                          boost::shared_ptr<Document> const& document,
+                                          std::size_t partSize, OriginParts const& parts) {
+  if (!_db) return;
+  partSize = std::max<std::size_t>(partSize, 1);
+  Origins origins;
   std::string prefix = entity.name() + "/";
   if (predicate.hasKey()) {
     std::vector<RelationshipDescription> const toOne =
@@ -315,12 +335,16 @@ PersistentStore::Origins PersistentStoreLeveldb::fetch(
     // of leaving the old entry behind.
     origin->setStoredKey(it->key().ToString());
     origins.push_back(origin);
+    if (origins.size() >= partSize) {
+      parts(origins);
+      origins.clear();
+    }
   }
   if (!it->status().ok()) {
     LogStream() << "error reading db: " << it->status().ToString();
     noteStatus(it->status());
   }
-  return origins;
+  if (!origins.empty()) parts(origins);
 }
 
 bool PersistentStoreLeveldb::write(leveldb::WriteBatch* batch,

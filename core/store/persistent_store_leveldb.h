@@ -52,6 +52,10 @@ class PersistentStoreLeveldb
   Origins fetch(EntityDescription const& entity, DbPredicate const& predicate,
                 boost::shared_ptr<IExecutor> const& executor,
                 boost::shared_ptr<Document> const& document) override;
+  void fetchInParts(EntityDescription const& entity, DbPredicate const& predicate,
+                    boost::shared_ptr<IExecutor> const& executor,
+                    boost::shared_ptr<Document> const& document, std::size_t partSize,
+                    OriginParts const& parts) override;
   bool save(boost::shared_ptr<ManagedObjectOrigin> const& origin,
             std::string const& storedKey, std::string* key) override;
   bool remove(boost::shared_ptr<ManagedObjectOrigin> const& origin,

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "core/base/global_locale.h"
 #include "core/base/main_queue.h"
 #include "core/model/persistent_song.h"
+#include "core/model/song_keys.h"
 #include "core/model/song_order.h"
 #include "core/model/sorted_song_array.h"
 #include "core/store/managed_object.h"
@@ -276,6 +278,60 @@ TEST_F(SongArraySortingTest, StaleBackgroundResultsAreDropped) {
         std::chrono::seconds(20)));
     EXPECT_EQ(expected, list->count());
   }
+}
+
+// Keys made ahead of a fill, part by part as a read hands the songs over:
+// the filled list's first sort shows the order of keys made at the fill,
+// for songs whose values changed after their keys were made and for a list
+// filled from two sources (songs with keys made ahead, songs without) too.
+TEST_F(SongArraySortingTest, KeysMadeAheadOfTheFillGiveTheOrderOfKeysMadeThen) {
+  auto song = [](int i) {
+    boost::shared_ptr<StoredSong> made =
+        boost::make_shared<StoredSong>("title " + std::to_string((i * 7919) % 1500));
+    made->setString("artist", (i % 3 ? "The Artist " : "Artist ") + std::to_string(i % 37));
+    made->setString("album", "Album " + std::to_string(i % 101));
+    made->setUint("year", 1990 + i % 17);
+    made->setUint("track", 1 + i % 12);
+    return made;
+  };
+  std::vector<boost::shared_ptr<StoredSong>> ahead, atFill;
+  for (int i = 0; i < 1500; ++i) {
+    ahead.push_back(song(i));
+    atFill.push_back(song(i));
+  }
+  std::vector<SongEntry> read;
+  for (auto const& made : ahead) read.push_back(SongEntry(made));
+  for (std::size_t begin = 0; begin < 1000; begin += 300)
+    SongKeys::prepareInBackground(
+        std::vector<SongEntry>(read.begin() + begin, read.begin() + std::min<std::size_t>(begin + 300, 1000)));
+  std::promise<void> queued;
+  SongKeys::prepareInBackground({}, [&queued] { queued.set_value(); });
+  ASSERT_EQ(std::future_status::ready, queued.get_future().wait_for(std::chrono::seconds(30)));
+
+  // Written after the keys were made, before the list fills.
+  for (int i = 0; i < 1000; i += 97) {
+    for (auto const* songs : {&ahead, &atFill}) {
+      (*songs)[i]->setString("artist", "Zz Last " + std::to_string(i));
+      (*songs)[i]->setUint("year", 1900);
+    }
+  }
+
+  ArrayPtr filled(new SortedSongArray());
+  filled->addEntries(std::vector<SongEntry>(read.begin(), read.begin() + 1000));
+  filled->addEntries(std::vector<SongEntry>(read.begin() + 1000, read.end()));
+  ArrayPtr reference(new SortedSongArray());
+  std::vector<SongEntry> fresh;
+  for (auto const& made : atFill) fresh.push_back(SongEntry(made));
+  reference->addEntries(fresh);
+
+  ASSERT_EQ(1500u, filled->count());
+  std::vector<std::string> filledIds, referenceIds;
+  for (std::uint64_t i = 0; i < 1500; ++i) {
+    filledIds.push_back(filled->entryAt(i).song()->id());
+    referenceIds.push_back(reference->entryAt(i).song()->id());
+  }
+  EXPECT_EQ(referenceIds, filledIds);
+  EXPECT_EQ("Zz Last 970", filled->entryAt(1499).song()->stringForKey("artist"));
 }
 
 TEST_F(SongArraySortingTest, OwnOrderListsShowRawOrderUnderPosition) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,59 @@ TEST_F(DocumentTest, LiveOwnersShareOneObjectPerRecord) {
       document->fetch(songEntity(), DbPredicate(), boost::weak_ptr<void const>());
   ASSERT_EQ(1u, loose.size());
   EXPECT_NE(first, loose[0]);
+}
+
+// A fetch in parts hands over, in key order and on the store's executor,
+// exactly the objects it returns: live objects as themselves, records of
+// another parent not at all.
+TEST_F(DocumentTest, FetchInPartsHandsOverTheObjectsItReturns) {
+  boost::shared_ptr<Document> document = openDocument();
+  std::vector<Object> kept;
+  for (std::string const id : {"s1", "s2", "s3", "s4", "s5"}) {
+    kept.push_back(document->insert(songEntity(), song(id, "all"), _owner));
+    kept.back()->setValueForKey("title", AttributeValue("Title " + id));
+  }
+  Object other = document->insert(songEntity(), song("s9", "p1"), _owner);
+  other->setValueForKey("title", AttributeValue("Elsewhere"));
+  ASSERT_TRUE(eventually([&] { return stored(*document).size() == 6; }));
+
+  struct Case {
+    std::size_t partSize;
+    std::vector<std::size_t> sizes;
+  };
+  std::vector<Case> const cases = {{1, {1, 1, 1, 1, 1}}, {2, {2, 2, 1}}, {5, {5}},
+                                   {0, {1, 1, 1, 1, 1}}, {100, {5}}};
+  for (bool const ownerLive : {true, false}) {
+    for (Case const& c : cases) {
+      std::string const what =
+          "parts of " + std::to_string(c.partSize) + (ownerLive ? ", live owner" : ", no owner");
+      std::vector<std::size_t> sizes;
+      Document::Objects handed;
+      bool onCallersThread = false;
+      std::thread::id const caller = std::this_thread::get_id();
+      Document::Objects const fetched = document->fetch(
+          songEntity(), DbPredicate("playlist", "all", 0),
+          ownerLive ? boost::weak_ptr<void const>(_owner) : boost::weak_ptr<void const>(),
+          c.partSize, [&](Document::Objects const& part) {
+            if (std::this_thread::get_id() == caller) onCallersThread = true;
+            sizes.push_back(part.size());
+            handed.insert(handed.end(), part.begin(), part.end());
+          });
+      EXPECT_EQ(c.sizes, sizes) << what;
+      EXPECT_EQ(fetched, handed) << what;
+      EXPECT_FALSE(onCallersThread) << what;
+      std::vector<std::string> titles;
+      for (Object const& object : fetched)
+        titles.push_back(object->valueForKey("title").toString());
+      EXPECT_EQ((std::vector<std::string>{"Title s1", "Title s2", "Title s3", "Title s4",
+                                          "Title s5"}),
+                titles)
+          << what;
+      if (ownerLive) {
+        EXPECT_EQ(kept, fetched) << what;
+      }
+    }
+  }
 }
 
 TEST_F(DocumentTest, FetchRefreshesALiveObjectFromItsRecord) {
