@@ -12,8 +12,9 @@
 //     slowest keystroke; goal 10 ms for the slowest.
 // Counters: ms, baseline_ms, ratio, goal_ms and met (1 met, 0 not).
 //
-// The list fills as the session fills it; the songs' keys are then made as
-// the list's background preparation makes them, before anything is timed.
+// The list fills as the session fills it and is shown (its first screen
+// read); the songs' keys are then made as the list's background preparations
+// make them, before anything is timed.
 //
 //   build/release/bench/model_bench
 #include <algorithm>
@@ -126,9 +127,10 @@ void waitBetweenActions();
 boost::shared_ptr<Tulk::SortedSongArray> filledList() {
   boost::shared_ptr<Tulk::SortedSongArray> list(new Tulk::SortedSongArray());
   list->addEntries(library());
-  list->count();
-  // The list's own keys and search texts are made in the background once
-  // it filled; a user types long after that.
+  // The table shows it: its first screen, sorted. The list's own keys and
+  // search texts are then made in the background; a user types long after
+  // that.
+  list->entryAt(0);
   waitBetweenActions();
   return list;
 }

@@ -12,8 +12,12 @@ std::uint32_t SongEntryIndex::hashOf(std::string const& id) {
 
 std::uint32_t SongEntryIndex::find(std::string const& id,
                                    std::vector<SongEntry> const& entries) const {
+  return find(hashOf(id), id, entries);
+}
+
+std::uint32_t SongEntryIndex::find(std::uint32_t hash, std::string const& id,
+                                   std::vector<SongEntry> const& entries) const {
   if (_slots.empty()) return kAbsent;
-  std::uint32_t const hash = hashOf(id);
   std::size_t const mask = _slots.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot const& slot = _slots[i];
@@ -33,8 +37,9 @@ void SongEntryIndex::rebuild(std::vector<SongEntry> const& entries) {
   _count = 0;
   reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (find(entries[i].entryId(), entries) != kAbsent) continue;
-    place(hashOf(entries[i].entryId()), static_cast<std::uint32_t>(i));
+    std::uint32_t const hash = hashOf(entries[i].entryId());
+    if (find(hash, entries[i].entryId(), entries) != kAbsent) continue;
+    place(hash, static_cast<std::uint32_t>(i));
     ++_count;
   }
 }

@@ -42,6 +42,8 @@ class SongEntryIndex {
   };
 
   static std::uint32_t hashOf(std::string const& id);
+  std::uint32_t find(std::uint32_t hash, std::string const& id,
+                     std::vector<SongEntry> const& entries) const;
   void place(std::uint32_t hash, std::uint32_t position);
   // Makes room for count entries at most half filling the table.
   void reserve(std::size_t count);

@@ -129,9 +129,26 @@ boost::shared_ptr<SongKeyList const> currentKeys(
   return raw._keys;
 }
 
-// Makes the keys of songs new to a list off the editing thread, and then
-// the list's own keys, search column and key table, so that the first sort
-// or keystroke finds them.
+// The list's own keys, search column and key table, made now when its
+// songs keep their keys.
+void makeListKeys(SortedSongArray::Unsorted& raw) {
+  boost::shared_lock<boost::shared_mutex> lock(raw._mutex);
+  // Songs of other kinds would be read here, and their keys made again at
+  // every use anyway.
+  for (SongEntry const& entry : *raw._entries)
+    if (entry.song() && !dynamic_cast<PersistentSong const*>(entry.song().get())) return;
+  std::uint64_t epoch = 0;
+  boost::shared_ptr<SongSearchColumn const> search;
+  TablePtr table;
+  // The key table first, in a hold of its own: a list just filled is
+  // sorted for its first paint before anyone types.
+  currentKeys(raw, false, &epoch, nullptr, &table);
+  currentKeys(raw, false, &epoch, &search, nullptr);
+}
+
+// Makes the keys of songs new to a list off the editing thread, and then,
+// when they are wanted, the list's own keys, search column and key table,
+// so that the first sort or keystroke finds them.
 void prepareKeys(boost::shared_ptr<SortedSongArray::Unsorted> const& list,
                  std::vector<SongEntry>&& entries) {
   if (entries.empty()) return;
@@ -143,19 +160,19 @@ void prepareKeys(boost::shared_ptr<SortedSongArray::Unsorted> const& list,
     boost::shared_ptr<SortedSongArray::Unsorted> const raw = weakList.lock();
     // Only the last of a burst of preparations (a list filling page by
     // page) makes the list's keys.
-    if (!raw || --raw->_pendingPreparations != 0) return;
-    boost::shared_lock<boost::shared_mutex> lock(raw->_mutex);
-    // Songs of other kinds would be read here, and their keys made again at
-    // every use anyway.
-    for (SongEntry const& entry : *raw->_entries)
-      if (entry.song() && !dynamic_cast<PersistentSong const*>(entry.song().get())) return;
-    std::uint64_t epoch = 0;
-    boost::shared_ptr<SongSearchColumn const> search;
-    TablePtr table;
-    // The key table first, in a hold of its own: a list just filled is
-    // sorted for its first paint before anyone types.
-    currentKeys(*raw, false, &epoch, nullptr, &table);
-    currentKeys(*raw, false, &epoch, &search, nullptr);
+    if (!raw || --raw->_pendingPreparations != 0 || !raw->_keysWanted) return;
+    makeListKeys(*raw);
+  });
+}
+
+// Has the list's own keys, search column and key table made in the
+// background, unless a preparation that will make them is queued.
+void makeListKeysLater(boost::shared_ptr<SortedSongArray::Unsorted> const& list) {
+  if (list->_pendingPreparations.load() != 0) return;
+  boost::weak_ptr<SortedSongArray::Unsorted> const weakList = list;
+  Base::BackgroundExecutor::instance().addTask([weakList] {
+    boost::shared_ptr<SortedSongArray::Unsorted> const raw = weakList.lock();
+    if (raw) makeListKeys(*raw);
   });
 }
 
@@ -321,7 +338,10 @@ bool SortedSongArray::filterRawLocked() const {
     std::vector<std::string> words;
     unsigned const quickMask = quickSearchMask(primary, &words);
     boost::shared_ptr<SongSearchColumn const> search;
-    if (quickMask) keys = rawKeys(false, &keysEpoch, &search, &table);
+    if (quickMask) {
+      keys = rawKeys(false, &keysEpoch, &search, &table);
+      wantOwnKeys(false);
+    }
     auto passing = [&](std::size_t begin, std::size_t end, std::vector<std::uint32_t>& out) {
       for (std::size_t i = begin; i < end; ++i) {
         SongEntry const& entry = raw[i];
@@ -477,6 +497,12 @@ void SortedSongArray::refreshViewKeysLocked() const {
   view._table.reset();
 }
 
+void SortedSongArray::wantOwnKeys(bool makeLater) const {
+  std::atomic<bool>& wanted = _unsorted->_keysWanted;
+  if (wanted.load(std::memory_order_relaxed) || wanted.exchange(true)) return;
+  if (makeLater) makeListKeysLater(_unsorted);
+}
+
 bool SortedSongArray::tryReadLock(boost::shared_lock<boost::shared_mutex>& lock) const {
   if (lock.try_lock()) return true;
   _unsorted->_readerMissed = true;
@@ -514,6 +540,7 @@ void SortedSongArray::sortFilteredLocked(std::uint64_t n) const {
 
   boost::shared_ptr<SongOrder> order = boost::make_shared<SongOrder>(_sortDescriptors);
   refreshViewKeysLocked();
+  wantOwnKeys(true);
   SongOrder::Input input;
   input.entries = view._source->data();
   input.keys = view._keys.get();

@@ -84,9 +84,14 @@ class SortedSongArray : public ISongArray {
     // _keys by column, made when a sort or a search first needs them.
     boost::shared_ptr<SongKeyTable const> _table;
     // Key preparations queued and not yet done: the last one to finish
-    // makes _keys, _search and _table, so that the first keystroke finds
-    // them.
+    // makes _keys, _search and _table when they are wanted, so that the
+    // first keystroke finds them.
     std::atomic<int> _pendingPreparations{0};
+    // Set once a view over the list has been sorted or searched (or when
+    // the list is made to be shown): only then do preparations make the
+    // list's own keys. A list that nothing shows (one account's library
+    // under the union that shows it) goes without them.
+    std::atomic<bool> _keysWanted{false};
     std::int32_t _keysVersion = 0;
     std::uint64_t _keysEpoch = 0;
 
@@ -225,6 +230,11 @@ class SortedSongArray : public ISongArray {
       boost::shared_ptr<SongKeyTable const>* table = nullptr) const;
   // With the view locked: makes the view's keys current.
   void refreshViewKeysLocked() const;
+  // Called at a view's sort or search: a list shown sorted is searched
+  // next, so from then on its own keys are made ahead (by every later
+  // preparation, and, with makeLater, now in the background) for the first
+  // keystroke to find.
+  void wantOwnKeys(bool makeLater) const;
 
   boost::shared_ptr<Unsorted> _unsorted;
   boost::shared_ptr<MutableSorted> _sorted;

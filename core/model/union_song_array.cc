@@ -17,7 +17,11 @@ boost::shared_ptr<UnionSongArray> UnionSongArray::create() {
   return Base::SharedFromThis<UnionSongArray>().get();
 }
 
-UnionSongArray::UnionSongArray() {}
+UnionSongArray::UnionSongArray() {
+  // A union is made for someone who shows it: its keys are prepared ahead
+  // of the first sort and keystroke.
+  unsorted()->_keysWanted = true;
+}
 
 UnionSongArray::~UnionSongArray() {
   // No member change may reach a half-destroyed union.
