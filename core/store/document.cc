@@ -1,5 +1,6 @@
 #include "core/store/document.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <limits>
@@ -106,7 +107,12 @@ Document::Objects Document::fetch(EntityDescription const& entity,
           part.reserve(origins.size());
           {
             boost::lock_guard<boost::mutex> lock(_mutex);
-            if (ownerLive) _objectsByKey.reserve(_objectsByKey.size() + origins.size());
+            // Grown for the part only when it would not fit, and then at
+            // least doubled: a reserve at every part would rebuild the
+            // whole registry part after part.
+            std::size_t const needed = _objectsByKey.size() + origins.size();
+            if (ownerLive && needed > _objectsByKey.bucket_count() * _objectsByKey.max_load_factor())
+              _objectsByKey.reserve(std::max(needed, 2 * _objectsByKey.size()));
             for (std::size_t i = 0; i < origins.size(); ++i)
               part.push_back(objectFor(*store, entity, origins[i], owner, ownerLive));
           }
