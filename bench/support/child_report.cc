@@ -32,6 +32,10 @@ void readChildReport(std::string const& program, std::string const& name,
   }
   close(pipeEnds[1]);
   FILE* report = fdopen(pipeEnds[0], "r");
+  // Unbuffered: the wait below looks at the pipe, so no line may sit read
+  // ahead in the stream's buffer (a report written right after another
+  // line would otherwise wait for the child's next output).
+  setvbuf(report, nullptr, _IONBF, 0);
   char line[256];
   while (true) {
     if (stillWaiting()) {

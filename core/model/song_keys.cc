@@ -1,7 +1,10 @@
 #include "core/model/song_keys.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cassert>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <numeric>
 #include <unordered_map>
@@ -58,32 +61,81 @@ std::uint32_t textIdOf(int column, std::string const& text) {
   return added.first->second;
 }
 
-// Reads values as the song's own reads convert them; a stored song's from
-// one snapshot of its values.
-class ValueSource {
- public:
-  explicit ValueSource(ISong const& song) : _song(song) {
-    if (PersistentSong const* stored = dynamic_cast<PersistentSong const*>(&song))
-      _values = stored->values();
+// More than the names make reads of a song: they are a fixed few.
+std::size_t const kMostReadNames = 32;
+
+// Every name make reads: the numeric keys, the text keys, then the searched
+// fields and their companions not among those; each searched field's
+// index and its companion's (-1 for none).
+struct ReadNames {
+  std::vector<std::string> names;
+  std::vector<Base::AttributeName> stored;  // the same names as the store keeps them
+  int search[SongKeys::kSearchFieldCount];
+  int companion[SongKeys::kSearchFieldCount];
+
+  ReadNames() {
+    for (char const* key : kNumericKeys) names.push_back(key);
+    for (char const* key : kTextKeys) names.push_back(key);
+    for (int i = 0; i < SongKeys::kSearchFieldCount; ++i) {
+      search[i] = indexOf(kSearchFields[i]);
+      std::string const companionKey = companionKeyFor(kSearchFields[i]);
+      companion[i] = companionKey.empty() ? -1 : indexOf(companionKey);
+    }
+    assert(names.size() <= kMostReadNames);
+    stored.assign(names.begin(), names.end());
   }
 
-  std::string text(std::string const& key) const {
-    if (!_values) return _song.stringForKey(key);
-    return value(key).toString();
+  int indexOf(std::string const& name) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return static_cast<int>(i);
+    names.push_back(name);
+    return static_cast<int>(names.size() - 1);
   }
-  float number(std::string const& key) const {
-    if (!_values) return _song.floatForKey(key);
-    return value(key).toFloat();
+};
+
+ReadNames const& readNames() {
+  static ReadNames const* const names = new ReadNames;
+  return *names;
+}
+
+// Reads values as the song's own reads convert them; a stored song's from
+// one snapshot of its values, found in one pass over them.
+class ValueSource {
+ public:
+  explicit ValueSource(ISong const& song) : _song(song), _names(readNames()) {
+    PersistentSong const* stored = dynamic_cast<PersistentSong const*>(&song);
+    if (!stored) return;
+    _values = stored->values();
+    std::size_t const count = _names.stored.size();
+    for (auto const& pair : *_values) {
+      // Names are kept once per process: the same name is the same pointer.
+      for (std::size_t i = 0; i < count; ++i) {
+        if (pair.first == _names.stored[i]) {
+          _found[i] = &pair.second;
+          break;
+        }
+      }
+    }
+  }
+
+  std::string text(int name) const {
+    if (!_values) return _song.stringForKey(_names.names[name]);
+    return value(name).toString();
+  }
+  float number(int name) const {
+    if (!_values) return _song.floatForKey(_names.names[name]);
+    return value(name).toFloat();
   }
 
  private:
-  Base::AttributeValue const& value(std::string const& key) const {
-    auto const found = _values->find(key);
-    return found == _values->end() ? Base::AttributeValue::null() : found->second;
+  Base::AttributeValue const& value(int name) const {
+    return _found[name] ? *_found[name] : Base::AttributeValue::null();
   }
 
   ISong const& _song;
+  ReadNames const& _names;
   boost::shared_ptr<Base::AttributeValues const> _values;
+  Base::AttributeValue const* _found[kMostReadNames] = {};
 };
 
 }  // namespace
@@ -112,16 +164,17 @@ boost::shared_ptr<SongKeys const> SongKeys::make(ISong const& song, std::uint64_
   keys->_stamp = stamp;
   keys->_kept = kept;
   ValueSource const source(song);
-  for (int i = 0; i < kNumericCount; ++i) keys->_numbers[i] = source.number(kNumericKeys[i]);
+  for (int i = 0; i < kNumericCount; ++i) keys->_numbers[i] = source.number(i);
   for (int i = 0; i < kTextCount; ++i)
-    keys->_texts[i] = textIdOf(i, source.text(kTextKeys[i]));
+    keys->_texts[i] = textIdOf(i, source.text(kNumericCount + i));
   // As searchTextOf folds a field: the lower-cased companion when there is
   // one, else the field lower-cased here.
+  ReadNames const& names = readNames();
   std::string search;
+  search.reserve(128);
   for (int i = 0; i < kSearchFieldCount; ++i) {
-    std::string const companion = companionKeyFor(kSearchFields[i]);
-    std::string folded = companion.empty() ? std::string() : source.text(companion);
-    if (folded.empty()) folded = lowerForSearch(source.text(kSearchFields[i]));
+    std::string folded = names.companion[i] < 0 ? std::string() : source.text(names.companion[i]);
+    if (folded.empty()) folded = lowerForSearch(source.text(names.search[i]));
     search += folded;
     search += '\0';
     keys->_searchEnds[i] = static_cast<std::uint32_t>(search.size() - 1);
@@ -145,23 +198,36 @@ boost::shared_ptr<SongKeys const> SongKeys::of(ISong const& song) {
 }
 
 void SongKeys::prepare(std::vector<SongEntry> const& entries) {
-  // Only stored songs keep their keys; others would make them for nothing.
-  for (SongEntry const& entry : entries)
-    if (entry.song() && dynamic_cast<PersistentSong const*>(entry.song().get()))
-      of(*entry.song());
-  for (int column = 0; column < kTextCount; ++column) ranks(column);
+  makeKeptKeys(entries);
+  rankAll();
 }
 
 void SongKeys::prepareInBackground(std::vector<SongEntry> entries, std::function<void()> then) {
   // Never destroyed: queued preparations may still run while the process
   // ends.
   static Base::SerialExecutor* const queue = new Base::SerialExecutor;
+  static std::atomic<int> queued{0};
   boost::shared_ptr<std::vector<SongEntry>> const songs =
       boost::make_shared<std::vector<SongEntry>>(std::move(entries));
+  ++queued;
   queue->addTask([songs, then] {
-    prepare(*songs);
+    makeKeptKeys(*songs);
+    // A ranking sorts a whole dictionary: once for a run of parts, not
+    // once per part.
+    if (--queued == 0) rankAll();
     if (then) then();
   });
+}
+
+void SongKeys::makeKeptKeys(std::vector<SongEntry> const& entries) {
+  // Only stored songs keep their keys; others would make them for nothing.
+  for (SongEntry const& entry : entries)
+    if (entry.song() && dynamic_cast<PersistentSong const*>(entry.song().get()))
+      of(*entry.song());
+}
+
+void SongKeys::rankAll() {
+  for (int column = 0; column < kTextCount; ++column) ranks(column);
 }
 
 boost::shared_ptr<std::vector<std::uint32_t> const> SongKeys::ranks(int column) {

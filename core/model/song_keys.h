@@ -52,7 +52,8 @@ class SongKeys {
   // preparations one at a time in the order queued, so that songs read in
   // parts get their keys while later parts are read, and a list that fills
   // with them afterwards finds them made instead of making them again at
-  // the same time.
+  // the same time. The dictionaries are ranked when no other preparation
+  // waits in the queue.
   static void prepareInBackground(std::vector<SongEntry> entries,
                                   std::function<void()> then = std::function<void()>());
 
@@ -96,6 +97,9 @@ class SongKeys {
  private:
   static boost::shared_ptr<SongKeys const> make(ISong const& song, std::uint64_t stamp,
                                                 bool kept);
+  // The keys of every stored song among the entries, made when not fresh.
+  static void makeKeptKeys(std::vector<SongEntry> const& entries);
+  static void rankAll();
   char const* search() const { return _search.get(); }
 
   std::uint64_t _stamp = 0;

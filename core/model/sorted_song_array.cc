@@ -147,7 +147,10 @@ void makeListKeys(SortedSongArray::Unsorted& raw) {
   std::uint64_t epoch = 0;
   boost::shared_ptr<SongSearchColumn const> search;
   TablePtr table;
-  currentKeys(raw, false, &epoch, &search, &table);
+  // The key table first, in a hold of its own: a list just filled is
+  // sorted for its first paint before anyone types.
+  currentKeys(raw, false, &epoch, nullptr, &table);
+  currentKeys(raw, false, &epoch, &search, nullptr);
 }
 
 // Makes the keys of songs new to a list off the editing thread, and then,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/global_locale.h"
+#include "core/model/song_keys.h"
 #include "tests/support/fake_song.h"
 
 namespace Tulk {
@@ -31,6 +32,7 @@ class StoredSong : public PersistentSong {
   void save() override {}
   boost::shared_ptr<ISession> session() const override { return {}; }
   boost::shared_ptr<IPlaybackData> playbackData() const override { return {}; }
+  using PersistentSong::object;
 
   std::vector<std::string> written;
 };
@@ -86,6 +88,80 @@ TEST_F(PersistentSongTest, ReadsConvertTheStoredKind) {
   EXPECT_EQ(1999.0f, s->floatForKey("year"));
   s->setRating(5);
   EXPECT_EQ(5u, s->rating());
+}
+
+// Reads through a stored song without being one: its keys are made from
+// the song's own reads.
+class ReadsOf : public ISong {
+ public:
+  explicit ReadsOf(ISong const& song) : _song(song) {}
+  void setString(std::string const&, std::string const&) override {}
+  std::string id() const override { return _song.id(); }
+  std::string stringForKey(std::string const& key) const override {
+    return _song.stringForKey(key);
+  }
+  std::uint64_t uintForKey(std::string const& key) const override {
+    return _song.uintForKey(key);
+  }
+  float floatForKey(std::string const& key) const override { return _song.floatForKey(key); }
+  void setUint(std::string const&, unsigned long long const&) override {}
+  void setFloat(std::string const&, float const&) override {}
+  void save() override {}
+  boost::shared_ptr<ISession> session() const override { return {}; }
+  boost::shared_ptr<IPlaybackData> playbackData() const override { return {}; }
+
+ private:
+  ISong const& _song;
+};
+
+// A stored song's keys, read from one snapshot of its values, are the keys
+// its own reads give: numbers of every stored kind, texts, the folded
+// search text from a companion or, without one, from the field itself.
+TEST_F(PersistentSongTest, KeysOfAStoredSongAreThoseOfItsReads) {
+  typedef std::vector<std::pair<char const*, Base::AttributeValue>> Values;
+  struct Case {
+    char const* what;
+    Values written;  // through the song (companions included)
+    Values raw;      // straight into the record
+  } const cases[] = {
+      {"empty", {}, {}},
+      {"every key",
+       {{"artist", "The Band"}, {"album", "\xc3\x89t\xc3\xa9 Live"}, {"title", " Intro "},
+        {"genre", "Rock"}, {"albumArtist", "Various"}},
+       {{"durationMillis", std::int64_t(215000)}, {"track", std::int64_t(3)},
+        {"disc", std::int64_t(1)}, {"year", std::int64_t(1999)},
+        {"playCount", std::int64_t(42)}, {"lastPlayed", std::int64_t(1700000000000000LL)},
+        {"creationDate", std::int64_t(1400000000000000LL)}, {"rating", 4.5f},
+        {"relevance", 0.25f}}},
+      {"numbers kept as text, texts kept as numbers",
+       {},
+       {{"year", "1999"}, {"track", " 7"}, {"rating", "x"}, {"genre", std::int64_t(12)},
+        {"title", 2.5f}}},
+      {"companions that differ from their names",
+       {},
+       {{"artist", "Alpha"}, {"artistNorm", "zulu"}, {"title", "Title"}, {"titleNorm", ""}}},
+      {"names without companions",
+       {},
+       {{"artist", "UPPER Case"}, {"album", "Caf\xc3\x89"}, {"title", "Title"},
+        {"genre", "Jazz"}}},
+  };
+  for (Case const& c : cases) {
+    boost::shared_ptr<StoredSong> stored = song();
+    for (auto const& value : c.written) stored->setString(value.first, value.second.toString());
+    for (auto const& value : c.raw) stored->object()->setValueForKey(value.first, value.second);
+    ReadsOf const reads(*stored);
+    boost::shared_ptr<SongKeys const> const fromValues = SongKeys::of(*stored);
+    boost::shared_ptr<SongKeys const> const fromReads = SongKeys::of(reads);
+    ASSERT_TRUE(fromValues->kept()) << c.what;
+    ASSERT_FALSE(fromReads->kept()) << c.what;
+    for (int i = 0; i < SongKeys::kNumericCount; ++i)
+      EXPECT_EQ(fromReads->number(i), fromValues->number(i)) << c.what << ", number " << i;
+    for (int i = 0; i < SongKeys::kTextCount; ++i)
+      EXPECT_EQ(fromReads->textId(i), fromValues->textId(i)) << c.what << ", text " << i;
+    EXPECT_EQ(fromReads->searchText(), fromValues->searchText()) << c.what;
+    for (int i = 0; i < SongKeys::kSearchFieldCount; ++i)
+      EXPECT_EQ(fromReads->searchFieldEnd(i), fromValues->searchFieldEnd(i)) << c.what;
+  }
 }
 
 TEST_F(PersistentSongTest, SongsOnOneRecordShareItsValues) {
