@@ -7,24 +7,45 @@
 
 namespace Tulk {
 
-SongKeyTable::SongKeyTable(SongKeyList const& keys)
-    : _size(keys.size()),
-      _numbers(keys.size() * SongKeys::kNumericCount),
-      _texts(keys.size() * SongKeys::kTextCount) {
-  // Ranked after the keys were made: the ranks cover every id they hold.
-  boost::shared_ptr<std::vector<std::uint32_t> const> ranks[SongKeys::kTextCount];
-  for (int column = 0; column < SongKeys::kTextCount; ++column)
-    ranks[column] = SongKeys::ranks(column);
-  float const zero = 0.0f;
-  std::uint32_t const zeroKey = numberKey(zero);
-  for (std::size_t row = 0; row < _size; ++row) {
-    SongKeys const* const song = keys[row].get();
-    for (int index = 0; index < SongKeys::kNumericCount; ++index)
-      _numbers[index * _size + row] = song ? numberKey(song->number(index)) : zeroKey;
-    for (int column = 0; column < SongKeys::kTextCount; ++column)
-      _texts[column * _size + row] =
-          textKey(song ? song->textId(column) : SongKeys::kEmptyText, *ranks[column]);
+SongKeyTable::SongKeyTable(boost::shared_ptr<SongKeyList const> const& keys,
+                           std::vector<int> const& layOutNow)
+    : _keys(keys), _size(keys->size()) {
+  for (int index : layOutNow) column(index);
+}
+
+std::vector<int> SongKeyTable::columnsOf(std::vector<std::string> const& sortKeys) {
+  std::vector<int> columns;
+  for (std::string const& key : sortKeys) {
+    int const numeric = SongKeys::numericIndex(key);
+    int const text = SongKeys::textIndex(key);
+    if (numeric >= 0) columns.push_back(numeric);
+    if (text >= 0) columns.push_back(SongKeys::kNumericCount + text);
   }
+  return columns;
+}
+
+std::uint32_t const* SongKeyTable::column(int index) const {
+  std::call_once(_laidOut[index], [this, index] {
+    SongKeyList const& keys = *_keys;
+    std::unique_ptr<std::uint32_t[]> laid(new std::uint32_t[_size]);
+    if (index < SongKeys::kNumericCount) {
+      std::uint32_t const zeroKey = numberKey(0.0f);
+      for (std::size_t row = 0; row < _size; ++row) {
+        SongKeys const* const song = keys[row].get();
+        laid[row] = song ? numberKey(song->number(index)) : zeroKey;
+      }
+    } else {
+      int const text = index - SongKeys::kNumericCount;
+      // Ranked after the keys were made: the ranks cover every id they hold.
+      boost::shared_ptr<std::vector<std::uint32_t> const> const ranks = SongKeys::ranks(text);
+      for (std::size_t row = 0; row < _size; ++row) {
+        SongKeys const* const song = keys[row].get();
+        laid[row] = textKey(song ? song->textId(text) : SongKeys::kEmptyText, *ranks);
+      }
+    }
+    _columns[index] = std::move(laid);
+  });
+  return _columns[index].get();
 }
 
 std::uint32_t SongKeyTable::numberKey(float value) {

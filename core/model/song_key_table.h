@@ -6,14 +6,21 @@
 // then reads a few contiguous arrays instead of every song's own keys.
 //
 // Made from a list's SongKeys (row i from keys[i]; a row without keys has
-// the keys of an entry without a song: numbers 0, empty texts).
+// the keys of an entry without a song: numbers 0, empty texts). The columns
+// asked for at construction are laid out then; any other one when a sort
+// first reads it (most sorts read the same few).
 //
-// Thread safety: immutable once made; any thread may read it.
+// Thread safety: any thread may read it; a column is laid out once.
 #ifndef TULK_CORE_MODEL_SONG_KEY_TABLE_H_
 #define TULK_CORE_MODEL_SONG_KEY_TABLE_H_
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
+
+#include <boost/shared_ptr.hpp>
 
 #include "core/model/song_keys.h"
 
@@ -21,17 +28,21 @@ namespace Tulk {
 
 class SongKeyTable {
  public:
-  explicit SongKeyTable(SongKeyList const& keys);
+  // layOutNow: indexes of numeric keys and (after kNumericCount) of text
+  // columns, as column() counts them.
+  SongKeyTable(boost::shared_ptr<SongKeyList const> const& keys,
+               std::vector<int> const& layOutNow);
+
+  // The layOutNow of the columns that sort keys read (others skipped).
+  static std::vector<int> columnsOf(std::vector<std::string> const& sortKeys);
 
   std::size_t size() const { return _size; }
 
   // The ascending keys of a numeric key (SongKeys::numericIndex) or of a
   // text column (SongKeys::textIndex), one per row.
-  std::uint32_t const* numericColumn(int index) const {
-    return _numbers.data() + static_cast<std::size_t>(index) * _size;
-  }
+  std::uint32_t const* numericColumn(int index) const { return column(index); }
   std::uint32_t const* textColumn(int column) const {
-    return _texts.data() + static_cast<std::size_t>(column) * _size;
+    return this->column(SongKeys::kNumericCount + column);
   }
 
   // The ascending key of a number, and the key of the same value in the
@@ -46,9 +57,15 @@ class SongKeyTable {
   static std::uint32_t const kLast = 0xFFFFFFFFu;
 
  private:
+  static int const kColumnCount = SongKeys::kNumericCount + SongKeys::kTextCount;
+
+  // Numeric columns first, then the text columns; laid out at the first call.
+  std::uint32_t const* column(int index) const;
+
+  boost::shared_ptr<SongKeyList const> _keys;
   std::size_t _size;
-  std::vector<std::uint32_t> _numbers;  // column after column
-  std::vector<std::uint32_t> _texts;
+  mutable std::once_flag _laidOut[kColumnCount];
+  mutable std::unique_ptr<std::uint32_t[]> _columns[kColumnCount];
 };
 
 }  // namespace Tulk

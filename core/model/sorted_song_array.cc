@@ -122,7 +122,14 @@ boost::shared_ptr<SongKeyList const> currentKeys(
     *search = raw._search;
   }
   if (table) {
-    if (!raw._table) raw._table = boost::make_shared<SongKeyTable const>(*raw._keys);
+    if (!raw._table) {
+      // The columns of the order every list starts in are laid out here, off
+      // the first paint; others when a sort first reads them.
+      std::vector<std::string> keys;
+      for (auto const& descriptor : SortedSongArray::sortDescriptorsForKey(std::string(), true))
+        keys.push_back(descriptor.first);
+      raw._table = boost::make_shared<SongKeyTable const>(raw._keys, SongKeyTable::columnsOf(keys));
+    }
     *table = raw._table;
   }
   *epoch = raw._keysEpoch;
