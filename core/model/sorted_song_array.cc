@@ -629,6 +629,19 @@ SongEntryIndex& SortedSongArray::Unsorted::entryIndex() {
   return _entryIndex;
 }
 
+namespace {
+
+// Whether a merge that updates changed songs replaces stored's song with
+// given's.
+bool replacesSong(SongEntry const& given, SongEntry const& stored) {
+  boost::shared_ptr<ISong> const& a = given.song();
+  boost::shared_ptr<ISong> const& b = stored.song();
+  if (a == b) return false;
+  return a && b ? !a->hasSameValues(*b) : true;
+}
+
+}  // namespace
+
 void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
                                    bool append, bool updateChanged) {
   bool changed = false;
@@ -662,11 +675,7 @@ void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
         changed = true;
         continue;
       }
-      if (!updateChanged) continue;
-      boost::shared_ptr<ISong> const& given = entry.song();
-      boost::shared_ptr<ISong> const& stored = (*_unsorted->_entries)[position].song();
-      bool differs = given && stored ? !given->hasSameValues(*stored) : given != stored;
-      if (!differs) continue;
+      if (!updateChanged || !replacesSong(entry, (*_unsorted->_entries)[position])) continue;
       list()[position] = entry;
       added.push_back(entry);
       changed = true;
@@ -684,15 +693,6 @@ void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
 }
 
 namespace {
-
-// Whether a merge that updates changed songs replaces stored's song with
-// given's.
-bool replacesSong(SongEntry const& given, SongEntry const& stored) {
-  boost::shared_ptr<ISong> const& a = given.song();
-  boost::shared_ptr<ISong> const& b = stored.song();
-  if (a == b) return false;
-  return a && b ? !a->hasSameValues(*b) : true;
-}
 
 // Whether merging merged into held (append, update changed) and then
 // retaining only merged's entries leaves merged itself, song for song:

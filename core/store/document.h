@@ -119,13 +119,13 @@ class Document : public boost::enable_shared_from_this<Document> {
   // (or the store is closed).
   bool saveOneChange();
   boost::shared_ptr<PersistentStore> store() const;
-  // Whether a live object other than the origin's own holds the key now.
   // Executor only, under _mutex: the object of a fetched origin (for a
   // live owner the one alive under its key, refreshed, else a new one).
   boost::shared_ptr<ManagedObject> objectFor(
       PersistentStore const& store, EntityDescription const& entity,
       boost::shared_ptr<ManagedObjectOrigin> const& origin,
       boost::weak_ptr<void const> const& owner, bool ownerLive);
+  // Whether a live object other than the origin's own holds the key now.
   bool keyHeldByOtherObject(std::string const& key,
                             ManagedObjectOrigin const* origin) const;
 
