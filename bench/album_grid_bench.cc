@@ -31,11 +31,11 @@
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
 
-#include "app/albums/album_browser_model.h"
-#include "app/albums/album_grid_view.h"
-#include "app/albums/album_item.h"
-#include "app/albums/album_view_controller.h"
-#include "app/shell/qt_main_queue.h"
+#include "gui/albums/album_browser_model.h"
+#include "gui/albums/album_grid_view.h"
+#include "gui/albums/album_item.h"
+#include "gui/albums/album_view_controller.h"
+#include "gui/common/qt_main_queue.h"
 #include "core/contracts/album_art_stash.h"
 #include "core/app/bitmap_image.h"
 #include "core/contracts/image_to_deliver.h"

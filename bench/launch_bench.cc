@@ -56,11 +56,11 @@
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 
-#include "app/shell/app_delegate.h"
-#include "app/shell/main_window.h"
-#include "app/shell/tulk_main.h"
-#include "app/shell/web_helper_process.h"
-#include "app/table/song_table_view.h"
+#include "gui/shell/app_delegate.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/tulk_main.h"
+#include "gui/weblogin/web_helper_process.h"
+#include "gui/table/song_table_view.h"
 #include "bench/support/child_report.h"
 #include "bench/support/first_sign_in.h"
 #include "core/base/global_locale.h"

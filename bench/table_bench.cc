@@ -29,14 +29,14 @@
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
 
-#include "app/shell/qt_main_queue.h"
-#include "app/table/search_field.h"
-#include "app/table/song_columns.h"
-#include "app/table/song_list_controller.h"
-#include "app/table/song_table_model.h"
-#include "app/table/song_table_pane.h"
-#include "app/table/song_table_view.h"
-#include "app/table/sort_descriptors.h"
+#include "gui/common/qt_main_queue.h"
+#include "gui/table/search_field.h"
+#include "gui/table/song_columns.h"
+#include "gui/table/song_list_controller.h"
+#include "gui/table/song_table_model.h"
+#include "gui/table/song_table_pane.h"
+#include "gui/table/song_table_view.h"
+#include "gui/table/sort_descriptors.h"
 #include "core/base/global_locale.h"
 #include "core/linux/settings_file_preferences.h"
 #include "core/model/basic_playlist.h"

@@ -1,7 +1,11 @@
 #!/bin/bash
 # Fails when a file of a layer includes a layer above it. The layers, lowest
-# first (each may include itself and the layers before it):
-LAYERS="core/base core/store core/contracts core/model core/playback core/googleplay core/app core/linux app"
+# first (each may include itself and the layers before it); the core's layers,
+# then the desktop interface's folders, then gui/main.cc on top:
+LAYERS="core/base core/store core/contracts core/model core/playback core/googleplay core/app core/linux
+gui/common gui/look gui/weblogin gui/table gui/controls gui/albums gui/sidebar gui/prefs gui/scrobbling
+gui/desktop gui/shell gui"
+LAYERS=$(echo $LAYERS)
 #
 # Usage: scripts/check-layers.sh [source root]   (default: this checkout)
 set -u
@@ -9,8 +13,12 @@ root=${1:-$(dirname "$0")/..}
 cd "$root" || exit 2
 
 failed=0
-for dir in core/*/; do
+# Every folder with sources must have its place in the order.
+for dir in core/*/ gui/*/; do
   dir=${dir%/}
+  if [ -z "$(find "$dir" -name '*.h' -o -name '*.cc' | head -n 1)" ]; then
+    continue
+  fi
   case " $LAYERS " in
     *" $dir "*) ;;
     *) echo "$dir: not in the layer order of scripts/check-layers.sh"; failed=1 ;;
@@ -19,11 +27,13 @@ done
 
 # One line per include of ours: file:line:#include "layer/...".
 grep -r -n -o -E --include='*.h' --include='*.cc' \
-    '^[[:space:]]*#[[:space:]]*include[[:space:]]+"(core/[a-z_]+|app)/[^"]+"' core app |
+    '^[[:space:]]*#[[:space:]]*include[[:space:]]+"(core|gui)/[^"]+"' core gui |
   awk -v layers="$LAYERS" '
-    function layer(path,  parts) {
-      split(path, parts, "/")
-      return parts[1] == "core" ? parts[1] "/" parts[2] : parts[1]
+    # core/<layer>/... and gui/<folder>/... are layers; a file directly in
+    # gui/ (its main.cc) is the layer "gui".
+    function layer(path,  parts, n) {
+      n = split(path, parts, "/")
+      return n > 2 ? parts[1] "/" parts[2] : parts[1]
     }
     BEGIN { n = split(layers, order, " "); for (i = 1; i <= n; i++) rank[order[i]] = i }
     {

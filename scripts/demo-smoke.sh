@@ -51,7 +51,7 @@ demo_pid=$!
 main=$(window '^Tulk$') || fail "no main window"
 prefs=$(window '^Preferences$') || fail "the first run did not open the preferences"
 # The sign-in browser, a process of its own, starts with the program.
-helper_program=$(cd "$build" && pwd -P)/app/tulk-web-login
+helper_program=$(cd "$build" && pwd -P)/gui/tulk-web-login
 helpers() { pgrep -f "^$helper_program" || true; }
 [ -n "$(helpers)" ] || fail "no sign-in browser started with the program"
 press "$prefs" Return  # the default button: Log In

@@ -15,10 +15,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
 demo=${TULK_DEMO_DIR:-$root/build/demo}
-tulk=$build/app/tulk
+tulk=$build/gui/tulk
 standin=$build/standin/tulk-standin
 # The sign-in window's browser, a program of its own beside tulk.
-for program in "$tulk" "$build/app/tulk-web-login" "$standin"; do
+for program in "$tulk" "$build/gui/tulk-web-login" "$standin"; do
   if [ ! -x "$program" ]; then echo "missing $program: build it first (make run does)" >&2; exit 1; fi
 done
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/qt_main_queue.h"
-#include "app/shell/web_helper_process.h"
+#include "gui/common/qt_main_queue.h"
+#include "gui/weblogin/web_helper_process.h"
 #include "core/base/global_locale.h"
 #include "tests/support/test_program_end.h"
 

@@ -1,5 +1,5 @@
 // The album cell's picture: composition by number of covers, the turns.
-#include "app/albums/album_picture.h"
+#include "gui/albums/album_picture.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 // The album browser in a window: coalesced reloads, the anchor and the
 // selection, selection both ways, the double-click play, larger art after
 // "AlbumCellSize" grows, art only for drawn cells.
-#include "app/albums/album_view_controller.h"
+#include "gui/albums/album_view_controller.h"
 
 #include <set>
 
@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/albums/album_browser_model.h"
-#include "app/albums/album_grid_view.h"
+#include "gui/albums/album_browser_model.h"
+#include "gui/albums/album_grid_view.h"
 #include "core/base/global_locale.h"
 #include "tests/gui/albums/album_doubles.h"
 #include "tests/support/fake_app.h"

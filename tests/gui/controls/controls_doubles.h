@@ -14,9 +14,9 @@
 #include <QImage>
 #include <boost/make_shared.hpp>
 
-#include "app/controls/controls_view.h"
-#include "app/controls/playback_actions.h"
-#include "app/controls/playing_table.h"
+#include "gui/controls/controls_view.h"
+#include "gui/controls/playback_actions.h"
+#include "gui/controls/playing_table.h"
 #include "core/contracts/album_art_stash.h"
 #include "core/app/bitmap_image.h"
 #include "core/contracts/promised_image.h"

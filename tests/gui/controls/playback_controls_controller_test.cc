@@ -1,4 +1,4 @@
-#include "app/controls/playback_controls_controller.h"
+#include "gui/controls/playback_controls_controller.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

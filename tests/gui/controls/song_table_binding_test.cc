@@ -2,7 +2,7 @@
 // controller, its view and model showing core song lists, bound as the
 // program binds them, with a player that records what it is asked and a
 // clock the test moves.
-#include "app/controls/song_table_binding.h"
+#include "gui/controls/song_table_binding.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -12,14 +12,14 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "app/controls/playback_controls_controller.h"
-#include "app/controls/table_view_playing_table.h"
-#include "app/table/search_field.h"
-#include "app/table/song_columns.h"
-#include "app/table/song_list_controller.h"
-#include "app/table/song_table_model.h"
-#include "app/table/song_table_pane.h"
-#include "app/table/song_table_view.h"
+#include "gui/controls/playback_controls_controller.h"
+#include "gui/controls/table_view_playing_table.h"
+#include "gui/table/search_field.h"
+#include "gui/table/song_columns.h"
+#include "gui/table/song_list_controller.h"
+#include "gui/table/song_table_model.h"
+#include "gui/table/song_table_pane.h"
+#include "gui/table/song_table_view.h"
 #include "tests/gui/controls/controls_doubles.h"
 #include "tests/gui/table/table_fixture.h"
 

@@ -1,10 +1,10 @@
-#include "app/desktop/mpris_service.h"
+#include "gui/desktop/mpris_service.h"
 
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/controls/playback_controls_controller.h"
+#include "gui/controls/playback_controls_controller.h"
 #include "tests/gui/controls/controls_doubles.h"
 
 namespace Tulk {

@@ -1,4 +1,4 @@
-#include "app/desktop/now_playing_file.h"
+#include "gui/desktop/now_playing_file.h"
 
 #include <atomic>
 #include <fstream>

@@ -1,11 +1,11 @@
-#include "app/desktop/share_manager.h"
+#include "gui/desktop/share_manager.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <gtest/gtest.h>
 
-#include "app/desktop/clipboard.h"
+#include "gui/desktop/clipboard.h"
 #include "tests/gui/controls/controls_doubles.h"
 
 namespace Tulk {

@@ -1,4 +1,4 @@
-#include "app/desktop/shortcuts_controller.h"
+#include "gui/desktop/shortcuts_controller.h"
 
 #include <QKeySequenceEdit>
 #include <QProcess>
@@ -12,8 +12,8 @@
 
 #include <cstdlib>
 
-#include "app/desktop/shortcut_recorders.h"
-#include "app/desktop/xcb_hot_key_service.h"
+#include "gui/desktop/shortcut_recorders.h"
+#include "gui/desktop/xcb_hot_key_service.h"
 #include "core/linux/settings_file_preferences.h"
 #include "tests/gui/controls/controls_doubles.h"
 

@@ -1,9 +1,9 @@
-#include "app/desktop/song_notifications.h"
+#include "gui/desktop/song_notifications.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/desktop/freedesktop_notifier.h"
+#include "gui/desktop/freedesktop_notifier.h"
 #include "tests/gui/controls/controls_doubles.h"
 #include "tests/gui/desktop/notification_server_stub.h"
 

@@ -1,7 +1,7 @@
 // Scroll bars drawn with a kept groove picture look exactly as the
 // program's style draws them, wherever the knob is, after a resize and
 // after a palette change.
-#include "app/look/kept_groove_style.h"
+#include "gui/look/kept_groove_style.h"
 
 #include <QApplication>
 #include <QImage>

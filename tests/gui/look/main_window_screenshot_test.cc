@@ -28,15 +28,15 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "app/desktop/playback_setup.h"
-#include "app/look/cocoa_theme_manager.h"
-#include "app/look/theme_change.h"
-#include "app/prefs/preferences_window.h"
-#include "app/shell/app.h"
-#include "app/shell/app_delegate.h"
-#include "app/shell/main_window.h"
-#include "app/shell/session_events.h"
-#include "app/shell/settings_observer.h"
+#include "gui/shell/playback_setup.h"
+#include "gui/look/theme_manager.h"
+#include "gui/look/theme_change.h"
+#include "gui/prefs/preferences_window.h"
+#include "gui/shell/app.h"
+#include "gui/shell/app_delegate.h"
+#include "gui/shell/main_window.h"
+#include "gui/desktop/session_events.h"
+#include "gui/common/settings_observer.h"
 #include "core/app/last_fm_settings.h"
 #include "core/app/service_manager.h"
 #include "core/contracts/i_service.h"
@@ -52,7 +52,7 @@
 #include "standin/standin_music_service.h"
 #include "tests/gui/shell/silent_app.h"
 #include "standin/standin_server.h"
-#include "app/table/song_table_view.h"
+#include "gui/table/song_table_view.h"
 #include "core/model/i_player.h"
 #include "tests/gui/shell/gui_test_util.h"
 #include "tests/support/fake_keychain.h"
@@ -134,7 +134,7 @@ class MainWindowScreenshotTest : public ::testing::Test {
 
   void TearDown() override {
     quit();
-    CocoaThemeManager::refreshTheme();
+    ThemeManager::refreshTheme();
     if (service) service->releasePages();
     ownedServer.reset();
   }

@@ -7,27 +7,27 @@
 
 #include <gtest/gtest.h>
 
-#include "app/look/cocoa_theme_manager.h"
-#include "app/look/painters.h"
-#include "app/look/sidebar_row_painter.h"
-#include "app/look/theme_change.h"
-#include "app/look/theme_cocoa.h"
-#include "app/look/theme_modern_dark.h"
-#include "app/look/themed_palettes.h"
+#include "gui/look/theme_manager.h"
+#include "gui/look/painters.h"
+#include "gui/look/sidebar_row_painter.h"
+#include "gui/look/theme_change.h"
+#include "gui/look/theme_cocoa.h"
+#include "gui/look/theme_modern_dark.h"
+#include "gui/look/themed_palettes.h"
 
 namespace Tulk {
 namespace {
 
-using M = CocoaThemeManager;
+using M = ThemeManager;
 
 class ThemeApplicationTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    CocoaThemeManager::setThemeNameSource(nullptr);
+    ThemeManager::setThemeNameSource(nullptr);
     applyVisualThemeChange();
   }
   void choose(QString const& name) {
-    CocoaThemeManager::setThemeNameSource([name] { return name; });
+    ThemeManager::setThemeNameSource([name] { return name; });
     applyVisualThemeChange();
   }
 };
@@ -59,7 +59,7 @@ TEST_F(ThemeApplicationTest, PalettesTakeTheThemesColours) {
   EXPECT_NE(program.color(QPalette::Disabled, QPalette::Text), M::white(207));
 
   struct Case {
-    CocoaThemeManager const& theme;
+    ThemeManager const& theme;
     QColor base;
     QColor alternate;
     QColor text;
@@ -87,7 +87,7 @@ TEST_F(ThemeApplicationTest, PalettesTakeTheThemesColours) {
 }
 
 // Paints one 100 x 24 row on a fill of 1, 2, 3 and answers the picture.
-QImage row(CocoaThemeManager const& theme, SidebarRowKind kind, bool selected,
+QImage row(ThemeManager const& theme, SidebarRowKind kind, bool selected,
            QRect const& dirty = QRect(0, 0, 100, 24)) {
   QImage image(100, 24, QImage::Format_RGB32);
   image.fill(QColor(1, 2, 3));

@@ -1,4 +1,4 @@
-#include "app/look/themed_geometry.h"
+#include "gui/look/themed_geometry.h"
 
 #include <gtest/gtest.h>
 

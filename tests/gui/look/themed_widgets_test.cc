@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/look/cocoa_theme_manager.h"
-#include "app/look/theme_change.h"
-#include "app/look/themed_backgrounds.h"
-#include "app/look/themed_button.h"
-#include "app/look/themed_header_view.h"
-#include "app/look/themed_slider.h"
+#include "gui/look/theme_manager.h"
+#include "gui/look/theme_change.h"
+#include "gui/look/themed_backgrounds.h"
+#include "gui/look/themed_button.h"
+#include "gui/look/themed_header_view.h"
+#include "gui/look/themed_slider.h"
 
 namespace Tulk {
 namespace {
@@ -20,11 +20,11 @@ namespace {
 class ThemedWidgetsTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    CocoaThemeManager::setThemeNameSource(nullptr);
-    CocoaThemeManager::refreshTheme();
+    ThemeManager::setThemeNameSource(nullptr);
+    ThemeManager::refreshTheme();
   }
   void choose(QString const& name) {
-    CocoaThemeManager::setThemeNameSource([name] { return name; });
+    ThemeManager::setThemeNameSource([name] { return name; });
     applyVisualThemeChange();
   }
 };
@@ -147,7 +147,7 @@ TEST_F(ThemedWidgetsTest, HeaderPaintsOnlyThePrimarySortIndicator) {
   EXPECT_TRUE(sectionDiffers(1));
   EXPECT_FALSE(sectionDiffers(2));
   // The light theme's bottom line is 203 grey.
-  EXPECT_EQ(QColor(none.pixel(150, 19)), CocoaThemeManager::white(203).toRgb());
+  EXPECT_EQ(QColor(none.pixel(150, 19)), ThemeManager::white(203).toRgb());
 }
 
 // Counts the paint events one widget receives.

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/look/cocoa_theme_manager.h"
-#include "app/look/image_tinting.h"
-#include "app/look/painters.h"
-#include "app/look/theme_helper.h"
+#include "gui/look/theme_manager.h"
+#include "gui/look/image_tinting.h"
+#include "gui/look/painters.h"
+#include "gui/look/theme_helper.h"
 #include "core/app/bitmap_image.h"
 #include "core/contracts/color.h"
 #include "core/app/gradient.h"
@@ -18,11 +18,11 @@ namespace {
 class ThemeChoiceTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    CocoaThemeManager::setThemeNameSource(nullptr);
-    CocoaThemeManager::refreshTheme();
+    ThemeManager::setThemeNameSource(nullptr);
+    ThemeManager::refreshTheme();
   }
   void choose(QString const& name) {
-    CocoaThemeManager::setThemeNameSource([name] { return name; });
+    ThemeManager::setThemeNameSource([name] { return name; });
   }
 };
 
@@ -36,25 +36,25 @@ TEST_F(ThemeChoiceTest, OnlyTheExactDarkNamePicksTheDarkTheme) {
   for (Case const& c : cases) {
     SCOPED_TRACE(c.stored.toStdString());
     choose(c.stored);
-    CocoaThemeManager::refreshTheme();
-    EXPECT_EQ(CocoaThemeManager::sharedManager().className(), c.theme);
+    ThemeManager::refreshTheme();
+    EXPECT_EQ(ThemeManager::sharedManager().className(), c.theme);
   }
 }
 
 TEST_F(ThemeChoiceTest, ThemeStaysUntilRefreshed) {
   choose("ThemeModernDark");
-  CocoaThemeManager::refreshTheme();
-  EXPECT_EQ(CocoaThemeManager::sharedManager().className(), "ThemeModernDark");
+  ThemeManager::refreshTheme();
+  EXPECT_EQ(ThemeManager::sharedManager().className(), "ThemeModernDark");
   choose("ThemeCocoa");
-  EXPECT_EQ(CocoaThemeManager::sharedManager().className(), "ThemeModernDark");
-  CocoaThemeManager::refreshTheme();
-  EXPECT_EQ(CocoaThemeManager::sharedManager().className(), "ThemeCocoa");
+  EXPECT_EQ(ThemeManager::sharedManager().className(), "ThemeModernDark");
+  ThemeManager::refreshTheme();
+  EXPECT_EQ(ThemeManager::sharedManager().className(), "ThemeCocoa");
 }
 
 TEST_F(ThemeChoiceTest, ThemeValuesThatCallersDependOn) {
   choose("ThemeCocoa");
-  CocoaThemeManager::refreshTheme();
-  CocoaThemeManager const& cocoa = CocoaThemeManager::sharedManager();
+  ThemeManager::refreshTheme();
+  ThemeManager const& cocoa = ThemeManager::sharedManager();
   EXPECT_EQ(cocoa.bigTextColor(), QColor::fromRgbF(48 / 255.f, 48 / 255.f, 48 / 255.f, 0.8f));
   EXPECT_TRUE(cocoa.themePrefix().isEmpty());
   EXPECT_TRUE(cocoa.themedImageName("-roundbutton").isEmpty());
@@ -63,9 +63,9 @@ TEST_F(ThemeChoiceTest, ThemeValuesThatCallersDependOn) {
   EXPECT_EQ(cocoa.songsTextColor(), cocoa.playlistsTextColor());
 
   choose("ThemeModernDark");
-  CocoaThemeManager::refreshTheme();
-  CocoaThemeManager const& dark = CocoaThemeManager::sharedManager();
-  EXPECT_EQ(dark.bigTextColor(), CocoaThemeManager::white(163));
+  ThemeManager::refreshTheme();
+  ThemeManager const& dark = ThemeManager::sharedManager();
+  EXPECT_EQ(dark.bigTextColor(), ThemeManager::white(163));
   EXPECT_EQ(dark.bigTextColor().alphaF(), 1.0f);
   EXPECT_EQ(dark.themedImageName("-topgradient"), "darkmodern-topgradient");
   EXPECT_EQ(dark.knobImageName(false), "knob");

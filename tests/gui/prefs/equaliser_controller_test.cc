@@ -1,4 +1,4 @@
-#include "app/prefs/equaliser_controller.h"
+#include "gui/prefs/equaliser_controller.h"
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>

@@ -1,4 +1,4 @@
-#include "app/prefs/equaliser_window.h"
+#include "gui/prefs/equaliser_window.h"
 
 #include <cmath>
 #include <thread>

@@ -1,6 +1,6 @@
 // The preferences window: panes, resizing to the pane, fading, closing,
 // and the general pane's check boxes bound to the settings.
-#include "app/prefs/preferences_window.h"
+#include "gui/prefs/preferences_window.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -10,8 +10,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "app/prefs/preferences_geometry.h"
-#include "app/shell/settings_observer.h"
+#include "gui/prefs/preferences_geometry.h"
+#include "gui/common/settings_observer.h"
 #include "core/linux/linux_app.h"
 #include "core/linux/settings_file_preferences.h"
 #include "tests/gui/shell/gui_test_util.h"

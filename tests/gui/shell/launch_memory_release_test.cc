@@ -1,4 +1,4 @@
-#include "app/shell/launch_memory_release.h"
+#include "gui/shell/launch_memory_release.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>

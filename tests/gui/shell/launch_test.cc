@@ -13,14 +13,14 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "app/prefs/preferences_window.h"
-#include "app/shell/app.h"
-#include "app/shell/app_delegate.h"
-#include "app/shell/main_window.h"
-#include "app/shell/session_events.h"
-#include "app/shell/settings_observer.h"
-#include "app/shell/web_helper_process.h"
-#include "app/shell/web_login_window.h"
+#include "gui/prefs/preferences_window.h"
+#include "gui/shell/app.h"
+#include "gui/shell/app_delegate.h"
+#include "gui/shell/main_window.h"
+#include "gui/desktop/session_events.h"
+#include "gui/common/settings_observer.h"
+#include "gui/weblogin/web_helper_process.h"
+#include "gui/weblogin/web_login_window.h"
 #include "core/app/service_manager.h"
 #include "core/contracts/i_service.h"
 #include "core/contracts/web_cookie.h"

@@ -2,9 +2,9 @@
 // bar, the sidebar pane.
 #include <gtest/gtest.h>
 
-#include "app/shell/album_split_geometry.h"
-#include "app/shell/sidebar_pane_layout.h"
-#include "app/shell/top_bar_layout.h"
+#include "gui/albums/album_split_geometry.h"
+#include "gui/sidebar/sidebar_pane_layout.h"
+#include "gui/shell/top_bar_layout.h"
 
 namespace Tulk {
 namespace {

@@ -1,7 +1,7 @@
 // The main window's own behaviour: the message in place of the song table,
 // closing hides, full screen, the album split view's divider, the settings
 // it follows.
-#include "app/shell/main_window.h"
+#include "gui/shell/main_window.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,8 +18,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "app/shell/album_split_view.h"
-#include "app/shell/settings_observer.h"
+#include "gui/albums/album_split_view.h"
+#include "gui/common/settings_observer.h"
 #include "core/linux/linux_app.h"
 #include "core/linux/settings_file_preferences.h"
 #include "tests/gui/shell/gui_test_util.h"

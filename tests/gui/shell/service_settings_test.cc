@@ -6,7 +6,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "app/shell/app.h"
+#include "gui/shell/app.h"
 #include "core/app/last_fm_settings.h"
 #include "core/linux/settings_file_preferences.h"
 #include "tests/gui/shell/gui_test_util.h"

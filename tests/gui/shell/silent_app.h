@@ -8,7 +8,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "app/shell/app.h"
+#include "gui/shell/app.h"
 #include "core/playback/capture_worker.h"
 
 namespace Tulk {

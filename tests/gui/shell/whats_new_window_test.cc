@@ -13,12 +13,12 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "app/shell/app.h"
-#include "app/shell/app_delegate.h"
-#include "app/shell/main_window.h"
-#include "app/shell/scaled_document_view.h"
-#include "app/shell/session_events.h"
-#include "app/shell/whats_new_window.h"
+#include "gui/shell/app.h"
+#include "gui/shell/app_delegate.h"
+#include "gui/shell/main_window.h"
+#include "gui/common/scaled_document_view.h"
+#include "gui/desktop/session_events.h"
+#include "gui/shell/whats_new_window.h"
 #include "core/contracts/url_opener.h"
 #include "core/linux/settings_file_preferences.h"
 #include "tests/gui/shell/gui_test_util.h"

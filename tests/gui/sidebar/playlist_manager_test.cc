@@ -1,7 +1,7 @@
 // The sidebar in a window: following the current playlist, the selection
 // rule, click timing, renaming, the context menu and its confirmation,
 // startEditing, drops through the view.
-#include "app/sidebar/playlist_manager.h"
+#include "gui/sidebar/playlist_manager.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -17,9 +17,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/song_mime.h"
-#include "app/sidebar/playlist_view.h"
-#include "app/sidebar/sidebar_model.h"
+#include "gui/common/song_mime.h"
+#include "gui/sidebar/playlist_view.h"
+#include "gui/sidebar/sidebar_model.h"
 #include "tests/gui/sidebar/sidebar_doubles.h"
 #include "tests/support/fake_app.h"
 

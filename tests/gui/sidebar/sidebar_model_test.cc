@@ -1,6 +1,6 @@
 // The sidebar model: incremental updates from category changes (a table of
 // changes and the rows they give), drops, renaming.
-#include "app/sidebar/sidebar_model.h"
+#include "gui/sidebar/sidebar_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/song_mime.h"
-#include "app/sidebar/click_timing.h"
-#include "app/sidebar/sidebar_delegate.h"
+#include "gui/common/song_mime.h"
+#include "gui/sidebar/click_timing.h"
+#include "gui/sidebar/sidebar_delegate.h"
 #include "tests/gui/sidebar/sidebar_doubles.h"
 #include "tests/support/fake_app.h"
 

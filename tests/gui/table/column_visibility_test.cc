@@ -1,10 +1,10 @@
-#include "app/table/column_visibility.h"
+#include "gui/table/column_visibility.h"
 
 #include <json/value.h>
 
 #include <gtest/gtest.h>
 
-#include "app/table/song_columns.h"
+#include "gui/table/song_columns.h"
 #include "tests/gui/table/table_fixture.h"
 
 namespace Tulk {

@@ -1,4 +1,4 @@
-#include "app/table/icon_cell.h"
+#include "gui/table/icon_cell.h"
 
 #include <gtest/gtest.h>
 

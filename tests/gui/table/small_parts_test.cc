@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/table/big_message_view.h"
-#include "app/table/search_field.h"
-#include "app/table/song_list_controller.h"
+#include "gui/table/big_message_view.h"
+#include "gui/table/search_field.h"
+#include "gui/table/song_list_controller.h"
 
 namespace Tulk {
 namespace {

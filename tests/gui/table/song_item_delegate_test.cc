@@ -1,7 +1,7 @@
 // Cells as the delegate draws them: text inside the cell, elided, in the
 // palette's colours, and laid out again when the font changes; rating
 // pictures of the visual theme in use.
-#include "app/table/song_item_delegate.h"
+#include "gui/table/song_item_delegate.h"
 
 #include <QImage>
 #include <QPainter>
@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/look/cocoa_theme_manager.h"
-#include "app/look/painters.h"
-#include "app/table/icon_cell.h"
-#include "app/table/song_columns.h"
-#include "app/table/song_table_model.h"
+#include "gui/look/theme_manager.h"
+#include "gui/look/painters.h"
+#include "gui/table/icon_cell.h"
+#include "gui/table/song_columns.h"
+#include "gui/table/song_table_model.h"
 #include "core/app/theme_manager.h"
 #include "tests/gui/table/table_fixture.h"
 
@@ -116,12 +116,12 @@ class RatingCellTest : public ::testing::Test {
     delegate.setTheme(coreTheme);
   }
   void TearDown() override {
-    CocoaThemeManager::setThemeNameSource(nullptr);
-    CocoaThemeManager::refreshTheme();
+    ThemeManager::setThemeNameSource(nullptr);
+    ThemeManager::refreshTheme();
   }
   static void choose(QString const& name) {
-    CocoaThemeManager::setThemeNameSource([name] { return name; });
-    CocoaThemeManager::refreshTheme();
+    ThemeManager::setThemeNameSource([name] { return name; });
+    ThemeManager::refreshTheme();
   }
 
   // The rating cell of row painted on a white image of its size.
@@ -166,7 +166,7 @@ TEST_F(RatingCellTest, EachRatingShowsThePictureOfTheThemeInUse) {
                                  {"thumbsup", QColor(0, 103, 210)}};
   for (char const* theme : {"ThemeCocoa", "ThemeModernDark", "ThemeCocoa"}) {
     choose(theme);
-    bool const dark = CocoaThemeManager::sharedManager().themePrefix().size() > 0;
+    bool const dark = ThemeManager::sharedManager().themePrefix().size() > 0;
     for (std::size_t row = 0; row < std::size(kRatings); ++row) {
       SCOPED_TRACE(std::string(theme) + " rating " + std::to_string(kRatings[row]));
       QImage const picture =

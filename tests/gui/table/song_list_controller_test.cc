@@ -1,4 +1,4 @@
-#include "app/table/song_list_controller.h"
+#include "gui/table/song_list_controller.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -14,13 +14,13 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "app/table/big_message_view.h"
-#include "app/table/search_field.h"
-#include "app/table/song_columns.h"
-#include "app/table/song_table_model.h"
-#include "app/table/song_table_pane.h"
-#include "app/table/song_table_view.h"
-#include "app/table/sort_descriptors.h"
+#include "gui/table/big_message_view.h"
+#include "gui/table/search_field.h"
+#include "gui/table/song_columns.h"
+#include "gui/table/song_table_model.h"
+#include "gui/table/song_table_pane.h"
+#include "gui/table/song_table_view.h"
+#include "gui/table/sort_descriptors.h"
 #include "core/model/sorted_song_array.h"
 #include "tests/gui/table/table_fixture.h"
 

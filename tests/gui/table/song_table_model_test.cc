@@ -1,4 +1,4 @@
-#include "app/table/song_table_model.h"
+#include "gui/table/song_table_model.h"
 
 #include <atomic>
 #include <thread>
@@ -12,8 +12,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "app/shell/song_mime.h"
-#include "app/table/song_columns.h"
+#include "gui/common/song_mime.h"
+#include "gui/table/song_columns.h"
 #include "core/model/drag_manager.h"
 #include "tests/gui/table/table_fixture.h"
 

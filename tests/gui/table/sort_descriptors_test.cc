@@ -1,4 +1,4 @@
-#include "app/table/sort_descriptors.h"
+#include "gui/table/sort_descriptors.h"
 
 #include <json/reader.h>
 

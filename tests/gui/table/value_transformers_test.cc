@@ -1,4 +1,4 @@
-#include "app/table/value_transformers.h"
+#include "gui/table/value_transformers.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,0 +1,56 @@
+// The album grid's model: the groupings the grid shows, replaced as a
+// whole when the browser reloads (the grid is laid out anew then). The item
+// of a cell (its pictures) is made when the cell is first asked for, so a
+// list of thousands costs little until it is drawn; a single item's
+// picture changing redraws only its cell. A new item of a grouping that had
+// a drawn cell before the reload shows the old cell's picture until its own
+// is made, so that a reload does not blank the covers in view.
+//
+// Main thread only.
+#ifndef TULK_GUI_ALBUMS_ALBUM_BROWSER_MODEL_H_
+#define TULK_GUI_ALBUMS_ALBUM_BROWSER_MODEL_H_
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAbstractListModel>
+
+#include "gui/albums/album_item.h"
+
+namespace Tulk {
+
+class AlbumBrowserModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  enum Role { SubtitleRole = Qt::UserRole + 1, ItemRole };
+  typedef std::function<AlbumItemPtr(SongGrouping const&)> ItemFactory;
+  // Shared with the controller: lists of thousands are not copied.
+  typedef std::shared_ptr<std::vector<SongGrouping> const> Groupings;
+
+  explicit AlbumBrowserModel(ItemFactory const& factory, QObject* parent = nullptr);
+
+  void setGroupings(Groupings const& groupings);
+  std::vector<SongGrouping> const& groupings() const { return *_groupings; }
+  // The row's item, made on first use; null outside the rows.
+  AlbumItem* item(int row) const;
+  // The item's cell is drawn again.
+  void itemChanged(AlbumItem const& item);
+
+  int rowCount(QModelIndex const& parent = QModelIndex()) const override;
+  QVariant data(QModelIndex const& index, int role) const override;
+
+ private:
+  ItemFactory _factory;
+  Groupings _groupings;
+  mutable std::vector<AlbumItemPtr> _items;
+  // The pictures of the previous list's drawn cells, by grouping id.
+  std::map<std::string, QImage> _previousPictures;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_GUI_ALBUMS_ALBUM_BROWSER_MODEL_H_

@@ -1,0 +1,168 @@
+#include "gui/albums/album_view_controller.h"
+
+#include <algorithm>
+
+#include <QDebug>
+#include <QPointer>
+#include <QTimer>
+
+#include "gui/albums/album_browser_model.h"
+#include "gui/albums/album_delegate.h"
+#include "gui/albums/album_grid_view.h"
+#include "gui/albums/picture_maker.h"
+#include "core/contracts/i_app.h"
+#include "core/base/executor.h"
+#include "core/model/i_playlist.h"
+
+namespace Tulk {
+
+namespace {
+
+int const kDefaultCellSize = 100;
+
+}  // namespace
+
+AlbumViewController::AlbumViewController(boost::shared_ptr<IApp> const& app, QObject* parent)
+    : QObject(parent),
+      _app(app),
+      _visibleGroupings(std::make_shared<std::vector<SongGrouping> const>()) {
+  QPointer<AlbumViewController> self(this);
+  AlbumItem::Refresh const refresh = [self](AlbumItem& item) {
+    if (self) self->refresh(item);
+  };
+  auto const maker = std::make_shared<PictureMaker>();
+  _model = new AlbumBrowserModel(
+      [this, refresh, maker](SongGrouping const& grouping) {
+        return std::make_shared<AlbumItem>(grouping, this, refresh, maker);
+      },
+      this);
+}
+
+AlbumViewController::~AlbumViewController() = default;
+
+void AlbumViewController::setView(AlbumGridView* view) {
+  _view = view;
+  view->setModel(_model);
+  view->setItemDelegate(new AlbumDelegate(view));
+  connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &AlbumViewController::selectionChanged);
+  connect(view, &AlbumGridView::cellDoubleClicked, this, &AlbumViewController::doubleClicked);
+  setZoomValue();
+}
+
+void AlbumViewController::setBrowserPlaylist(boost::shared_ptr<IPlaylist> const& playlist) {
+  if (playlist == _playlist) return;
+  _playlist = playlist;
+  if (!playlist) return;
+  QPointer<AlbumViewController> self(this);
+  // The current value arrives at once, while connecting.
+  auto first = std::make_shared<bool>(true);
+  _groupingsConnection = playlist->groupings().connect(
+      [self, first](std::vector<SongGrouping> groupings) {
+        bool const isFirst = *first;
+        *first = false;
+        if (self) self->groupingsArrived(std::move(groupings), isFirst);
+      },
+      Base::defaultExecutor());
+  _selectedConnection = playlist->selectedGrouping().connect(
+      [self](SongGrouping grouping) {
+        if (self) self->selectGrouping(grouping);
+      },
+      Base::defaultExecutor());
+}
+
+void AlbumViewController::groupingsArrived(std::vector<SongGrouping>&& groupings, bool first) {
+  _visibleGroupings = std::make_shared<std::vector<SongGrouping> const>(std::move(groupings));
+  // Another playlist's cells must not stay up for a second.
+  if (first)
+    runReload();
+  else
+    reload();
+}
+
+void AlbumViewController::reload() {
+  if (_reloadPending) return;
+  _reloadPending = true;
+  QTimer::singleShot(kReloadDelayMilliseconds, this, &AlbumViewController::runReload);
+}
+
+int AlbumViewController::indexOf(std::vector<SongGrouping> const& list,
+                                 SongGrouping const& grouping) const {
+  auto const found = std::find(list.begin(), list.end(), grouping);
+  return found == list.end() ? -1 : static_cast<int>(found - list.begin());
+}
+
+void AlbumViewController::runReload() {
+  _reloadPending = false;
+  // The grouping now where the middle of the view was, when the view is
+  // not at the first cell.
+  SongGrouping anchor;
+  std::vector<int> const visible = _view ? _view->visibleRows() : std::vector<int>();
+  std::vector<SongGrouping> const& latest = *_visibleGroupings;
+  if (!visible.empty() && visible.front() != 0 && !latest.empty()) {
+    int const middle = std::min((visible.front() + visible.back()) / 2,
+                                static_cast<int>(latest.size()) - 1);
+    anchor = latest[static_cast<std::size_t>(middle)];
+  }
+  // The grouping of the selected cell as drawn.
+  SongGrouping selected;
+  std::vector<int> const selection = _view ? _view->selectedRows() : std::vector<int>();
+  std::vector<SongGrouping> const& drawn = _model->groupings();
+  if (!selection.empty() && static_cast<std::size_t>(selection.front()) < drawn.size())
+    selected = drawn[static_cast<std::size_t>(selection.front())];
+
+  _model->setGroupings(_visibleGroupings);
+
+  if (!_view) return;
+  int const selectedIndex = selected.isValid() ? indexOf(*_visibleGroupings, selected) : -1;
+  if (anchor.isValid()) {
+    int const anchorIndex = indexOf(*_visibleGroupings, anchor);
+    if (anchorIndex >= 0) _view->scrollTo(_model->index(anchorIndex));
+  }
+  if (selectedIndex >= 0) {
+    _selfInducedSelection = true;
+    _view->selectRow(selectedIndex);
+    _selfInducedSelection = false;
+  }
+}
+
+void AlbumViewController::refresh(AlbumItem& item) { _model->itemChanged(item); }
+
+void AlbumViewController::selectGrouping(SongGrouping const& grouping) {
+  if (!grouping.isValid() || !_view) return;
+  long const index = indexOf(_model->groupings(), grouping);
+  if (index < 0) return;
+  qInfo("seleeee: %ld", index);
+  _view->selectRow(static_cast<int>(index));
+  _view->scrollTo(_model->index(static_cast<int>(index)));
+}
+
+void AlbumViewController::selectionChanged() {
+  if (_selfInducedSelection || !_view) return;
+  std::vector<int> const rows = _view->selectedRows();
+  if (!rows.empty()) selectItemAtIndex(rows.front());
+}
+
+void AlbumViewController::selectItemAtIndex(int index) {
+  // The index is the grid's; the groupings may have changed since it was
+  // drawn. A cell whose grouping has gone is ignored.
+  std::vector<SongGrouping> const& shown = _model->groupings();
+  if (index < 0 || static_cast<std::size_t>(index) >= shown.size() || !_playlist) return;
+  SongGrouping const grouping = shown[static_cast<std::size_t>(index)];
+  if (indexOf(*_visibleGroupings, grouping) < 0) return;
+  _playlist->setSelectedGrouping(grouping);
+  emit searchRequested();
+}
+
+void AlbumViewController::doubleClicked() {
+  QTimer::singleShot(kPlayDelayMilliseconds, this, [this] { emit playFirstRequested(); });
+}
+
+void AlbumViewController::setZoomValue() {
+  long size = _app ? _app->preferences().integerForKey("AlbumCellSize") : 0;
+  if (size <= 0) size = kDefaultCellSize;
+  if (_view) _view->setIconSize(QSize(static_cast<int>(size), static_cast<int>(size)));
+  emit adjustCollectionRequested();
+}
+
+}  // namespace Tulk

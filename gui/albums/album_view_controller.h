@@ -1,0 +1,100 @@
+// The album browser's controller: shows the groupings of the browsed
+// playlist as a grid of album cells and keeps the grid's selection and the
+// playlist's selected grouping together.
+//
+// - The groupings of a newly browsed playlist are shown at once. Later
+//   values are kept at once too, but the grid reloads at most once a second
+//   (the first value starts the wait), without moving what was in view: the
+//   grouping now at the middle of the view is brought back into view, and
+//   the selected cell's grouping is found again and stays selected.
+// - Choosing a cell selects its grouping on the playlist and asks for the
+//   song list to be filtered anew; a cell whose grouping has left the list
+//   since the grid was drawn is ignored.
+// - The playlist's selected grouping selects its cell (and logs
+//   "seleeee: <index>"); the empty grouping changes nothing.
+// - A double click asks, half a second later, to play the song list from
+//   its first song.
+// - "AlbumCellSize" is the cells' edge in points.
+//
+// Main thread only; the playlist's values arrive through the default
+// executor.
+#ifndef TULK_GUI_ALBUMS_ALBUM_VIEW_CONTROLLER_H_
+#define TULK_GUI_ALBUMS_ALBUM_VIEW_CONTROLLER_H_
+
+#include <memory>
+#include <vector>
+
+#include <QObject>
+
+#include <boost/shared_ptr.hpp>
+
+#include "gui/albums/album_item.h"
+#include "core/model/song_grouping.h"
+
+namespace Base {
+class SignalConnectionTokenBase;
+}
+
+namespace Tulk {
+
+class AlbumBrowserModel;
+class AlbumGridView;
+class IApp;
+class IPlaylist;
+
+class AlbumViewController : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kReloadDelayMilliseconds = 1000;
+  static constexpr int kPlayDelayMilliseconds = 500;
+
+  explicit AlbumViewController(boost::shared_ptr<IApp> const& app, QObject* parent = nullptr);
+  ~AlbumViewController() override;
+
+  // Shows the model in view and follows its selection and double clicks;
+  // sets the cell size from "AlbumCellSize".
+  void setView(AlbumGridView* view);
+  AlbumGridView* view() const { return _view; }
+  AlbumBrowserModel* model() const { return _model; }
+
+  // Switches to the playlist's groupings. The same playlist again does
+  // nothing; an empty one keeps what is shown.
+  void setBrowserPlaylist(boost::shared_ptr<IPlaylist> const& playlist);
+  boost::shared_ptr<IPlaylist> browserPlaylist() const { return _playlist; }
+
+  // Reads "AlbumCellSize" again (after the preference changed).
+  void setZoomValue();
+
+  std::vector<SongGrouping> const& visibleGroupings() const { return *_visibleGroupings; }
+
+ signals:
+  void adjustCollectionRequested();
+  void searchRequested();
+  void playFirstRequested();
+
+ private:
+  void groupingsArrived(std::vector<SongGrouping>&& groupings, bool first);
+  void reload();
+  void runReload();
+  void refresh(AlbumItem& item);
+  void selectGrouping(SongGrouping const& grouping);
+  void selectionChanged();
+  void selectItemAtIndex(int index);
+  void doubleClicked();
+  int indexOf(std::vector<SongGrouping> const& list, SongGrouping const& grouping) const;
+
+  boost::shared_ptr<IApp> _app;
+  AlbumBrowserModel* _model;
+  AlbumGridView* _view = nullptr;
+  boost::shared_ptr<IPlaylist> _playlist;
+  std::shared_ptr<std::vector<SongGrouping> const> _visibleGroupings;
+  bool _selfInducedSelection = false;
+  bool _reloadPending = false;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> _groupingsConnection;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> _selectedConnection;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_GUI_ALBUMS_ALBUM_VIEW_CONTROLLER_H_

@@ -1,0 +1,36 @@
+// Core signals still run deliveries that were queued before their
+// connection token was dropped. An object that hands such a connection a
+// function calling back into itself wraps it with its guard: once the
+// guard is gone (with its owner) the wrapped function does nothing.
+//
+// Thread safety: the owner is destroyed on the thread that runs the
+// deliveries (the main thread).
+#ifndef TULK_GUI_COMMON_ALIVE_GUARD_H_
+#define TULK_GUI_COMMON_ALIVE_GUARD_H_
+
+#include <memory>
+#include <utility>
+
+namespace Tulk {
+
+class AliveGuard {
+ public:
+  AliveGuard() : _alive(std::make_shared<char>(0)) {}
+  AliveGuard(AliveGuard const&) = delete;
+  AliveGuard& operator=(AliveGuard const&) = delete;
+
+  template <typename F>
+  auto operator()(F function) const {
+    std::weak_ptr<char> const alive = _alive;
+    return [alive, function](auto&&... args) {
+      if (!alive.expired()) function(std::forward<decltype(args)>(args)...);
+    };
+  }
+
+ private:
+  std::shared_ptr<char> _alive;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_GUI_COMMON_ALIVE_GUARD_H_

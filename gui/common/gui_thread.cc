@@ -1,0 +1,45 @@
+#include "gui/common/gui_thread.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#if defined(__SANITIZE_THREAD__)
+#include <mutex>
+#endif
+
+namespace Tulk {
+
+namespace {
+
+#if defined(__SANITIZE_THREAD__)
+// Qt's event queue hands the task over under locks ThreadSanitizer cannot
+// see (the distribution's Qt is compiled without it), so every task would
+// look like a race with the thread that made it. In such a build the hand-over also passes this
+// mutex: the poster holds it while posting, the task takes it before it
+// runs, which orders everything the poster did before the task.
+std::mutex& handOverMutex() {
+  static std::mutex* const mutex = new std::mutex;
+  return *mutex;
+}
+#endif
+
+}  // namespace
+
+void runOnGuiThread(std::function<void()> task) {
+  QCoreApplication* const application = QCoreApplication::instance();
+  if (!application) return;  // the program is ending; nothing runs any more
+#if defined(__SANITIZE_THREAD__)
+  std::lock_guard<std::mutex> const posting(handOverMutex());
+  QMetaObject::invokeMethod(
+      application,
+      [task = std::move(task)] {
+        { std::lock_guard<std::mutex> const received(handOverMutex()); }
+        task();
+      },
+      Qt::QueuedConnection);
+#else
+  QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
+#endif
+}
+
+}  // namespace Tulk

@@ -1,0 +1,74 @@
+#include "gui/common/settings_observer.h"
+
+#include "core/base/executor.h"
+#include "core/linux/settings_file_preferences.h"
+
+namespace Tulk {
+
+SettingsObserver::SettingsObserver(boost::shared_ptr<SettingsFilePreferences> const& settings,
+                                   QObject* parent)
+    : QObject(parent), _settings(settings) {
+  // The default executor delivers the change on the GUI thread, whichever
+  // thread stored it; the guarded pointer makes a late delivery after this
+  // object died do nothing.
+  QPointer<SettingsObserver> self(this);
+  _connection = _settings->changedConnector().connect(
+      [self] {
+        if (self) self->settingsChanged();
+      },
+      Base::defaultExecutor());
+}
+
+SettingsObserver::~SettingsObserver() {}
+
+bool SettingsObserver::boolForKey(std::string const& key) const {
+  return _settings->boolForKey(key);
+}
+
+long SettingsObserver::integerForKey(std::string const& key) const {
+  return _settings->integerForKey(key);
+}
+
+Json::Value SettingsObserver::valueForKey(std::string const& key) const {
+  return _settings->valueForKey(key);
+}
+
+void SettingsObserver::setBool(std::string const& key, bool value) {
+  _settings->setValueForKey(key, Json::Value(value));
+}
+
+void SettingsObserver::setInteger(std::string const& key, long value) {
+  _settings->setIntegerForKey(key, value);
+}
+
+void SettingsObserver::setValue(std::string const& key, Json::Value const& value) {
+  _settings->setValueForKey(key, value);
+}
+
+void SettingsObserver::observe(std::string const& key, QObject* context,
+                               std::function<void()> const& observer) {
+  Observer entry;
+  entry.key = key;
+  entry.context = context;
+  entry.hasContext = context != nullptr;
+  entry.function = observer;
+  entry.last = _settings->valueForKey(key);
+  _observers.push_back(entry);
+  observer();
+}
+
+void SettingsObserver::settingsChanged() {
+  // Observers may add observers: walk by index over a snapshot's size.
+  std::size_t const count = _observers.size();
+  for (std::size_t i = 0; i < count && i < _observers.size(); ++i) {
+    if (_observers[i].hasContext && !_observers[i].context) continue;
+    Json::Value const now = _settings->valueForKey(_observers[i].key);
+    if (now == _observers[i].last) continue;
+    _observers[i].last = now;
+    std::function<void()> const function = _observers[i].function;
+    function();
+  }
+  emit changed();
+}
+
+}  // namespace Tulk

@@ -1,0 +1,407 @@
+#include "gui/controls/playback_controls_controller.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <QTimer>
+
+#include "gui/common/paintable_image.h"
+#include "core/contracts/album_art_stash.h"
+#include "core/contracts/i_app.h"
+#include "core/contracts/promised_image.h"
+#include "core/base/executor.h"
+#include "core/base/random.h"
+#include "core/model/i_playlist.h"
+#include "core/model/song_array.h"
+#include "core/model/i_player.h"
+#include "core/playback/playback_controller.h"
+
+namespace Tulk {
+
+ControlsHooks ControlsHooks::real() {
+  ControlsHooks hooks;
+  hooks.setOutputVolume = [](float volume) { PlaybackController::instance()->setVolume(volume); };
+  hooks.currentSong = []() { return PlaybackController::instance()->currentSong(); };
+  hooks.now = []() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  hooks.randomBelow = [](std::uint64_t n) -> std::uint64_t {
+    return n == 0 ? 0 : randomUint32() % n;
+  };
+  return hooks;
+}
+
+PlaybackControlsController::PlaybackControlsController(boost::shared_ptr<IApp> const& app,
+                                                       ControlsHooks const& hooks,
+                                                       QObject* parent)
+    : QObject(parent), _app(app), _hooks(hooks) {}
+
+PlaybackControlsController::~PlaybackControlsController() {}
+
+void PlaybackControlsController::setView(IControlsView* view) {
+  _view = view;
+  if (!_view) return;
+  _view->setPlayState(_playButton);
+  _view->setTransportImages(transportImages(_playButton, _darkTheme));
+  _view->setTransportEnabled(_transportEnabled);
+  _view->setShuffleState(_shuffleButton);
+  _view->setRepeatState(_repeatButton);
+  _view->setNowPlayingLines(_lines);
+  _view->setVolumeValue(_volume);
+}
+
+void PlaybackControlsController::setTable(IPlayingTable* table) { _table = table; }
+
+void PlaybackControlsController::addObserver(INowPlayingObserver* observer) {
+  _observers.push_back(observer);
+}
+
+void PlaybackControlsController::removeObserver(INowPlayingObserver* observer) {
+  _observers.erase(std::remove(_observers.begin(), _observers.end(), observer), _observers.end());
+}
+
+boost::shared_ptr<IPlayer> PlaybackControlsController::player() const { return _app->player(); }
+
+boost::shared_ptr<ISongArray> PlaybackControlsController::shownList() const {
+  if (_table) {
+    std::optional<boost::shared_ptr<ISongArray>> const shown = _table->shownList();
+    if (shown) return *shown;
+  }
+  boost::shared_ptr<IPlaylist> const playlist = _app->currentPlaylist();
+  return playlist ? playlist->songArray() : boost::shared_ptr<ISongArray>();
+}
+
+void PlaybackControlsController::start() {
+  boost::shared_ptr<IPlayer> const p = player();
+  _volume = static_cast<int>(_app->preferences().integerForKey("volume"));
+  if (_view) _view->setVolumeValue(_volume);
+  // Connections deliver the current value at once and later ones through the
+  // main queue; the tokens end them with the controller.
+  _tokens.push_back(p->playedSong().connect(
+      guard([this](SongEntry const& entry) { playedEntryChanged(entry); }), Base::defaultExecutor()));
+  _tokens.push_back(p->playing().connect(guard([this](bool) { updatePlayImage(); }),
+                                         Base::defaultExecutor()));
+  _tokens.push_back(p->ratio().connect(
+      guard([this](float ratio) {
+        if (_view) _view->setPositionRatio(ratio);
+        for (INowPlayingObserver* observer : _observers) observer->positionChanged();
+      }),
+      Base::defaultExecutor()));
+  _tokens.push_back(p->elapsed().connect(
+      guard([this](std::string const& text) {
+        if (_view) _view->setElapsed(text);
+      }),
+      Base::defaultExecutor()));
+  _tokens.push_back(p->remaining().connect(
+      guard([this](std::string const& text) {
+        if (_view) _view->setRemaining(text);
+      }),
+      Base::defaultExecutor()));
+  _tokens.push_back(p->shuffle().connect(
+      guard([this](bool on) {
+        _shuffleButton = on;
+        if (_view) _view->setShuffleState(on);
+      }),
+      Base::defaultExecutor()));
+  _tokens.push_back(p->repeat().connect(
+      guard([this](IPlayer::Repeat mode) {
+        _repeatButton = static_cast<int>(mode);
+        if (_view) _view->setRepeatState(_repeatButton);
+      }),
+      Base::defaultExecutor()));
+  _tokens.push_back(_app->currentPlaylistSignal().connect(
+      guard([this](boost::shared_ptr<IPlaylist> const&) { currentPlaylistChanged(); }),
+      Base::defaultExecutor()));
+}
+
+void PlaybackControlsController::setPlayButton(bool on) {
+  bool const changed = _playButton != on;
+  _playButton = on;
+  if (_view) _view->setPlayState(on);
+  if (changed) emit playMenuTitleChanged(QString::fromStdString(playMenuTitle()));
+}
+
+bool PlaybackControlsController::isPlaying() const { return player()->playing().lastValue(); }
+
+void PlaybackControlsController::togglePlay() {
+  setPlayButton(!_playButton);
+  updatePlayImage();
+  play();
+}
+
+void PlaybackControlsController::play() {
+  // The button follows the player once this action has returned.
+  QTimer::singleShot(0, this, [this]() { updatePlayImage(); });
+  boost::shared_ptr<IPlayer> const p = player();
+  if (p->playedSong().lastValue().valid()) {
+    p->playPause();
+    return;
+  }
+  std::int64_t const row = _table ? _table->selectedRow() : -1;
+  boost::shared_ptr<ISongArray> const list = shownList();
+  if (row < 0 || !list) {
+    playFirstForced(true);
+    return;
+  }
+  SongEntry const entry = list->entryAt(static_cast<std::uint64_t>(row));
+  if (entry.valid()) {
+    userInitiatedPlaySong(entry);
+  } else {
+    playFirstForced(true);
+  }
+}
+
+void PlaybackControlsController::playFirst() { playFirstForced(false); }
+
+void PlaybackControlsController::playFirstForced(bool force) {
+  if (!force && _app->currentPlaylist()) return;
+  boost::shared_ptr<ISongArray> const list = shownList();
+  std::uint64_t const n = list ? list->count() : 0;
+  if (n == 0) {
+    _playFirstPending = true;
+    return;
+  }
+  _playFirstPending = false;
+  std::uint64_t const row = _shuffleButton ? _hooks.randomBelow(n) : 0;
+  SongEntry const entry = list->entryAt(row);
+  if (entry.valid()) userInitiatedPlaySong(entry);
+}
+
+void PlaybackControlsController::userInitiatedPlaySong(SongEntry const& entry) {
+  boost::shared_ptr<ISongArray> const list = shownList();
+  if (list) list->reshuffle(entry);
+  _skipJumpNextTime = true;
+  playSong(entry);
+  jumpToSong();
+  _userInitiatedScrollOrigin = currentScrollOrigin();
+}
+
+void PlaybackControlsController::playSong(SongEntry const& entry) {
+  player()->playEntry(_app->currentPlaylist(), entry);
+  if (!userMoved() && !_skipJumpNextTime) jumpToSong();
+  _skipJumpNextTime = false;
+}
+
+void PlaybackControlsController::next() { player()->next(); }
+
+void PlaybackControlsController::prev() { player()->previous(); }
+
+void PlaybackControlsController::pausePlayback() {
+  boost::shared_ptr<IPlayer> const p = player();
+  if (p->playing().lastValue()) p->playPause();
+  setPlayButton(false);
+  updatePlayImage();
+}
+
+void PlaybackControlsController::screenLocked() {
+  if (_app->preferences().boolForKey("PausePlaybackOnLock")) pausePlayback();
+}
+
+void PlaybackControlsController::willSleep() { pausePlayback(); }
+
+void PlaybackControlsController::shufflePressed(bool on) {
+  _shuffleButton = on;
+  player()->shuffle().signal(on);
+}
+
+int PlaybackControlsController::nextRepeatState(int state, bool singleSongLoopPossible) {
+  if (state == 0) return 1;
+  if (state > 0) return singleSongLoopPossible ? -1 : 0;
+  return 0;
+}
+
+void PlaybackControlsController::repeatClicked() {
+  _repeatButton = nextRepeatState(_repeatButton,
+                                  _app->preferences().boolForKey("SingleSongLoopPossible"));
+  if (_view) _view->setRepeatState(_repeatButton);
+  player()->repeat().signal(static_cast<IPlayer::Repeat>(_repeatButton));
+}
+
+void PlaybackControlsController::positionChange(double value, double maximum) {
+  if (maximum <= 0.0) return;
+  double const ratio = value / maximum;
+  if (ratio == _lastRatioSent) return;
+  _lastRatioSent = ratio;
+  player()->seek(static_cast<float>(ratio));
+}
+
+void PlaybackControlsController::volumeChange(int value) {
+  _volume = value;
+  if (_hooks.setOutputVolume) _hooks.setOutputVolume(static_cast<float>(value) / 100.0f);
+  if (_volumeSavePending) return;
+  _volumeSavePending = true;
+  // The value the slider shows when the second has passed is stored.
+  QTimer::singleShot(kVolumeSaveDelayMs, this, [this]() {
+    _volumeSavePending = false;
+    _app->preferences().setIntegerForKey("volume", _volume);
+  });
+}
+
+void PlaybackControlsController::setVolumeSliderValue(int value) {
+  _volume = value;
+  if (_view) _view->setVolumeValue(value);
+}
+
+TransportImages PlaybackControlsController::transportImages(bool playing, bool darkTheme) {
+  TransportImages images;
+  if (darkTheme) {
+    images.play = playing ? "pauseblack" : "playblack";
+    images.prev = "prevblack";
+    images.next = "nextblack";
+    images.nextOffset = 3;
+  } else {
+    images.play = playing ? "pause" : "play";
+    images.prev = "prev";
+    images.next = "next";
+    images.nextOffset = 0;
+  }
+  return images;
+}
+
+void PlaybackControlsController::updatePlayImage() {
+  bool const playing = player()->playing().lastValue();
+  if (_playButton != playing) setPlayButton(playing);
+  for (INowPlayingObserver* observer : _observers) observer->playingChanged(playing);
+  if (_view) _view->setTransportImages(transportImages(playing, _darkTheme));
+}
+
+void PlaybackControlsController::playedEntryChanged(SongEntry const& entry) {
+  setDisplayedInfoForSong(entry.song());
+  bool const enabled = entry.valid();
+  if (enabled != _transportEnabled) {
+    _transportEnabled = enabled;
+    emit transportEnabledChanged(enabled);
+  }
+  if (_view) _view->setTransportEnabled(enabled);
+  if (_table) _table->reload();
+  scrollToSongIfNecessary();
+}
+
+std::string PlaybackControlsController::artistAlbum(std::string const& artist,
+                                                    std::string const& album) {
+  if (!artist.empty() && !album.empty()) return artist + " - " + album;
+  return artist.empty() ? album : artist;
+}
+
+void PlaybackControlsController::setDarkTheme(bool dark) {
+  _darkTheme = dark;
+  if (_view) _view->setTransportImages(transportImages(_playButton, _darkTheme));
+}
+
+void PlaybackControlsController::refreshDisplay() { setDisplayedInfoForSong(_displayedSong); }
+
+void PlaybackControlsController::setDisplayedInfoForSong(boost::shared_ptr<ISong> const& song) {
+  _displayedSong = song;
+  NowPlayingLines lines;
+  if (song) {
+    lines.title = song->title();
+    lines.artist = song->artist();
+    lines.album = song->album();
+  }
+  _lines = lines;
+  if (_view) _view->setNowPlayingLines(lines);
+  displayAlbumArtForSong(song);
+  for (INowPlayingObserver* observer : _observers) observer->songDisplayed(song, lines);
+}
+
+void PlaybackControlsController::displayAlbumArtForSong(boost::shared_ptr<ISong> const& song) {
+  if (!song) return;  // the well keeps its picture
+  boost::shared_ptr<AlbumArtStash> const stash = _app->albumArtStash();
+  _displayAlbumConnection.reset();
+  _displayAlbum.reset();
+  if (!stash) return;
+  long const size = _view ? _view->albumArtSize() : 0;
+  _displayAlbum = stash->artForSong(song, size);
+  if (!_displayAlbum) return;
+  _displayAlbumConnection = _displayAlbum->imageSignal().connect(
+      guard([this](PromisedImage::Image const& image) {
+        if (_view) _view->setAlbumArt(image ? imageFromPaintable(image) : QImage());
+      }),
+      Base::defaultExecutor());
+}
+
+boost::shared_ptr<ISong> PlaybackControlsController::currentlyPlaying() const {
+  return _hooks.currentSong ? _hooks.currentSong() : boost::shared_ptr<ISong>();
+}
+
+void PlaybackControlsController::jumpToSong() {
+  boost::shared_ptr<IPlayer> const p = player();
+  SongEntry const entry = p->playedSong().lastValue();
+  boost::shared_ptr<IPlaylist> const playlist = p->playedPlaylist();
+  if (!playlist) return;
+  bool animate = true;
+  if (_app->currentPlaylist() != playlist) {
+    // The table shows the playlist only once the change has reached it:
+    // the jump is made again then (see currentPlaylistChanged).
+    _jumpWhenShown = true;
+    _app->setCurrentPlaylist(playlist, false);
+    animate = false;
+  }
+  playlist->setSelectedGrouping(p->playedGrouping());
+  jumpToSongForSong(entry, animate, true);
+}
+
+bool PlaybackControlsController::isSongStillValid(SongEntry const& entry) const {
+  boost::shared_ptr<ISongArray> const list = shownList();
+  return entry.valid() && list && list->contains(entry);
+}
+
+double PlaybackControlsController::currentScrollOrigin() const {
+  return _table ? _table->scrollOrigin() : 0.0;
+}
+
+void PlaybackControlsController::jumpToSongForSong(SongEntry const& entry, bool animate,
+                                                   bool userInitiated) {
+  if (!userInitiated) userInitiated = !userMoved();
+  if (!isSongStillValid(entry)) return;
+  std::int64_t const row = shownList()->indexOf(entry);
+  if (row < 0) return;
+  _lastScroll = 0.0;
+  if (!_table) return;
+  double const y = centredScrollOrigin(_table->rowTop(row), _table->rowHeight(row),
+                                       _table->viewportHeight());
+  _table->scrollTo(y, animate);
+  // Where the table went (it scrolls by whole pixels).
+  if (userInitiated) _userInitiatedScrollOrigin = currentScrollOrigin();
+}
+
+bool PlaybackControlsController::userMoved() const {
+  return currentScrollOrigin() != _userInitiatedScrollOrigin ||
+         player()->playedPlaylist() != _app->currentPlaylist();
+}
+
+void PlaybackControlsController::scrollToSongIfNecessary() {
+  if (player()->playedPlaylist() != _app->currentPlaylist()) return;
+  if (_hooks.now() >= _lastScroll + kFollowDelaySeconds) jumpToSong();
+}
+
+void PlaybackControlsController::noteUserScroll() { _lastScroll = _hooks.now(); }
+
+void PlaybackControlsController::currentPlaylistChanged() {
+  if (_jumpWhenShown) {
+    _jumpWhenShown = false;
+    // After the table's own handling of the new playlist, which shows its
+    // list from the top.
+    QTimer::singleShot(0, this, [this]() {
+      boost::shared_ptr<IPlayer> const p = player();
+      if (p->playedPlaylist() && p->playedPlaylist() == _app->currentPlaylist())
+        jumpToSongForSong(p->playedSong().lastValue(), false, true);
+    });
+  }
+  _shownListConnection.reset();
+  boost::shared_ptr<ISongArray> const list = shownList();
+  if (!list) return;
+  _shownListConnection =
+      list->changedSignal().connect(guard([this]() { shownListChanged(); }), Base::defaultExecutor());
+  shownListChanged();
+}
+
+void PlaybackControlsController::shownListChanged() {
+  // A play-first that found the table empty plays once the list has rows.
+  if (!_playFirstPending) return;
+  boost::shared_ptr<ISongArray> const list = shownList();
+  if (list && list->count() > 0) playFirstForced(true);
+}
+
+}  // namespace Tulk

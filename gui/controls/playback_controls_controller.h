@@ -1,0 +1,190 @@
+// The playback side of the main window: the transport buttons, play-first,
+// starting a song the user picked, pausing on sleep and screen lock, the
+// shuffle and repeat buttons, the position and volume sliders, the play
+// button's look, the now-playing lines, the playing song's album art and
+// the automatic scrolling of the song table to the playing song.
+//
+// The controller asks the application object's player to act and follows
+// its observable values through the default executor, so every delivery
+// arrives on the main thread after the publishing call returned. The view
+// and the table are optional (tests reach the logic without a window).
+//
+// Thread safety: main thread only. The view, the table and the observers
+// must outlive the controller or be removed first.
+#ifndef TULK_GUI_CONTROLS_PLAYBACK_CONTROLS_CONTROLLER_H_
+#define TULK_GUI_CONTROLS_PLAYBACK_CONTROLS_CONTROLLER_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <boost/shared_ptr.hpp>
+
+#include "gui/common/alive_guard.h"
+#include "gui/controls/controls_view.h"
+#include "gui/controls/now_playing_observer.h"
+#include "gui/controls/playback_actions.h"
+#include "gui/controls/playing_table.h"
+#include "core/base/signal_token.h"
+#include "core/model/song_entry.h"
+
+namespace Tulk {
+
+class IApp;
+class IPlayer;
+class ISong;
+class ISongArray;
+class PromisedImage;
+
+// The outside world the controller reaches besides the application object.
+struct ControlsHooks {
+  // The output volume, 0 to 1.
+  std::function<void(float)> setOutputVolume;
+  // The song the playback controller is playing.
+  std::function<boost::shared_ptr<ISong>()> currentSong;
+  // Seconds on a steady clock.
+  std::function<double()> now;
+  // A uniformly random number in 0..n-1.
+  std::function<std::uint64_t(std::uint64_t)> randomBelow;
+
+  // The process-wide playback controller, the steady clock and the
+  // system's random numbers.
+  static ControlsHooks real();
+};
+
+class PlaybackControlsController : public QObject, public IPlaybackActions {
+  Q_OBJECT
+
+ public:
+  // Seconds without the user's scrolling before the table follows the
+  // playing song again.
+  static constexpr double kFollowDelaySeconds = 25.0;
+  // Milliseconds between the first volume change and storing "volume".
+  static constexpr int kVolumeSaveDelayMs = 1000;
+
+  PlaybackControlsController(boost::shared_ptr<IApp> const& app, ControlsHooks const& hooks,
+                             QObject* parent = nullptr);
+  ~PlaybackControlsController() override;
+
+  void setView(IControlsView* view);
+  void setTable(IPlayingTable* table);
+  void addObserver(INowPlayingObserver* observer);
+  void removeObserver(INowPlayingObserver* observer);
+
+  // Connects to the player's and the application object's values; the
+  // current values are shown at once.
+  void start();
+
+  // IPlaybackActions.
+  void togglePlay() override;
+  void pausePlayback() override;
+  void next() override;
+  void prev() override;
+  void jumpToSong() override;
+  bool isPlaying() const override;
+
+  // Play/pause, or start a song when nothing is loaded.
+  void play();
+  void playFirst();
+  // Starts row 0, or a random row when shuffling; with an empty table the
+  // request waits until the shown list has entries.
+  void playFirstForced(bool force);
+  // A search drops a waiting play-first.
+  void cancelPendingPlay() { _playFirstPending = false; }
+  bool playFirstPending() const { return _playFirstPending; }
+  void userInitiatedPlaySong(SongEntry const& entry);
+  void playSong(SongEntry const& entry);
+
+  void screenLocked();
+  void willSleep();
+
+  void shufflePressed(bool on);
+  // The repeat button was clicked: its next state goes to the player.
+  void repeatClicked();
+  void positionChange(double value, double maximum);
+  // value 0 to 100, the volume slider's raw value.
+  void volumeChange(int value);
+  // The output device's volume, 0 to 100: the slider shows it.
+  void setVolumeSliderValue(int value);
+
+  void jumpToSongForSong(SongEntry const& entry, bool animate, bool userInitiated);
+  bool userMoved() const;
+  void scrollToSongIfNecessary();
+  // The user turned the scroll wheel over the song table.
+  void noteUserScroll();
+
+  // Shows the current song again (theme change).
+  void refreshDisplay();
+  // The dark theme's transport images.
+  void setDarkTheme(bool dark);
+
+  // Read-outs of the buttons' states.
+  bool playButtonState() const { return _playButton; }
+  bool shuffleButtonState() const { return _shuffleButton; }
+  int repeatButtonState() const { return _repeatButton; }
+  int volumeValue() const { return _volume; }
+  std::string playMenuTitle() const { return _playButton ? "Pause" : "Play"; }
+  bool transportEnabled() const { return _transportEnabled; }
+  NowPlayingLines const& lines() const { return _lines; }
+  boost::shared_ptr<ISong> displayedSong() const { return _displayedSong; }
+  boost::shared_ptr<ISong> currentlyPlaying() const;
+
+  // "A - B", or the non-empty one alone.
+  static std::string artistAlbum(std::string const& artist, std::string const& album);
+  // off -> on -> one song (when allowed) -> off.
+  static int nextRepeatState(int state, bool singleSongLoopPossible);
+  static TransportImages transportImages(bool playing, bool darkTheme);
+
+ signals:
+  // The play menu item's title changed ("Play" / "Pause").
+  void playMenuTitleChanged(QString const& title);
+  // The previous, next and share controls are usable.
+  void transportEnabledChanged(bool enabled);
+
+ private:
+  boost::shared_ptr<IPlayer> player() const;
+  boost::shared_ptr<ISongArray> shownList() const;
+  void setPlayButton(bool on);
+  void updatePlayImage();
+  void playedEntryChanged(SongEntry const& entry);
+  void setDisplayedInfoForSong(boost::shared_ptr<ISong> const& song);
+  void displayAlbumArtForSong(boost::shared_ptr<ISong> const& song);
+  bool isSongStillValid(SongEntry const& entry) const;
+  double currentScrollOrigin() const;
+  void currentPlaylistChanged();
+  void shownListChanged();
+
+  boost::shared_ptr<IApp> const _app;
+  ControlsHooks const _hooks;
+  IControlsView* _view = nullptr;
+  IPlayingTable* _table = nullptr;
+  std::vector<INowPlayingObserver*> _observers;
+
+  bool _playButton = false;
+  bool _shuffleButton = false;
+  int _repeatButton = 0;
+  bool _transportEnabled = false;
+  bool _darkTheme = false;
+  int _volume = 100;
+  bool _volumeSavePending = false;
+  double _lastRatioSent = -1.0;
+  double _lastScroll = 0.0;
+  double _userInitiatedScrollOrigin = 0.0;
+  bool _skipJumpNextTime = false;
+  bool _playFirstPending = false;
+  bool _jumpWhenShown = false;
+  NowPlayingLines _lines;
+  boost::shared_ptr<ISong> _displayedSong;
+  boost::shared_ptr<PromisedImage> _displayAlbum;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> _displayAlbumConnection;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> _shownListConnection;
+  std::vector<boost::shared_ptr<Base::SignalConnectionTokenBase>> _tokens;
+  // Last member: goes first, before the state the deliveries touch.
+  AliveGuard guard;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_GUI_CONTROLS_PLAYBACK_CONTROLS_CONTROLLER_H_

@@ -1,0 +1,68 @@
+#include "gui/desktop/qt_tray_icon.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+
+namespace Tulk {
+
+QtTrayIcon::QtTrayIcon(QObject* parent)
+    : QObject(parent), _icon(new QSystemTrayIcon(this)), _menu(new QMenu) {
+  _menu->setObjectName(QStringLiteral("trayMenu"));
+  _icon->setContextMenu(_menu.get());
+  connect(_icon, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger) fire(TrayAction::Clicked);
+          });
+}
+
+QtTrayIcon::~QtTrayIcon() { _icon->setContextMenu(nullptr); }
+
+bool QtTrayIcon::isSystemTrayAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+void QtTrayIcon::setVisible(bool visible) { _icon->setVisible(visible); }
+
+void QtTrayIcon::setIconName(std::string const& name) {
+  _icon->setIcon(QIcon(QStringLiteral(":/images/%1.svg").arg(QString::fromStdString(name))));
+}
+
+void QtTrayIcon::setToolTip(std::string const& text) {
+  _icon->setToolTip(QString::fromStdString(text));
+}
+
+void QtTrayIcon::fire(TrayAction action) {
+  if (_handler) _handler(action);
+}
+
+void QtTrayIcon::setMenu(TrayMenu const& menu) {
+  _menu->clear();
+  if (menu.songInfo) {
+    // Menu texts treat "&" as a mnemonic marker: double it.
+    auto const plain = [](std::string const& text) {
+      return QString::fromStdString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    };
+    QAction* const title = _menu->addAction(plain(menu.title));
+    title->setObjectName(QStringLiteral("songTitle"));
+    connect(title, &QAction::triggered, this, [this]() { fire(TrayAction::SongInfo); });
+    QAction* const artist = _menu->addAction(plain(menu.artist));
+    artist->setObjectName(QStringLiteral("songArtist"));
+    connect(artist, &QAction::triggered, this, [this]() { fire(TrayAction::SongInfo); });
+    _menu->addSeparator();
+  }
+  if (menu.controls) {
+    QAction* const prev = _menu->addAction(QIcon(QStringLiteral(":/images/prevmini.svg")), tr("Previous"));
+    connect(prev, &QAction::triggered, this, [this]() { fire(TrayAction::Previous); });
+    QAction* const play = _menu->addAction(
+        QIcon(menu.playing ? QStringLiteral(":/images/pausemini.svg")
+                           : QStringLiteral(":/images/playmini.svg")),
+        menu.playing ? tr("Pause") : tr("Play"));
+    connect(play, &QAction::triggered, this, [this]() { fire(TrayAction::PlayPause); });
+    QAction* const next = _menu->addAction(QIcon(QStringLiteral(":/images/nextmini.svg")), tr("Next"));
+    connect(next, &QAction::triggered, this, [this]() { fire(TrayAction::Next); });
+    _menu->addSeparator();
+  }
+  QAction* const quit = _menu->addAction(QStringLiteral("Quit Tulk"));
+  connect(quit, &QAction::triggered, this, [this]() { fire(TrayAction::Quit); });
+}
+
+}  // namespace Tulk

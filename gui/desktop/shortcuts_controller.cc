@@ -1,0 +1,97 @@
+#include "gui/desktop/shortcuts_controller.h"
+
+#include "gui/controls/playback_actions.h"
+#include "core/contracts/i_preferences.h"
+
+namespace Tulk {
+
+std::vector<std::pair<std::string, QKeyCombination>> const& ShortcutsController::defaults() {
+  // Super+Shift: Ctrl+Shift with these letters belongs to common programs.
+  static std::vector<std::pair<std::string, QKeyCombination>> const table = {
+      {"ShortcutThumbsUp", QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_T)},
+      {"ShortcutThumbsDown", QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_G)},
+      {"ShortcutPlayPause", QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_P)},
+      {"ShortcutNext", QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_N)},
+      {"ShortcutPrevious", QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_B)},
+      {"ShortcutJumpToCurrent", QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_C)},
+  };
+  return table;
+}
+
+long ShortcutsController::storedForm(std::optional<QKeyCombination> const& shortcut) {
+  return shortcut ? static_cast<long>(shortcut->toCombined()) : 0;
+}
+
+std::optional<QKeyCombination> ShortcutsController::fromStoredForm(long value) {
+  if (value <= 0) return std::nullopt;
+  QKeyCombination const combination = QKeyCombination::fromCombined(static_cast<int>(value));
+  int const key = combination.key();
+  if (key == 0 || key == Qt::Key_unknown) return std::nullopt;
+  return combination;
+}
+
+ShortcutsController::ShortcutsController(IHotKeyService& service, IPreferences& preferences,
+                                         IPlaybackActions& actions,
+                                         std::function<void(int)> const& rate, QObject* parent)
+    : QObject(parent), _service(service), _preferences(preferences), _actions(actions), _rate(rate) {
+  _service.setHandler([this](int id) { hotkeyPressed(id); });
+}
+
+ShortcutsController::~ShortcutsController() {
+  _service.setHandler(IHotKeyService::Handler());
+  _service.unregisterAll();
+}
+
+void ShortcutsController::start() {
+  for (auto const& entry : defaults()) {
+    _shortcuts[entry.first] = fromStoredForm(_preferences.integerForKey(entry.first));
+  }
+  setupHandlers();
+}
+
+std::optional<QKeyCombination> ShortcutsController::shortcut(std::string const& key) const {
+  auto const found = _shortcuts.find(key);
+  return found == _shortcuts.end() ? std::nullopt : found->second;
+}
+
+void ShortcutsController::setShortcut(std::string const& key,
+                                      std::optional<QKeyCombination> const& shortcut) {
+  // A cleared shortcut stores 0, so that the registered default stays away.
+  _shortcuts[key] = shortcut;
+  _preferences.setIntegerForKey(key, storedForm(shortcut));
+  setupHandlers();
+  emit shortcutChanged(QString::fromStdString(key));
+}
+
+void ShortcutsController::setupHandlers() {
+  _service.unregisterAll();
+  _shortcutIdsToKeys.clear();
+  int id = kFirstId;
+  for (auto const& entry : _shortcuts) {
+    if (entry.second && _service.registerHotKey(id, *entry.second)) {
+      _shortcutIdsToKeys[id] = entry.first;
+    }
+    ++id;
+  }
+}
+
+void ShortcutsController::hotkeyPressed(int id) {
+  auto const found = _shortcutIdsToKeys.find(id);
+  if (found == _shortcutIdsToKeys.end()) return;
+  std::string const& key = found->second;
+  if (key == "ShortcutThumbsUp") {
+    if (_rate) _rate(5);
+  } else if (key == "ShortcutThumbsDown") {
+    if (_rate) _rate(1);
+  } else if (key == "ShortcutPlayPause") {
+    _actions.togglePlay();
+  } else if (key == "ShortcutNext") {
+    _actions.next();
+  } else if (key == "ShortcutPrevious") {
+    _actions.prev();
+  } else if (key == "ShortcutJumpToCurrent") {
+    _actions.jumpToSong();
+  }
+}
+
+}  // namespace Tulk

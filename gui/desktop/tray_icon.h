@@ -1,0 +1,47 @@
+// The desktop's system tray as the tray controller uses it: one icon
+// with a tooltip, a click, and a menu. A session without a tray (a bare X
+// server) takes every call and shows nothing.
+//
+// Thread safety: main thread only; the handler is called there.
+#ifndef TULK_GUI_DESKTOP_TRAY_ICON_H_
+#define TULK_GUI_DESKTOP_TRAY_ICON_H_
+
+#include <functional>
+#include <string>
+
+namespace Tulk {
+
+enum class TrayAction { Clicked, Previous, PlayPause, Next, SongInfo, Quit };
+
+// The menu's contents, top to bottom: the song's title and artist (when
+// songInfo), the three controls (when controls), then "Quit Tulk".
+struct TrayMenu {
+  bool controls = false;
+  bool playing = false;
+  bool songInfo = false;
+  std::string title;
+  std::string artist;
+
+  bool operator==(TrayMenu const& other) const {
+    return controls == other.controls && playing == other.playing &&
+           songInfo == other.songInfo && title == other.title && artist == other.artist;
+  }
+};
+
+class ITrayIcon {
+ public:
+  typedef std::function<void(TrayAction)> Handler;
+
+  virtual ~ITrayIcon() {}
+  virtual bool isSystemTrayAvailable() const = 0;
+  virtual void setVisible(bool visible) = 0;
+  // An image of gui/resources/images, by name.
+  virtual void setIconName(std::string const& name) = 0;
+  virtual void setToolTip(std::string const& text) = 0;
+  virtual void setMenu(TrayMenu const& menu) = 0;
+  virtual void setHandler(Handler const& handler) = 0;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_GUI_DESKTOP_TRAY_ICON_H_

@@ -1,0 +1,107 @@
+#include "gui/look/painters.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "gui/look/image_tinting.h"
+#include "core/app/bitmap_image.h"
+#include "core/contracts/color.h"
+#include "core/app/gradient.h"
+#include "core/contracts/i_paintable.h"
+#include "core/contracts/named_image.h"
+
+namespace Gui {
+
+void fillVerticalGradient(QPainter& painter, QRectF const& rect, QGradientStops const& stops) {
+  if (stops.isEmpty()) return;
+  QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+  // QGradient replaces a stop at an existing position: nudge repeats so
+  // both colours stay, the later one just below.
+  QGradientStops spread;
+  for (QGradientStop stop : stops) {
+    if (!spread.isEmpty() && stop.first <= spread.back().first) {
+      stop.first = std::min(1.0, spread.back().first + 1e-6);
+      if (stop.first <= spread.back().first) continue;
+    }
+    spread.append(stop);
+  }
+  gradient.setStops(spread);
+  painter.fillRect(rect, gradient);
+}
+
+QGradientStops reversedStops(QGradientStops const& stops) {
+  QGradientStops reversed;
+  for (auto it = stops.rbegin(); it != stops.rend(); ++it) reversed.append({1.0 - it->first, it->second});
+  return reversed;
+}
+
+void Painter::paintGradient(Gradient const& gradient) {
+  QGradientStops stops;
+  for (auto const& stop : gradient.stops()) stops.append({stop.second, toQColor(stop.first)});
+  fillVerticalGradient(_painter, _rect, stops);
+}
+
+void ImagePainter::paintNamedImage(NamedImage const& image) {
+  QString const name = QString::fromStdString(image.name());
+  QColor const tint = image.tint().isValid() ? toQColor(image.tint()) : QColor();
+  _image = Tulk::imageNamedTintWithColor(name, tint);
+}
+
+void ImagePainter::paintBitmapImage(BitmapImage const& image) {
+  if (image.data().empty()) return;
+  _image = QImage::fromData(reinterpret_cast<uchar const*>(image.data().data()),
+                            static_cast<int>(image.data().size()));
+}
+
+void paintInRect(IPaintable const& paintable, QPainter& painter, QRectF const& rect) {
+  Painter target(painter, rect);
+  paintable.paint(target);
+}
+
+QImage toQImage(IPaintable const& paintable) {
+  ImagePainter target;
+  paintable.paint(target);
+  return target.image();
+}
+
+QColor toQColor(Color const& color) {
+  auto clamp = [](float v) { return v < 0 ? 0.0f : v > 1 ? 1.0f : v; };
+  return QColor::fromRgbF(clamp(color.red()), clamp(color.green()), clamp(color.blue()), clamp(color.alpha()));
+}
+
+QFont toQFont(int kind, bool* ok) {
+  QFont font;
+  bool valid = true;
+  switch (kind) {
+    case 0:
+      font = QFont(QStringLiteral("Helvetica"));
+      font.setPointSizeF(9.8f);
+      break;
+    case 1:
+      font.setPointSizeF(11);
+      break;
+    case 2:
+      font = QFont(QStringLiteral("Helvetica"));
+      font.setPointSizeF(11);
+      break;
+    case 3:
+      font = QFont(QStringLiteral("Helvetica"));
+      font.setBold(true);
+      font.setPointSizeF(12);
+      break;
+    case 4:
+      font = QFont(QStringLiteral("Helvetica"));
+      font.setPointSizeF(14);
+      break;
+    case 5:
+      font.setBold(true);
+      font.setPointSizeF(10);
+      break;
+    default:
+      valid = false;
+  }
+  if (ok) *ok = valid;
+  return font;
+}
+
+}  // namespace Gui

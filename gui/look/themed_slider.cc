@@ -1,0 +1,120 @@
+#include "gui/look/themed_slider.h"
+
+#include <cmath>
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
+
+#include "gui/look/theme_manager.h"
+#include "gui/look/image_tinting.h"
+#include "gui/look/themed_geometry.h"
+
+namespace Tulk {
+
+ThemedSlider::ThemedSlider(Kind kind, Qt::Orientation orientation, QWidget* parent)
+    : QSlider(orientation, parent), _kind(kind) {
+  setMinimumHeight(orientation == Qt::Horizontal ? 20 : 60);
+}
+
+void ThemedSlider::setValueFromProgram(int value) {
+  if (isSliderDown()) return;
+  setValue(value);
+}
+
+QString ThemedSlider::knobImage() const {
+  return ThemeManager::sharedManager().knobImageName(_kind == Volume);
+}
+
+int ThemedSlider::knobSize() const {
+  bool const oval = !ThemeManager::sharedManager().ovalButtonGradient(false).isEmpty();
+  if (_kind == Volume) return oval ? 22 : 29;
+  return oval ? 12 : 15;
+}
+
+int ThemedSlider::barWidth() const {
+  switch (_kind) {
+    case Position:
+      return 3;
+    case Volume:
+      return 10;
+    default:
+      return 0;
+  }
+}
+
+QRect ThemedSlider::knobRect() const {
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+}
+
+void ThemedSlider::paintEvent(QPaintEvent* event) {
+  if (orientation() != Qt::Horizontal || barWidth() == 0) {
+    // The band sliders keep the standard bar and take the themed knob.
+    QSlider::paintEvent(event);
+    QPainter painter(this);
+    QRectF const knob = ThemedGeometry::sliderKnob(knobRect(), knobSize());
+    painter.drawImage(knob, imageNamed(knobImage(), (knob.size() * devicePixelRatioF()).toSize()));
+    return;
+  }
+  ThemeManager const& theme = ThemeManager::sharedManager();
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QRect const knobArea = knobRect();
+  ThemedGeometry::SliderBar const bar = ThemedGeometry::sliderBar(QRectF(rect()), barWidth(), knobArea);
+  QPainterPath whole;
+  whole.addRoundedRect(bar.whole, bar.radius, bar.radius);
+  painter.setPen(theme.sliderBottom());
+  painter.drawPath(whole);
+  painter.setPen(Qt::NoPen);
+  QPainterPath before;
+  before.addRoundedRect(bar.before, bar.radius, bar.radius);
+  painter.fillPath(before, theme.sliderLeft());
+  QPainterPath after;
+  after.addRoundedRect(bar.after, bar.radius, bar.radius);
+  painter.fillPath(after, theme.sliderRight());
+  painter.setPen(theme.sliderTop());
+  painter.drawLine(QPointF(bar.whole.left() + bar.radius, bar.barY - 1),
+                   QPointF(bar.whole.right() - bar.radius, bar.barY - 1));
+  QRectF knob = ThemedGeometry::sliderKnob(knobArea, knobSize());
+  if (_kind == Volume && theme.ovalButtonGradient(false).isEmpty()) knob.translate(0, -1);
+  painter.drawImage(knob, imageNamed(knobImage(), (knob.size() * devicePixelRatioF()).toSize()));
+}
+
+void ThemedSlider::wheelEvent(QWheelEvent* event) {
+  double const delta = event->angleDelta().y() / 120.0;
+  if (delta == 0) {
+    event->ignore();
+    return;
+  }
+  double const value = ThemedGeometry::scrollWheelValue(this->value(), minimum(), maximum(), delta, false);
+  setValue(static_cast<int>(std::lround(value)));
+  triggerAction(QAbstractSlider::SliderMove);
+  event->accept();
+}
+
+void ThemedSlider::mousePressEvent(QMouseEvent* event) {
+  // The style's own rule pages towards a click on the bar; a player's bar
+  // is a place to go to, as the desktop's sliders treat a primary click.
+  if (event->button() == Qt::LeftButton && maximum() > minimum()) {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    QRect const groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    QRect const knob = knobRect();
+    QPoint const at = event->position().toPoint();
+    if (!knob.contains(at)) {
+      bool const horizontal = orientation() == Qt::Horizontal;
+      int const knobLength = horizontal ? knob.width() : knob.height();
+      int const span = (horizontal ? groove.width() : groove.height()) - knobLength;
+      int const offset = (horizontal ? at.x() - groove.x() : at.y() - groove.y()) - knobLength / 2;
+      setSliderPosition(QStyle::sliderValueFromPosition(minimum(), maximum(), offset, span, option.upsideDown));
+    }
+  }
+  // The knob is under the pointer now: the press starts dragging it.
+  QSlider::mousePressEvent(event);
+}
+
+}  // namespace Tulk

@@ -1,0 +1,45 @@
+// The main window's and the equaliser's sliders in the theme's look: the
+// knob from the theme's images, the bar in the theme's four slider colours.
+// Values set by the program while the user drags are ignored (the player
+// moves the position slider four times a second), the scroll wheel moves
+// the value by a hundredth of the range per step, and a click on the bar
+// puts the knob under the pointer and goes on as a drag of the knob.
+//
+// Thread safety: GUI thread only.
+#ifndef TULK_GUI_LOOK_THEMED_SLIDER_H_
+#define TULK_GUI_LOOK_THEMED_SLIDER_H_
+
+#include <QSlider>
+
+namespace Tulk {
+
+class ThemedSlider : public QSlider {
+  Q_OBJECT
+
+ public:
+  enum Kind { SmallKnob, Position, Volume };
+
+  explicit ThemedSlider(Kind kind, Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
+
+  // A value from the program: ignored while the user holds the knob.
+  void setValueFromProgram(int value);
+  // The knob's image name and size in points for the theme in use.
+  QString knobImage() const;
+  int knobSize() const;
+  // The bar's thickness; 0 for the standard bar.
+  int barWidth() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  QRect knobRect() const;
+
+  Kind _kind;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_GUI_LOOK_THEMED_SLIDER_H_

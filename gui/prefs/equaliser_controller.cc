@@ -1,0 +1,95 @@
+#include "gui/prefs/equaliser_controller.h"
+
+#include <json/json.h>
+
+#include <boost/make_shared.hpp>
+
+#include "core/linux/pulse_device_list.h"
+#include "core/linux/settings_file_preferences.h"
+#include "core/playback/playback_controller.h"
+
+namespace Tulk {
+
+namespace {
+
+char const kSelectedOutputKey[] = "SelectedOutputDevice";
+
+class PlaybackOutput : public EqualiserController::Output {
+ public:
+  void selectDeviceId(std::uint64_t id) override { PlaybackController::instance()->selectDeviceId(id); }
+  bool resetVolume() override { return PlaybackController::instance()->resetVolume(); }
+};
+
+std::uint64_t storedDevice(SettingsFilePreferences const& settings) {
+  Json::Value const value = settings.valueForKey(kSelectedOutputKey);
+  if (value.isUInt64()) return value.asUInt64();
+  if (value.isInt64()) return static_cast<std::uint64_t>(value.asInt64());
+  // A stored number written as a double (another writer) still names its id.
+  if (value.isDouble() && value.asDouble() >= 0) return static_cast<std::uint64_t>(value.asDouble());
+  return 0;
+}
+
+}  // namespace
+
+EqualiserController::EqualiserController(boost::shared_ptr<SettingsFilePreferences> const& settings,
+                                         boost::shared_ptr<Output> const& output,
+                                         DeviceSource const& devices, VolumeSetter const& setVolume)
+    : _settings(settings), _output(output), _deviceSource(devices), _setVolume(setVolume),
+      _selectedTag(0) {}
+
+boost::shared_ptr<EqualiserController::Output> EqualiserController::playbackOutput() {
+  return boost::make_shared<PlaybackOutput>();
+}
+
+EqualiserController::DeviceSource EqualiserController::pulseDevices() {
+  return [] { return PulseDeviceList::list(); };
+}
+
+void EqualiserController::start() {
+  setupOutputs();
+  if (_output->resetVolume()) return;
+  Json::Value const stored = _settings->valueForKey("volume");
+  float const volume = stored.isNumeric() ? stored.asFloat() : 100.0f;
+  if (_setVolume) _setVolume(volume);
+}
+
+void EqualiserController::setupOutputs() {
+  _devices = _deviceSource ? _deviceSource() : std::vector<AudioDevice>();
+  std::uint64_t selected = storedDevice(*_settings);
+  bool present = false;
+  for (AudioDevice const& device : _devices) {
+    if (device.id() == selected) {
+      _output->selectDeviceId(selected);
+      present = true;
+    }
+  }
+  if (!present) {
+    // The stored choice stays, so the device is chosen again once it is back.
+    selected = 0;
+    _output->selectDeviceId(0);
+  }
+  _menu.clear();
+  _menu.push_back(MenuItem{QStringLiteral("Default Output"), 0});
+  _selectedTag = 0;
+  for (std::size_t i = 0; i < _devices.size(); ++i) {
+    int const tag = static_cast<int>(i + 1);
+    std::string const name = _devices[i].name();
+    _menu.push_back(MenuItem{QString::fromUtf8(name.data(), static_cast<int>(name.size())), tag});
+    if (selected != 0 && _devices[i].id() == selected) _selectedTag = tag;
+  }
+}
+
+void EqualiserController::outputSelected(int tag) {
+  if (tag == 0) {
+    setDeviceId(0);
+  } else if (tag >= 1 && static_cast<std::size_t>(tag) <= _devices.size()) {
+    setDeviceId(_devices[tag - 1].id());
+  }
+}
+
+void EqualiserController::setDeviceId(std::uint64_t id) {
+  _output->selectDeviceId(id);
+  _settings->setValueForKey(kSelectedOutputKey, Json::Value(static_cast<Json::UInt64>(id)));
+}
+
+}  // namespace Tulk

@@ -1,0 +1,149 @@
+#include "gui/prefs/equaliser_window.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <json/json.h>
+
+#include "gui/look/themed_slider.h"
+#include "gui/prefs/window_fader.h"
+#include "core/linux/settings_file_preferences.h"
+
+namespace Tulk {
+
+namespace {
+
+std::string bandKey(int band, char const* suffix) {
+  char key[16];
+  std::snprintf(key, sizeof key, "eq%d%s", band, suffix);
+  return key;
+}
+
+// The output menu rebuilds itself from the current devices every time it
+// opens, so a device plugged in meanwhile is offered.
+class OutputMenu : public QComboBox {
+ public:
+  OutputMenu(std::function<void()> aboutToOpen, QWidget* parent)
+      : QComboBox(parent), _aboutToOpen(std::move(aboutToOpen)) {}
+  void showPopup() override {
+    _aboutToOpen();
+    QComboBox::showPopup();
+  }
+
+ private:
+  std::function<void()> _aboutToOpen;
+};
+
+}  // namespace
+
+EqualiserWindow::EqualiserWindow(boost::shared_ptr<SettingsFilePreferences> const& settings,
+                                 std::unique_ptr<EqualiserController> controller, QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Tool), _settings(settings), _controller(std::move(controller)),
+      _mainWindow(mainWindow), _fader(new WindowFader(this)) {
+  setWindowTitle(QStringLiteral("Equalizer"));
+  setObjectName(QStringLiteral("equaliserWindow"));
+  connect(_fader, &WindowFader::visibleChanged, this, &EqualiserWindow::windowVisibleChanged);
+
+  auto* layout = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  _enabled = new QCheckBox(QStringLiteral("On"), this);
+  connect(_enabled, &QCheckBox::toggled, this,
+          [this](bool on) { _settings->setValueForKey("eqEnabled", Json::Value(on)); });
+  top->addWidget(_enabled);
+  top->addStretch();
+  top->addWidget(new QLabel(QStringLiteral("Output:"), this));
+  _outputMenu = new OutputMenu([this] { showMenu(); }, this);
+  connect(_outputMenu, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+    _controller->outputSelected(_outputMenu->itemData(index).toInt());
+  });
+  top->addWidget(_outputMenu);
+  layout->addLayout(top);
+
+  auto* grid = new QGridLayout;
+  _preamp = makeGainSlider("eqPre");
+  grid->addWidget(_preamp, 0, 0, Qt::AlignHCenter);
+  grid->addWidget(new QLabel(QStringLiteral("Preamp"), this), 1, 0, Qt::AlignHCenter);
+  for (int band = 0; band < kBandCount; ++band) {
+    std::string const key = bandKey(band, "");
+    _bands[band] = makeGainSlider(key.c_str());
+    grid->addWidget(_bands[band], 0, band + 1, Qt::AlignHCenter);
+    auto* label = new QLabel(this);
+    _bandLabels[band] = label;
+    grid->addWidget(label, 1, band + 1, Qt::AlignHCenter);
+  }
+  layout->addLayout(grid);
+  readSettings();
+  _controller->start();
+  showMenu();
+}
+
+EqualiserWindow::~EqualiserWindow() = default;
+
+QSlider* EqualiserWindow::makeGainSlider(char const* key) {
+  // The band sliders take the theme's small knob.
+  auto* slider = new ThemedSlider(ThemedSlider::SmallKnob, Qt::Vertical, this);
+  slider->setRange(-kMaxDecibels * kStepsPerDecibel, kMaxDecibels * kStepsPerDecibel);
+  slider->setPageStep(kStepsPerDecibel);
+  slider->setMinimumHeight(120);
+  std::string const name = key;
+  connect(slider, &QSlider::valueChanged, this, [this, name](int value) {
+    _settings->setValueForKey(name, Json::Value(static_cast<double>(value) / kStepsPerDecibel));
+  });
+  return slider;
+}
+
+void EqualiserWindow::readSettings() {
+  auto gain = [this](std::string const& key) {
+    Json::Value const value = _settings->valueForKey(key);
+    double const decibels = value.isNumeric() ? value.asDouble() : 0.0;
+    return static_cast<int>(std::lround(decibels * kStepsPerDecibel));
+  };
+  QSignalBlocker const blockEnabled(_enabled);
+  _enabled->setChecked(_settings->boolForKey("eqEnabled"));
+  QSignalBlocker const blockPreamp(_preamp);
+  _preamp->setValue(gain("eqPre"));
+  for (int band = 0; band < kBandCount; ++band) {
+    QSignalBlocker const block(_bands[band]);
+    _bands[band]->setValue(gain(bandKey(band, "")));
+    Json::Value const label = _settings->valueForKey(bandKey(band, "label"));
+    _bandLabels[band]->setText(QString::fromStdString(label.isString() ? label.asString() : std::string()));
+  }
+}
+
+void EqualiserWindow::showMenu() {
+  _controller->setupOutputs();
+  QSignalBlocker const block(_outputMenu);
+  _outputMenu->clear();
+  int selectedIndex = 0;
+  for (EqualiserController::MenuItem const& item : _controller->menu()) {
+    if (item.tag == _controller->selectedTag()) selectedIndex = _outputMenu->count();
+    _outputMenu->addItem(item.title, item.tag);
+  }
+  _outputMenu->setCurrentIndex(selectedIndex);
+}
+
+bool EqualiserWindow::windowVisible() const { return _fader->visible(); }
+
+void EqualiserWindow::setWindowVisible(bool visible) {
+  if (visible) {
+    readSettings();
+    _fader->fadeIn();
+  } else {
+    _fader->fadeOut();
+  }
+}
+
+void EqualiserWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  setWindowVisible(false);
+}
+
+}  // namespace Tulk

@@ -1,0 +1,78 @@
+// The equaliser panel: the on/off switch, the pre-amplifier and the ten band
+// sliders (each writes its settings key at once: "eqEnabled", "eqPre",
+// "eq0".."eq9", gains in dB, which the audio output follows), the band
+// labels the output wrote ("eq0label".."eq9label"), and the output-device
+// menu, rebuilt each time it opens. It fades in and out, and closing it only
+// fades it out.
+//
+// Thread safety: GUI thread only.
+#ifndef TULK_GUI_PREFS_EQUALISER_WINDOW_H_
+#define TULK_GUI_PREFS_EQUALISER_WINDOW_H_
+
+#include <memory>
+
+#include <QWidget>
+
+#include <boost/shared_ptr.hpp>
+
+#include "gui/prefs/equaliser_controller.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QSlider;
+
+namespace Tulk {
+
+class SettingsFilePreferences;
+class WindowFader;
+
+class EqualiserWindow : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(bool windowVisible READ windowVisible WRITE setWindowVisible NOTIFY windowVisibleChanged)
+
+ public:
+  static int const kBandCount = 10;
+  // Slider steps per dB.
+  static int const kStepsPerDecibel = 10;
+  static int const kMaxDecibels = 12;
+
+  EqualiserWindow(boost::shared_ptr<SettingsFilePreferences> const& settings,
+                  std::unique_ptr<EqualiserController> controller, QWidget* mainWindow = nullptr);
+  ~EqualiserWindow() override;
+
+  EqualiserController& controller() { return *_controller; }
+  bool windowVisible() const;
+  // True fades the panel in (over the main window), false fades it out.
+  void setWindowVisible(bool visible);
+
+  QComboBox* outputMenu() const { return _outputMenu; }
+  QSlider* bandSlider(int band) const { return _bands[band]; }
+  QSlider* preampSlider() const { return _preamp; }
+  QCheckBox* enabledSwitch() const { return _enabled; }
+
+ signals:
+  void windowVisibleChanged(bool visible);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void showMenu();
+  void readSettings();
+  QSlider* makeGainSlider(char const* key);
+
+  boost::shared_ptr<SettingsFilePreferences> _settings;
+  std::unique_ptr<EqualiserController> _controller;
+  QWidget* _mainWindow;
+  WindowFader* _fader;
+  QCheckBox* _enabled;
+  QSlider* _preamp;
+  QSlider* _bands[kBandCount];
+  QLabel* _bandLabels[kBandCount];
+  QComboBox* _outputMenu;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_GUI_PREFS_EQUALISER_WINDOW_H_

@@ -1,0 +1,129 @@
+#include "gui/shell/launch_announcements.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QFrame>
+#include <QLabel>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/contracts/url_opener.h"
+
+namespace Tulk {
+
+namespace {
+
+char const kSorvikPage[] = "https://corvel.example.com/sorvik";
+char const kLikePage[] = "https://www.facebook.com/corvel.tulk";
+char const kFollowPage[] = "https://twitter.com/corvel_tulk";
+char const kPlusOnePage[] = "https://plus.google.com/+CorvelTulk";
+char const kReviewPage[] = "https://corvel.example.com/tulk/review";
+char const kFeedbackAddress[] = "feedback@corvel.example.com";
+
+QString feedbackMailLink() {
+  QString const subject = "Tulk Feedback";
+  QString const body =
+      "Hi Corvel,\n\n"
+      "What I like about Tulk:\n\n"
+      "What I don't like:\n\n"
+      "Bugs I found:\n\n"
+      "My suggestions:\n\n"
+      "The feature I want most:\n\n"
+      "Good luck!\n";
+  return QString("mailto:%1?subject=%2&body=%3")
+      .arg(kFeedbackAddress, QString::fromUtf8(QUrl::toPercentEncoding(subject)),
+           QString::fromUtf8(QUrl::toPercentEncoding(body)));
+}
+
+}  // namespace
+
+LaunchAnnouncements::LaunchAnnouncements(QObject* parent) : QObject(parent) {}
+
+QString LaunchAnnouncements::withLinks(QString const& text, QStringList const& words,
+                                       QStringList const& addresses) {
+  // Find each word's first place in the plain text, then escape and link
+  // the pieces in order.
+  struct Link {
+    int at;
+    int length;
+    QString address;
+  };
+  std::vector<Link> links;
+  for (int i = 0; i < words.size() && i < addresses.size(); ++i) {
+    int const at = text.indexOf(words[i]);
+    if (at >= 0) links.push_back(Link{at, int(words[i].size()), addresses[i]});
+  }
+  std::sort(links.begin(), links.end(), [](Link const& a, Link const& b) { return a.at < b.at; });
+  QString html;
+  int done = 0;
+  for (Link const& link : links) {
+    if (link.at < done) continue;  // overlapping words keep the first link
+    html += text.mid(done, link.at - done).toHtmlEscaped();
+    html += QString("<a href=\"%1\" style=\"color: blue; text-decoration: underline\">%2</a>")
+                .arg(link.address.toHtmlEscaped(), text.mid(link.at, link.length).toHtmlEscaped());
+    done = link.at + link.length;
+  }
+  html += text.mid(done).toHtmlEscaped();
+  return html;
+}
+
+QString LaunchAnnouncements::announcementText() {
+  return withLinks("There is a new version of Sorvik available, supporting Apple Remote!",
+                   {"Sorvik"}, {kSorvikPage});
+}
+
+QString LaunchAnnouncements::feedbackText(bool longText) {
+  QString const text =
+      longText ? "Please tell us your opinion so that we could make an even greater product for "
+                 "You! If you are satisfied, Like, Follow, +1 us, or write a review! If you are "
+                 "not, drop an email!"
+               : "Please tell us your opinion so that we could make an even greater product for "
+                 "You! If you are satisfied, Like, Follow, or +1 us! If you are not, drop an email!";
+  return withLinks(text, {"Like", "Follow", "+1", "review", "email"},
+                   {kLikePage, kFollowPage, kPlusOnePage, kReviewPage, feedbackMailLink()});
+}
+
+void LaunchAnnouncements::showAnnouncement(QWidget* anchor) {
+  showPopover(announcementText(), QSize(160, 45), anchor);
+}
+
+void LaunchAnnouncements::showFeedback(bool longText, QWidget* anchor) {
+  showPopover(feedbackText(longText), QSize(250, 60), anchor);
+}
+
+void LaunchAnnouncements::showPopover(QString const& text, QSize const& size, QWidget* anchor) {
+  QPointer<QWidget> guarded(anchor);
+  QPointer<LaunchAnnouncements> self(this);
+  QTimer::singleShot(_delayMillis, this, [self, guarded, text, size] {
+    if (!self || !guarded) return;
+    QFrame* popup = new QFrame(guarded->window(), Qt::Popup);
+    popup->setObjectName("launchPopover");
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFrameShape(QFrame::StyledPanel);
+    QVBoxLayout* layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(8, 6, 8, 6);
+    QLabel* label = new QLabel(popup);
+    label->setObjectName("launchPopoverText");
+    label->setTextFormat(Qt::RichText);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    QObject::connect(label, &QLabel::linkActivated, popup,
+                     [](QString const& link) { openUrl(link.toStdString()); });
+    layout->addWidget(label);
+    // The text decides the height; the width is the one asked for.
+    popup->setFixedWidth(size.width() + 16);
+    popup->adjustSize();
+    popup->resize(size.width() + 16, std::max(size.height(), popup->sizeHint().height()));
+    // Above the anchor's upper edge, centred on it.
+    QPoint const top = guarded->mapToGlobal(QPoint(guarded->width() / 2, 0));
+    popup->move(top.x() - popup->width() / 2, top.y() - popup->height());
+    popup->show();
+    self->_popup = popup;
+  });
+}
+
+}  // namespace Tulk

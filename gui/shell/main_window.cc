@@ -1,0 +1,465 @@
+#include "gui/shell/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTextBrowser>
+
+#include <json/value.h>
+
+#include "gui/look/theme_manager.h"
+#include "gui/look/theme_change.h"
+#include "gui/look/themed_backgrounds.h"
+#include "gui/look/themed_palettes.h"
+#include "gui/albums/album_split_view.h"
+#include "gui/common/pane_container.h"
+#include "gui/common/settings_observer.h"
+#include "gui/sidebar/sidebar_pane.h"
+#include "gui/sidebar/sidebar_pane_layout.h"
+#include "core/contracts/i_app.h"
+#include "core/base/executor.h"
+#include "core/model/i_playlist.h"
+
+namespace Tulk {
+
+namespace {
+
+constexpr int kBottomBarHeight = 26;
+constexpr int kButtonSize = 30;
+constexpr int kSearchFieldWidth = 180;
+// The share button sits at the right end, after the search field.
+constexpr int kSearchFieldRightMargin = 40;
+constexpr int kShareButtonGap = 8;
+constexpr int kVolumeHolderGap = 8;
+constexpr int kTimeLabelWidth = 42;
+
+// The playlist adjustCollection last arranged the area for; weak, so that a
+// removed playlist counts as a change.
+boost::weak_ptr<IPlaylist>& lastArrangedPlaylist() {
+  static boost::weak_ptr<IPlaylist> playlist;
+  return playlist;
+}
+
+void moveBy(QWidget* widget, int dy) {
+  if (widget) widget->move(widget->x(), widget->y() + dy);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(SettingsObserver* settings, QWidget* parent)
+    : QMainWindow(parent),
+      _settings(settings),
+      _frame(new QWidget(this)),
+      _topContainer(new QWidget(_frame)),
+      _mainSplit(new QSplitter(Qt::Horizontal, _frame)),
+      _sidebarPane(new SidebarPane(_mainSplit)),
+      _albumSplitView(new AlbumSplitView(_mainSplit)),
+      _tableArea(new QStackedWidget()),
+      _tablePane(makeContainer(nullptr, "songTablePane")),
+      _errorView(new QTextBrowser()),
+      _bottomBar(new QWidget(_frame)),
+      _settingsButton(new QPushButton(_bottomBar)),
+      _refreshButton(new QPushButton(_bottomBar)),
+      _feedbackButton(new QPushButton(_bottomBar)),
+      _spinner(new QProgressBar(_bottomBar)),
+      _songCountContainer(makeContainer(_bottomBar, "songCountPane")) {
+  setObjectName("mainWindow");
+  setWindowTitle("Tulk");
+  setCentralWidget(_frame);
+  _frame->setObjectName("frameView");
+  _topContainer->setObjectName("topContainer");
+  // The window's themed background shows behind the top and bottom bars.
+  new WindowGradientBackground([this] { return _topContainer->height(); }, _frame);
+  _mainSplit->setObjectName("mainSplitView");
+  _mainSplit->setChildrenCollapsible(false);
+  _mainSplit->setHandleWidth(1);
+  _sidebarPane->setMaximumWidth(int(kSidebarMaximumWidth));
+  // The sidebar keeps its width when the window is resized.
+  _mainSplit->setStretchFactor(0, 0);
+  _mainSplit->setStretchFactor(1, 1);
+  _mainSplit->setSizes({180, 820});
+
+  _tableArea->setObjectName("tableArea");
+  _tableArea->addWidget(_tablePane);
+  _errorView->setObjectName("errorView");
+  _errorView->setReadOnly(true);
+  _errorView->setFrameShape(QFrame::NoFrame);
+  _tableArea->addWidget(_errorView);
+  _albumSplitView->setRightWidget(_tableArea);
+
+  _bottomBar->setObjectName("bottomBar");
+  _settingsButton->setObjectName("settingsButton");
+  _settingsButton->setText(tr("Settings"));
+  _settingsButton->setCheckable(true);
+  _refreshButton->setObjectName("refreshButton");
+  _refreshButton->setText(tr("Refresh"));
+  _feedbackButton->setObjectName("feedbackButton");
+  _feedbackButton->setText(tr("Feedback"));
+  _spinner->setObjectName("progressIndicator");
+  _spinner->setRange(0, 0);
+  _spinner->setTextVisible(false);
+  _spinner->setFixedSize(40, 12);
+  _spinner->hide();
+  QHBoxLayout* bottom = new QHBoxLayout(_bottomBar);
+  bottom->setContentsMargins(6, 2, 6, 2);
+  bottom->addWidget(_settingsButton);
+  bottom->addWidget(_refreshButton);
+  bottom->addWidget(_spinner);
+  bottom->addStretch(1);
+  bottom->addWidget(_songCountContainer);
+  bottom->addStretch(1);
+  bottom->addWidget(_feedbackButton);
+  connect(_settingsButton, &QPushButton::toggled, this, &MainWindow::settingsToggled);
+  connect(_refreshButton, &QPushButton::clicked, this, &MainWindow::refreshRequested);
+
+  _frame->installEventFilter(this);
+  resize(1000, 640);
+  setMinimumSize(720, 400);
+  setTopHeight(TopBarMetrics::kNormalHeight);
+  applyThemeNowAndOnChange(this, [this] {
+    ThemeManager const& theme = ThemeManager::sharedManager();
+    setDarkTheme(!theme.themePrefix().isEmpty());
+    if (QWidget* art = _sidebarPane->findChild<QWidget*>("albumArtHolder")) {
+      QPalette palette = art->palette();
+      palette.setColor(QPalette::Window, albumArtPaneColor(theme));
+      art->setPalette(palette);
+    }
+    QPalette count = _songCountContainer->palette();
+    count.setColor(QPalette::WindowText, theme.buttonContentColorLight());
+    _songCountContainer->setPalette(count);
+  });
+}
+
+MainWindow::~MainWindow() {}
+
+void MainWindow::setSidebarWidget(QWidget* widget) { _sidebarPane->setSidebarWidget(widget); }
+
+void MainWindow::setAlbumArtWidget(QWidget* widget) { _sidebarPane->setAlbumArtWidget(widget); }
+
+void MainWindow::setAlbumArtTitleWidget(QWidget* widget) {
+  _sidebarPane->setTitleStripWidget(widget);
+}
+
+void MainWindow::setAlbumBrowserWidget(QWidget* widget) {
+  _albumBrowser = widget;
+  _albumSplitView->setLeftWidget(widget);
+}
+
+void MainWindow::setSongTableWidget(QWidget* widget) {
+  _songTable = widget;
+  fillContainer(_tablePane, widget);
+}
+
+void MainWindow::setSongCountWidget(QWidget* widget) { fillContainer(_songCountContainer, widget); }
+
+// The transport buttons and the title line lie on the frame, the rest of
+// the top bar's widgets in the top container: full screen moves the two
+// groups differently.
+void MainWindow::setTransportButtons(QWidget* previous, QWidget* play, QWidget* next) {
+  _previousButton = previous;
+  _playButton = play;
+  _nextButton = next;
+  for (QWidget* button : {previous, play, next}) {
+    if (button) button->setParent(_frame);
+  }
+  placeDefaultTopItems();
+}
+
+void MainWindow::setNowPlayingLines(QLabel* title, QLabel* artistAlbum) {
+  _songTitle = title;
+  _songAlbumArtist = artistAlbum;
+  if (title) title->setParent(_frame);
+  if (artistAlbum) artistAlbum->setParent(_topContainer);
+  placeDefaultTopItems();
+}
+
+void MainWindow::setTimeControls(QWidget* elapsed, QWidget* positionSlider, QWidget* remaining) {
+  _songElapsed = elapsed;
+  _positionSlider = positionSlider;
+  _songRemaining = remaining;
+  for (QWidget* widget : {elapsed, positionSlider, remaining}) {
+    if (widget) widget->setParent(_topContainer);
+  }
+  placeDefaultTopItems();
+}
+
+void MainWindow::setVolumeHolder(QWidget* holder) {
+  _volumeHolder = holder;
+  if (holder) holder->setParent(_topContainer);
+  placeDefaultTopItems();
+}
+
+void MainWindow::setSearchField(QWidget* field) {
+  _searchField = field;
+  if (field) field->setParent(_topContainer);
+  placeDefaultTopItems();
+}
+
+void MainWindow::setShareButton(QWidget* button) {
+  _shareButton = button;
+  if (button) button->setParent(_frame);
+  placeDefaultTopItems();
+}
+
+// The places the computed layout leaves alone: heights, vertical places,
+// the volume control after the next button, the search field at the right.
+void MainWindow::placeDefaultTopItems() {
+  int const shift = _fullscreened ? TopBarMetrics::kFullScreenShift : 0;
+  for (QWidget* button : {_previousButton.data(), _playButton.data(), _nextButton.data()}) {
+    if (!button) continue;
+    button->resize(kButtonSize, kButtonSize);
+    button->move(button->x(), 3 + shift);
+    button->show();
+  }
+  if (_songTitle) {
+    _songTitle->resize(_songTitle->width(), 16);
+    _songTitle->move(_songTitle->x(), 2 + shift);
+    _songTitle->show();
+  }
+  if (_songAlbumArtist) {
+    _songAlbumArtist->resize(_songAlbumArtist->width(), 16);
+    _songAlbumArtist->move(_songAlbumArtist->x(), 19 + shift);
+    _songAlbumArtist->show();
+  }
+  for (QWidget* label : {_songElapsed.data(), _songRemaining.data()}) {
+    if (!label) continue;
+    label->resize(kTimeLabelWidth, 16);
+    label->move(label->x(), 10 + shift);
+    label->show();
+  }
+  if (_positionSlider) {
+    _positionSlider->resize(_positionSlider->width(), 20);
+    _positionSlider->move(_positionSlider->x(), 8 + shift);
+    _positionSlider->show();
+  }
+  int const nextRight = 46 + 34 + 38 + kButtonSize;
+  if (_volumeHolder) {
+    // Tall enough for the light theme's big knob, on the same middle line.
+    _volumeHolder->setGeometry(nextRight + kVolumeHolderGap, 3 + shift,
+                               std::max(90, _volumeHolder->width()), 30);
+  }
+  int const searchX = _topContainer->width() - kSearchFieldWidth - kSearchFieldRightMargin;
+  if (_searchField) {
+    _searchField->setGeometry(searchX, 6 + shift, kSearchFieldWidth, 24);
+    _searchField->show();
+  }
+  if (_shareButton) {
+    _shareButton->setGeometry(searchX + kSearchFieldWidth + kShareButtonGap, 6 + shift, 24, 24);
+  }
+  resizeTopViews();
+}
+
+QAction* MainWindow::menuItem(QString const& name) const {
+  return menuBar()->findChild<QAction*>(name);
+}
+
+void MainWindow::viewDidLoad() {
+  _albumSplitView->setPositionOfDivider(0, false);
+  if (_settings) {
+    _settings->observe("SingleSongLoopPossible", this, [this] {
+      emit repeatMixPossibleChanged(_settings->boolForKey("SingleSongLoopPossible"));
+    });
+    // Once per user, the table starts in playlist order.
+    if (!_settings->boolForKey("EverUsedVersionWithPositionBasedOrder")) {
+      _settings->setBool("EverUsedVersionWithPositionBasedOrder", true);
+      Json::Value order(Json::arrayValue);
+      Json::Value position(Json::arrayValue);
+      position.append("position");
+      position.append(true);
+      order.append(position);
+      _settings->setValue("sortDescriptors", order);
+    }
+    _settings->observe("ShowVolume", this, [this] {
+      if (_volumeHolder) _volumeHolder->setVisible(_settings->boolForKey("ShowVolume"));
+      resizeTopViews();
+    });
+    _settings->observe("ShowShareButton", this, [this] {
+      if (_shareButton) _shareButton->setVisible(_settings->boolForKey("ShowShareButton"));
+    });
+  }
+  boost::shared_ptr<IApp> const app = IApp::instance();
+  if (app) {
+    QPointer<MainWindow> self(this);
+    _selectedPlaylistConnection = app->currentPlaylistSignal().connect(
+        [self](boost::shared_ptr<IPlaylist> const&) {
+          if (self) self->adjustCollection();
+        },
+        Base::defaultExecutor());
+  }
+}
+
+void MainWindow::showErrorMessage(QString const& text) {
+  if (text.isEmpty()) {
+    _tableArea->setCurrentWidget(_tablePane);
+    return;
+  }
+  endProgress();
+  _errorView->setHtml(QString("<div align=\"center\">%1</div>").arg(text.toHtmlEscaped()));
+  _tableArea->setCurrentWidget(_errorView);
+}
+
+bool MainWindow::isShowingErrorMessage() const { return _tableArea->currentWidget() == _errorView; }
+
+QString MainWindow::errorMessage() const {
+  return isShowingErrorMessage() ? _errorView->toPlainText() : QString();
+}
+
+void MainWindow::startProgress() { _spinner->show(); }
+
+void MainWindow::endProgress() { _spinner->hide(); }
+
+void MainWindow::adjustCollection() {
+  boost::shared_ptr<IApp> const app = IApp::instance();
+  boost::shared_ptr<IPlaylist> const playlist = app ? app->currentPlaylist() : nullptr;
+  boost::shared_ptr<IPlaylist> const previous = lastArrangedPlaylist().lock();
+  lastArrangedPlaylist() = playlist;
+  bool const changed = previous != playlist;
+  if (playlist && playlist->hasGroupings()) {
+    _albumViewVisible = true;
+    if (changed && _albumBrowser) _albumBrowser->setFocus();
+    if (playlist->selectedGrouping().lastValue().isValid()) {
+      long const cell = _settings ? _settings->integerForKey("AlbumCellSize") : 100;
+      _albumSplitView->setPositionOfDivider(double(cell) + 30, true);
+    } else {
+      _albumSplitView->setPositionOfDivider(_albumSplitView->width(), true);
+    }
+    emit browserPlaylistChosen(playlist);
+    return;
+  }
+  if (changed && _songTable) _songTable->setFocus();
+  _albumViewVisible = false;
+  _albumSplitView->setPositionOfDivider(0, true);
+}
+
+void MainWindow::setTopHeight(int height) {
+  _topHeight = height;
+  layoutFrame();
+}
+
+void MainWindow::layoutFrame() {
+  TopHeightPlaces const places = layoutTopHeight(_topHeight, _frame->height(), kBottomBarHeight);
+  _topContainer->setGeometry(0, int(places.topY), _frame->width(), int(places.topHeight));
+  _mainSplit->setGeometry(0, int(places.splitY), _frame->width(), int(places.splitHeight));
+  _bottomBar->setGeometry(0, _frame->height() - kBottomBarHeight, _frame->width(), kBottomBarHeight);
+}
+
+double MainWindow::textWidth(QLabel* label, QLabel* fontOf) const {
+  if (!label) return 0;
+  return QFontMetricsF(fontOf->font()).horizontalAdvance(label->text());
+}
+
+void MainWindow::resizeTopViews() {
+  TopBarInputs in;
+  in.darkTheme = _darkTheme;
+  in.fullscreened = _fullscreened;
+  in.showVolume = _settings ? _settings->boolForKey("ShowVolume") : true;
+  QLabel* const font = _songTitle ? _songTitle.data() : _songAlbumArtist.data();
+  in.titleTextWidth = textWidth(_songTitle, font);
+  in.artistTextWidth = textWidth(_songAlbumArtist, font);
+  in.volumeHolderX = _volumeHolder ? _volumeHolder->x() : 0;
+  in.volumeHolderWidth = _volumeHolder ? _volumeHolder->width() : 0;
+  in.nextButtonWidth = _nextButton ? _nextButton->width() : kButtonSize;
+  in.searchFieldX = _searchField ? _searchField->x()
+                                 : _topContainer->width() - kSearchFieldWidth - kSearchFieldRightMargin;
+  in.elapsedWidth = _songElapsed ? _songElapsed->width() : kTimeLabelWidth;
+  TopBarPlaces const out = layoutTopBar(in);
+  if (_previousButton) _previousButton->move(int(out.previousX), _previousButton->y());
+  if (_playButton) _playButton->move(int(out.playX), _playButton->y());
+  if (_nextButton) _nextButton->move(int(out.nextX), _nextButton->y());
+  int const textWidth = std::max(0, int(out.textWidth));
+  if (_songTitle) _songTitle->setGeometry(int(out.titleX), _songTitle->y(), textWidth, _songTitle->height());
+  if (_songAlbumArtist) {
+    _songAlbumArtist->setGeometry(int(out.artistX), _songAlbumArtist->y(), textWidth,
+                                  _songAlbumArtist->height());
+  }
+  if (_songElapsed) _songElapsed->move(int(out.elapsedX), _songElapsed->y());
+  if (_positionSlider) {
+    _positionSlider->setGeometry(int(out.sliderX), _positionSlider->y(), int(out.sliderWidth),
+                                 _positionSlider->height());
+  }
+  if (_songRemaining) _songRemaining->move(int(out.remainingX), _songRemaining->y());
+}
+
+void MainWindow::enterFullScreenLayout() {
+  setTopHeight(TopBarMetrics::kFullScreenHeight);
+  if (!_fullscreened) {
+    _fullscreened = true;
+    shiftTopItems(TopBarMetrics::kFullScreenShift);
+  }
+  resizeTopViews();
+}
+
+void MainWindow::exitFullScreenLayout() {
+  if (_fullscreened) {
+    _fullscreened = false;
+    shiftTopItems(-TopBarMetrics::kFullScreenShift);
+  }
+  resizeTopViews();
+  setTopHeight(TopBarMetrics::kNormalHeight);
+}
+
+void MainWindow::shiftTopItems(int dy) {
+  for (QWidget* item :
+       {_previousButton.data(), _playButton.data(), _nextButton.data(),
+        static_cast<QWidget*>(_songTitle.data()), static_cast<QWidget*>(_songAlbumArtist.data()),
+        _songElapsed.data(), _positionSlider.data(), _songRemaining.data(), _volumeHolder.data(),
+        _searchField.data(), _shareButton.data()}) {
+    moveBy(item, dy);
+  }
+}
+
+void MainWindow::setDarkTheme(bool dark) {
+  _darkTheme = dark;
+  resizeTopViews();
+}
+
+void MainWindow::bringToFront() {
+  show();
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  raise();
+  activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // Closing only hides the window; the program keeps running.
+  event->ignore();
+  hide();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _frame && event->type() == QEvent::Resize) frameResized();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::frameResized() {
+  layoutFrame();
+  int const searchX = _topContainer->width() - kSearchFieldWidth - kSearchFieldRightMargin;
+  if (_searchField) _searchField->move(searchX, _searchField->y());
+  if (_shareButton) _shareButton->move(searchX + kSearchFieldWidth + kShareButtonGap, _shareButton->y());
+  resizeTopViews();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    // The keyboard goes to the album browser when it shows, else to the
+    // song list (Space plays), whenever the window becomes active.
+    QWidget* const list =
+        _albumSplitView->positionOfDivider() > 1 ? _albumBrowser.data() : _songTable.data();
+    if (list && list->isVisible()) list->setFocus(Qt::ActiveWindowFocusReason);
+  }
+  if (event->type() != QEvent::WindowStateChange) return;
+  if (isFullScreen())
+    enterFullScreenLayout();
+  else
+    exitFullScreenLayout();
+}
+
+}  // namespace Tulk

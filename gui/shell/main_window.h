@@ -1,0 +1,175 @@
+// The one main window: the top bar over the main split view (the sidebar
+// pane on the left; on the right the album split view with the album
+// browser beside the song table), and a bottom bar with the settings and
+// refresh buttons, the activity spinner and the song count.
+//
+// The window only lays out and forwards. Each area of the program puts its
+// widgets into the named containers through the setters below; the window
+// places the top bar's widgets by the top-bar geometry, switches the album
+// browser in and out for the current playlist, shows a message in place of
+// the song table, and hides instead of closing.
+//
+// Thread safety: GUI thread only. Core values reach it through the default
+// executor, which posts into the Qt event loop.
+#ifndef TULK_GUI_SHELL_MAIN_WINDOW_H_
+#define TULK_GUI_SHELL_MAIN_WINDOW_H_
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <boost/shared_ptr.hpp>
+
+#include "gui/shell/top_bar_layout.h"
+#include "core/base/signal_token.h"
+
+class QAbstractButton;
+class QAction;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+class QTextBrowser;
+
+namespace Tulk {
+
+class AlbumSplitView;
+class IPlaylist;
+class SessionEvents;
+class SettingsObserver;
+class SidebarPane;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // settings: where the window reads "AlbumCellSize", "ShowVolume" and the
+  // other keys it follows; may be null in tests that need none.
+  explicit MainWindow(SettingsObserver* settings = nullptr, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // --- Containers the areas fill (one widget each, filling it). ---
+  void setSidebarWidget(QWidget* widget);
+  void setAlbumArtWidget(QWidget* widget);
+  void setAlbumArtTitleWidget(QWidget* widget);
+  void setAlbumBrowserWidget(QWidget* widget);
+  void setSongTableWidget(QWidget* widget);
+  void setSongCountWidget(QWidget* widget);
+
+  // --- Top-bar widgets, placed by the window (any may be null). ---
+  void setTransportButtons(QWidget* previous, QWidget* play, QWidget* next);
+  void setNowPlayingLines(QLabel* title, QLabel* artistAlbum);
+  void setTimeControls(QWidget* elapsed, QWidget* positionSlider, QWidget* remaining);
+  void setVolumeHolder(QWidget* holder);
+  void setSearchField(QWidget* field);
+  void setShareButton(QWidget* button);
+
+  QWidget* topContainer() const { return _topContainer; }
+  SidebarPane* sidebarPane() const { return _sidebarPane; }
+  AlbumSplitView* albumSplitView() const { return _albumSplitView; }
+  QSplitter* mainSplitView() const { return _mainSplit; }
+  QPushButton* settingsButton() const { return _settingsButton; }
+  QPushButton* refreshButton() const { return _refreshButton; }
+  QPushButton* feedbackButton() const { return _feedbackButton; }
+  // A menu bar item by object name: "playMenuItem", "nextMenuItem",
+  // "prevMenuItem", "copyMenuItem", "refreshMenuItem", ...; null when none.
+  QAction* menuItem(QString const& name) const;
+  // Screen lock and sleep notices for the playback controls; null until
+  // the application delegate sets them.
+  void setSessionEvents(SessionEvents* events) { _sessionEvents = events; }
+  SessionEvents* sessionEvents() const { return _sessionEvents; }
+  QProgressBar* progressIndicator() const { return _spinner; }
+
+  // Wires the window to the core once the application object has started:
+  // the current playlist, the settings it follows, the first-run sort.
+  void viewDidLoad();
+
+  // A text replaces the song table by a centred message; an empty text
+  // brings the song table back.
+  void showErrorMessage(QString const& text);
+  bool isShowingErrorMessage() const;
+  QString errorMessage() const;
+
+  void startProgress();
+  void endProgress();
+
+  // Shows the album browser (filling the area, or as a strip beside the
+  // songs of a chosen grouping) or only the song list, for the current
+  // playlist.
+  void adjustCollection();
+  bool albumViewVisible() const { return _albumViewVisible; }
+
+  // Top bar geometry; see top_bar_layout.h.
+  void setTopHeight(int height);
+  void resizeTopViews();
+  void enterFullScreenLayout();
+  void exitFullScreenLayout();
+  bool fullscreened() const { return _fullscreened; }
+  void setDarkTheme(bool dark);
+
+  // Brings the window back in front (the tray's title item, reopening).
+  void bringToFront();
+
+ signals:
+  void settingsToggled(bool on);
+  void refreshRequested();
+  // Switching "SingleSongLoopPossible" and the session's screen lock and
+  // sleep reach the playback controls through these.
+  void repeatMixPossibleChanged(bool possible);
+  // adjustCollection hands a playlist with groupings to the album browser.
+  void browserPlaylistChosen(boost::shared_ptr<IPlaylist> const& playlist);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void layoutFrame();
+  void placeDefaultTopItems();
+  void setPlaylistForCollection(boost::shared_ptr<IPlaylist> const& playlist);
+  double textWidth(QLabel* label, QLabel* fontOf) const;
+  void shiftTopItems(int dy);
+  void frameResized();
+
+  SettingsObserver* _settings;
+  QWidget* _frame;
+  QWidget* _topContainer;
+  QSplitter* _mainSplit;
+  SidebarPane* _sidebarPane;
+  AlbumSplitView* _albumSplitView;
+  QStackedWidget* _tableArea;
+  QWidget* _tablePane;
+  QTextBrowser* _errorView;
+  QWidget* _bottomBar;
+  QPushButton* _settingsButton;
+  QPushButton* _refreshButton;
+  QPushButton* _feedbackButton;
+  SessionEvents* _sessionEvents = nullptr;
+  QProgressBar* _spinner;
+  QWidget* _songCountContainer;
+
+  QPointer<QWidget> _previousButton;
+  QPointer<QWidget> _playButton;
+  QPointer<QWidget> _nextButton;
+  QPointer<QLabel> _songTitle;
+  QPointer<QLabel> _songAlbumArtist;
+  QPointer<QWidget> _songElapsed;
+  QPointer<QWidget> _positionSlider;
+  QPointer<QWidget> _songRemaining;
+  QPointer<QWidget> _volumeHolder;
+  QPointer<QWidget> _searchField;
+  QPointer<QWidget> _shareButton;
+  QPointer<QWidget> _albumBrowser;
+  QPointer<QWidget> _songTable;
+
+  int _topHeight = TopBarMetrics::kNormalHeight;
+  bool _fullscreened = false;
+  bool _darkTheme = false;
+  bool _albumViewVisible = false;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> _selectedPlaylistConnection;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_GUI_SHELL_MAIN_WINDOW_H_

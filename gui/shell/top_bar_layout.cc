@@ -1,0 +1,40 @@
+#include "gui/shell/top_bar_layout.h"
+
+#include <algorithm>
+
+namespace Tulk {
+
+TopBarPlaces layoutTopBar(TopBarInputs const& in) {
+  TopBarPlaces out;
+  out.previousX = (in.darkTheme || in.fullscreened) ? 61 : 46;
+  out.playX = out.previousX + 34;
+  out.nextX = out.playX + 38;
+  double const textWidth =
+      std::max({double(TopBarMetrics::kMinimumTextWidth), in.titleTextWidth, in.artistTextWidth});
+  double const left = in.showVolume ? in.volumeHolderX + in.volumeHolderWidth + 5
+                                    : out.nextX + in.nextButtonWidth + 5 + 20;
+  double const right = in.searchFieldX - 58 - 3;
+  double const available = right - left - 8 - in.elapsedWidth;
+  double const slider = std::max(double(TopBarMetrics::kMinimumSliderWidth),
+                                 std::min(double(TopBarMetrics::kMaximumSliderWidth),
+                                          available - textWidth));
+  out.sliderWidth = slider;
+  out.textWidth = available - slider;
+  out.titleX = left - 20;
+  out.artistX = left;
+  out.elapsedX = left + out.textWidth + 5 + 8;
+  out.sliderX = right - slider + 5;
+  out.remainingX = right + 5;
+  return out;
+}
+
+TopHeightPlaces layoutTopHeight(int height, double areaHeight, double bottomReserved) {
+  TopHeightPlaces out;
+  out.topY = 0;
+  out.topHeight = height;
+  out.splitY = height;
+  out.splitHeight = areaHeight - bottomReserved - height;
+  return out;
+}
+
+}  // namespace Tulk

@@ -1,0 +1,69 @@
+// The geometry of the main window's top bar: its height and the area below
+// it, the horizontal places of the transport buttons, the two now-playing
+// lines, the elapsed label, the position slider and the remaining label, and
+// the vertical shifts of full screen. Device-independent pixels; y grows
+// downwards, so "up" subtracts.
+//
+// Thread safety: pure functions.
+#ifndef TULK_GUI_SHELL_TOP_BAR_LAYOUT_H_
+#define TULK_GUI_SHELL_TOP_BAR_LAYOUT_H_
+
+namespace Tulk {
+
+struct TopBarMetrics {
+  static constexpr int kNormalHeight = 37;
+  static constexpr int kFullScreenHeight = 45;
+  static constexpr int kTableHeaderHeight = 20;
+  static constexpr int kMinimumTextWidth = 200;
+  static constexpr int kMinimumSliderWidth = 104;
+  static constexpr int kMaximumSliderWidth = 200;
+  // In full screen the bar is taller and every widget in it moves down by
+  // half the difference, staying centred. (The window has no title bar
+  // that the transport buttons could share, so nothing moves up into one.)
+  static constexpr int kFullScreenShift = (kFullScreenHeight - kNormalHeight) / 2;
+};
+
+// What the horizontal layout reads of the current views.
+struct TopBarInputs {
+  bool darkTheme = false;
+  bool fullscreened = false;
+  bool showVolume = true;
+  // Widths of the title and the artist/album texts in the title's font.
+  double titleTextWidth = 0;
+  double artistTextWidth = 0;
+  double volumeHolderX = 0;
+  double volumeHolderWidth = 0;
+  double nextButtonWidth = 0;
+  double searchFieldX = 0;
+  double elapsedWidth = 0;
+};
+
+struct TopBarPlaces {
+  double previousX = 0;
+  double playX = 0;
+  double nextX = 0;
+  double titleX = 0;
+  double artistX = 0;
+  double textWidth = 0;  // both lines
+  double elapsedX = 0;
+  double sliderX = 0;
+  double sliderWidth = 0;
+  double remainingX = 0;
+};
+
+TopBarPlaces layoutTopBar(TopBarInputs const& inputs);
+
+// The top bar at the top of an area of that height, and the main split
+// view below it down to bottomReserved above the area's bottom.
+struct TopHeightPlaces {
+  double topY = 0;
+  double topHeight = 0;
+  double splitY = 0;
+  double splitHeight = 0;
+};
+
+TopHeightPlaces layoutTopHeight(int height, double areaHeight, double bottomReserved);
+
+}  // namespace Tulk
+
+#endif  // TULK_GUI_SHELL_TOP_BAR_LAYOUT_H_

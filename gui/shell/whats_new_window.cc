@@ -1,0 +1,47 @@
+#include "gui/shell/whats_new_window.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/common/scaled_document_view.h"
+
+namespace Tulk {
+
+WhatsNewWindow::WhatsNewWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      _document(new ScaledDocumentView(this)),
+      _pellumButton(new QPushButton(tr("Get Pellum"), this)) {
+  setObjectName("whatsNewWindow");
+  setWindowTitle(tr("What's New in Tulk"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  _document->setObjectName("whatsNewDocument");
+  _document->setHtml(documentText());
+  _pellumButton->setObjectName("pellumButton");
+  connect(_pellumButton, &QPushButton::clicked, this, &WhatsNewWindow::pellumLinkClicked);
+  QVBoxLayout* layout = new QVBoxLayout(this);
+  layout->addWidget(_document, 1);
+  QHBoxLayout* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(_pellumButton);
+  layout->addLayout(buttons);
+  resize(420, 460);
+}
+
+QString WhatsNewWindow::documentText() {
+  return tr(
+      "<h2>What's New in Tulk</h2>"
+      "<ul>"
+      "<li>Sign in to your music library in Tulk's own sign-in window.</li>"
+      "<li>Your library, playlists and radio stations, kept on this computer and shown at "
+      "once when Tulk starts.</li>"
+      "<li>Browse by album, artist and genre.</li>"
+      "<li>Scrobbling to Last.fm.</li>"
+      "<li>An equaliser, global shortcuts and a dark theme.</li>"
+      "</ul>"
+      "<h3>Also from Corvel: Pellum</h3>"
+      "<p>Pellum is the other program from the makers of Tulk. Get it from its store "
+      "page.</p>");
+}
+
+}  // namespace Tulk

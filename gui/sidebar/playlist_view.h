@@ -1,0 +1,57 @@
+// The sidebar's one-column list. It never changes its selection on its own
+// (the selection follows the current playlist, set by its controller) and
+// forwards the mouse: a press on a row that is not selected, the end of a
+// single click (row -1 below the rows), a double click and a context-menu
+// request. Drops of songs land on rows, never between them.
+#ifndef TULK_GUI_SIDEBAR_PLAYLIST_VIEW_H_
+#define TULK_GUI_SIDEBAR_PLAYLIST_VIEW_H_
+
+#include <QListView>
+
+namespace Tulk {
+
+class PlaylistView : public QListView {
+  Q_OBJECT
+
+ public:
+  explicit PlaylistView(QWidget* parent = nullptr);
+
+  // The selected row, -1 when none.
+  int selectedRow() const;
+  // Selects the row alone (or nothing for a row outside the list).
+  void selectRow(int row);
+
+ signals:
+  // A press on a row that is not the selected row: the table asks whether
+  // it may select it.
+  void rowAboutToBeSelected(int row);
+  void rowClicked(int row);
+  void rowDoubleClicked(int row);
+  void menuRequested(int row, QPoint globalPosition);
+
+ protected:
+  QItemSelectionModel::SelectionFlags selectionCommand(QModelIndex const& index,
+                                                       QEvent const* event) const override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  // Songs are dropped on the row under the pointer, never between rows.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // The row under the pointer when it takes the dragged songs.
+  QModelIndex dropTarget(QDropEvent const* event) const;
+  void setDropRow(int row);
+
+  bool _endsDoubleClick = false;
+  int _dropRow = -1;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_GUI_SIDEBAR_PLAYLIST_VIEW_H_

@@ -1,0 +1,162 @@
+#include "gui/sidebar/sidebar_tree.h"
+
+#include <algorithm>
+
+namespace Tulk {
+
+namespace {
+
+bool contains(std::vector<PlaylistWrapperPtr> const& list, PlaylistWrapper const& wrapper) {
+  return std::any_of(list.begin(), list.end(),
+                     [&](PlaylistWrapperPtr const& item) { return item->isEqual(wrapper); });
+}
+
+}  // namespace
+
+int SidebarTree::rowOfNode(std::size_t node) const {
+  int row = 0;
+  for (std::size_t i = 0; i < node && i < _nodes.size(); ++i)
+    row += 1 + static_cast<int>(_nodes[i].children.size());
+  return row;
+}
+
+int SidebarTree::findNode(std::string const& name) const {
+  for (std::size_t i = 0; i < _nodes.size(); ++i)
+    if (_nodes[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+void SidebarTree::appendNode(TopNode const& node, Listener* listener) {
+  int const row = rowCount();
+  if (listener) listener->beginInsertRow(row);
+  _nodes.push_back(node);
+  if (listener) listener->endInsertRow();
+}
+
+bool SidebarTree::update(Wanted const& wanted, Listener* listener) {
+  bool changed = false;
+  for (std::string const& category : wanted.categories) {
+    if (findNode(category) < 0) {
+      if (!_nodes.empty()) {
+        TopNode spacer;
+        spacer.spacer = true;
+        appendNode(spacer, listener);
+      }
+      TopNode header;
+      header.name = category;
+      appendNode(header, listener);
+      changed = true;
+    }
+    std::size_t const node = static_cast<std::size_t>(findNode(category));
+    auto const found = wanted.playlists.find(category);
+    std::vector<PlaylistWrapperPtr> const empty;
+    std::vector<PlaylistWrapperPtr> const& want = found == wanted.playlists.end() ? empty : found->second;
+    std::vector<PlaylistWrapperPtr> const shown = _nodes[node].children;
+
+    // Removals, last row first so that the earlier rows keep their numbers;
+    // neighbouring rows go together.
+    std::vector<int> gone;
+    for (std::size_t k = 0; k < shown.size(); ++k)
+      if (!contains(want, *shown[k])) gone.push_back(static_cast<int>(k));
+    while (!gone.empty()) {
+      int last = gone.back();
+      int first = last;
+      gone.pop_back();
+      while (!gone.empty() && gone.back() == first - 1) {
+        first = gone.back();
+        gone.pop_back();
+      }
+      int const headerRow = rowOfNode(node);
+      if (listener) listener->beginRemoveRows(headerRow + 1 + first, headerRow + 1 + last);
+      auto& children = _nodes[node].children;
+      children.erase(children.begin() + first, children.begin() + last + 1);
+      if (listener) listener->endRemoveRows();
+      changed = true;
+    }
+
+    // Insertions at the wanted index, judged against the rows shown before
+    // the removals.
+    for (std::size_t j = 0; j < want.size(); ++j) {
+      if (contains(shown, *want[j])) continue;
+      auto& children = _nodes[node].children;
+      std::size_t const at = std::min(j, children.size());
+      if (listener) listener->beginInsertRow(rowOfNode(node) + 1 + static_cast<int>(at));
+      children.insert(children.begin() + static_cast<long>(at), want[j]);
+      if (listener) listener->endInsertRow();
+      changed = true;
+    }
+  }
+
+  // Categories no longer wanted, with the spacer before each.
+  std::vector<std::string> stale;
+  for (TopNode const& node : _nodes) {
+    if (node.spacer || node.name.empty()) continue;
+    if (std::find(wanted.categories.begin(), wanted.categories.end(), node.name) ==
+        wanted.categories.end())
+      stale.push_back(node.name);
+  }
+  for (std::string const& name : stale) {
+    int const node = findNode(name);
+    if (node < 0) continue;
+    int first = rowOfNode(static_cast<std::size_t>(node));
+    int const last = first + static_cast<int>(_nodes[static_cast<std::size_t>(node)].children.size());
+    bool const spacerBefore = node > 0 && _nodes[static_cast<std::size_t>(node) - 1].spacer;
+    if (spacerBefore) --first;
+    if (listener) listener->beginRemoveRows(first, last);
+    _nodes.erase(_nodes.begin() + node - (spacerBefore ? 1 : 0), _nodes.begin() + node + 1);
+    if (listener) listener->endRemoveRows();
+    changed = true;
+  }
+  return changed;
+}
+
+int SidebarTree::rowCount() const { return rowOfNode(_nodes.size()); }
+
+SidebarTree::RowObject SidebarTree::object(int row) const {
+  RowObject result;
+  if (row < 0) return result;
+  int at = 0;
+  for (TopNode const& node : _nodes) {
+    if (row == at) {
+      result.kind = node.spacer ? Spacer : Header;
+      result.name = node.name;
+      return result;
+    }
+    int const child = row - at - 1;
+    if (child < static_cast<int>(node.children.size())) {
+      result.kind = Playlist;
+      result.playlist = node.children[static_cast<std::size_t>(child)];
+      result.name = result.playlist->name();
+      return result;
+    }
+    at += 1 + static_cast<int>(node.children.size());
+  }
+  return result;
+}
+
+SidebarTree::Kind SidebarTree::kind(int row) const { return object(row).kind; }
+
+PlaylistWrapperPtr SidebarTree::playlist(int row) const { return object(row).playlist; }
+
+int SidebarTree::rowForPlaylist(PlaylistWrapper const& playlist) const {
+  int at = 0;
+  for (TopNode const& node : _nodes) {
+    for (std::size_t i = 0; i < node.children.size(); ++i)
+      if (node.children[i]->isEqual(playlist)) return at + 1 + static_cast<int>(i);
+    at += 1 + static_cast<int>(node.children.size());
+  }
+  return -1;
+}
+
+int SidebarTree::rowForObject(RowObject const& object) const {
+  if (object.kind == Playlist && object.playlist) return rowForPlaylist(*object.playlist);
+  if (object.kind != Header && object.kind != Spacer) return -1;
+  int at = 0;
+  for (TopNode const& node : _nodes) {
+    if (node.name == object.name) return at;
+    at += 1 + static_cast<int>(node.children.size());
+  }
+  return -1;
+}
+
+}  // namespace Tulk

@@ -1,0 +1,40 @@
+#include "gui/table/song_columns.h"
+
+namespace Tulk {
+
+std::vector<SongColumn> const& songColumns() {
+  Qt::Alignment const left = Qt::AlignLeft | Qt::AlignVCenter;
+  Qt::Alignment const right = Qt::AlignRight | Qt::AlignVCenter;
+  Qt::Alignment const centre = Qt::AlignCenter;
+  static std::vector<SongColumn> const columns = {
+      {"position", "#", 24, centre, SongColumn::kPlaying},
+      {"title", "Title", 240, left, SongColumn::kText},
+      {"durationMillis", "Time", 52, right, SongColumn::kText},
+      {"artist", "Artist", 170, left, SongColumn::kLink},
+      {"album", "Album", 190, left, SongColumn::kLink},
+      {"albumArtist", "Album Artist", 150, left, SongColumn::kLink},
+      {"genre", "Genre", 110, left, SongColumn::kText},
+      {"year", "Year", 46, right, SongColumn::kText},
+      {"track", "Track", 46, right, SongColumn::kText},
+      {"disc", "Disc", 40, right, SongColumn::kText},
+      {"rating", "Rating", 48, left, SongColumn::kRating},
+      {"playCount", "Plays", 46, right, SongColumn::kText},
+      {"creationDate", "Date Added", 130, left, SongColumn::kText},
+      {"lastPlayed", "Last Played", 130, left, SongColumn::kText},
+      {"currentInstant", "Mix", 34, left, SongColumn::kInstant},
+  };
+  return columns;
+}
+
+int songColumnIndex(std::string const& identifier) {
+  std::vector<SongColumn> const& columns = songColumns();
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].identifier == identifier) return static_cast<int>(i);
+  return -1;
+}
+
+bool isLinkKey(std::string const& key) {
+  return key == "artist" || key == "album" || key == "albumArtist";
+}
+
+}  // namespace Tulk

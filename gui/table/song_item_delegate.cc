@@ -1,0 +1,233 @@
+#include "gui/table/song_item_delegate.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+
+#include "gui/look/theme_manager.h"
+#include "gui/look/image_tinting.h"
+#include "gui/look/painters.h"
+#include "gui/table/icon_cell.h"
+#include "gui/table/song_columns.h"
+#include "gui/table/song_table_model.h"
+#include "core/app/i_theme.h"
+#include "core/contracts/i_paintable.h"
+#include "core/model/song.h"
+
+namespace Tulk {
+
+namespace {
+
+SongColumn::Kind kindOf(int column) {
+  std::vector<SongColumn> const& columns = songColumns();
+  if (column < 0 || column >= static_cast<int>(columns.size())) return SongColumn::kText;
+  return columns[column].kind;
+}
+
+}  // namespace
+
+SongItemDelegate::SongItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {
+  // A few screens' worth of values.
+  _texts.setMaxCost(4096);
+}
+
+void SongItemDelegate::setTheme(boost::shared_ptr<Gui::ITheme> const& theme) {
+  _theme = theme;
+  _themeRatings.clear();
+}
+
+void SongItemDelegate::paint(QPainter* painter, QStyleOptionViewItem const& option,
+                             QModelIndex const& index) const {
+  SongColumn::Kind const kind = kindOf(index.column());
+  QStyleOptionViewItem cell(option);
+  if (kind == SongColumn::kRating || kind == SongColumn::kInstant) {
+    paintIcons(painter, cell, index, kind == SongColumn::kRating);
+    return;
+  }
+  if (kind == SongColumn::kPlaying) {
+    paintSpeaker(painter, cell, index);
+    return;
+  }
+  paintText(painter, cell, index,
+            kind == SongColumn::kLink && index.row() == _hoverRow &&
+                index.column() == _hoverColumn);
+}
+
+void SongItemDelegate::paintSpeaker(QPainter* painter, QStyleOptionViewItem& option,
+                                    QModelIndex const& index) const {
+  initStyleOption(&option, index);
+  if (option.icon.isNull()) {
+    // Every row but the played one: an empty cell.
+    paintPanel(painter, option);
+    paintFocus(painter, option);
+    return;
+  }
+  qreal const ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
+  QColor const colour = ThemeManager::sharedManager().songsPlayIconColor();
+  QSize const size = (QSizeF(option.decorationSize) * ratio).toSize();
+  QString const key = QStringLiteral("%1 %2x%3 %4")
+                          .arg(colour.name(QColor::HexArgb))
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(ratio);
+  if (key != _speakerKey) {
+    QImage image = imageNamedTintWithColor(QStringLiteral("volume"), colour, size);
+    image.setDevicePixelRatio(ratio);
+    _speaker = QPixmap::fromImage(image);
+    _speakerKey = key;
+  }
+  option.icon = QIcon(_speaker);
+  QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &option, painter, option.widget);
+}
+
+void SongItemDelegate::paintPanel(QPainter* painter, QStyleOptionViewItem const& option) {
+  QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+  style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
+}
+
+void SongItemDelegate::paintFocus(QPainter* painter, QStyleOptionViewItem const& option) {
+  if (!(option.state & QStyle::State_HasFocus)) return;
+  QWidget const* widget = option.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  QStyleOptionFocusRect focus;
+  focus.QStyleOption::operator=(option);
+  focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &option, widget);
+  focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+  QPalette::ColorGroup const group =
+      (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+  focus.backgroundColor = option.palette.color(
+      group, (option.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+  style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+}
+
+void SongItemDelegate::paintText(QPainter* painter, QStyleOptionViewItem& option,
+                                 QModelIndex const& index, bool link) const {
+  initStyleOption(&option, index);
+  if (link) {
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      QColor colour = option.palette.color(group, QPalette::Text);
+      colour.setAlphaF(colour.alphaF() * 0.6f);
+      option.palette.setColor(group, QPalette::Text, colour);
+      QColor selected = option.palette.color(group, QPalette::HighlightedText);
+      selected.setAlphaF(selected.alphaF() * 0.6f);
+      option.palette.setColor(group, QPalette::HighlightedText, selected);
+    }
+  }
+  QWidget const* widget = option.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  paintPanel(painter, option);
+
+  if (!option.text.isEmpty()) {
+    int const margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    QRect const area = option.rect.adjusted(margin, 0, -margin, 0);
+    QStaticText const text = laidOut(option.text, option.font, area.width(), option.textElideMode);
+    // Placed as Qt's item painter places its text layout: whole pixels
+    // down, and along the line at the fraction the text's width leaves.
+    QSizeF const size = text.size();
+    Qt::Alignment const align = QStyle::visualAlignment(option.direction, option.displayAlignment);
+    QPointF placed(area.left(), QStyle::alignedRect(option.direction, option.displayAlignment,
+                                                    size.toSize(), area).top());
+    if (align & Qt::AlignRight)
+      placed.rx() += area.width() - size.width();
+    else if (align & Qt::AlignHCenter)
+      placed.rx() += (area.width() - size.width()) / 2;
+    QPalette::ColorGroup group = QPalette::Disabled;
+    if (option.state & QStyle::State_Enabled)
+      group = (option.state & QStyle::State_Active) ? QPalette::Normal : QPalette::Inactive;
+    bool const selected = option.state & QStyle::State_Selected;
+    painter->save();
+    painter->setFont(option.font);
+    painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText
+                                                         : QPalette::Text));
+    painter->drawStaticText(placed, text);
+    painter->restore();
+  }
+
+  paintFocus(painter, option);
+}
+
+QStaticText SongItemDelegate::laidOut(QString const& text, QFont const& font, int width,
+                                      Qt::TextElideMode mode) const {
+  // A theme's new font lays everything out again.
+  if (!(font == _textsFont)) {
+    _texts.clear();
+    _textsFont = font;
+  }
+  QString key = text;
+  key += QChar(0);
+  key += QString::number(width);
+  key += QChar(u'a' + static_cast<char16_t>(mode));
+  if (QStaticText const* found = _texts.object(key)) return *found;
+  // One line, as the item view shows a value.
+  QString line = text;
+  line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char(' '));
+  QStaticText laid(line);
+  laid.setTextFormat(Qt::PlainText);
+  laid.prepare(QTransform(), font);
+  if (laid.size().width() > width) {
+    laid.setText(QFontMetrics(font).elidedText(line, mode, width));
+    laid.prepare(QTransform(), font);
+  }
+  // Full: the least recently drawn text goes.
+  _texts.insert(key, new QStaticText(laid));
+  return laid;
+}
+
+QPixmap SongItemDelegate::ratingPixmap(int rating) const {
+  if (!_theme || ThemeManager::sharedManager().themePrefix().isEmpty())
+    return iconPixmap(ratingIconName(rating), ratingIconTint(rating));
+  auto found = _themeRatings.find(rating);
+  if (found != _themeRatings.end()) return found->second;
+  QPixmap picture;
+  boost::shared_ptr<Gui::IPaintable> const image = _theme->ratingImage(rating);
+  if (image) picture = QPixmap::fromImage(Gui::toQImage(*image));
+  return _themeRatings.emplace(rating, picture).first->second;
+}
+
+void SongItemDelegate::paintIcons(QPainter* painter, QStyleOptionViewItem& option,
+                                  QModelIndex const& index, bool rating) const {
+  // The row's background and selection as for any cell, without text.
+  initStyleOption(&option, index);
+  paintPanel(painter, option);
+  SongTableModel const* model = qobject_cast<SongTableModel const*>(index.model());
+  boost::shared_ptr<ISong> const song =
+      model ? model->entryAt(index.row()).song() : boost::shared_ptr<ISong>();
+  int const count = iconCount(song);
+  for (int i = 0; i < count; ++i) {
+    QPixmap const pixmap = rating ? ratingPixmap(static_cast<int>(song->rating()))
+                                  : iconPixmap(QStringLiteral("brain"));
+    if (pixmap.isNull()) continue;
+    painter->save();
+    painter->setOpacity(rating ? 1.0 : kInstantIconAlpha);
+    painter->drawPixmap(iconRect(option.rect, i), pixmap);
+    painter->restore();
+  }
+  paintFocus(painter, option);
+}
+
+bool SongItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                   QStyleOptionViewItem const& option,
+                                   QModelIndex const& index) {
+  if (kindOf(index.column()) != SongColumn::kRating ||
+      event->type() != QEvent::MouseButtonPress)
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+  QMouseEvent const* press = static_cast<QMouseEvent const*>(event);
+  if (press->button() != Qt::LeftButton) return false;
+  SongTableModel const* songs = qobject_cast<SongTableModel const*>(model);
+  if (!songs) return false;
+  boost::shared_ptr<ISong> const song = songs->entryAt(index.row()).song();
+  int const count = iconCount(song);
+  double const dx = press->position().x() - option.rect.x();
+  if (!iconHitIndex(dx, iconsFullWidth(count), count)) return false;
+  bool const repeated = event == _lastPress && press->timestamp() == _lastPressTime;
+  _lastPress = event;
+  _lastPressTime = press->timestamp();
+  if (!repeated && _ratingClicked) _ratingClicked(song);
+  // The press goes on to select the row, as anywhere else in the table.
+  return false;
+}
+
+}  // namespace Tulk

@@ -1,0 +1,105 @@
+// Draws the song table's cells: text cells in the table's text colour, link
+// cells ("artist", "album", "albumArtist") under the pointer in the link
+// highlight (the same colour at 0.6 of its alpha), and the icon cells of the
+// "rating" and "currentInstant" columns. A left press on a rating icon asks
+// for the song's next rating (once per press, however often the press is
+// offered); the instant-mix icon does nothing.
+//
+// The rating pictures follow the visual theme in use at each paint: the
+// default theme's own tints, and in a theme with an image prefix (the dark
+// one) the core theme's rating images.
+//
+// Text cells are drawn from laid-out texts kept by text, width and font, so
+// that a screen of rows whose values repeat (artists, albums, genres, years,
+// durations) lays each value out once. The least recently drawn texts make
+// room for new ones one at a time, so scrolling never lays out a whole
+// screen again at once.
+//
+// GUI thread only.
+#ifndef TULK_GUI_TABLE_SONG_ITEM_DELEGATE_H_
+#define TULK_GUI_TABLE_SONG_ITEM_DELEGATE_H_
+
+#include <functional>
+#include <map>
+
+#include <QCache>
+#include <QFont>
+#include <QPixmap>
+#include <QStaticText>
+#include <QStyledItemDelegate>
+
+#include <boost/shared_ptr.hpp>
+
+namespace Gui {
+class ITheme;
+}
+
+namespace Tulk {
+
+class ISong;
+class SongTableModel;
+
+class SongItemDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  typedef std::function<void(boost::shared_ptr<ISong> const&)> RatingClicked;
+
+  explicit SongItemDelegate(QObject* parent = nullptr);
+
+  // The cell under the pointer (-1 for none).
+  void setHover(int row, int column) {
+    _hoverRow = row;
+    _hoverColumn = column;
+  }
+  void setRatingClicked(RatingClicked const& handler) { _ratingClicked = handler; }
+  // The core theme whose rating images a prefixed visual theme shows (none:
+  // the default theme's pictures everywhere).
+  void setTheme(boost::shared_ptr<Gui::ITheme> const& theme);
+
+  // The picture the rating cell shows for rating in the visual theme in use.
+  QPixmap ratingPixmap(int rating) const;
+
+  void paint(QPainter* painter, QStyleOptionViewItem const& option,
+             QModelIndex const& index) const override;
+  bool editorEvent(QEvent* event, QAbstractItemModel* model,
+                   QStyleOptionViewItem const& option, QModelIndex const& index) override;
+
+ private:
+  void paintIcons(QPainter* painter, QStyleOptionViewItem& option,
+                  QModelIndex const& index, bool rating) const;
+  // The "#" cell: the played song's speaker in the theme's colour.
+  void paintSpeaker(QPainter* painter, QStyleOptionViewItem& option,
+                    QModelIndex const& index) const;
+  // A text cell: background and selection as Qt's item painter draws them,
+  // then the text, elided to the cell, in the palette's text colour.
+  void paintText(QPainter* painter, QStyleOptionViewItem& option, QModelIndex const& index,
+                 bool link) const;
+  // The cell's background and selection, and its focus frame, as Qt's item
+  // painter draws them around a cell's contents.
+  static void paintPanel(QPainter* painter, QStyleOptionViewItem const& option);
+  static void paintFocus(QPainter* painter, QStyleOptionViewItem const& option);
+  // text laid out in font, elided to width with mode.
+  QStaticText laidOut(QString const& text, QFont const& font, int width,
+                      Qt::TextElideMode mode) const;
+
+  int _hoverRow = -1;
+  int _hoverColumn = -1;
+  RatingClicked _ratingClicked;
+  // The last press acted on: one press offered twice changes the rating once.
+  QEvent const* _lastPress = nullptr;
+  quint64 _lastPressTime = 0;
+  // Laid-out texts of the font _textsFont, by text, width and elide mode.
+  mutable QCache<QString, QStaticText> _texts;
+  mutable QFont _textsFont;
+  boost::shared_ptr<Gui::ITheme> _theme;
+  // The core theme's rating pictures, by rating.
+  mutable std::map<int, QPixmap> _themeRatings;
+  // The speaker of the "#" cell, for its colour, size and pixel ratio.
+  mutable QPixmap _speaker;
+  mutable QString _speakerKey;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_GUI_TABLE_SONG_ITEM_DELEGATE_H_

@@ -1,0 +1,111 @@
+// The song table's view: a QTableView over a SongTableModel that tracks the
+// cell under the pointer (for link highlighting and the link menu), plays
+// on a double click or Return, offers the "Search for ..." menu half a
+// second after a single click on a link cell unless a second click or a
+// move of the pointer came first, asks its owner for context and header
+// menus, and starts song drags.
+//
+// The view only forwards: playing, searching, copying, sorting and the
+// menus' contents are decided by whoever connects to its signals.
+//
+// GUI thread only.
+#ifndef TULK_GUI_TABLE_SONG_TABLE_VIEW_H_
+#define TULK_GUI_TABLE_SONG_TABLE_VIEW_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+#include <QMenu>
+#include <QTableView>
+
+#include "gui/table/song_table_model.h"
+
+#include "core/model/song_entry.h"
+
+
+namespace Tulk {
+
+class SongItemDelegate;
+
+class SongTableView : public QTableView {
+  Q_OBJECT
+
+ public:
+  // The delay between a click on a link cell and its menu.
+  static constexpr int kLinkMenuDelayMs = 500;
+  static constexpr int kRowHeight = 19;
+
+  // Builds the context menu for the rows (in index order) and the column
+  // under the pointer (-1 for none); null for no menu.
+  typedef std::function<QMenu*(std::vector<int> const& rows, int column)> MenuProvider;
+
+  explicit SongTableView(QWidget* parent = nullptr);
+
+  void setSongModel(SongTableModel* model);
+  SongTableModel* songModel() const { return _model; }
+  SongItemDelegate* songDelegate() const { return _delegate; }
+
+  int hoverRow() const { return _hoverRow; }
+  int hoverColumn() const { return _hoverColumn; }
+  // Recomputes the cell under the pointer from a point in the viewport
+  // (outside it: none).
+  void setHoverFromPoint(QPoint const& viewportPoint);
+
+  // The selected row that actions like Return and Copy use: the current
+  // row when selected, else the last selected row, else -1.
+  int selectedRow() const;
+
+  void setMenuProvider(MenuProvider const& provider) { _menuProvider = provider; }
+  // The menu shown on a right click on the header (owned by the caller).
+  void setColumnMenu(QMenu* menu) { _columnMenu = menu; }
+  QMenu* columnMenu() const { return _columnMenu; }
+  // The "Search for ..." menu last opened, while it exists.
+  QMenu* linkMenu() const { return _linkMenu; }
+
+  // What a click does: the single-click and double-click handlers.
+  void singleClick(QModelIndex const& index, QPoint const& globalPosition);
+  void doubleClick(QModelIndex const& index);
+
+ signals:
+  void playRequested(Tulk::SongEntry entry);
+  void linkSearchRequested(Tulk::SongEntry entry, QString key);
+  void copyRequested();
+  void headerClicked(int column);
+  void columnsMoved();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void updateCell(int row, int column);
+  void clearHoverRow();
+  void openLinkMenu(int clicks, int column, int row, WeakSongEntry const& entry,
+                    std::string const& key, QPoint const& globalPosition);
+
+  QPointer<SongTableModel> _model;
+  SongItemDelegate* _delegate;
+  MenuProvider _menuProvider;
+  QPointer<QMenu> _columnMenu;
+  QPointer<QMenu> _linkMenu;
+  int _hoverRow = -1;
+  int _hoverColumn = -1;
+  // Raised by every click; a pending link menu opens only if it is unchanged.
+  int _clicks = 0;
+  // The release that ends a double click reports a click of its own.
+  bool _swallowClick = false;
+  // The entry and key of the last link menu.
+  WeakSongEntry _pendingLinkEntry;
+  std::string _pendingLinkKey;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_GUI_TABLE_SONG_TABLE_VIEW_H_

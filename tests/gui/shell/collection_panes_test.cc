@@ -1,0 +1,118 @@
+// The sidebar and the album browser in the main window: in their panes,
+// the album browser showing the playlist that the window arranges the
+// collection for, and an album chosen in the program's window narrowing its
+// song table and searching with the search field's text.
+#include "gui/shell/collection_panes.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "gui/albums/album_grid_view.h"
+#include "gui/albums/album_view_controller.h"
+#include "gui/albums/album_split_view.h"
+#include "gui/shell/app.h"
+#include "gui/shell/app_delegate.h"
+#include "gui/shell/main_window.h"
+#include "gui/desktop/session_events.h"
+#include "gui/sidebar/playlist_manager.h"
+#include "gui/sidebar/playlist_view.h"
+#include "gui/sidebar/sidebar_model.h"
+#include "core/linux/linux_app.h"
+#include "gui/table/search_field.h"
+#include "gui/table/song_list_controller.h"
+#include "gui/table/song_table_view.h"
+#include "core/linux/settings_file_preferences.h"
+#include "core/model/grouped_playlist.h"
+#include "tests/gui/albums/album_doubles.h"
+#include "tests/gui/table/table_fixture.h"
+#include "tests/support/fake_keychain.h"
+
+namespace Tulk {
+namespace {
+
+TEST(CollectionPanesTest, TheWindowShowsBothAndHandsTheAlbumBrowserItsPlaylist) {
+  QTemporaryDir folder;
+  auto preferences = boost::make_shared<SettingsFilePreferences>(
+      folder.filePath("settings.json").toStdString());
+  auto app = boost::make_shared<LinuxApp>(preferences, boost::make_shared<FakeKeychain>());
+  IApp::setInstance(app);
+  {
+    MainWindow window;
+    CollectionPanes const panes = installCollectionPanes(&window, app, nullptr);
+    ASSERT_NE(panes.sidebar, nullptr);
+    ASSERT_NE(panes.albums, nullptr);
+    EXPECT_EQ(window.findChild<PlaylistView*>("playlistView"), panes.sidebar->view());
+    EXPECT_EQ(window.findChild<AlbumGridView*>("imageBrowserView"), panes.albums->view());
+
+    auto albums = boost::make_shared<GroupedStub>();
+    app->currentPlaylistSignal().signal(albums);
+    window.adjustCollection();
+    EXPECT_EQ(panes.albums->browserPlaylist(), albums);
+    // Without a started core the sidebar's set-up has nothing to list.
+    app->editPlaylistName(albums);
+    EXPECT_EQ(panes.sidebar->model()->rowCount(), 0);
+  }
+  IApp::setInstance(boost::shared_ptr<IApp>());
+}
+
+TEST(CollectionPanesTest, ChoosingAnAlbumNarrowsTheSongTableAndSearchesWithTheFieldsText) {
+  QTemporaryDir folder;
+  auto settings = boost::make_shared<SettingsFilePreferences>(
+      folder.filePath("settings.json").toStdString());
+  auto app = boost::make_shared<App>(settings, boost::make_shared<FakeKeychain>());
+  settings->registerDefaults(AppDelegate::interfaceDefaults());
+  IApp::setInstance(app);
+  {
+    AppDelegate delegate(app, new SessionEvents());
+    MainWindow* window = delegate.mainWindow();
+    window->resize(1100, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* grid = window->findChild<AlbumGridView*>("imageBrowserView");
+    auto* table = window->findChild<SongTableView*>();
+    auto* field = window->findChild<SearchField*>();
+    auto* songList = delegate.findChild<SongListController*>();
+    ASSERT_TRUE(grid && table && field && songList);
+    // The table follows the current playlist (the rest of the program's
+    // start is not needed here).
+    songList->start();
+
+    auto const albums = GroupedPlaylist::albums(listOf({
+        tableSong("b1", "Sky", "Ann", "Blue"),
+        tableSong("b2", "Sea", "Ann", "Blue"),
+        tableSong("b3", "Love in blue", "Ann", "Blue"),
+        tableSong("r1", "Heat", "Bob", "Red"),
+        tableSong("r2", "Fire", "Bob", "Red"),
+    }));
+    app->currentPlaylistSignal().signal(albums);
+    window->adjustCollection();
+    ASSERT_TRUE(waitFor([&] { return grid->model()->rowCount() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return table->model()->rowCount() == 5; }));
+    EXPECT_TRUE(grid->isVisible());
+
+    // Text in the field that no search has used yet: choosing an album
+    // searches with it.
+    field->setText("love");
+    QModelIndex const blue = grid->model()->index(0, 0);
+    ASSERT_EQ(blue.data().toString(), "Blue");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(blue).center());
+    EXPECT_EQ(albums->selectedGrouping().lastValue().title(), "Blue");
+    EXPECT_EQ(albums->filterPredicate().value(), "love");
+    EXPECT_TRUE(waitFor([&] { return table->model()->rowCount() == 3; }));
+    // The browser narrows to a strip of "AlbumCellSize" + 30 beside the
+    // songs.
+    EXPECT_EQ(window->albumSplitView()->positionOfDivider(), 100 + 30);
+    EXPECT_TRUE(waitFor([&] { return table->isVisible() && grid->width() <= 130; }, 3000));
+    // The search limits the albums to those with a song that matches; the
+    // chosen one stays selected.
+    EXPECT_TRUE(waitFor([&] { return grid->model()->rowCount() == 1; }, 3000));
+    EXPECT_EQ(grid->selectedRows(), (std::vector<int>{0}));
+  }
+  IApp::setInstance(boost::shared_ptr<IApp>());
+}
+
+}  // namespace
+}  // namespace Tulk
