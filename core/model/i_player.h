@@ -40,6 +40,11 @@ class IPlayer {
   virtual void seek(float ratio) = 0;
   virtual void playEntry(boost::shared_ptr<IPlaylist> const& playlist,
                          SongEntry const& entry) = 0;
+  // Gives the played song this rating (0 none, 1 down, 5 up) through the
+  // player's rating value: the player stores and saves it and fires
+  // ratingChanged, as for a rating cycled by the player. Nothing happens
+  // while nothing plays or when the song has that rating already.
+  void ratePlayedSong(int rating) { _rating.signal(rating); }
 
   Base::Connector<Base::EventSignal> ratingChanged() {
     return Base::connector(_ratingChanged);

@@ -138,7 +138,7 @@ void PlaybackControlsController::play() {
     p->playPause();
     return;
   }
-  std::int64_t const row = _table ? _table->selectedRow() : -1;
+  std::int64_t const row = _table ? _table->firstSelectedRow() : -1;
   boost::shared_ptr<ISongArray> const list = shownList();
   if (row < 0 || !list) {
     playFirstForced(true);
@@ -274,7 +274,7 @@ void PlaybackControlsController::playedEntryChanged(SongEntry const& entry) {
     emit transportEnabledChanged(enabled);
   }
   if (_view) _view->setTransportEnabled(enabled);
-  if (_table) _table->reload();
+  if (_table) _table->repaintRows();
   scrollToSongIfNecessary();
 }
 

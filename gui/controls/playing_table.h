@@ -1,5 +1,5 @@
 // The song table as the playback controller needs it: the selection, the
-// vertical scroll position, the rows' geometry, a reload that marks the
+// vertical scroll position, the rows' geometry, a repaint that marks the
 // playing row and the list the rows show.
 #ifndef TULK_GUI_CONTROLS_PLAYING_TABLE_H_
 #define TULK_GUI_CONTROLS_PLAYING_TABLE_H_
@@ -16,14 +16,16 @@ class ISongArray;
 class IPlayingTable {
  public:
   virtual ~IPlayingTable() {}
-  // The first selected row, or -1.
-  virtual std::int64_t selectedRow() const = 0;
+  // The first selected row in table order, or -1: the row Play and
+  // Return start.
+  virtual std::int64_t firstSelectedRow() const = 0;
   virtual double scrollOrigin() const = 0;
   virtual void scrollTo(double y, bool animate) = 0;
   virtual double rowTop(std::int64_t row) const = 0;
   virtual double rowHeight(std::int64_t row) const = 0;
   virtual double viewportHeight() const = 0;
-  virtual void reload() = 0;
+  // Repaints the rows (the playing row's mark moved).
+  virtual void repaintRows() = 0;
   // The list whose entries are the rows, when the table knows it (it may
   // still show the previous playlist's list for a moment after the current
   // playlist changed); nothing: the current playlist's list.

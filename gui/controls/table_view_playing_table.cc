@@ -22,7 +22,7 @@ TableViewPlayingTable::TableViewPlayingTable(QTableView* view,
 
 TableViewPlayingTable::~TableViewPlayingTable() { _controller->setTable(nullptr); }
 
-std::int64_t TableViewPlayingTable::selectedRow() const {
+std::int64_t TableViewPlayingTable::firstSelectedRow() const {
   if (!_view || !_view->selectionModel()) return -1;
   QModelIndexList const rows = _view->selectionModel()->selectedRows();
   if (rows.isEmpty()) return -1;
@@ -69,7 +69,7 @@ double TableViewPlayingTable::viewportHeight() const {
   return _view ? _view->viewport()->height() : 0.0;
 }
 
-void TableViewPlayingTable::reload() {
+void TableViewPlayingTable::repaintRows() {
   if (_view) _view->viewport()->update();
 }
 

@@ -35,13 +35,13 @@ class TableViewPlayingTable : public QObject, public IPlayingTable {
                         ShownListSource const& shownList = ShownListSource());
   ~TableViewPlayingTable() override;
 
-  std::int64_t selectedRow() const override;
+  std::int64_t firstSelectedRow() const override;
   double scrollOrigin() const override;
   void scrollTo(double y, bool animate) override;
   double rowTop(std::int64_t row) const override;
   double rowHeight(std::int64_t row) const override;
   double viewportHeight() const override;
-  void reload() override;
+  void repaintRows() override;
   std::optional<boost::shared_ptr<ISongArray>> shownList() const override;
 
   // Milliseconds of an animated scroll.

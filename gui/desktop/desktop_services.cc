@@ -110,10 +110,8 @@ QWidget* DesktopServices::createShortcutRecorders(QWidget* parent) {
 }
 
 void DesktopServices::rate(int rating) {
-  boost::shared_ptr<ISong> const song = _app->player()->playedSong().lastValue().song();
-  if (!song) return;
-  song->setRating(rating);
-  song->save();
+  // Through the player, so that everyone showing the rating hears of it.
+  _app->player()->ratePlayedSong(rating);
 }
 
 }  // namespace Tulk

@@ -37,4 +37,28 @@ bool isLinkKey(std::string const& key) {
   return key == "artist" || key == "album" || key == "albumArtist";
 }
 
+bool isNumberKey(std::string const& key) {
+  return key == "year" || key == "playCount" || key == "track" || key == "disc";
+}
+
+std::uint64_t numberEditMaximum(std::string const& key) {
+  if (key == "year") return 9999;
+  if (key == "track" || key == "disc") return 999;
+  return 0;
+}
+
+std::optional<std::uint64_t> numberFromEditText(std::string const& key, QString const& text) {
+  std::uint64_t const maximum = numberEditMaximum(key);
+  if (maximum == 0) return std::nullopt;
+  QString const trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return 0;
+  // Digits only: no sign, no spaces inside, no other notation.
+  for (QChar c : trimmed)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+  bool ok = false;
+  qulonglong const number = trimmed.toULongLong(&ok);
+  if (!ok || number > maximum) return std::nullopt;
+  return number;
+}
+
 }  // namespace Tulk

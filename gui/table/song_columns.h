@@ -6,9 +6,12 @@
 #ifndef TULK_GUI_TABLE_SONG_COLUMNS_H_
 #define TULK_GUI_TABLE_SONG_COLUMNS_H_
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <QString>
 #include <Qt>
 
 namespace Tulk {
@@ -36,6 +39,19 @@ int songColumnIndex(std::string const& identifier);
 
 // Whether a click on a cell of this key may open the "Search for" menu.
 bool isLinkKey(std::string const& key);
+
+// Whether cells of this key show a whole number ("year", "track", "disc",
+// "playCount"; empty for 0).
+bool isNumberKey(std::string const& key);
+
+// The largest number an edit of this key's cell may give: 9999 for "year",
+// 999 for "track" and "disc"; 0 for a key that is not edited as a number.
+std::uint64_t numberEditMaximum(std::string const& key);
+
+// The number an edit of a number cell means: a whole number from 0 to the
+// key's maximum (an empty text is 0, as a 0 shows empty); nothing for any
+// other text or a key that is not edited as a number.
+std::optional<std::uint64_t> numberFromEditText(std::string const& key, QString const& text);
 
 }  // namespace Tulk
 

@@ -14,7 +14,6 @@
 #include "gui/table/song_table_model.h"
 #include "core/app/i_theme.h"
 #include "core/contracts/i_paintable.h"
-#include "core/model/song.h"
 
 namespace Tulk {
 
@@ -192,13 +191,10 @@ void SongItemDelegate::paintIcons(QPainter* painter, QStyleOptionViewItem& optio
   // The row's background and selection as for any cell, without text.
   initStyleOption(&option, index);
   paintPanel(painter, option);
-  SongTableModel const* model = qobject_cast<SongTableModel const*>(index.model());
-  boost::shared_ptr<ISong> const song =
-      model ? model->entryAt(index.row()).song() : boost::shared_ptr<ISong>();
-  int const count = iconCount(song);
+  int const count = index.data(SongTableModel::IconCountRole).toInt();
+  int const value = index.data(SongTableModel::RatingRole).toInt();
   for (int i = 0; i < count; ++i) {
-    QPixmap const pixmap = rating ? ratingPixmap(static_cast<int>(song->rating()))
-                                  : iconPixmap(QStringLiteral("brain"));
+    QPixmap const pixmap = rating ? ratingPixmap(value) : iconPixmap(QStringLiteral("brain"));
     if (pixmap.isNull()) continue;
     painter->save();
     painter->setOpacity(rating ? 1.0 : kInstantIconAlpha);
@@ -216,16 +212,13 @@ bool SongItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
     return QStyledItemDelegate::editorEvent(event, model, option, index);
   QMouseEvent const* press = static_cast<QMouseEvent const*>(event);
   if (press->button() != Qt::LeftButton) return false;
-  SongTableModel const* songs = qobject_cast<SongTableModel const*>(model);
-  if (!songs) return false;
-  boost::shared_ptr<ISong> const song = songs->entryAt(index.row()).song();
-  int const count = iconCount(song);
+  int const count = index.data(SongTableModel::IconCountRole).toInt();
   double const dx = press->position().x() - option.rect.x();
   if (!iconHitIndex(dx, iconsFullWidth(count), count)) return false;
   bool const repeated = event == _lastPress && press->timestamp() == _lastPressTime;
   _lastPress = event;
   _lastPressTime = press->timestamp();
-  if (!repeated && _ratingClicked) _ratingClicked(song);
+  if (!repeated) model->setData(index, QVariant(), SongTableModel::NextRatingRole);
   // The press goes on to select the row, as anywhere else in the table.
   return false;
 }

@@ -1,9 +1,12 @@
 // Draws the song table's cells: text cells in the table's text colour, link
 // cells ("artist", "album", "albumArtist") under the pointer in the link
 // highlight (the same colour at 0.6 of its alpha), and the icon cells of the
-// "rating" and "currentInstant" columns. A left press on a rating icon asks
-// for the song's next rating (once per press, however often the press is
-// offered); the instant-mix icon does nothing.
+// "rating" and "currentInstant" columns. As in Qt's Star Delegate example,
+// everything a cell shows comes from the model's roles (SongTableModel's
+// IconCountRole and RatingRole for the icons), so any model in between
+// passes it on; painting only draws. A left press on a rating icon asks
+// the model for the song's next rating (NextRatingRole; once per press,
+// however often the press is offered); the instant-mix icon does nothing.
 //
 // The rating pictures follow the visual theme in use at each paint: the
 // default theme's own tints, and in a theme with an image prefix (the dark
@@ -19,7 +22,6 @@
 #ifndef TULK_GUI_TABLE_SONG_ITEM_DELEGATE_H_
 #define TULK_GUI_TABLE_SONG_ITEM_DELEGATE_H_
 
-#include <functional>
 #include <map>
 
 #include <QCache>
@@ -36,15 +38,11 @@ class ITheme;
 
 namespace Tulk {
 
-class ISong;
-class SongTableModel;
 
 class SongItemDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  typedef std::function<void(boost::shared_ptr<ISong> const&)> RatingClicked;
-
   explicit SongItemDelegate(QObject* parent = nullptr);
 
   // The cell under the pointer (-1 for none).
@@ -52,7 +50,6 @@ class SongItemDelegate : public QStyledItemDelegate {
     _hoverRow = row;
     _hoverColumn = column;
   }
-  void setRatingClicked(RatingClicked const& handler) { _ratingClicked = handler; }
   // The core theme whose rating images a prefixed visual theme shows (none:
   // the default theme's pictures everywhere).
   void setTheme(boost::shared_ptr<Gui::ITheme> const& theme);
@@ -85,7 +82,6 @@ class SongItemDelegate : public QStyledItemDelegate {
 
   int _hoverRow = -1;
   int _hoverColumn = -1;
-  RatingClicked _ratingClicked;
   // The last press acted on: one press offered twice changes the rating once.
   QEvent const* _lastPress = nullptr;
   quint64 _lastPressTime = 0;

@@ -74,8 +74,7 @@ SongListController::SongListController(boost::shared_ptr<IApp> const& app,
   connect(table, &SongTableView::columnsMoved, this, &SongListController::setupToggleColumnMenu);
   table->setMenuProvider(
       [this](std::vector<int> const& rows, int column) { return menuForRows(rows, column); });
-  table->songDelegate()->setRatingClicked(
-      [this](boost::shared_ptr<ISong> const& song) { cycleRating(song); });
+  _model->setRatingCycler([this](boost::shared_ptr<ISong> const& song) { cycleRating(song); });
   if (_app && _app->themeManager()) table->songDelegate()->setTheme(_app->themeManager()->theme());
   if (_searchField) {
     // Only the user's typing searches: restoring a playlist's text does not.
@@ -116,6 +115,13 @@ void SongListController::start() {
           if (self) self->_model->setPlayedEntry(entry);
         },
         Base::defaultExecutor());
+    // A rating changed elsewhere (a shortcut, the player's own value): the
+    // rows show it at once.
+    _ratingConnection = player->ratingChanged().connect(
+        [self] {
+          if (self) self->_model->repaintRows();
+        },
+        Base::defaultExecutor());
   }
 }
 
@@ -124,7 +130,6 @@ void SongListController::start() {
 void SongListController::search() {
   SongTableView* table = _pane->table();
   table->scrollToTop();
-  _playFirstPending = false;
   emit searched();
   QString const text = _searchField ? _searchField->text() : QString();
   boost::shared_ptr<IPlaylist> const playlist = _app ? _app->currentPlaylist() : nullptr;
@@ -172,13 +177,7 @@ void SongListController::setContent(boost::shared_ptr<ISongArray> const& list) {
   _model->setContent(list);
 }
 
-void SongListController::listChanged() {
-  reloadTable();
-  if (_playFirstPending) {
-    _playFirstPending = false;
-    if (_playFirst) _playFirst();
-  }
-}
+void SongListController::listChanged() { reloadTable(); }
 
 // ---- sorting ----
 
@@ -321,15 +320,16 @@ void SongListController::cycleRating(boost::shared_ptr<ISong> const& song) {
   if (!song || !_app) return;
   boost::shared_ptr<IPlayer> const player = _app->player();
   if (player) player->cycleRating(song);
-  _model->reload();
 }
 
 void SongListController::copySelectionToClipboard() {
-  int const row = _pane->table()->selectedRow();
-  if (row < 0) return;
-  boost::shared_ptr<ISong> const song = _model->entryAt(row).song();
-  if (!song) return;
-  QGuiApplication::clipboard()->setText(songCopyText(song->artist(), song->title()));
+  QStringList lines;
+  for (int row : _pane->table()->selectedRowsInOrder()) {
+    boost::shared_ptr<ISong> const song = _model->entryAt(row).song();
+    if (song) lines << songCopyText(song->artist(), song->title());
+  }
+  if (lines.isEmpty()) return;
+  QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
 }
 
 QMenu* SongListController::menuForRows(std::vector<int> const& rows, int column) {

@@ -41,8 +41,8 @@ class SettingsFilePreferences;
 class SongTableModel;
 class SongTablePane;
 
-// What Copy puts on the clipboard: "artist - title" with both, else the one
-// that is there.
+// What Copy puts on the clipboard for one song: "artist - title" with both,
+// else the one that is there.
 QString songCopyText(std::string const& artist, std::string const& title);
 
 class SongListController : public QObject {
@@ -88,21 +88,18 @@ class SongListController : public QObject {
   void setupToggleColumnMenu();
   void toggleColumn(std::string const& title);
 
+  // One line per selected song, in table order.
   void copySelectionToClipboard();
   QMenu* menuForRows(std::vector<int> const& rows, int column);
   bool dropAllowed() const;
 
-  // Playing the first song once the list has entries.
-  void setPlayFirstPending(bool pending) { _playFirstPending = pending; }
-  bool playFirstPending() const { return _playFirstPending; }
-  void setPlayFirstHandler(std::function<void()> const& handler) { _playFirst = handler; }
   // What a double click or Return does with an entry; by default the
   // player plays it in the current playlist.
   void setPlayHandler(PlayHandler const& handler) { _play = handler; }
 
  signals:
   // A search ran (typing, a category, a newly shown playlist): a play
-  // waiting for the list is dropped.
+  // waiting for the list is to be dropped.
   void searched();
 
  private:
@@ -126,12 +123,11 @@ class SongListController : public QObject {
   std::optional<std::string> _searchCategory;
   bool _categoryMenuUsed = false;
   bool _ignoreSearch = false;
-  bool _playFirstPending = false;
-  std::function<void()> _playFirst;
   PlayHandler _play;
   std::vector<WeakSongEntry> _contextMenuSongs;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _playlistConnection;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _playedConnection;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> _ratingConnection;
 };
 
 }  // namespace Tulk

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "gui/common/song_mime.h"
+#include "gui/table/icon_cell.h"
 #include "gui/table/song_columns.h"
 #include "gui/table/value_transformers.h"
 #include "core/base/executor.h"
@@ -18,12 +19,12 @@ namespace Tulk {
 
 namespace {
 
-bool isCountKey(std::string const& key) {
-  return key == "year" || key == "playCount" || key == "track" || key == "disc";
-}
-
-bool isNumberEditKey(std::string const& key) {
-  return key == "year" || key == "track" || key == "disc";
+// A number as stored: the store keeps 64-bit signed integers, so a value
+// written from a negative number reads back through the unsigned accessor
+// wrapped round and is shown with its sign again.
+QString storedNumberText(boost::shared_ptr<ISong> const& song, std::string const& key) {
+  std::int64_t const number = static_cast<std::int64_t>(song->uintForKey(key));
+  return number == 0 ? QString() : QString::number(number);
 }
 
 int clampedRows(std::uint64_t count) {
@@ -78,6 +79,10 @@ void SongTableModel::reload() {
     _rows = rows;
     endRemoveRows();
   }
+  repaintRows();
+}
+
+void SongTableModel::repaintRows() {
   if (_rows > 0) emit dataChanged(index(0, 0), index(_rows - 1, columnCount() - 1));
 }
 
@@ -98,7 +103,7 @@ std::string SongTableModel::keyOf(int column) {
 
 void SongTableModel::setPlayedEntry(SongEntry const& entry) {
   _playedEntryId = entry.valid() ? entry.entryId() : std::string();
-  if (_rows > 0) emit dataChanged(index(0, 0), index(_rows - 1, columnCount() - 1));
+  repaintRows();
 }
 
 bool SongTableModel::isPlayed(SongEntry const& entry) const {
@@ -127,9 +132,9 @@ QVariant SongTableModel::cellValue(SongEntry const& entry, std::string const& ke
     return millisecondsToTimeText(static_cast<int>(song->durationMillis()));
   if (key == "creationDate" || key == "lastPlayed")
     return calendarTimeText(static_cast<std::int64_t>(song->uintForKey(key)));
-  if (isCountKey(key)) {
-    std::uint64_t const number = song->uintForKey(key);
-    return number == 0 ? QVariant() : QVariant(QString::number(number));
+  if (isNumberKey(key)) {
+    QString const text = storedNumberText(song, key);
+    return text.isEmpty() ? QVariant() : QVariant(text);
   }
   if (key == "currentInstant") return QVariant(false);
   return QString::fromStdString(song->stringForKey(key));
@@ -158,9 +163,18 @@ QVariant SongTableModel::data(QModelIndex const& index, int role) const {
     case Qt::EditRole: {
       SongEntry const entry = entryAt(index.row());
       if (!entry.song()) return QVariant();
-      if (isNumberEditKey(column.identifier))
-        return static_cast<int>(entry.song()->uintForKey(column.identifier));
+      // A number is edited as the text its cell shows.
+      if (isNumberKey(column.identifier)) return storedNumberText(entry.song(), column.identifier);
       return QString::fromStdString(entry.song()->stringForKey(column.identifier));
+    }
+    case IconCountRole:
+      if (column.kind != SongColumn::kRating && column.kind != SongColumn::kInstant)
+        return QVariant();
+      return iconCount(entryAt(index.row()).song());
+    case RatingRole: {
+      SongEntry const entry = entryAt(index.row());
+      if (column.kind != SongColumn::kRating || !entry.song()) return QVariant();
+      return static_cast<int>(entry.song()->rating());
     }
     case Qt::FontRole: {
       if (!isPlayed(entryAt(index.row()))) return QVariant();
@@ -196,18 +210,33 @@ Qt::ItemFlags SongTableModel::flags(QModelIndex const& index) const {
 }
 
 bool SongTableModel::setData(QModelIndex const& index, QVariant const& value, int role) {
-  if (role != Qt::EditRole || !index.isValid()) return false;
+  if (!index.isValid() || index.row() >= _rows) return false;
   SongEntry const entry = entryAt(index.row());
-  boost::shared_ptr<ISong> const& song = entry.song();
+  boost::shared_ptr<ISong> const song = entry.song();
+  if (role == NextRatingRole) {
+    if (!song || iconCount(song) == 0 || !_ratingCycler) return false;
+    _ratingCycler(song);
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return true;
+  }
+  if (role != Qt::EditRole) return false;
   std::string const key = keyOf(index.column());
   if (!song || !song->isEditableKey(key)) return false;
-  if (value.typeId() == QMetaType::QString) {
-    song->setString(key, value.toString().toStdString());
+  if (numberEditMaximum(key) > 0) {
+    // Text as typed, or a number given by code: both only within range.
+    std::optional<std::uint64_t> number;
+    if (value.typeId() == QMetaType::QString) {
+      number = numberFromEditText(key, value.toString());
+    } else {
+      bool ok = false;
+      qlonglong const given = value.toLongLong(&ok);
+      if (ok && given >= 0 && static_cast<std::uint64_t>(given) <= numberEditMaximum(key))
+        number = static_cast<std::uint64_t>(given);
+    }
+    if (!number) return false;
+    song->setUint(key, *number);
   } else {
-    bool ok = false;
-    qulonglong const number = value.toULongLong(&ok);
-    if (!ok) return false;
-    song->setUint(key, number);
+    song->setString(key, value.toString().toStdString());
   }
   song->save();
   emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));

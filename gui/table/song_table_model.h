@@ -10,6 +10,13 @@
 // it was told: a row beyond the list's new end reads as a row without a song
 // (no value), and the delivery that follows repaints every row.
 //
+// Besides Qt's roles, the icon columns answer typed values of their own
+// (IconCountRole, RatingRole), so a view or a proxy in between reads them
+// as it reads any value; setData with NextRatingRole asks for the song's
+// next rating and repaints its row. Number cells ("year", "track",
+// "disc") take whole numbers in their field's range only (see
+// numberFromEditText); a value already stored outside it shows as stored.
+//
 // Dragging rows puts their entry ids on the drag data (kSongMimeType, one
 // per line, in row order) and hands the entries to the drag manager; drop
 // targets take the entries from there. Drops on the table are decided and
@@ -40,6 +47,18 @@ class SongTableModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
+  enum Role {
+    // int: the icons the "rating" or "currentInstant" cell shows (0 or 1).
+    IconCountRole = Qt::UserRole + 1,
+    // int: the rating of the row's song (0 none, 1 down, 5 up).
+    RatingRole,
+    // setData only: the row's song goes on to its next rating (the value
+    // given is not read).
+    NextRatingRole,
+  };
+
+  // Gives a song its next rating.
+  typedef std::function<void(boost::shared_ptr<ISong> const&)> RatingCycler;
   // Decides whether songs may be dropped at all (drag data aside).
   typedef std::function<bool()> DropAllowed;
   // Moves the dragged entries behind after, or else before before; answers
@@ -70,6 +89,10 @@ class SongTableModel : public QAbstractTableModel {
   bool isPlayed(SongEntry const& entry) const;
 
   void setDropHandler(DropAllowed const& allowed, Mover const& mover);
+  void setRatingCycler(RatingCycler const& cycler) { _ratingCycler = cycler; }
+
+  // Repaints every row (their values may have changed in place).
+  void repaintRows();
 
   int rowCount(QModelIndex const& parent = QModelIndex()) const override;
   int columnCount(QModelIndex const& parent = QModelIndex()) const override;
@@ -109,6 +132,7 @@ class SongTableModel : public QAbstractTableModel {
   std::string _playedEntryId;
   DropAllowed _dropAllowed;
   Mover _mover;
+  RatingCycler _ratingCycler;
   QIcon _speaker;
   // The view paints row by row and asks for many roles per cell: the last
   // row read is kept until the next change.

@@ -106,15 +106,17 @@ void SongTableView::updateCell(int row, int column) {
   viewport()->update(visualRect(_model->index(row, column)));
 }
 
-int SongTableView::selectedRow() const {
-  if (!selectionModel()) return -1;
-  QModelIndex const current = currentIndex();
-  if (current.isValid() && selectionModel()->isRowSelected(current.row(), QModelIndex()))
-    return current.row();
-  int last = -1;
-  for (QModelIndex const& index : selectionModel()->selectedRows())
-    last = std::max(last, index.row());
-  return last;
+int SongTableView::firstSelectedRow() const {
+  std::vector<int> const rows = selectedRowsInOrder();
+  return rows.empty() ? -1 : rows.front();
+}
+
+std::vector<int> SongTableView::selectedRowsInOrder() const {
+  std::vector<int> rows;
+  if (!selectionModel()) return rows;
+  for (QModelIndex const& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 void SongTableView::singleClick(QModelIndex const& index, QPoint const& globalPosition) {
@@ -189,7 +191,13 @@ bool SongTableView::viewportEvent(QEvent* event) {
 void SongTableView::keyPressEvent(QKeyEvent* event) {
   int const key = event->key();
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    int const row = selectedRow();
+    // The Return that ends an edit comes on here from the editor, which
+    // lets it pass: it only ends the edit.
+    if (state() == EditingState) {
+      event->accept();
+      return;
+    }
+    int const row = firstSelectedRow();
     if (row < 0 || !_model) return;
     if (event->modifiers() & Qt::AltModifier) {
       // Edits the second column on screen instead of playing.
@@ -212,9 +220,7 @@ void SongTableView::keyPressEvent(QKeyEvent* event) {
 
 void SongTableView::contextMenuEvent(QContextMenuEvent* event) {
   if (!_menuProvider || !selectionModel()) return;
-  std::vector<int> rows;
-  for (QModelIndex const& index : selectionModel()->selectedRows()) rows.push_back(index.row());
-  std::sort(rows.begin(), rows.end());
+  std::vector<int> rows = selectedRowsInOrder();
   if (rows.size() < 2) {
     int const under = rowAt(event->pos().y());
     if (under >= 0) {

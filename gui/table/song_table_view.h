@@ -53,9 +53,10 @@ class SongTableView : public QTableView {
   // (outside it: none).
   void setHoverFromPoint(QPoint const& viewportPoint);
 
-  // The selected row that actions like Return and Copy use: the current
-  // row when selected, else the last selected row, else -1.
-  int selectedRow() const;
+  // The first selected row in table order, or -1: the row Return plays.
+  int firstSelectedRow() const;
+  // Every selected row, in table order.
+  std::vector<int> selectedRowsInOrder() const;
 
   void setMenuProvider(MenuProvider const& provider) { _menuProvider = provider; }
   // The menu shown on a right click on the header (owned by the caller).

@@ -537,5 +537,33 @@ TEST_F(PlayerTest, CyclingRatingsSavesEachChangeOnce) {
   EXPECT_EQ(0u, loose->rating());
 }
 
+// A rating given from outside (a global shortcut) is stored, saved and
+// announced as the player's own changes are.
+TEST_F(PlayerTest, ARatingGivenToThePlayedSongIsSavedAndAnnounced) {
+  makePlayer();
+  auto playlist = makePlaylist(2);
+  auto firedCount = boost::make_shared<int>(0);
+  auto token =
+      _player->ratingChanged().connect([firedCount] { ++*firedCount; }, Base::defaultExecutor());
+
+  _player->ratePlayedSong(5);  // stopped: nothing to rate
+  Base::MainQueue::runPending();
+  EXPECT_TRUE(_session->edits().empty());
+  EXPECT_EQ(0, *firedCount);
+
+  _player->playEntry(playlist, _array->entryAt(0));
+  _player->ratePlayedSong(1);
+  Base::MainQueue::runPending();
+  EXPECT_EQ(1u, _array->entryAt(0).song()->rating());
+  ASSERT_EQ(1u, _session->edits().size());
+  EXPECT_EQ(1u, _session->edits()[0].numbers.at("rating"));
+  EXPECT_EQ(1, *firedCount);
+
+  _player->ratePlayedSong(1);  // unchanged: neither sent nor announced
+  Base::MainQueue::runPending();
+  EXPECT_EQ(1u, _session->edits().size());
+  EXPECT_EQ(1, *firedCount);
+}
+
 }  // namespace
 }  // namespace Tulk

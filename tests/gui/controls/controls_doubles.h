@@ -103,7 +103,7 @@ inline std::vector<SongEntry> makeEntries(int n) {
 // Rows 20 high, a viewport 100 high.
 class FakeTable : public IPlayingTable {
  public:
-  std::int64_t selectedRow() const override { return selected; }
+  std::int64_t firstSelectedRow() const override { return selected; }
   double scrollOrigin() const override { return origin; }
   void scrollTo(double y, bool animate) override {
     origin = y;
@@ -112,12 +112,12 @@ class FakeTable : public IPlayingTable {
   double rowTop(std::int64_t row) const override { return 20.0 * static_cast<double>(row); }
   double rowHeight(std::int64_t) const override { return 20.0; }
   double viewportHeight() const override { return 100.0; }
-  void reload() override { ++reloads; }
+  void repaintRows() override { ++repaints; }
 
   std::int64_t selected = -1;
   double origin = 0.0;
   std::vector<std::pair<double, bool>> scrolls;
-  int reloads = 0;
+  int repaints = 0;
 };
 
 class RecordingView : public IControlsView {

@@ -3,9 +3,13 @@
 // pictures of the visual theme in use.
 #include "gui/table/song_item_delegate.h"
 
+#include <QIdentityProxyModel>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStandardItemModel>
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +117,12 @@ class RatingCellTest : public ::testing::Test {
     // Outside the library: no picture, the bare cell.
     songs.push_back(tableSong("outside", "Song", "Artist", "Album", {{"notInLibrary", 1}}));
     model.setContent(listOf(songs));
+    model.setRatingCycler([this](boost::shared_ptr<ISong> const& song) {
+      app->recordingPlayer->cycleRating(song);
+    });
+    // The delegate sees the songs through a model in between, as through
+    // any proxy.
+    proxy.setSourceModel(&model);
     delegate.setTheme(coreTheme);
   }
   void TearDown() override {
@@ -132,8 +142,17 @@ class RatingCellTest : public ::testing::Test {
     option.rect = kCell;
     option.state = QStyle::State_Enabled | QStyle::State_Active;
     QPainter painter(&image);
-    delegate.paint(&painter, option, model.index(row, songColumnIndex("rating")));
+    delegate.paint(&painter, option, proxy.index(row, songColumnIndex("rating")));
     return image;
+  }
+  // A left press on the rating icon of row.
+  void pressIcon(int row) {
+    QStyleOptionViewItem option;
+    option.rect = kCell;
+    QPoint const point = iconRect(kCell, 0).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(point), QPointF(point), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    delegate.editorEvent(&press, &proxy, option, proxy.index(row, songColumnIndex("rating")));
   }
   // The bare cell with picture over it where the cell's icon goes.
   QImage withPicture(QImage const& picture) {
@@ -149,6 +168,7 @@ class RatingCellTest : public ::testing::Test {
   // The core theme the application object keeps.
   boost::shared_ptr<Gui::ITheme> const coreTheme = Gui::ThemeManager().theme();
   SongTableModel model;
+  QIdentityProxyModel proxy;
   SongItemDelegate delegate;
 };
 
@@ -181,6 +201,22 @@ TEST_F(RatingCellTest, EachRatingShowsThePictureOfTheThemeInUse) {
   QImage const light = paintRow(0);
   choose("ThemeModernDark");
   EXPECT_NE(paintRow(0), light);
+}
+
+// A press on the icon, through the model in between, gives the song its
+// next rating and repaints its row; a song outside the library has no icon
+// to press.
+TEST_F(RatingCellTest, APressCyclesTheRatingThroughTheModel) {
+  QSignalSpy changed(&proxy, &QAbstractItemModel::dataChanged);
+  pressIcon(0);  // rating 0
+  EXPECT_EQ(app->recordingPlayer->ratingCycles, 1);
+  EXPECT_EQ(model.entryAt(0).song()->rating(), 5u);
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
+  EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 0);
+
+  pressIcon(static_cast<int>(std::size(kRatings)));
+  EXPECT_EQ(app->recordingPlayer->ratingCycles, 1);
 }
 
 }  // namespace

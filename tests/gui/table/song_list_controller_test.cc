@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPaintEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -202,7 +204,7 @@ TEST_F(SongListControllerTest, BeforeTheMenuIsUsedTheCheckMarkStays) {
   EXPECT_EQ(field->checkedCategory(), 0);
 }
 
-TEST_F(SongListControllerTest, SearchesScrollToTheTopAndDropAPendingPlay) {
+TEST_F(SongListControllerTest, SearchesScrollToTheTopAndTellOfThemselves) {
   controller->start();
   std::vector<boost::shared_ptr<FakeSong>> many;
   for (int i = 0; i < 400; ++i) many.push_back(tableSong(std::to_string(i), "Song", "Ann"));
@@ -210,22 +212,10 @@ TEST_F(SongListControllerTest, SearchesScrollToTheTopAndDropAPendingPlay) {
   pane->show();
   table()->verticalScrollBar()->setValue(table()->verticalScrollBar()->maximum());
   ASSERT_GT(table()->verticalScrollBar()->value(), 0);
-  controller->setPlayFirstPending(true);
+  QSignalSpy searched(controller.get(), &SongListController::searched);
   type(QStringLiteral("son"));
   EXPECT_EQ(table()->verticalScrollBar()->value(), 0);
-  EXPECT_FALSE(controller->playFirstPending());
-}
-
-TEST_F(SongListControllerTest, APendingPlayRunsWhenTheListFills) {
-  controller->start();
-  auto list = listOf({});
-  show(playlist("lib", list));
-  int plays = 0;
-  controller->setPlayFirstHandler([&] { ++plays; });
-  controller->setPlayFirstPending(true);
-  list->addEntries({SongEntry(tableSong("a", "A", "B"), "a")});
-  ASSERT_TRUE(waitFor([&] { return plays == 1; }));
-  EXPECT_FALSE(controller->playFirstPending());
+  EXPECT_EQ(searched.count(), 1);
 }
 
 TEST_F(SongListControllerTest, AnEmptyListShowsItsPlaceholder) {
@@ -329,6 +319,93 @@ TEST_F(SongListControllerTest, CopyPutsArtistAndTitleOnTheClipboard) {
   table()->selectRow(1);
   emit table()->copyRequested();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Bob - Blue Song"));
+
+  // Several rows, chosen out of order with the keyboard: one line each, in
+  // the table's order.
+  pane->show();
+  table()->setFocus();
+  table()->selectRow(3);
+  QTest::keyClick(table(), Qt::Key_Up, Qt::ShiftModifier);
+  QTest::keyClick(table(), Qt::Key_Up, Qt::ShiftModifier);
+  QTest::keyClick(table(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            QStringLiteral("Bob - Blue Song\nCid - Green Song\nAnn - Red Song"));
+}
+
+// Return that ends an edit only ends the edit; a number field refuses what
+// is not a whole number of its range and keeps its value.
+TEST_F(SongListControllerTest, ReturnEndsAnEditWithoutPlaying) {
+  controller->start();
+  controller->sortByKey("title", true);
+  auto song = tableSong("a", "Old", "Ann", "", {{"year", 1999}});
+  song->setModifiable(true);
+  show(playlist("lib", listOf({song})));
+  pane->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+  SongTableModel* model = controller->model();
+  struct Case {
+    char const* key;
+    char const* typed;
+    char const* title;
+    std::uint64_t year;
+  } const cases[] = {
+      {"title", "New", "New", 1999},
+      {"year", "-5", "New", 1999},
+      {"year", "123456789", "New", 1999},
+      {"year", "2001", "New", 2001},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.typed);
+    QModelIndex const cell = model->index(0, songColumnIndex(c.key));
+    table()->selectRow(0);
+    table()->setCurrentIndex(cell);
+    table()->edit(cell);
+    QLineEdit* editor = table()->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QString::fromUtf8(c.typed));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return table()->state() != QAbstractItemView::EditingState; }));
+    EXPECT_TRUE(app->recordingPlayer->played.empty());
+    EXPECT_EQ(song->title(), c.title);
+    EXPECT_EQ(song->uintForKey("year"), c.year);
+    EXPECT_EQ(model->data(model->index(0, songColumnIndex("year"))).toString(),
+              QString::number(c.year));
+  }
+}
+
+// Counts the paints of a widget that reach a rectangle.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QRect const& area) : _area(area) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint &&
+        static_cast<QPaintEvent*>(event)->region().intersects(_area))
+      ++paints;
+    return false;
+  }
+  int paints = 0;
+
+ private:
+  QRect const _area;
+};
+
+// A rating given elsewhere (a global shortcut goes through the player,
+// which then tells of the change) is drawn at once, without the pointer
+// passing over the row.
+TEST_F(SongListControllerTest, ARatingChangedElsewhereIsRedrawnAtOnce) {
+  controller->start();
+  auto song = tableSong("a", "A", "B");
+  show(playlist("lib", listOf({song})));
+  pane->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+  QCoreApplication::processEvents();
+  PaintCounter counter(table()->visualRect(controller->model()->index(0, songColumnIndex("rating"))));
+  table()->viewport()->installEventFilter(&counter);
+  song->setRating(5);
+  app->recordingPlayer->emitRatingChanged();
+  EXPECT_TRUE(waitFor([&] { return counter.paints > 0; }, 2000));
+  table()->viewport()->removeEventFilter(&counter);
 }
 
 TEST_F(SongListControllerTest, DropRules) {

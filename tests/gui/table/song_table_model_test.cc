@@ -57,6 +57,9 @@ TEST_F(SongTableModelTest, CellValues) {
                          {"durationMillis", 61000},
                          {"rating", 5}});
   auto silent = tableSong("z", "Silent", "", "", {{"durationMillis", 0}, {"year", 1999}});
+  // Numbers stored before edits were checked show as they are stored.
+  auto odd = tableSong("o", "Odd", "", "",
+                       {{"year", static_cast<std::uint64_t>(-5)}, {"track", 123456789}});
   SongEntry const entry(song, "s");
   struct Case {
     SongEntry entry;
@@ -75,6 +78,8 @@ TEST_F(SongTableModelTest, CellValues) {
       {entry, "position", QVariant()},
       {SongEntry(silent, "z"), "durationMillis", QString()},
       {SongEntry(silent, "z"), "year", QStringLiteral("1999")},
+      {SongEntry(odd, "o"), "year", QStringLiteral("-5")},
+      {SongEntry(odd, "o"), "track", QStringLiteral("123456789")},
       {SongEntry(), "title", QVariant()},  // a row without a song
   };
   for (Case const& c : cases)
@@ -131,6 +136,44 @@ TEST_F(SongTableModelTest, EditsGoToTheSongAndAreSaved) {
   EXPECT_FALSE(model.flags(model.index(0, column("title"))) & Qt::ItemIsEditable);
   EXPECT_FALSE(model.setData(model.index(0, column("title")), QStringLiteral("X")));
   EXPECT_EQ(fixed->saves(), 0);
+}
+
+// A number cell takes a whole number from 0 to its field's limit; anything
+// else leaves the stored value as it was.
+TEST_F(SongTableModelTest, NumberEditsOutsideTheFieldsRangeAreRefused) {
+  struct Case {
+    char const* key;
+    QVariant value;
+    std::uint64_t stored;  // what the song holds afterwards
+    bool accepted;
+  } const cases[] = {
+      {"year", QStringLiteral("1999"), 1999, true},
+      {"year", QStringLiteral("9999"), 9999, true},
+      {"year", QStringLiteral(" 2001 "), 2001, true},
+      {"year", QStringLiteral(""), 0, true},  // clears the field, shown empty
+      {"year", QStringLiteral("-5"), 1985, false},
+      {"year", QStringLiteral("10000"), 1985, false},
+      {"year", QStringLiteral("123456789"), 1985, false},
+      {"year", QStringLiteral("19x9"), 1985, false},
+      {"year", QStringLiteral("1e3"), 1985, false},
+      {"year", -5, 1985, false},
+      {"year", 2001, 2001, true},
+      {"track", QStringLiteral("999"), 999, true},
+      {"track", QStringLiteral("1000"), 7, false},
+      {"disc", QStringLiteral("2"), 2, true},
+      {"disc", QStringLiteral("-1"), 1, false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.value.toString().toStdString());
+    auto song = tableSong("a", "Song", "Ann", "", {{"year", 1985}, {"track", 7}, {"disc", 1}});
+    song->setModifiable(true);
+    SongTableModel model;
+    model.setContent(listOf({song}));
+    QModelIndex const cell = model.index(0, column(c.key));
+    EXPECT_EQ(model.setData(cell, c.value), c.accepted);
+    EXPECT_EQ(song->uintForKey(c.key), c.stored);
+    EXPECT_EQ(song->saves(), c.accepted ? 1 : 0);
+  }
 }
 
 // The list is edited on another thread while a view shows and paints it:
