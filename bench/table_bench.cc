@@ -148,8 +148,8 @@ struct Fixture {
                                                    "core", coreList);
     pane = std::make_unique<Tulk::SongTablePane>();
     field = std::make_unique<Tulk::SearchField>();
-    controller = std::make_unique<Tulk::SongListController>(app, *settings, pane.get(),
-                                                            field.get());
+    pane->setSearchField(field.get());
+    controller = std::make_unique<Tulk::SongListController>(app, *settings, pane.get());
     pane->resize(1280, 800);
     pane->show();
     controller->start();

@@ -171,16 +171,15 @@ void PlaybackControlsController::playFirstForced(bool force) {
 void PlaybackControlsController::userInitiatedPlaySong(SongEntry const& entry) {
   boost::shared_ptr<ISongArray> const list = shownList();
   if (list) list->reshuffle(entry);
-  _skipJumpNextTime = true;
+  _follower.skipNextJump();
   playSong(entry);
   jumpToSong();
-  _userInitiatedScrollOrigin = currentScrollOrigin();
+  _follower.recordOrigin(currentScrollOrigin());
 }
 
 void PlaybackControlsController::playSong(SongEntry const& entry) {
   player()->playEntry(_app->currentPlaylist(), entry);
-  if (!userMoved() && !_skipJumpNextTime) jumpToSong();
-  _skipJumpNextTime = false;
+  if (_follower.jumpsOnStart(userMoved())) jumpToSong();
 }
 
 void PlaybackControlsController::next() { player()->next(); }
@@ -357,26 +356,26 @@ void PlaybackControlsController::jumpToSongForSong(SongEntry const& entry, bool 
   if (!isSongStillValid(entry)) return;
   std::int64_t const row = shownList()->indexOf(entry);
   if (row < 0) return;
-  _lastScroll = 0.0;
+  _follower.jumped();
   if (!_table) return;
   double const y = centredScrollOrigin(_table->rowTop(row), _table->rowHeight(row),
                                        _table->viewportHeight());
   _table->scrollTo(y, animate);
   // Where the table went (it scrolls by whole pixels).
-  if (userInitiated) _userInitiatedScrollOrigin = currentScrollOrigin();
+  if (userInitiated) _follower.recordOrigin(currentScrollOrigin());
 }
 
 bool PlaybackControlsController::userMoved() const {
-  return currentScrollOrigin() != _userInitiatedScrollOrigin ||
-         player()->playedPlaylist() != _app->currentPlaylist();
+  return _follower.userMoved(currentScrollOrigin(),
+                            player()->playedPlaylist() == _app->currentPlaylist());
 }
 
 void PlaybackControlsController::scrollToSongIfNecessary() {
   if (player()->playedPlaylist() != _app->currentPlaylist()) return;
-  if (_hooks.now() >= _lastScroll + kFollowDelaySeconds) jumpToSong();
+  if (_follower.followsAt(_hooks.now())) jumpToSong();
 }
 
-void PlaybackControlsController::noteUserScroll() { _lastScroll = _hooks.now(); }
+void PlaybackControlsController::noteUserScroll() { _follower.noteUserScroll(_hooks.now()); }
 
 void PlaybackControlsController::currentPlaylistChanged() {
   if (_jumpWhenShown) {

@@ -26,6 +26,7 @@
 #include "gui/controls/controls_view.h"
 #include "gui/controls/now_playing_observer.h"
 #include "gui/controls/playback_actions.h"
+#include "gui/controls/playing_row_follower.h"
 #include "gui/controls/playing_table.h"
 #include "core/base/signal_token.h"
 #include "core/model/song_entry.h"
@@ -60,7 +61,7 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
  public:
   // Seconds without the user's scrolling before the table follows the
   // playing song again.
-  static constexpr double kFollowDelaySeconds = 25.0;
+  static constexpr double kFollowDelaySeconds = PlayingRowFollower::kFollowDelaySeconds;
   // Milliseconds between the first volume change and storing "volume".
   static constexpr int kVolumeSaveDelayMs = 1000;
 
@@ -170,9 +171,7 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
   int _volume = 100;
   bool _volumeSavePending = false;
   double _lastRatioSent = -1.0;
-  double _lastScroll = 0.0;
-  double _userInitiatedScrollOrigin = 0.0;
-  bool _skipJumpNextTime = false;
+  PlayingRowFollower _follower;
   bool _playFirstPending = false;
   bool _jumpWhenShown = false;
   NowPlayingLines _lines;

@@ -4,18 +4,17 @@
 #include "gui/controls/table_view_playing_table.h"
 #include "gui/table/song_list_controller.h"
 #include "gui/table/song_table_model.h"
-#include "gui/table/song_table_pane.h"
-#include "gui/table/song_table_view.h"
 
 namespace Tulk {
 
 SongTableBinding::SongTableBinding(PlaybackControlsController* controller,
-                                   SongListController* songs, QObject* parent)
+                                   SongListController* songs, QTableView* table,
+                                   QObject* parent)
     : QObject(parent), _songs(songs) {
   QPointer<SongTableModel> const model(songs->model());
   // The rows are the model's list, which can still be the previous
   // playlist's for a moment after the current playlist changed.
-  _table = new TableViewPlayingTable(songs->pane()->table(), controller,
+  _table = new TableViewPlayingTable(table, controller,
                                      [model]() {
                                        return model ? model->content()
                                                     : boost::shared_ptr<ISongArray>();

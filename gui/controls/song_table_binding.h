@@ -16,6 +16,8 @@
 
 #include "gui/controls/table_view_playing_table.h"
 
+class QTableView;
+
 namespace Tulk {
 
 class PlaybackControlsController;
@@ -25,8 +27,9 @@ class SongTableBinding : public QObject {
   Q_OBJECT
 
  public:
+  // table is the song table's view, whose rows are songs's model.
   SongTableBinding(PlaybackControlsController* controller, SongListController* songs,
-                   QObject* parent = nullptr);
+                   QTableView* table, QObject* parent = nullptr);
   ~SongTableBinding() override;
 
   TableViewPlayingTable* table() const { return _table; }

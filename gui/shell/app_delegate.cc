@@ -113,7 +113,9 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
   _mainWindow->setSongTableWidget(songs);
   _mainWindow->setSearchField(search);
   _mainWindow->setSongCountWidget(songs->countLabel());
-  _songList = new SongListController(app, *app->settingsFile(), songs, search, this);
+  songs->setSearchField(search);
+  _songTablePane = songs;
+  _songList = new SongListController(app, *app->settingsFile(), songs, this);
   connect(this, &AppDelegate::copyRequested, _songList,
           &SongListController::copySelectionToClipboard);
   // A grouping chosen in the album browser filters the song table anew;

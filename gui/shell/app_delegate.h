@@ -38,6 +38,7 @@ class PreferencesWindow;
 class SessionEvents;
 class SettingsObserver;
 class SongListController;
+class SongTablePane;
 class WhatsNewWindow;
 
 class AppDelegate : public QObject {
@@ -77,6 +78,7 @@ class AppDelegate : public QObject {
   SettingsObserver* settings() const { return _settings; }
   // The song table's controller (the table, its search and count).
   SongListController* songList() const { return _songList; }
+  SongTablePane* songTablePane() const { return _songTablePane; }
   SessionEvents* sessionEvents() const { return _sessionEvents; }
   QMenuBar* menuBar() const;
   // Menu items by object name ("playMenuItem", "refreshMenuItem", ...).
@@ -123,6 +125,7 @@ class AppDelegate : public QObject {
   WhatsNewWindow* _whatsNew;
   LaunchAnnouncements* _announcements;
   SongListController* _songList;
+  SongTablePane* _songTablePane = nullptr;
   LastFmController* _lastFm;
   EqualiserWindow* _equaliser = nullptr;
   boost::shared_ptr<PlaybackBridge> _playbackBridge;

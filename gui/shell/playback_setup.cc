@@ -18,6 +18,8 @@
 #include "gui/controls/playback_widgets.h"
 #include "gui/controls/playback_controls_controller.h"
 #include "gui/controls/song_table_binding.h"
+#include "gui/table/song_table_pane.h"
+#include "gui/table/song_table_view.h"
 #include "gui/desktop/desktop_services.h"
 #include "gui/look/themed_backgrounds.h"
 #include "gui/look/themed_button.h"
@@ -87,7 +89,7 @@ PlaybackSetup::PlaybackSetup(AppDelegate& delegate, boost::shared_ptr<IApp> cons
     connect(events, &SessionEvents::screenLocked, controller, &PlaybackControlsController::screenLocked);
     connect(events, &SessionEvents::willSleep, controller, &PlaybackControlsController::willSleep);
   }
-  setSongList(delegate.songList());
+  setSongList(delegate.songList(), delegate.songTablePane());
   _controller->start();
 
   // Without a taskbar entry the window is a tool window; the tray brings it
@@ -118,9 +120,9 @@ PlaybackSetup::~PlaybackSetup() {
 
 PlaybackSetup* PlaybackSetup::instance() { return gInstance; }
 
-void PlaybackSetup::setSongList(SongListController* songs) {
+void PlaybackSetup::setSongList(SongListController* songs, SongTablePane* pane) {
   delete _songTable;
-  _songTable = songs ? new SongTableBinding(_controller, songs) : nullptr;
+  _songTable = songs && pane ? new SongTableBinding(_controller, songs, pane->table()) : nullptr;
 }
 
 }  // namespace Tulk

@@ -22,6 +22,7 @@ class IApp;
 class PlaybackWidgets;
 class PlaybackControlsController;
 class SongListController;
+class SongTablePane;
 class SongTableBinding;
 
 class PlaybackSetup : public QObject {
@@ -39,7 +40,7 @@ class PlaybackSetup : public QObject {
   DesktopServices* services() const { return _services; }
   // The song table the controls play from and scroll (the delegate's own
   // is bound when the set-up is made).
-  void setSongList(SongListController* songs);
+  void setSongList(SongListController* songs, SongTablePane* pane);
 
  private:
   PlaybackControlsController* _controller;

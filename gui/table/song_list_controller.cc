@@ -2,17 +2,11 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHeaderView>
-#include <QLabel>
-#include <QMenu>
+#include <QStringList>
 
-#include "gui/table/big_message_view.h"
 #include "gui/table/search_field.h"
 #include "gui/table/song_columns.h"
-#include "gui/table/song_item_delegate.h"
 #include "gui/table/song_table_model.h"
-#include "gui/table/song_table_pane.h"
-#include "gui/table/song_table_view.h"
 #include "gui/table/sort_descriptors.h"
 #include "gui/table/value_transformers.h"
 #include "core/app/theme_manager.h"
@@ -40,17 +34,15 @@ QString songCopyText(std::string const& artist, std::string const& title) {
 }
 
 SongListController::SongListController(boost::shared_ptr<IApp> const& app,
-                                       SettingsFilePreferences& settings, SongTablePane* pane,
-                                       SearchField* searchField, QObject* parent)
+                                       SettingsFilePreferences& settings, ISongTableView* view,
+                                       QObject* parent)
     : QObject(parent),
       _app(app),
       _settings(settings),
-      _pane(pane),
-      _searchField(searchField),
+      _view(view),
       _model(new SongTableModel(app ? &app->dragManager() : nullptr, this)),
       _columns(settings) {
-  SongTableView* table = _pane->table();
-  table->setSongModel(_model);
+  _view->setModel(_model);
   _model->setDropHandler(
       [this] { return dropAllowed(); },
       [this](std::vector<SongEntry> const& moved, SongEntry const& after,
@@ -58,37 +50,20 @@ SongListController::SongListController(boost::shared_ptr<IApp> const& app,
         boost::shared_ptr<IPlaylist> const playlist = _app ? _app->currentPlaylist() : nullptr;
         return playlist && playlist->moveSongs(moved, after, before);
       });
+  _model->setRatingCycler([this](boost::shared_ptr<ISong> const& song) { cycleRating(song); });
+  connect(_model, &SongTableModel::contentAboutToChange, this, &SongListController::rowsWillMove);
   connect(_model, &SongTableModel::contentChanged, this, &SongListController::listChanged);
   connect(_model, &SongTableModel::songsDropped, this, [this] {
-    _pane->table()->clearSelection();
+    _view->clearSelection();
     reloadTableForced();
   });
-  connect(table, &SongTableView::playRequested, this, &SongListController::play);
-  connect(table, &SongTableView::linkSearchRequested, this,
-          [this](SongEntry const& entry, QString const& key) {
-            if (_app) _app->searchByAttribute(entry, key.toStdString());
-          });
-  connect(table, &SongTableView::copyRequested, this,
-          &SongListController::copySelectionToClipboard);
-  connect(table, &SongTableView::headerClicked, this, &SongListController::headerClicked);
-  connect(table, &SongTableView::columnsMoved, this, &SongListController::setupToggleColumnMenu);
-  table->setMenuProvider(
-      [this](std::vector<int> const& rows, int column) { return menuForRows(rows, column); });
-  _model->setRatingCycler([this](boost::shared_ptr<ISong> const& song) { cycleRating(song); });
-  if (_app && _app->themeManager()) table->songDelegate()->setTheme(_app->themeManager()->theme());
-  if (_searchField) {
-    // Only the user's typing searches: restoring a playlist's text does not.
-    connect(_searchField, &QLineEdit::textEdited, this, [this] { search(); });
-    connect(_searchField, &SearchField::categoryChosen, this,
-            &SongListController::chooseSearchCategory);
-  }
+  if (_app && _app->themeManager()) _view->setRatingTheme(_app->themeManager()->theme());
+  _view->setController(this);
   updateSortIndicator(storedSortOrder());
   reloadTable();
 }
 
-SongListController::~SongListController() {
-  if (_columnMenu) delete _columnMenu;
-}
+SongListController::~SongListController() {}
 
 void SongListController::start() {
   if (!_settings.boolForKey(kFirstPositionOrderKey)) {
@@ -128,23 +103,26 @@ void SongListController::start() {
 // ---- search and filtering ----
 
 void SongListController::search() {
-  SongTableView* table = _pane->table();
-  table->scrollToTop();
   emit searched();
-  QString const text = _searchField ? _searchField->text() : QString();
+  QString const text = _view->searchText();
   boost::shared_ptr<IPlaylist> const playlist = _app ? _app->currentPlaylist() : nullptr;
-  if (!playlist) return;
+  if (!playlist) {
+    _view->scrollToTop();
+    return;
+  }
+  rowsWillMove();
   boost::shared_ptr<ISongArray> const list = playlist->songArray();
   boost::shared_ptr<ISongArray> const& shown = _model->content();
   bool const same = shown == list || (shown && shown->isSameAs(list.get()));
   if (!same) setContent(list);
   setSortDescriptorsForVisibleEntries();
   filterChanged(text, _searchCategory);
+  rowsMoved(true);
 }
 
 void SongListController::chooseSearchCategory(int index) {
   _categoryMenuUsed = true;
-  if (_searchField) _searchField->checkCategory(index);
+  _view->checkSearchCategory(index);
   _searchCategory = searchKeyForMenuIndex(index);
   search();
 }
@@ -153,9 +131,8 @@ void SongListController::showPlaylist(boost::shared_ptr<IPlaylist> const& playli
   if (!playlist) return;
   SongPredicate const filter = playlist->filterPredicate();
   // The menu's check mark follows only once the user has used the menu.
-  if (_categoryMenuUsed && _searchField)
-    _searchField->checkCategory(menuIndexForSearchKey(filter.key()));
-  if (_searchField) _searchField->setText(QString::fromStdString(filter.value()));
+  if (_categoryMenuUsed) _view->checkSearchCategory(menuIndexForSearchKey(filter.key()));
+  _view->setSearchText(QString::fromStdString(filter.value()));
   _ignoreSearch = true;
   search();
   _ignoreSearch = false;
@@ -177,7 +154,79 @@ void SongListController::setContent(boost::shared_ptr<ISongArray> const& list) {
   _model->setContent(list);
 }
 
-void SongListController::listChanged() { reloadTable(); }
+void SongListController::listChanged() {
+  reloadTable();
+  rowsMoved(false);
+}
+
+// ---- the selection follows the songs ----
+
+void SongListController::selectionChanged() {
+  if (_rowsMoving == 0) keepSelection();
+}
+
+void SongListController::keepSelection() {
+  _kept = KeptSelection();
+  _keptList = _model->content();
+  for (int row : _view->selectedRows()) {
+    SongEntry const entry = _model->entryAt(row);
+    if (!entry.valid()) continue;
+    _kept.entries.push_back(entry);
+    _kept.rows.push_back(row);
+  }
+  int const current = _view->currentRow();
+  for (std::size_t i = 0; i < _kept.rows.size(); ++i)
+    if (_kept.rows[i] == current) _kept.current = _kept.entries[i];
+}
+
+void SongListController::rowsWillMove() {
+  if (_rowsMoving++ > 0) return;
+  // The rows kept are those on screen still: the view has not been told of
+  // the move yet. The current row is the one to keep in place, else the
+  // first selected row in view.
+  _anchor.reset();
+  for (std::size_t i = 0; i < _kept.rows.size(); ++i) {
+    std::optional<int> const offset = _view->rowOffsetInView(_kept.rows[i]);
+    if (!offset) continue;
+    bool const current = _kept.entries[i] == _kept.current;
+    if (!_anchor || current) _anchor = ViewAnchor{_kept.entries[i], *offset};
+    if (current) break;
+  }
+}
+
+void SongListController::rowsMoved(bool reordered) {
+  if (_rowsMoving == 0 || --_rowsMoving > 0) return;
+  boost::shared_ptr<ISongArray> const list = _model->content();
+  bool const sameList = list && (list == _keptList || list->isSameAs(_keptList.get()));
+  KeptSelection const kept = sameList ? _kept : KeptSelection();
+  std::optional<ViewAnchor> const anchor = sameList ? _anchor : std::nullopt;
+  int const rows = _model->rowCount();
+  FollowedSelection const followed = followSelection(
+      kept, anchor,
+      [&list, rows](SongEntry const& entry) -> std::int64_t {
+        std::int64_t const row = list ? list->indexOf(entry) : -1;
+        return row < rows ? row : -1;
+      },
+      reordered);
+  ++_rowsMoving;
+  _view->setSelection(followed.rows, followed.current);
+  switch (followed.scroll) {
+    case FollowedSelection::kKeepScroll:
+      break;
+    case FollowedSelection::kToTop:
+      _view->scrollToTop();
+      break;
+    case FollowedSelection::kRowAtOffset:
+      _view->scrollRowTo(followed.scrollRow, followed.offset);
+      break;
+    case FollowedSelection::kRowIntoView:
+      _view->scrollRowIntoView(followed.scrollRow);
+      break;
+  }
+  --_rowsMoving;
+  _anchor.reset();
+  keepSelection();
+}
 
 // ---- sorting ----
 
@@ -187,15 +236,16 @@ SortDescriptors SongListController::storedSortOrder() const {
 }
 
 void SongListController::setSortDescriptorsForVisibleEntries() {
-  _pane->table()->scrollToTop();
   SortDescriptors const order = storedSortOrder();
   updateSortIndicator(order);
   if (_model->content()) _model->content()->setSortDescriptors(order);
 }
 
 void SongListController::sortChanged() {
+  rowsWillMove();
   setSortDescriptorsForVisibleEntries();
   reloadTable();
+  rowsMoved(true);
 }
 
 void SongListController::headerClicked(int column) {
@@ -220,14 +270,12 @@ void SongListController::sortByKey(std::string const& key, bool ascending) {
 }
 
 void SongListController::updateSortIndicator(SortDescriptors const& order) {
-  QHeaderView* header = _pane->table()->horizontalHeader();
   if (order.empty()) {
-    header->setSortIndicator(-1, Qt::AscendingOrder);
+    _view->setSortIndicator(-1, true);
     return;
   }
-  int const column = songColumnIndex(columnForSortKey(order.front().first));
-  header->setSortIndicator(column, order.front().second ? Qt::AscendingOrder
-                                                        : Qt::DescendingOrder);
+  _view->setSortIndicator(songColumnIndex(columnForSortKey(order.front().first)),
+                          order.front().second);
 }
 
 // ---- reloading ----
@@ -236,27 +284,24 @@ void SongListController::reloadTable() {
   boost::shared_ptr<ISongArray> const& list = _model->content();
   std::uint64_t const count = list ? list->count() : 0;
   if (count > 0) {
-    _pane->bigMessage()->hide();
+    _view->hidePlaceholder();
   } else {
-    _pane->bigMessage()->show();
     showBigText();
   }
   _model->reload();
-  _pane->countLabel()->setText(arrayCountText(count));
+  _view->setSongCount(arrayCountText(count));
 }
 
 void SongListController::reloadTableForced() {
+  rowsWillMove();
   if (_model->content()) _model->content()->refresh();
   reloadTable();
+  rowsMoved(false);
 }
 
 void SongListController::showBigText() {
   boost::shared_ptr<ISongArray> const& list = _model->content();
-  BigMessageView* message = _pane->bigMessage();
-  message->setText(list ? QString::fromStdString(list->placeholderText()) : QString());
-  message->setColor(_pane->palette().color(QPalette::PlaceholderText));
-  _pane->centerBigMessage();
-  message->raise();
+  _view->showPlaceholder(list ? QString::fromStdString(list->placeholderText()) : QString());
 }
 
 // ---- columns ----
@@ -267,41 +312,37 @@ std::vector<std::string> SongListController::listHiddenColumns() const {
 }
 
 void SongListController::setupToggleColumnMenu() {
-  SongTableView* table = _pane->table();
-  std::vector<bool> hidden;
-  for (int i = 0; i < _model->columnCount(); ++i) hidden.push_back(table->isColumnHidden(i));
   std::vector<std::string> const listHidden = listHiddenColumns();
-  applyColumnState(_columns.update(hidden, listHidden), listHidden);
+  applyColumnState(_columns.update(_view->hiddenColumns(), listHidden), listHidden);
 }
 
 void SongListController::toggleColumn(std::string const& title) {
-  SongTableView* table = _pane->table();
-  std::vector<bool> hidden;
-  for (int i = 0; i < _model->columnCount(); ++i) hidden.push_back(table->isColumnHidden(i));
   std::vector<std::string> const listHidden = listHiddenColumns();
-  applyColumnState(_columns.toggle(hidden, title, listHidden), listHidden);
+  applyColumnState(_columns.toggle(_view->hiddenColumns(), title, listHidden), listHidden);
 }
 
 void SongListController::applyColumnState(std::vector<bool> const& hidden,
                                           std::vector<std::string> const& listHidden) {
-  SongTableView* table = _pane->table();
-  for (std::size_t i = 0; i < hidden.size(); ++i)
-    table->setColumnHidden(static_cast<int>(i), hidden[i]);
+  _view->setHiddenColumns(hidden);
   std::vector<ColumnMenuItem> const items = ColumnVisibility::menuItems(hidden, listHidden);
   // Every keystroke of a search comes here: an unchanged menu is kept.
-  if (_columnMenu && items == _columnMenuItems) return;
+  if (_columnMenuSet && items == _columnMenuItems) return;
+  _columnMenuSet = true;
   _columnMenuItems = items;
-  if (_columnMenu) _columnMenu->deleteLater();
-  QMenu* menu = new QMenu;
+  std::vector<SongMenuItem> menu;
+  QPointer<SongListController> const self(this);
   for (ColumnMenuItem const& item : items) {
-    QAction* action = menu->addAction(QString::fromStdString(item.title));
-    action->setCheckable(true);
-    action->setChecked(item.checked);
+    SongMenuItem entry;
+    entry.title = item.title;
+    entry.checkable = true;
+    entry.checked = item.checked;
     std::string const title = item.title;
-    connect(action, &QAction::triggered, this, [this, title] { toggleColumn(title); });
+    entry.action = [self, title] {
+      if (self) self->toggleColumn(title);
+    };
+    menu.push_back(entry);
   }
-  _columnMenu = menu;
-  table->setColumnMenu(menu);
+  _view->setColumnMenu(menu);
 }
 
 // ---- actions on rows ----
@@ -316,6 +357,10 @@ void SongListController::play(SongEntry const& entry) {
   if (player) player->playEntry(_app->currentPlaylist(), entry);
 }
 
+void SongListController::searchByAttribute(SongEntry const& entry, std::string const& key) {
+  if (_app) _app->searchByAttribute(entry, key);
+}
+
 void SongListController::cycleRating(boost::shared_ptr<ISong> const& song) {
   if (!song || !_app) return;
   boost::shared_ptr<IPlayer> const player = _app->player();
@@ -324,7 +369,7 @@ void SongListController::cycleRating(boost::shared_ptr<ISong> const& song) {
 
 void SongListController::copySelectionToClipboard() {
   QStringList lines;
-  for (int row : _pane->table()->selectedRowsInOrder()) {
+  for (int row : _view->selectedRows()) {
     boost::shared_ptr<ISong> const song = _model->entryAt(row).song();
     if (song) lines << songCopyText(song->artist(), song->title());
   }
@@ -332,8 +377,9 @@ void SongListController::copySelectionToClipboard() {
   QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
 }
 
-QMenu* SongListController::menuForRows(std::vector<int> const& rows, int column) {
-  QMenu* menu = new QMenu;
+std::vector<SongMenuItem> SongListController::menuForRows(std::vector<int> const& rows,
+                                                          int column) {
+  std::vector<SongMenuItem> menu;
   std::vector<SongEntry> entries;
   for (int row : rows) {
     SongEntry const entry = _model->entryAt(row);
@@ -344,26 +390,33 @@ QMenu* SongListController::menuForRows(std::vector<int> const& rows, int column)
   boost::shared_ptr<ISongArray> const list = _model->content();
   if (entries.empty() || !list) return menu;
 
-  auto addIntent = [this](QMenu* to, boost::shared_ptr<ISongIntent> const& intent) {
-    if (!intent) return;
-    QAction* action = to->addAction(QString::fromStdString(intent->name()));
-    connect(action, &QAction::triggered, this, [this, intent] {
+  QPointer<SongListController> const self(this);
+  auto itemFor = [self](boost::shared_ptr<ISongIntent> const& intent) {
+    SongMenuItem item;
+    item.title = intent->name();
+    item.action = [self, intent] {
+      if (!self) return;
       std::vector<SongEntry> alive;
-      for (WeakSongEntry const& weak : _contextMenuSongs) {
+      for (WeakSongEntry const& weak : self->_contextMenuSongs) {
         SongEntry const entry = weak.lock();
         if (entry.song()) alive.push_back(entry);
       }
       if (!alive.empty()) intent->applyToEntries(alive);
-    });
+    };
+    return item;
   };
   for (auto const& group : list->groupedSongIntents(entries)) {
-    QMenu* submenu = menu->addMenu(QString::fromStdString(group.first));
-    for (auto const& intent : group.second) addIntent(submenu, intent);
+    SongMenuItem submenu;
+    submenu.title = group.first;
+    for (auto const& intent : group.second)
+      if (intent) submenu.submenu.push_back(itemFor(intent));
+    menu.push_back(submenu);
   }
   std::string const key = column >= 0 && column < _model->columnCount()
                               ? SongTableModel::keyOf(column)
                               : std::string();
-  for (auto const& intent : list->songIntents(entries, key)) addIntent(menu, intent);
+  for (auto const& intent : list->songIntents(entries, key))
+    if (intent) menu.push_back(itemFor(intent));
   return menu;
 }
 

@@ -1,10 +1,14 @@
-// Ties the song table and the search field to the core: shows the current
+// Ties the song table and the search field (its view, ISongTableView) to
+// the core: shows the current
 // playlist's song list (restoring the search text and category kept in the
 // playlist's filter), turns typing into the playlist's filter, hands the
 // stored sort order to the shown list, keeps the count label and the empty
 // list's message up to date, and carries out what the table asks for
 // (playing, the "Search for ..." menu, rating clicks, copying, the context
-// and column menus, sorting by a header click, drops).
+// and column menus, sorting by a header click, drops). The selection
+// follows the selected songs when their rows move: a sort, a search or a
+// change of the shown list selects them again where they now are and keeps
+// the row in view (see followed_selection.h).
 //
 // The sort order lives in the settings file under "sortDescriptors", the
 // columns the user hid under "HiddenColumns" (see sort_descriptors.h and
@@ -26,20 +30,18 @@
 #include <boost/shared_ptr.hpp>
 
 #include "gui/table/column_visibility.h"
+#include "gui/table/followed_selection.h"
+#include "gui/table/i_song_table_view.h"
 #include "core/base/signal_token.h"
 #include "core/model/song_array.h"
 #include "core/model/song_entry.h"
-
-class QMenu;
 
 namespace Tulk {
 
 class IApp;
 class IPlaylist;
-class SearchField;
 class SettingsFilePreferences;
 class SongTableModel;
-class SongTablePane;
 
 // What Copy puts on the clipboard for one song: "artist - title" with both,
 // else the one that is there.
@@ -51,9 +53,9 @@ class SongListController : public QObject {
  public:
   typedef std::function<void(SongEntry const&)> PlayHandler;
 
-  // The settings outlive the controller. searchField may be null.
+  // The settings and the view outlive the controller.
   SongListController(boost::shared_ptr<IApp> const& app, SettingsFilePreferences& settings,
-                     SongTablePane* pane, SearchField* searchField, QObject* parent = nullptr);
+                     ISongTableView* view, QObject* parent = nullptr);
   ~SongListController() override;
 
   // Follows the application's current playlist and the player's played
@@ -61,7 +63,6 @@ class SongListController : public QObject {
   void start();
 
   SongTableModel* model() const { return _model; }
-  SongTablePane* pane() const { return _pane; }
 
   // Shows the current playlist's list filtered by the search field.
   void search();
@@ -90,8 +91,14 @@ class SongListController : public QObject {
 
   // One line per selected song, in table order.
   void copySelectionToClipboard();
-  QMenu* menuForRows(std::vector<int> const& rows, int column);
+  std::vector<SongMenuItem> menuForRows(std::vector<int> const& rows, int column);
   bool dropAllowed() const;
+
+  // What the view forwards: a double click or Return on entry, a "Search
+  // for ..." choice, and a change of the selected rows.
+  void play(SongEntry const& entry);
+  void searchByAttribute(SongEntry const& entry, std::string const& key);
+  void selectionChanged();
 
   // What a double click or Return does with an entry; by default the
   // player plays it in the current playlist.
@@ -104,22 +111,31 @@ class SongListController : public QObject {
 
  private:
   void listChanged();
-  void play(SongEntry const& entry);
   void cycleRating(boost::shared_ptr<ISong> const& song);
   void showBigText();
   void updateSortIndicator(SortDescriptors const& order);
+  // Around anything that moves rows: what is selected is found again
+  // afterwards. reordered: a sort or a search (see followSelection).
+  void rowsWillMove();
+  void rowsMoved(bool reordered);
+  void keepSelection();
   void applyColumnState(std::vector<bool> const& hidden,
                         std::vector<std::string> const& listHidden);
   std::vector<std::string> listHiddenColumns() const;
 
   boost::shared_ptr<IApp> _app;
   SettingsFilePreferences& _settings;
-  SongTablePane* _pane;
-  QPointer<SearchField> _searchField;
+  ISongTableView* const _view;
   SongTableModel* _model;
   ColumnVisibility _columns;
-  QPointer<QMenu> _columnMenu;
+  bool _columnMenuSet = false;
   std::vector<ColumnMenuItem> _columnMenuItems;
+  KeptSelection _kept;
+  // The list the kept selection is of.
+  boost::shared_ptr<ISongArray> _keptList;
+  std::optional<ViewAnchor> _anchor;
+  // Nesting of rowsWillMove; the selection is not kept meanwhile.
+  int _rowsMoving = 0;
   std::optional<std::string> _searchCategory;
   bool _categoryMenuUsed = false;
   bool _ignoreSearch = false;

@@ -62,6 +62,7 @@ void SongTableModel::setContent(boost::shared_ptr<ISongArray> const& list) {
 
 void SongTableModel::listChanged(int generation) {
   if (generation != _generation) return;
+  emit contentAboutToChange();
   reload();
   emit contentChanged();
 }

@@ -115,7 +115,9 @@ class SongTableModel : public QAbstractTableModel {
   static QVariant cellValue(SongEntry const& entry, std::string const& key, bool played);
 
  signals:
-  // After the shown list told of a change and the rows were re-read.
+  // The shown list told of a change: before the rows are re-read (the
+  // view still shows the old ones), and after.
+  void contentAboutToChange();
   void contentChanged();
   // After a drop moved songs.
   void songsDropped();

@@ -4,9 +4,14 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDrag>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -81,6 +86,10 @@ SongTableView::SongTableView(QWidget* parent)
 void SongTableView::setSongModel(SongTableModel* model) {
   _model = model;
   setModel(model);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &SongTableView::selectedRowsChanged);
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &SongTableView::selectedRowsChanged);
   std::vector<SongColumn> const& columns = songColumns();
   for (std::size_t i = 0; i < columns.size(); ++i)
     horizontalHeader()->resizeSection(static_cast<int>(i), columns[i].width);
@@ -117,6 +126,111 @@ std::vector<int> SongTableView::selectedRowsInOrder() const {
   for (QModelIndex const& index : selectionModel()->selectedRows()) rows.push_back(index.row());
   std::sort(rows.begin(), rows.end());
   return rows;
+}
+
+void SongTableView::selectRowsInOrder(std::vector<int> const& rows, int current) {
+  if (!_model || !selectionModel()) return;
+  // Runs of neighbouring rows go in as one range each.
+  QItemSelection selection;
+  int const last = _model->columnCount() - 1;
+  for (std::size_t i = 0; i < rows.size();) {
+    std::size_t j = i;
+    while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+    selection.select(_model->index(rows[i], 0), _model->index(rows[j], last));
+    i = j + 1;
+  }
+  int const column = currentIndex().isValid() ? currentIndex().column() : 0;
+  selectionModel()->setCurrentIndex(current >= 0 ? _model->index(current, column) : QModelIndex(),
+                                    QItemSelectionModel::NoUpdate);
+  selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void SongTableView::scrollRowTo(int row, int offset) {
+  QScrollBar* bar = verticalScrollBar();
+  int value = 0;
+  if (verticalScrollMode() == ScrollPerPixel) {
+    value = verticalHeader()->sectionPosition(row) - offset;
+  } else {
+    // One step a row.
+    int const height = std::max(1, rowHeight(row));
+    value = row - (offset + height / 2) / height;
+  }
+  bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
+}
+
+QMenu* SongTableView::menuFromItems(std::vector<SongMenuItem> const& items, QWidget* parent) {
+  QMenu* menu = new QMenu(parent);
+  for (SongMenuItem const& item : items) {
+    QString const title = QString::fromStdString(item.title);
+    if (!item.submenu.empty()) {
+      QMenu* submenu = menuFromItems(item.submenu, menu);
+      submenu->setTitle(title);
+      menu->addMenu(submenu);
+      continue;
+    }
+    QAction* action = menu->addAction(title);
+    action->setCheckable(item.checkable);
+    action->setChecked(item.checked);
+    std::function<void()> const run = item.action;
+    if (run) connect(action, &QAction::triggered, menu, [run] { run(); });
+  }
+  return menu;
+}
+
+QPixmap SongTableView::dragPicture(QString const& title, int count, QFont const& font,
+                                   QPalette const& palette, qreal pixelRatio) {
+  QFontMetrics const metrics(font);
+  QString const badge = count > 1 ? QString::number(count) : QString();
+  int const badgeWidth = badge.isEmpty() ? 0 : metrics.horizontalAdvance(badge) + 12;
+  int const textWidth = std::min(metrics.horizontalAdvance(title) + 12,
+                                 kDragPictureWidth - badgeWidth - 4);
+  QSize const size(std::max(badgeWidth, textWidth + badgeWidth + (badgeWidth ? 4 : 0)), kRowHeight);
+  QPixmap picture(size * pixelRatio);
+  picture.setDevicePixelRatio(pixelRatio);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setFont(font);
+  QRect const text(0, 0, textWidth, kRowHeight);
+  QColor base = palette.color(QPalette::Highlight);
+  base.setAlphaF(0.85f);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(base);
+  painter.drawRoundedRect(QRectF(text).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+  painter.setPen(palette.color(QPalette::HighlightedText));
+  painter.drawText(text.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   metrics.elidedText(title, Qt::ElideRight, textWidth - 12));
+  if (!badge.isEmpty()) {
+    // The number of songs dragged, in a red badge after the title.
+    QRect const round(size.width() - badgeWidth, 1, badgeWidth, kRowHeight - 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(220, 50, 40));
+    painter.drawRoundedRect(round, round.height() / 2.0, round.height() / 2.0);
+    painter.setPen(Qt::white);
+    painter.drawText(round, Qt::AlignCenter, badge);
+  }
+  painter.end();
+  return picture;
+}
+
+void SongTableView::startDrag(Qt::DropActions supportedActions) {
+  if (!_model || !selectionModel()) return;
+  std::vector<int> const rows = selectedRowsInOrder();
+  if (rows.empty()) return;
+  QModelIndexList indexes;
+  for (int row : rows) indexes << _model->index(row, 0);
+  QMimeData* data = _model->mimeData(indexes);
+  if (!data) return;
+  // Not a picture of the rows, which would hide the playlist under the
+  // pointer: the first song's title and how many songs go.
+  QString const title =
+      _model->data(_model->index(rows.front(), songColumnIndex("title"))).toString();
+  QDrag* drag = new QDrag(this);
+  drag->setMimeData(data);
+  drag->setPixmap(dragPicture(title, static_cast<int>(rows.size()), font(), palette(),
+                              devicePixelRatioF()));
+  drag->setHotSpot(QPoint(-12, -4));
+  drag->exec(supportedActions, defaultDropAction());
 }
 
 void SongTableView::singleClick(QModelIndex const& index, QPoint const& globalPosition) {
@@ -229,8 +343,9 @@ void SongTableView::contextMenuEvent(QContextMenuEvent* event) {
       return;
     }
   }
-  QMenu* menu = _menuProvider(rows, columnAt(event->pos().x()));
-  if (!menu) return;
+  std::vector<SongMenuItem> const items = _menuProvider(rows, columnAt(event->pos().x()));
+  if (items.empty()) return;
+  QMenu* menu = menuFromItems(items, this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(event->globalPos());
 }

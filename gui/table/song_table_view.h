@@ -18,8 +18,10 @@
 
 #include <QPointer>
 #include <QMenu>
+#include <QPixmap>
 #include <QTableView>
 
+#include "gui/table/i_song_table_view.h"
 #include "gui/table/song_table_model.h"
 
 #include "core/model/song_entry.h"
@@ -37,9 +39,12 @@ class SongTableView : public QTableView {
   static constexpr int kLinkMenuDelayMs = 500;
   static constexpr int kRowHeight = 19;
 
-  // Builds the context menu for the rows (in index order) and the column
-  // under the pointer (-1 for none); null for no menu.
-  typedef std::function<QMenu*(std::vector<int> const& rows, int column)> MenuProvider;
+  // The context menu's items for the rows (in index order) and the column
+  // under the pointer (-1 for none); none for no menu.
+  typedef std::function<std::vector<SongMenuItem>(std::vector<int> const& rows, int column)>
+      MenuProvider;
+  // The drag picture's size limit: a row's height and a short row's width.
+  static constexpr int kDragPictureWidth = 240;
 
   explicit SongTableView(QWidget* parent = nullptr);
 
@@ -57,6 +62,20 @@ class SongTableView : public QTableView {
   int firstSelectedRow() const;
   // Every selected row, in table order.
   std::vector<int> selectedRowsInOrder() const;
+  // Selects exactly rows (whole rows) and makes current the current row
+  // (-1: none) without scrolling.
+  void selectRowsInOrder(std::vector<int> const& rows, int current);
+  // Scrolls so that row's top is offset pixels below the viewport's top,
+  // as near as the scroll range allows.
+  void scrollRowTo(int row, int offset);
+
+  // A menu of items (the caller owns it; parent may be null).
+  static QMenu* menuFromItems(std::vector<SongMenuItem> const& items, QWidget* parent);
+  // The picture a drag of count rows carries: the first row's title with,
+  // for more rows than one, a badge with their number; never larger than
+  // kDragPictureWidth by one row's height, so the drop target stays in view.
+  static QPixmap dragPicture(QString const& title, int count, QFont const& font,
+                             QPalette const& palette, qreal pixelRatio);
 
   void setMenuProvider(MenuProvider const& provider) { _menuProvider = provider; }
   // The menu shown on a right click on the header (owned by the caller).
@@ -75,6 +94,8 @@ class SongTableView : public QTableView {
   void copyRequested();
   void headerClicked(int column);
   void columnsMoved();
+  // The selected rows or the current row changed.
+  void selectedRowsChanged();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -84,6 +105,7 @@ class SongTableView : public QTableView {
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void startDrag(Qt::DropActions supportedActions) override;
 
  private:
   void updateCell(int row, int column);

@@ -54,13 +54,14 @@ class SongTableBindingTest : public ::testing::Test {
     pane = std::make_unique<SongTablePane>();
     field = std::make_unique<SearchField>();
     pane->resize(900, 400);
-    list = std::make_unique<SongListController>(app, temp.settings(), pane.get(), field.get());
+    pane->setSearchField(field.get());
+    list = std::make_unique<SongListController>(app, temp.settings(), pane.get());
     hooks.setOutputVolume = [](float) {};
     hooks.currentSong = [this]() { return player().playedSong().lastValue().song(); };
     hooks.now = [this]() { return now; };
     hooks.randomBelow = [](std::uint64_t n) { return n - 1; };
     controller = std::make_unique<PlaybackControlsController>(app, hooks);
-    binding = std::make_unique<SongTableBinding>(controller.get(), list.get());
+    binding = std::make_unique<SongTableBinding>(controller.get(), list.get(), pane->table());
     // In the program's order: the table follows the core first.
     list->start();
     controller->start();

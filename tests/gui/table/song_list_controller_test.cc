@@ -3,19 +3,24 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDrag>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPaintEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "gui/common/song_mime.h"
 #include "gui/table/big_message_view.h"
 #include "gui/table/search_field.h"
 #include "gui/table/song_columns.h"
@@ -23,21 +28,43 @@
 #include "gui/table/song_table_pane.h"
 #include "gui/table/song_table_view.h"
 #include "gui/table/sort_descriptors.h"
+#include "core/model/i_song_intent.h"
 #include "core/model/sorted_song_array.h"
 #include "tests/gui/table/table_fixture.h"
 
 namespace Tulk {
 namespace {
 
-// A list with a placeholder text and columns of its own to hide.
+// An action that records the entries it was applied to.
+class RecordingIntent : public ISongIntent {
+ public:
+  explicit RecordingIntent(std::string const& name) : _name(name) {}
+  std::string name() const override { return _name; }
+  void applyToEntries(std::vector<SongEntry> const& entries) override {
+    for (SongEntry const& entry : entries) applied.push_back(entry.entryId());
+  }
+  std::vector<std::string> applied;
+
+ private:
+  std::string const _name;
+};
+
+// A list with a placeholder text, columns of its own to hide and one
+// action offered on any selection.
 class ShownList : public SortedSongArray {
  public:
   std::string placeholderText() const override { return placeholder; }
   std::vector<std::string> hiddenColumns() const override { return hidden; }
   bool keepsOwnOrder() const override { return ownOrder; }
+  std::vector<boost::shared_ptr<ISongIntent>> songIntents(std::vector<SongEntry> const&,
+                                                          std::string const&) const override {
+    return {remove};
+  }
   std::string placeholder;
   bool ownOrder = false;
   std::vector<std::string> hidden;
+  boost::shared_ptr<RecordingIntent> remove =
+      boost::make_shared<RecordingIntent>("Remove from Library");
 };
 
 boost::shared_ptr<ShownList> shownList(std::vector<boost::shared_ptr<FakeSong>> const& songs) {
@@ -56,7 +83,8 @@ class SongListControllerTest : public ::testing::Test {
     field = std::make_unique<SearchField>();
     // Wide enough for every column: clicks need no scrolling.
     pane->resize(1700, 500);
-    controller = std::make_unique<SongListController>(app, temp.settings(), pane.get(), field.get());
+    pane->setSearchField(field.get());
+    controller = std::make_unique<SongListController>(app, temp.settings(), pane.get());
   }
 
   void TearDown() override {
@@ -267,7 +295,8 @@ TEST_F(SongListControllerTest, AFirstRunSortsByPosition) {
   EXPECT_EQ(order.front(), std::make_pair(std::string("position"), true));
   EXPECT_TRUE(temp.settings().boolForKey("EverUsedVersionWithPositionBasedOrder"));
   controller->sortByKey("year", true);
-  SongListController again(app, temp.settings(), pane.get(), nullptr);
+  SongTablePane otherPane;
+  SongListController again(app, temp.settings(), &otherPane);
   again.start();
   EXPECT_EQ(again.storedSortOrder().front().first, "year");
 
@@ -277,7 +306,7 @@ TEST_F(SongListControllerTest, AFirstRunSortsByPosition) {
   single[0].append("position");
   single[0].append(true);
   temp.settings().setValueForKey(kSortDescriptorsKey, single);
-  SongListController third(app, temp.settings(), pane.get(), nullptr);
+  SongListController third(app, temp.settings(), &otherPane);
   third.start();
   EXPECT_EQ(third.storedSortOrder(), SortedSongArray::sortDescriptorsForKey("position", true));
 }
@@ -360,18 +389,141 @@ TEST_F(SongListControllerTest, ReturnEndsAnEditWithoutPlaying) {
     table()->selectRow(0);
     table()->setCurrentIndex(cell);
     table()->edit(cell);
-    QLineEdit* editor = table()->viewport()->findChild<QLineEdit*>();
+    QPointer<QLineEdit> editor = table()->viewport()->findChild<QLineEdit*>();
     ASSERT_TRUE(editor);
     editor->selectAll();
     QTest::keyClicks(editor, QString::fromUtf8(c.typed));
     QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return table()->state() != QAbstractItemView::EditingState; }));
+    ASSERT_TRUE(waitFor([&] { return !editor; }));  // the edit ended
     EXPECT_TRUE(app->recordingPlayer->played.empty());
     EXPECT_EQ(song->title(), c.title);
     EXPECT_EQ(song->uintForKey("year"), c.year);
     EXPECT_EQ(model->data(model->index(0, songColumnIndex("year"))).toString(),
               QString::number(c.year));
   }
+}
+
+// The selection stays on the songs the user chose, not on row numbers:
+// through header clicks, a search and songs arriving, Return plays the
+// chosen song, the right-click menu acts on it and its row stays in view.
+TEST_F(SongListControllerTest, TheSelectionFollowsTheSelectedSongs) {
+  controller->start();
+  controller->sortByKey("title", true);
+  std::vector<boost::shared_ptr<FakeSong>> songs;
+  for (int i = 0; i < 60; ++i) {
+    char title[16];
+    std::snprintf(title, sizeof title, "Song %02d", i);
+    songs.push_back(tableSong("s" + std::to_string(i), title, "Artist", "Album",
+                              {{"year", static_cast<std::uint64_t>(2000 + (i + 30) % 60)}}));
+  }
+  songs.push_back(tableSong("cid", "Z Song", "Cid", "Album", {{"year", 1990}}));
+  auto list = shownList(songs);
+  show(playlist("lib", list));
+  pane->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+  SongTableModel* model = controller->model();
+  QHeaderView* header = table()->horizontalHeader();
+  auto clickHeader = [&](char const* key) {
+    int const column = songColumnIndex(key);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 8, header->height() / 2));
+  };
+  auto selectedIds = [&] {
+    std::vector<std::string> ids;
+    for (int row : table()->selectedRowsInOrder()) ids.push_back(model->entryAt(row).entryId());
+    return ids;
+  };
+  auto rowOf = [&](std::string const& id) {
+    return static_cast<int>(list->indexOf(SongEntry(nullptr, id)));
+  };
+  auto inView = [&](std::string const& id) {
+    QRect const cell = table()->visualRect(model->index(rowOf(id), songColumnIndex("title")));
+    return table()->viewport()->rect().contains(cell.center());
+  };
+
+  // "Song 03" sits in the first screen; choose it with a click.
+  QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
+                    table()->visualRect(model->index(rowOf("s3"), songColumnIndex("title"))).center());
+  ASSERT_EQ(selectedIds(), std::vector<std::string>{"s3"});
+  int const offset = table()->visualRect(model->index(rowOf("s3"), 0)).top();
+
+  clickHeader("year");  // "Song 03" moves out of the first screen
+  ASSERT_GT(rowOf("s3"), 30);
+  EXPECT_EQ(selectedIds(), std::vector<std::string>{"s3"});
+  EXPECT_EQ(table()->currentIndex().row(), rowOf("s3"));
+  // Its row stays where the user saw it.
+  EXPECT_EQ(table()->visualRect(model->index(rowOf("s3"), 0)).top(), offset);
+  QTest::keyClick(table(), Qt::Key_Return);
+  ASSERT_EQ(app->recordingPlayer->played.size(), 1u);
+  EXPECT_EQ(app->recordingPlayer->played.back(), "s3");
+
+  // The right-click menu acts on the chosen song.
+  QPoint const chosen = table()->visualRect(model->index(rowOf("s3"), songColumnIndex("title"))).center();
+  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, chosen, table()->viewport()->mapToGlobal(chosen));
+  QCoreApplication::sendEvent(table()->viewport(), &rightClick);
+  QMenu* menu = table()->findChild<QMenu*>();
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->actions().size(), 1);
+  menu->actions()[0]->trigger();
+  menu->close();
+  EXPECT_EQ(list->remove->applied, std::vector<std::string>{"s3"});
+
+  // A search that keeps it selects it where it now is, and brings it
+  // into view; one that drops it selects nothing.
+  type(QStringLiteral("Song 03"));
+  EXPECT_EQ(selectedIds(), std::vector<std::string>{"s3"});
+  type(QStringLiteral("Cid"));
+  EXPECT_TRUE(selectedIds().empty());
+  type(QString());
+  EXPECT_TRUE(selectedIds().empty());
+
+  // Songs arriving in the list move the chosen one down: it stays chosen.
+  QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
+                    table()->visualRect(model->index(rowOf("cid"), songColumnIndex("title"))).center());
+  ASSERT_EQ(selectedIds(), std::vector<std::string>{"cid"});
+  int const before = rowOf("cid");
+  list->addEntries({SongEntry(tableSong("old", "Old Song", "Ann", "", {{"year", 1950}}), "old")});
+  ASSERT_TRUE(waitFor([&] { return model->rowCount() == 62; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rowOf("cid"), before + 1);
+  EXPECT_EQ(selectedIds(), std::vector<std::string>{"cid"});
+  EXPECT_TRUE(inView("cid"));
+  QTest::keyClick(table(), Qt::Key_Return);
+  EXPECT_EQ(app->recordingPlayer->played.back(), "cid");
+}
+
+// A drag of many rows carries a picture of one row's size (the title and
+// a count), not a picture of the rows that would hide the drop target.
+TEST_F(SongListControllerTest, ADragOfManyRowsCarriesASmallPicture) {
+  controller->start();
+  controller->sortByKey("title", true);
+  std::vector<boost::shared_ptr<FakeSong>> songs;
+  for (int i = 0; i < 20; ++i)
+    songs.push_back(tableSong("s" + std::to_string(i), "Song " + std::to_string(i), "Artist"));
+  show(playlist("lib", listOf(songs)));
+  pane->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+  table()->selectAll();
+  QSize picture;
+  QStringList dragged;
+  QTimer::singleShot(300, [&] {
+    if (QDrag* drag = table()->findChild<QDrag*>()) {
+      picture = drag->pixmap().deviceIndependentSize().toSize();
+      dragged = QString::fromUtf8(drag->mimeData()->data(QString::fromLatin1(kSongMimeType)))
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QDrag::cancel();
+  });
+  QPoint const from =
+      table()->visualRect(controller->model()->index(2, songColumnIndex("title"))).center();
+  QTest::mousePress(table()->viewport(), Qt::LeftButton, {}, from);
+  QTest::mouseMove(table()->viewport(), from + QPoint(5, 5));
+  QTest::mouseMove(table()->viewport(), from + QPoint(40, 40));
+  QTest::mouseRelease(table()->viewport(), Qt::LeftButton, {}, from + QPoint(40, 40));
+  EXPECT_EQ(dragged.size(), 20);
+  ASSERT_FALSE(picture.isEmpty());
+  EXPECT_LE(picture.width(), SongTableView::kDragPictureWidth);
+  EXPECT_LE(picture.height(), SongTableView::kRowHeight);
 }
 
 // Counts the paints of a widget that reach a rectangle.
@@ -636,7 +788,7 @@ TEST_F(LinkMenuTest, ContextMenusFollowTheSelectionOrThePointer) {
   std::vector<std::vector<int>> asked;
   table()->setMenuProvider([&](std::vector<int> const& rows, int) {
     asked.push_back(rows);
-    return static_cast<QMenu*>(nullptr);
+    return std::vector<SongMenuItem>();
   });
   QPoint const below(20, table()->viewport()->height() - 5);
   auto rightClick = [&](QPoint const& point) {
