@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/prefs/preferences_window.h"
+#include "gui/common/settings_observer.h"
 #include "gui/shell/about_panel.h"
 #include "gui/shell/account_file_cleanup.h"
 #include "gui/shell/app.h"
