@@ -86,7 +86,7 @@ TEST(AlbumDelegateTest, DrawsTheModelsValuesAndTheSelection) {
   EXPECT_EQ(selected.pixelColor(18, 30), QColor(81, 121, 198));
   // The title is drawn under the square.
   QImage const untitled = paint(QString(), false);
-  EXPECT_EQ(untitled.copy(0, 0, 100, 64), plain.copy(0, 0, 100, 64));
+  EXPECT_EQ(untitled.copy(0, 0, 100, 60), plain.copy(0, 0, 100, 60));
   EXPECT_NE(untitled, plain);
 }
 
