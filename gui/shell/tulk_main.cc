@@ -9,7 +9,6 @@
 #include "gui/controls/playback_controls_controller.h"
 #include "gui/desktop/single_instance.h"
 #include "gui/desktop/termination_signals.h"
-#include "gui/shell/playback_setup.h"
 #include "gui/shell/app.h"
 #include "gui/shell/app_delegate.h"
 #include "gui/shell/main_window.h"
@@ -43,11 +42,10 @@ void runTulk(int& argc, char** argv, std::function<void(AppDelegate&)> const& la
   AppDelegate::setupDefaults();
   AppDelegate delegate(App::instance());
   delegate.applicationWillFinishLaunching();
-  PlaybackSetup playback(delegate, App::instance());
   // Every way of quitting ends here: the stores and settings are written
   // before the event loop ends.
   QuitSequence quit;
-  QObject::connect(&quit, &QuitSequence::savingRequested, playback.controller(),
+  QObject::connect(&quit, &QuitSequence::savingRequested, delegate.playbackControls(),
                    &PlaybackControlsController::savePendingVolume);
   TerminationSignals terminationSignals([&quit] { quit.quit(); });
   MainWindow* const window = delegate.mainWindow();

@@ -29,7 +29,7 @@
 #include "gui/desktop/termination_signals.h"
 #include "gui/shell/app_delegate.h"
 #include "gui/shell/main_window.h"
-#include "gui/shell/playback_setup.h"
+#include "gui/shell/main_menu.h"
 #include "gui/shell/quit_sequence.h"
 #include "core/linux/settings_file_preferences.h"
 #include "core/model/library_schema.h"
@@ -77,7 +77,6 @@ class QuitPathsTest : public ::testing::Test {
     settings->registerDefaults(AppDelegate::interfaceDefaults());
     delegate.reset(new AppDelegate(app, new SessionEvents()));
     delegate->applicationWillFinishLaunching();
-    playback.reset(new PlaybackSetup(*delegate, app));
     QuitSequence::Hooks hooks;
     hooks.endEventLoop = [this] {
       ++loopsEnded;
@@ -85,7 +84,7 @@ class QuitPathsTest : public ::testing::Test {
       valuesAtEnd = storedValues(folder.path("store.db"), folder.path("copy.db"));
     };
     quit.reset(new QuitSequence(hooks));
-    QObject::connect(quit.get(), &QuitSequence::savingRequested, playback->controller(),
+    QObject::connect(quit.get(), &QuitSequence::savingRequested, delegate->playbackControls(),
                      &PlaybackControlsController::savePendingVolume);
     delegate->mainWindow()->show();
     delegate->applicationDidFinishLaunching();
@@ -102,7 +101,6 @@ class QuitPathsTest : public ::testing::Test {
   void TearDown() override {
     quit.reset();
     if (app) PlaybackController::instance()->play(boost::shared_ptr<ISong>());
-    playback.reset();
     delegate.reset();
     if (app) {
       QTest::qWait(50);
@@ -126,7 +124,6 @@ class QuitPathsTest : public ::testing::Test {
   boost::shared_ptr<SettingsFilePreferences> settingsFile;
   boost::shared_ptr<SilentApp> app;
   std::unique_ptr<AppDelegate> delegate;
-  std::unique_ptr<PlaybackSetup> playback;
   std::unique_ptr<QuitSequence> quit;
   boost::shared_ptr<Base::Document> document;
   boost::shared_ptr<int> const owner = boost::make_shared<int>(0);
@@ -138,7 +135,7 @@ class QuitPathsTest : public ::testing::Test {
 TEST_F(QuitPathsTest, EveryPathWritesTheStoreAndEndsTheLoopOnce) {
   TerminationSignals terminationSignals([this] { quit->quit(); });
   MainWindow* const window = delegate->mainWindow();
-  QtTrayIcon* const tray = playback->services()->trayIcon();
+  QtTrayIcon* const tray = delegate->desktopServices()->trayIcon();
   ASSERT_NE(tray, nullptr);
   auto const trayMenuQuit = [tray]() {
     QList<QAction*> const items = tray->menu()->actions();
@@ -151,7 +148,7 @@ TEST_F(QuitPathsTest, EveryPathWritesTheStoreAndEndsTheLoopOnce) {
     std::function<void()> go;
   };
   std::vector<Path> const paths = {
-      {"menu item", [this]() { delegate->menuItem(QStringLiteral("quitMenuItem"))->trigger(); }},
+      {"menu item", [this]() { delegate->menu().quit->trigger(); }},
       {"Ctrl+Q", [window]() { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); }},
       {"tray menu", trayMenuQuit},
       {"tray quit menu", [tray]() { tray->quitMenu()->actions().front()->trigger(); }},
@@ -209,7 +206,7 @@ TEST_F(QuitPathsTest, TheSessionsSaveWritesWithoutQuittingAndClosingOnlyHides) {
   EXPECT_NE(std::string::npos,
             storedValues(folder.path("store.db"), folder.path("copy.db")).find("title at logout"));
   // A volume still waiting for its second is stored by the quit.
-  playback->controller()->volumeChange(37);
+  delegate->playbackControls()->volumeChange(37);
   delegate->mainWindow()->close();
   EXPECT_FALSE(delegate->mainWindow()->isVisible());
   QTest::qWait(50);
