@@ -3,10 +3,14 @@
 #   make tsan        the same suite under ThreadSanitizer
 #   make bench       build the Release benchmarks (run them from build/release/bench)
 #   make run         build Tulk and the stand-in, and run Tulk on the demo account
+#                    (make run ARGS=--fresh starts the demo over)
+#   make install     build Tulk (Release) and install it under PREFIX (default
+#                    /usr/local), below DESTDIR when given
 
 PRESET ?= debug-asan
+PREFIX ?= /usr/local
 
-.PHONY: deps test tsan build bench run clean
+.PHONY: deps test tsan build bench run install clean
 
 deps:
 	./scripts/install-deps.sh
@@ -28,7 +32,12 @@ bench: deps
 run: deps
 	cmake --preset release
 	cmake --build --preset release --target tulk tulk-standin
-	./scripts/run-demo.sh build/release
+	./scripts/run-demo.sh $(ARGS) build/release
+
+install: deps
+	cmake --preset release
+	cmake --build --preset release --target tulk tulk-web-login tulk-icons
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 
 clean:
 	rm -rf build

@@ -3,8 +3,11 @@
 # run it inside scripts/with-test-services.sh (an X server, a sound server
 # with null sinks). The demo window appears, the user signs in on the
 # stand-in's filled-in page, the library is stored, a song plays to the null
-# sink and is announced to the Last.fm stand-in, quitting stops the stand-in.
-# Optionally saves a screenshot on the way.
+# sink and is announced to the Last.fm stand-in, quitting (SIGTERM, as the
+# session ends it) ends Tulk with code 0 and stops the stand-in. Then the
+# demo runs a second time: it signs in from the keychain without a page and
+# plays from the stored library while the stand-in still holds back its
+# answer to the library request. Optionally saves a screenshot on the way.
 #
 # Usage: scripts/demo-smoke.sh [BUILD_DIR] [SCREENSHOT.png]
 #   (default build/debug-asan). TULK_DEMO_SMOKE_PLAY=0 leaves out the
@@ -98,17 +101,55 @@ for _ in $(seq 1 40); do
 done
 [ -z "$(helpers)" ] || fail "a sign-in browser still runs after the sign-in"
 
-standin_pid=$(cat "$demo/run/standin.pid")
 # Quit. (Under an X server without a window manager no window of Tulk is
 # active once the sign-in window has gone, so its Quit key cannot be typed:
 # the program is ended as the desktop's session would end it.)
-kill -TERM "$(cat "$demo/run/tulk.pid")"
-for _ in $(seq 1 120); do
-  if ! kill -0 "$demo_pid" 2>/dev/null; then break; fi
-  sleep 0.25
-done
-kill -0 "$demo_pid" 2>/dev/null && fail "Tulk did not quit"
-demo_pid=
-kill -0 "$standin_pid" 2>/dev/null && fail "the stand-in is still running"
-[ -z "$(helpers)" ] || fail "a sign-in browser is still running"
+quit_demo() {
+  local standin_pid status=0
+  standin_pid=$(cat "$demo/run/standin.pid")
+  kill -TERM "$(cat "$demo/run/tulk.pid")"
+  for _ in $(seq 1 120); do
+    if ! kill -0 "$demo_pid" 2>/dev/null; then break; fi
+    sleep 0.25
+  done
+  kill -0 "$demo_pid" 2>/dev/null && fail "Tulk did not quit"
+  wait "$demo_pid" || status=$?
+  demo_pid=
+  [ "$status" = 0 ] || fail "Tulk ended with code $status"
+  kill -0 "$standin_pid" 2>/dev/null && fail "the stand-in is still running"
+  [ -z "$(helpers)" ] || fail "a sign-in browser is still running"
+}
+quit_demo
+grep -q '"signIns":\["' "$demo/standin/state.json" 2>/dev/null ||
+  fail "the stand-in did not keep the sign-in"
+
+# The second run: signed in from the keychain, the stored library shown and
+# playing before the stand-in answers the library request.
+release=$demo/release-library
+TULK_DEMO_DIR=$demo TULK_DEMO_HOLD_LIBRARY=$release timeout 600 "$root/scripts/run-demo.sh" "$build" \
+  > "$log" 2>&1 &
+demo_pid=$!
+main=$(window '^Tulk$') || fail "no main window on the second run"
+if [ "${TULK_DEMO_SMOKE_PLAY:-1}" = 1 ]; then
+  played=
+  for _ in $(seq 1 120); do
+    press "$main" space   # Play, once the stored library is there
+    for _ in $(seq 1 8); do
+      if grep -q '^GET /clip/' "$demo/run/standin.log"; then played=1; break; fi
+      sleep 0.25
+    done
+    [ -n "$played" ] && break
+  done
+  [ -n "$played" ] || fail "the stored library did not play before the service answered"
+else
+  for _ in $(seq 1 120); do
+    grep -q '^POST /music/services/loadalltracks' "$demo/run/standin.log" && break
+    sleep 0.25
+  done
+fi
+[ -z "$(xdotool search --onlyvisible --name '^Authentication$' 2>/dev/null || true)" ] ||
+  fail "the second run showed the sign-in page"
+! grep -q '^POST /signin' "$demo/run/standin.log" || fail "the second run signed in on the page"
+touch "$release"
+quit_demo
 echo "demo smoke: passed"

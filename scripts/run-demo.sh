@@ -2,15 +2,27 @@
 # Runs Tulk against the stand-in service with a demo account (make run).
 #
 # Everything of the demo stays in its own folder (default build/demo): the
-# settings, the library store, the caches, the generated song clips and the
-# keyring of a private D-Bus session; the user's own settings and sign-in
-# are not touched. Quitting Tulk stops the stand-in.
+# settings, the library store, the caches, the generated song clips, the
+# keyring of a private D-Bus session, and the stand-in's own state (the
+# sign-ins it issued, the account's edits), so that a second run signs in
+# by itself and shows the stored library at once, as with the real service;
+# the user's own settings and sign-in are not touched. Quitting Tulk stops
+# the stand-in.
 #
-# Usage: scripts/run-demo.sh [BUILD_DIR]   (default build/release)
+# Usage: scripts/run-demo.sh [--fresh] [BUILD_DIR]   (default build/release)
+#   --fresh  starts over: the demo folder's settings, library, keyring and
+#            the stand-in's state are removed first (the song clips stay).
 # Environment: TULK_DEMO_DIR (the demo folder), TULK_DEMO_READY (a file that
-# gets the stand-in's address once it serves; for scripts that drive the
-# demo).
+# gets the stand-in's address once it serves), TULK_DEMO_HOLD_LIBRARY (a
+# file: the stand-in answers the library's first page only once it
+# exists); for scripts that drive the demo.
 set -euo pipefail
+
+fresh=
+if [ "${1:-}" = --fresh ]; then
+  fresh=1
+  shift
+fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
@@ -23,7 +35,10 @@ for program in "$tulk" "$build/gui/tulk-web-login" "$standin"; do
 done
 
 if [ "${TULK_DEMO_INNER:-}" != 1 ]; then
-  mkdir -p "$demo/config" "$demo/data" "$demo/cache" "$demo/clips" "$demo/run"
+  if [ -n "$fresh" ]; then
+    rm -rf "$demo/config" "$demo/data" "$demo/cache" "$demo/run" "$demo/standin"
+  fi
+  mkdir -p "$demo/config" "$demo/data" "$demo/cache" "$demo/clips" "$demo/run" "$demo/standin"
   chmod 700 "$demo/run"
   # The songs' audio: a few tunes, each a chord that changes, made once.
   # Each lasts over 30 s, the shortest song Last.fm takes (older demo
@@ -67,7 +82,10 @@ trap cleanup EXIT
 keyring_env=$(echo -n tulk-demo | timeout 20 gnome-keyring-daemon --unlock --components=secrets 2>/dev/null || true)
 keyring_pid=$(echo "$keyring_env" | sed -n 's/^GNOME_KEYRING_PID=//p')
 
-"$standin" --clips "$demo/clips" > "$demo/run/standin.out" 2> "$demo/run/standin.log" &
+hold=()
+if [ -n "${TULK_DEMO_HOLD_LIBRARY:-}" ]; then hold=(--hold-library-until "$TULK_DEMO_HOLD_LIBRARY"); fi
+"$standin" --clips "$demo/clips" --state "$demo/standin/state.json" "${hold[@]}" \
+  > "$demo/run/standin.out" 2> "$demo/run/standin.log" &
 standin_pid=$!
 echo "$standin_pid" > "$demo/run/standin.pid"
 ready=

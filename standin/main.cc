@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -22,6 +23,7 @@ namespace {
 
 char const kUsage[] =
     "Usage: tulk-standin --clips DIR [--email ADDRESS] [--password TEXT]\n"
+    "                    [--state FILE] [--hold-library-until FILE]\n"
     "\n"
     "Serves a demo account of the music service, with its sign-in page, and a\n"
     "Last.fm stand-in on 127.0.0.1 (a free port), until interrupted.\n"
@@ -30,6 +32,11 @@ char const kUsage[] =
     "                     line as \"FILE DURATION_MILLIS\" (FILE relative to DIR)\n"
     "  --email ADDRESS    the address filled into the sign-in form\n"
     "  --password TEXT    the password the sign-in accepts (filled in too)\n"
+    "  --state FILE       keeps the sign-ins issued and the account's edits\n"
+    "                     (library, ratings, playlists) in FILE, read at the\n"
+    "                     start and written after every change\n"
+    "  --hold-library-until FILE\n"
+    "                     answers the library's first page only once FILE exists\n"
     "  --help             this text\n"
     "\n"
     "Once serving, one line goes to standard output:\n"
@@ -44,6 +51,18 @@ char const kUsage[] =
 volatile sig_atomic_t gStop = 0;
 
 void stop(int) { gStop = 1; }
+
+// Written through a temporary file renamed over it: a reader (the next
+// run) sees the earlier state or the new one.
+void writeState(std::string const& path, std::string const& text) {
+  std::string const temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) return;
+  }
+  std::rename(temporary.c_str(), path.c_str());
+}
 
 bool readFile(std::string const& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -60,17 +79,23 @@ int main(int argc, char* argv[]) {
   std::string clipsFolder;
   std::string email = "demo@tulk.example";
   std::string password = "tulk-demo";
+  std::string stateFile;
+  std::string holdFile;
   for (int i = 1; i < argc; ++i) {
     std::string const arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       return 0;
     }
-    if ((arg == "--clips" || arg == "--email" || arg == "--password") && i + 1 < argc) {
+    if ((arg == "--clips" || arg == "--email" || arg == "--password" || arg == "--state" ||
+         arg == "--hold-library-until") &&
+        i + 1 < argc) {
       std::string const value = argv[++i];
       if (arg == "--clips") clipsFolder = value;
       if (arg == "--email") email = value;
       if (arg == "--password") password = value;
+      if (arg == "--state") stateFile = value;
+      if (arg == "--hold-library-until") holdFile = value;
       continue;
     }
     std::cerr << "tulk-standin: unknown argument " << arg << "\n\n" << kUsage;
@@ -114,6 +139,19 @@ int main(int argc, char* argv[]) {
   lastFm.serveAuthorisationPage(lastFmUser);
   Standin::DemoAccount const account = Standin::makeDemoAccount(host, clips.size());
   Standin::serveDemoAccount(account, clips, server, service, lastFm);
+  // The state of an earlier run, when kept: its sign-ins still hold, its
+  // edits stay made.
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  std::string written;
+  if (!stateFile.empty()) {
+    std::string text;
+    Json::Value saved;
+    if (readFile(stateFile, text) && Json::Reader().parse(text, saved)) service.restoreState(saved);
+    written = Json::writeString(writer, service.savedState());
+  }
+  bool holding = !holdFile.empty();
+  if (holding) service.holdBackPage(1);
 
   signal(SIGINT, stop);
   signal(SIGTERM, stop);
@@ -123,8 +161,20 @@ int main(int argc, char* argv[]) {
   // Each request, as it is served, on standard error (method and path).
   std::size_t logged = 0;
   std::size_t loggedCalls = 0;
+  auto const saveState = [&]() {
+    if (stateFile.empty()) return;
+    std::string const text = Json::writeString(writer, service.savedState());
+    if (text == written) return;
+    writeState(stateFile, text);
+    written = text;
+  };
   while (!gStop) {
     usleep(200000);
+    if (holding && access(holdFile.c_str(), F_OK) == 0) {
+      service.releasePages();
+      holding = false;
+    }
+    saveState();
     std::vector<Standin::RecordedRequest> const requests = server.requests();
     for (; logged < requests.size(); ++logged)
       std::cerr << requests[logged].method << " " << requests[logged].path << std::endl;
@@ -134,5 +184,7 @@ int main(int argc, char* argv[]) {
                 << (calls[loggedCalls].signatureValid ? "" : " bad-signature") << std::endl;
     }
   }
+  saveState();
+  service.releasePages();
   return 0;
 }

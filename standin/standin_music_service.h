@@ -162,6 +162,13 @@ class MusicService {
   std::vector<ServiceSong> library() const;
   std::vector<ServicePlaylist> playlists() const;
 
+  // What a stand-in keeps between its runs (the demo's): the sign-ins it
+  // issued, the library and the user playlists as the edits left them,
+  // and the next id it hands out. restoreState takes such a value back
+  // (members missing from it are left as they are).
+  Json::Value savedState() const;
+  void restoreState(Json::Value const& state);
+
   std::vector<ServiceCall> calls() const;
   std::vector<ServiceCall> callsTo(std::string const& method) const;
   // Every problem of every call, each prefixed with its method.

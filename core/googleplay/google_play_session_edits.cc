@@ -16,6 +16,7 @@
 #include "core/model/modifiable_playlist.h"
 #include "core/googleplay/song_google_library_playlist.h"
 #include "core/model/song_array.h"
+#include "core/store/managed_object_origin.h"
 
 namespace Tulk {
 
@@ -219,6 +220,11 @@ std::vector<SongEntry> GooglePlaySessionImpl::addSongsToPlaylist(
 void GooglePlaySessionImpl::removePlaylist(boost::shared_ptr<IPlaylist> const& playlist) {
   if (!playlist) return;
   std::string const id = playlist->id();
+  // Its record (and its songs' records) leave the store now, even while
+  // the playlist object is still held (the current playlist, a view).
+  if (auto const stored = boost::dynamic_pointer_cast<StoredPlaylist>(playlist)) {
+    if (stored->record() && stored->record()->origin()) stored->record()->origin()->removeFromStore();
+  }
   boost::shared_ptr<GooglePlaySessionImpl> session = self();
   _dataExecutor.addTask([session, id] {
     if (session->_playlists.erase(id) > 0)

@@ -1,5 +1,7 @@
 #include "core/googleplay/google_play_session_impl.h"
 
+#include "core/contracts/message_codes.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -241,6 +243,8 @@ void GooglePlaySessionImpl::openStore() {
     _busy.signal(false);  // closed meanwhile: taken away, nothing to report
   } else {
     std::cerr << "error opening store " << path << std::endl;
+    // Never a silent empty library: the user sees why there is none.
+    if (app()) app()->showMessage(kStoreUnavailableMessage);
     _busy.signal(false);
   }
 }

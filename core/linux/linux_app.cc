@@ -1,5 +1,7 @@
 #include "core/linux/linux_app.h"
 
+#include "core/contracts/message_codes.h"
+
 #include "core/app/service_manager.h"
 #include "core/googleplay/google_play_service.h"
 
@@ -27,6 +29,12 @@ namespace {
 char const kReceivingError[] =
     "There was an error while receiving song data. If you are persistently "
     "unable to login, please send feedback";
+char const kStoreUnavailable[] =
+    "Your library could not be opened: its store is in use by another program "
+    "or cannot be read. Quit any other copy of Tulk, then start Tulk again.";
+char const kNoSoundOutput[] =
+    "Tulk cannot play: no sound server (PulseAudio or PipeWire) can be reached. "
+    "Playing works again as soon as one is running.";
 
 // A stored non-empty string replaces the default.
 void readString(SettingsFilePreferences const& preferences, char const* key,
@@ -145,7 +153,10 @@ boost::shared_ptr<IFileManager> LinuxApp::createFileManager() {
 }
 
 void LinuxApp::showMessage(int code) {
-  std::string const text = code == 1 ? kReceivingError : std::string();
+  std::string text;
+  if (code == 1) text = kReceivingError;
+  if (code == kStoreUnavailableMessage) text = kStoreUnavailable;
+  if (code == kNoSoundOutputMessage) text = kNoSoundOutput;
   boost::weak_ptr<IApp> const weak = weak_from_this();
   Base::defaultExecutor()->addTask([weak, text] {
     boost::shared_ptr<LinuxApp> const self =

@@ -29,9 +29,16 @@ PlaybackWorker::PlaybackWorker(boost::shared_ptr<IOutputSettings> const& setting
     }
   }
   settingsChanged();
+  // The output goes before the rest of this object (it is the last member).
+  _output->setReachabilityHandler([this](bool reachable) {
+    if (boost::shared_ptr<PlaybackController> const target = controller())
+      target->outputReachabilityChanged(reachable);
+  });
 }
 
 PlaybackWorker::~PlaybackWorker() {}
+
+bool PlaybackWorker::isAvailable() { return _output->isServerReachable(); }
 
 void PlaybackWorker::play() { _output->play(); }
 

@@ -48,6 +48,9 @@ class PlaybackWorker : public IPlaybackWorker {
   // when it cannot be read.
   bool resetVolume() override;
   void selectDeviceId(unsigned long long id) override;
+  // The sound server can be reached; its losses and returns go to the
+  // controller.
+  bool isAvailable() override;
 
   // Re-reads "eqEnabled", "eqPre" and "eq0" to "eq9".
   void settingsChanged();

@@ -279,15 +279,18 @@ void PulseAudioOutput::onContextState(pa_context* context, void* userdata) {
   PulseAudioOutput* self = static_cast<PulseAudioOutput*>(userdata);
   switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
+      if (self->_serverLost && self->_reachabilityHandler) self->_reachabilityHandler(true);
       self->_serverLost = false;
       unrefOperation(pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr));
       self->createStream();
       break;
     case PA_CONTEXT_FAILED:
       // Once per loss, not for every retry.
-      if (!self->_serverLost)
+      if (!self->_serverLost) {
         Base::LogStream() << "sound server not reachable: " << pa_strerror(pa_context_errno(context));
-      self->_serverLost = true;
+        self->_serverLost = true;
+        if (self->_reachabilityHandler) self->_reachabilityHandler(false);
+      }
       break;
     default:
       break;
@@ -611,6 +614,18 @@ std::string PulseAudioOutput::currentSinkName() {
 std::uint32_t PulseAudioOutput::streamIndex() {
   LoopLock lock(_loop);
   return streamReady() ? pa_stream_get_index(_stream) : PA_INVALID_INDEX;
+}
+
+bool PulseAudioOutput::isServerReachable() {
+  LoopLock lock(_loop);
+  return !_serverLost;
+}
+
+void PulseAudioOutput::setReachabilityHandler(ReachabilityHandler const& handler) {
+  ReachabilityHandler previous;
+  LoopLock lock(_loop);
+  previous.swap(_reachabilityHandler);
+  _reachabilityHandler = handler;
 }
 
 bool PulseAudioOutput::isConnected() {

@@ -24,8 +24,9 @@
 // Output devices are the server's sinks and their ports (ids as
 // PulseDeviceList makes them); id 0 follows the server's default sink,
 // checked on every server change event and once a second. The same timer
-// reconnects after the server went away, and the stream comes back on the
-// chosen sink.
+// reconnects after the server went away (or was not there at the start),
+// and the stream comes back on the chosen sink; the reachability handler
+// hears of the loss and of the return.
 //
 // Thread safety: every operation may be called from any thread; play, stop
 // and the equaliser settings also from inside the source, on the output's
@@ -107,6 +108,14 @@ class PulseAudioOutput {
   std::uint32_t streamIndex();
   bool isConnected();
 
+  // False from a failed connection (the first included) until the server
+  // is reached again.
+  bool isServerReachable();
+  // Told of each loss (false) and each return (true) of the server, on the
+  // output's thread with its lock held: it must not call this object.
+  typedef boost::function<void(bool reachable)> ReachabilityHandler;
+  void setReachabilityHandler(ReachabilityHandler const& handler);
+
  private:
   class LoopLock;
   struct Operation;
@@ -161,6 +170,7 @@ class PulseAudioOutput {
   Equaliser _equaliser;
   std::set<Operation*> _operations;
   bool _serverLost;
+  ReachabilityHandler _reachabilityHandler;
 };
 
 }  // namespace Tulk

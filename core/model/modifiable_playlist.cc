@@ -3,6 +3,7 @@
 #include "core/base/default_executor.h"
 #include "core/base/shared_from_this.h"
 #include "core/model/song_manipulation_session.h"
+#include "core/model/stored_entry_records.h"
 
 namespace Tulk {
 
@@ -58,6 +59,7 @@ void ModifiablePlaylist::removeSongs(std::vector<SongEntry> const& entries) {
     entryIds.push_back(entry.entryId());
   }
   removeEntries(entries);
+  removeStoredRecords(entries, id());
   boost::shared_ptr<SongManipulationSession> const session = _session.lock();
   if (!complete || !session) return;
   std::string const playlistId = id();

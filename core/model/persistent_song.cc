@@ -2,6 +2,7 @@
 
 #include "core/base/global_locale.h"
 #include "core/model/song_keys.h"
+#include "core/store/managed_object_origin.h"
 
 namespace Tulk {
 
@@ -76,6 +77,12 @@ bool PersistentSong::hasSameValues(ISong const& other) const {
     }
   }
   return true;
+}
+
+void PersistentSong::removeRecordOfList(std::string const& listId) const {
+  if (!_object || !_object->origin()) return;
+  if (_object->valueForKey("playlist").toString() != listId) return;
+  _object->origin()->removeFromStore();
 }
 
 }  // namespace Tulk

@@ -48,6 +48,10 @@ class PersistentSong : public ISong {
   boost::shared_ptr<SongKeys const> keptKeys() const;
   void keepKeys(boost::shared_ptr<SongKeys const> const& keys) const;
 
+  // Queues the removal of the song's stored record when it is filed under
+  // the list listId ("all": the library); the song lives on in memory.
+  void removeRecordOfList(std::string const& listId) const;
+
  protected:
   boost::shared_ptr<Base::ManagedObject> const& object() const { return _object; }
 

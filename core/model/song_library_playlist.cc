@@ -4,6 +4,7 @@
 
 #include "core/model/all_access_to_library_intent.h"
 #include "core/model/i_session.h"
+#include "core/model/stored_entry_records.h"
 
 namespace Tulk {
 
@@ -39,6 +40,7 @@ boost::shared_ptr<ISongIntent> SongLibraryPlaylist::intentForSongs(
 
 void SongLibraryPlaylist::removeSongs(std::vector<SongEntry> const& entries) {
   if (_songArray) _songArray->removeEntries(entries);
+  removeStoredRecords(entries, _id);
 }
 
 void SongLibraryPlaylist::appendEntries(std::vector<SongEntry> const& entries) {

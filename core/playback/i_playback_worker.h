@@ -37,6 +37,10 @@ class IPlaybackWorker {
   // A device id (device in the low 32 bits, data source in the high ones);
   // 0 follows the system's default output.
   virtual void selectDeviceId(unsigned long long) {}
+  // Whether the output can play now (its sound server can be reached). An
+  // output that loses or regains it tells its controller
+  // (PlaybackController::outputReachabilityChanged).
+  virtual bool isAvailable() { return true; }
 
   // The samples every output of this system takes: 1 is 32-bit float (0
   // would be signed 16-bit).

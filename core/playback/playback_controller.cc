@@ -213,8 +213,44 @@ boost::shared_ptr<PlaybackItem> PlaybackController::makeItem(
 }
 
 void PlaybackController::startOutput(std::uint64_t pausesSeen) {
-  std::lock_guard<std::mutex> lock(_outputMutex);
-  if (_pauses == pausesSeen) _worker->play();
+  {
+    std::lock_guard<std::mutex> lock(_outputMutex);
+    if (_pauses != pausesSeen) return;
+    if (_worker->isAvailable()) {
+      _worker->play();
+      return;
+    }
+  }
+  // Nothing can be heard: do not pretend to play.
+  boost::weak_ptr<PlaybackController> const weak = shared_from_this();
+  Base::MainExecutor::instance().addTask([weak] {
+    if (boost::shared_ptr<PlaybackController> const self = weak.lock()) self->outputLost();
+  });
+}
+
+void PlaybackController::outputReachabilityChanged(bool reachable) {
+  boost::weak_ptr<PlaybackController> const weak = shared_from_this();
+  Base::MainExecutor::instance().addTask([weak, reachable] {
+    boost::shared_ptr<PlaybackController> const self = weak.lock();
+    if (!self) return;
+    if (!reachable) {
+      if (self->_playing.load()) self->outputLost();
+      return;
+    }
+    if (boost::shared_ptr<PlaybackControllerDelegate> const delegate = self->delegate())
+      delegate->outputAvailable();
+  });
+}
+
+void PlaybackController::outputLost() {
+  pause();
+  if (boost::shared_ptr<PlaybackControllerDelegate> const delegate = this->delegate())
+    delegate->outputUnavailable();
+}
+
+boost::shared_ptr<PlaybackControllerDelegate> PlaybackController::delegate() {
+  std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+  return _delegate;
 }
 
 void PlaybackController::pause() {

@@ -78,6 +78,11 @@ class PlaybackController : public PlaybackItemDelegate,
 
   void rateChangedForPlaybackItem(PlaybackItem const& item, float rate) override;
 
+  // From the output, on any thread (its own included, under its locks): it
+  // lost (false) or regained (true) its sound server. A playing output that
+  // lost it is paused and the delegate told, on the main thread.
+  void outputReachabilityChanged(bool reachable);
+
   // Ends the report loop and lets the output go, so that a controller that
   // is not the process-wide one can be released (tests).
   void shutdown();
@@ -87,6 +92,9 @@ class PlaybackController : public PlaybackItemDelegate,
 
   void songFinished();
   void startOutput(std::uint64_t pausesSeen);
+  // Main thread: pauses and tells the delegate that nothing can play.
+  void outputLost();
+  boost::shared_ptr<PlaybackControllerDelegate> delegate();
   void setCurrentItem(boost::shared_ptr<PlaybackItem> const& item);
   void startItem(boost::shared_ptr<IPlaybackData> const& data);
   boost::shared_ptr<PlaybackItem> makeItem(boost::shared_ptr<IPlaybackData> const& data);

@@ -21,6 +21,12 @@ class PlaybackControllerDelegate {
   virtual void progressChanged(float ratio) = 0;
   // The song's item has played out, or the song had nothing to play.
   virtual void itemFinished(boost::shared_ptr<ISong> const& song) = 0;
+  // The output cannot play (no sound server): a play was refused or the
+  // playing output lost its server, and the controller has paused.
+  // Arrives on the main thread.
+  virtual void outputUnavailable() {}
+  // The output can play again after it could not. Main thread.
+  virtual void outputAvailable() {}
 };
 
 }  // namespace Tulk

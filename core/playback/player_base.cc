@@ -1,5 +1,7 @@
 #include "core/playback/player_base.h"
 
+#include "core/contracts/message_codes.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -103,6 +105,21 @@ void PlayerBase::remainingChanged(float seconds) {
 }
 
 void PlayerBase::progressChanged(float ratio) { _ratio.signal(ratio); }
+
+void PlayerBase::outputUnavailable() {
+  stop();
+  if (_noOutputShown) return;
+  _noOutputShown = true;
+  if (boost::shared_ptr<IApp> const app = IApp::instance())
+    app->showMessage(kNoSoundOutputMessage);
+}
+
+void PlayerBase::outputAvailable() {
+  if (!_noOutputShown) return;
+  _noOutputShown = false;
+  // Any code but the messages' own removes the message.
+  if (boost::shared_ptr<IApp> const app = IApp::instance()) app->showMessage(kNoMessage);
+}
 
 void PlayerBase::itemFinished(boost::shared_ptr<ISong> const& song) {
   // Whatever the controller had prepared became current when this song ended.

@@ -68,6 +68,10 @@ class PlayerBase : public IPlayer,
   void remainingChanged(float seconds) override;
   void progressChanged(float ratio) override;
   void itemFinished(boost::shared_ptr<ISong> const& song) override;
+  // Nothing can be heard: the player stops (it does not show a song as
+  // playing) and the user is told once, until the output is back.
+  void outputUnavailable() override;
+  void outputAvailable() override;
 
   // True once playback stopped because kMaxFailedStarts songs in a row had
   // nothing to play; false again when an entry is started.
@@ -132,6 +136,8 @@ class PlayerBase : public IPlayer,
   std::atomic<bool> _heardSinceStart;
   int _failedStarts;
   bool _advancing;
+  // The no-sound message is shown (main thread).
+  bool _noOutputShown = false;
   Base::ValueSignal<bool> _playbackFailed;
 };
 

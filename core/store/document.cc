@@ -13,9 +13,30 @@
 
 namespace Base {
 
+namespace {
+
+// Every document made in the process, for flushAllDocuments; expired
+// entries are dropped as new documents come.
+boost::mutex gDocumentsMutex;
+std::vector<boost::weak_ptr<Document>>& liveDocuments() {
+  static std::vector<boost::weak_ptr<Document>>* documents =
+      new std::vector<boost::weak_ptr<Document>>();
+  return *documents;
+}
+
+}  // namespace
+
 boost::shared_ptr<Document> Document::create(ManagedObjectModel const& model) {
   boost::shared_ptr<Document> document = SharedFromThis<Document>(model).get();
   boost::weak_ptr<Document> const weak = document;
+  {
+    boost::lock_guard<boost::mutex> lock(gDocumentsMutex);
+    std::vector<boost::weak_ptr<Document>>& documents = liveDocuments();
+    documents.erase(std::remove_if(documents.begin(), documents.end(),
+                                   [](boost::weak_ptr<Document> const& d) { return d.expired(); }),
+                    documents.end());
+    documents.push_back(weak);
+  }
   Thread maintenance([weak] { runMaintenance(weak); });
   maintenance.detach();
   return document;
@@ -57,14 +78,7 @@ void Document::close() {
   // On the executor, after every read and write queued before it: none of
   // them can then be using the database while it is released.
   _executor->addTaskAndWait([this] {
-    std::vector<boost::shared_ptr<ManagedObjectOrigin>> failed;
-    {
-      boost::lock_guard<boost::mutex> lock(_mutex);
-      failed.swap(_failedOrigins);
-    }
-    for (std::size_t i = 0; i < failed.size(); ++i) markDirty(failed[i]);
-    while (saveOneChange()) {
-    }
+    saveEverything();
     boost::shared_ptr<PersistentStore> store;
     {
       boost::lock_guard<boost::mutex> lock(_mutex);
@@ -75,6 +89,32 @@ void Document::close() {
     }
     if (store) store->close();
   });
+}
+
+void Document::saveEverything() {
+  std::vector<boost::shared_ptr<ManagedObjectOrigin>> failed;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    failed.swap(_failedOrigins);
+  }
+  for (std::size_t i = 0; i < failed.size(); ++i) markDirty(failed[i]);
+  while (saveOneChange()) {
+  }
+}
+
+void Document::flush() {
+  _executor->addTaskAndWait([this] { saveEverything(); });
+}
+
+void Document::flushAllDocuments() {
+  std::vector<boost::weak_ptr<Document>> documents;
+  {
+    boost::lock_guard<boost::mutex> lock(gDocumentsMutex);
+    documents = liveDocuments();
+  }
+  for (boost::weak_ptr<Document> const& weak : documents) {
+    if (boost::shared_ptr<Document> const document = weak.lock()) document->flush();
+  }
 }
 
 boost::shared_ptr<PersistentStore> Document::store() const {

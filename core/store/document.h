@@ -8,9 +8,10 @@
 // and deletes each removed one, one per executor task, in the order of their
 // latest changes. A removal never deletes a record that a live object other
 // than the removed one holds (a newer object under the same key, a child
-// still in use). There is no flush: changes of the last second
-// before the document goes are not stored. A write the database refuses is
-// logged and retried by the next sweep.
+// still in use). A write the database refuses is logged and retried by the
+// next sweep. Changes still waiting when the document goes are dropped:
+// whoever ends the process first writes them with flush (or
+// flushAllDocuments), which the program's quit path does.
 //
 // Thread safety: every public operation may be called from any thread.
 // fetch blocks until its body has run on the executor (inline when called
@@ -70,6 +71,15 @@ class Document : public boost::enable_shared_from_this<Document> {
   // (waits for an open under way first).
   void close();
 
+  // Writes every change still waiting for the save chain (and retries the
+  // refused ones) and returns once they are in the database; the document
+  // stays open. Blocks until the executor has run it; changes queued on
+  // the executor before the call are written too.
+  void flush();
+
+  // flush on every document of the process that is still alive.
+  static void flushAllDocuments();
+
   // The stored objects of the entity, or of one parent when the predicate
   // names the entity's to-one relationship, in record-key order. For a live
   // owner, a record whose object is alive gives that object, refreshed with
@@ -115,6 +125,9 @@ class Document : public boost::enable_shared_from_this<Document> {
 
   static void runMaintenance(boost::weak_ptr<Document> const& document);
   void sweep();
+  // Executor only: queues the refused origins again and saves every
+  // waiting one.
+  void saveEverything();
   // Executor only: saves the first waiting origin; false when none waits
   // (or the store is closed).
   bool saveOneChange();

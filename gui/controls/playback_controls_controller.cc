@@ -231,10 +231,13 @@ void PlaybackControlsController::volumeChange(int value) {
   if (_volumeSavePending) return;
   _volumeSavePending = true;
   // The value the slider shows when the second has passed is stored.
-  QTimer::singleShot(kVolumeSaveDelayMs, this, [this]() {
-    _volumeSavePending = false;
-    _app->preferences().setIntegerForKey("volume", _volume);
-  });
+  QTimer::singleShot(kVolumeSaveDelayMs, this, [this]() { savePendingVolume(); });
+}
+
+void PlaybackControlsController::savePendingVolume() {
+  if (!_volumeSavePending) return;
+  _volumeSavePending = false;
+  _app->preferences().setIntegerForKey("volume", _volume);
 }
 
 void PlaybackControlsController::setVolumeSliderValue(int value) {

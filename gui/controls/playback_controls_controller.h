@@ -108,6 +108,8 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
   void positionChange(double value, double maximum);
   // value 0 to 100, the volume slider's raw value.
   void volumeChange(int value);
+  // Stores a volume still waiting for its second now (the program quits).
+  void savePendingVolume();
   // The output device's volume, 0 to 100: the slider shows it.
   void setVolumeSliderValue(int value);
 

@@ -59,6 +59,7 @@ class DesktopServices : public QObject, public INowPlayingObserver {
   QWidget* createShortcutRecorders(QWidget* parent);
 
   ShortcutsController* shortcuts() const { return _shortcuts.get(); }
+  QtTrayIcon* trayIcon() const { return _trayIcon.get(); }
 
   void songDisplayed(boost::shared_ptr<ISong> const& song, NowPlayingLines const& lines) override;
   void playingChanged(bool) override {}

@@ -1,18 +1,24 @@
 #include "gui/desktop/qt_tray_icon.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QIcon>
 #include <QMenu>
 
 namespace Tulk {
 
 QtTrayIcon::QtTrayIcon(QObject* parent)
-    : QObject(parent), _icon(new QSystemTrayIcon(this)), _menu(new QMenu) {
+    : QObject(parent), _icon(new QSystemTrayIcon(this)), _menu(new QMenu), _quitMenu(new QMenu) {
   _menu->setObjectName(QStringLiteral("trayMenu"));
+  _quitMenu->setObjectName(QStringLiteral("trayQuitMenu"));
+  QAction* const quit = _quitMenu->addAction(QStringLiteral("Quit Tulk"));
+  connect(quit, &QAction::triggered, this, [this]() { fire(TrayAction::Quit); });
   _icon->setContextMenu(_menu.get());
   connect(_icon, &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger) fire(TrayAction::Clicked);
+            // A quick second click arrives as a double click: a click too.
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+              fire(TrayAction::Clicked);
           });
 }
 
@@ -28,6 +34,13 @@ void QtTrayIcon::setIconName(std::string const& name) {
 
 void QtTrayIcon::setToolTip(std::string const& text) {
   _icon->setToolTip(QString::fromStdString(text));
+}
+
+void QtTrayIcon::popUpQuitMenu() {
+  // Below the icon where the tray tells its place, else at the pointer
+  // (which has just clicked the icon).
+  QRect const place = _icon->geometry();
+  _quitMenu->popup(place.isValid() && !place.isEmpty() ? place.bottomLeft() : QCursor::pos());
 }
 
 void QtTrayIcon::fire(TrayAction action) {

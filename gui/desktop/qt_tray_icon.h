@@ -1,4 +1,4 @@
-// ITrayIcon over one QSystemTrayIcon and its context menu.
+// ITrayIcon over one QSystemTrayIcon, its context menu and the quit menu.
 #ifndef TULK_GUI_DESKTOP_QT_TRAY_ICON_H_
 #define TULK_GUI_DESKTOP_QT_TRAY_ICON_H_
 
@@ -26,15 +26,18 @@ class QtTrayIcon : public QObject, public ITrayIcon {
   void setToolTip(std::string const& text) override;
   void setMenu(TrayMenu const& menu) override;
   void setHandler(Handler const& handler) override { _handler = handler; }
+  void popUpQuitMenu() override;
 
   QSystemTrayIcon* trayIcon() const { return _icon; }
   QMenu* menu() const { return _menu.get(); }
+  QMenu* quitMenu() const { return _quitMenu.get(); }
 
  private:
   void fire(TrayAction action);
 
   QSystemTrayIcon* _icon;
   std::unique_ptr<QMenu> _menu;
+  std::unique_ptr<QMenu> _quitMenu;
   Handler _handler;
 };
 

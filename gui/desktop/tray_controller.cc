@@ -1,5 +1,9 @@
 #include "gui/desktop/tray_controller.h"
 
+#include <chrono>
+
+#include "gui/desktop/tray_click_policy.h"
+
 #include "gui/controls/playback_actions.h"
 #include "gui/controls/playback_controls_controller.h"
 #include "core/contracts/i_preferences.h"
@@ -95,14 +99,20 @@ void TrayController::songDisplayed(boost::shared_ptr<ISong> const&,
                           lines.title, lines.artist);
 }
 
+void TrayController::iconClicked() {
+  double const now =
+      _hooks.now ? _hooks.now()
+                 : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  TrayClickOutcome const outcome = trayIconClicked(_lastClick, now);
+  _lastClick = now;
+  if (outcome.bringWindowForward && _hooks.showMainWindow) _hooks.showMainWindow();
+  if (outcome.offerQuitMenu) _tray.popUpQuitMenu();
+}
+
 void TrayController::handle(TrayAction action) {
   switch (action) {
     case TrayAction::Clicked:
-      if (statusBarNeeded()) {
-        _actions.togglePlay();
-      } else if (_hooks.showMainWindow) {
-        _hooks.showMainWindow();
-      }
+      iconClicked();
       break;
     case TrayAction::Previous:
       _actions.prev();

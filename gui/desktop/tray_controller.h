@@ -1,10 +1,12 @@
-// The tray presence of the program: one tray icon whose click plays or
-// pauses, whose tooltip names the playing song, and whose menu offers the
-// song's title and artist, previous, play/pause, next and "Quit Tulk".
+// The tray presence of the program: one tray icon whose click brings the
+// main window forward (a second click within ten seconds also pops up a
+// menu with "Quit Tulk"), whose tooltip names the playing song, and whose
+// menu offers the song's title and artist, previous, play/pause, next and
+// "Quit Tulk".
 // Three preferences switch its parts: "ShowIconsInStatusBar" (the
 // controls), "ShowSongInfoInStatusBar" (title and artist) and
 // "statusbarMode" (running without a taskbar entry: the icon is there even
-// without controls, and a click brings the main window forward).
+// without controls).
 //
 // Every preference change re-reads the three switches; the menu is rebuilt
 // only when something it shows changed. Changes may be made on any thread:
@@ -16,6 +18,7 @@
 #define TULK_GUI_DESKTOP_TRAY_CONTROLLER_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "gui/common/alive_guard.h"
@@ -39,6 +42,8 @@ class TrayController : public INowPlayingObserver {
     // A warning alert with a message and an informative text.
     std::function<void(std::string const&, std::string const&)> alert;
     std::function<void()> quit;
+    // Seconds on a steady clock; empty: std::chrono::steady_clock.
+    std::function<double()> now;
   };
 
   TrayController(ITrayIcon& tray, IPlaybackActions& actions, IPreferences& preferences,
@@ -67,6 +72,7 @@ class TrayController : public INowPlayingObserver {
  private:
   void show();
   void handle(TrayAction action);
+  void iconClicked();
 
   ITrayIcon& _tray;
   IPlaybackActions& _actions;
@@ -78,6 +84,7 @@ class TrayController : public INowPlayingObserver {
   std::string _tooltip;
   std::string _title;
   std::string _artist;
+  std::optional<double> _lastClick;
   bool _shown = false;
   bool _visible = false;
   std::string _iconName;

@@ -1,6 +1,7 @@
 // The desktop's system tray as the tray controller uses it: one icon
-// with a tooltip, a click, and a menu. A session without a tray (a bare X
-// server) takes every call and shows nothing.
+// with a tooltip, a click, a menu, and a quit menu popped up from the icon.
+// A session without a tray (a bare X server) takes every call and shows
+// nothing.
 //
 // Thread safety: main thread only; the handler is called there.
 #ifndef TULK_GUI_DESKTOP_TRAY_ICON_H_
@@ -39,6 +40,9 @@ class ITrayIcon {
   virtual void setIconName(std::string const& name) = 0;
   virtual void setToolTip(std::string const& text) = 0;
   virtual void setMenu(TrayMenu const& menu) = 0;
+  // Pops up, from the icon, a menu with the one item "Quit Tulk" (which
+  // reports TrayAction::Quit).
+  virtual void popUpQuitMenu() = 0;
   virtual void setHandler(Handler const& handler) = 0;
 };
 

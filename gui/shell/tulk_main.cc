@@ -4,10 +4,15 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QIcon>
 
+#include "gui/controls/playback_controls_controller.h"
+#include "gui/desktop/single_instance.h"
+#include "gui/desktop/termination_signals.h"
 #include "gui/shell/app.h"
 #include "gui/shell/app_delegate.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/quit_sequence.h"
 #include "gui/common/qt_main_queue.h"
 #include "gui/weblogin/web_helper_process.h"
 
@@ -15,19 +20,37 @@ namespace Tulk {
 
 void runTulk(int& argc, char** argv, std::function<void(AppDelegate&)> const& launched) {
   QApplication application(argc, argv);
+  QApplication::setApplicationName("Tulk");
+  QApplication::setOrganizationDomain("corvel.com");
+  // The desktop entry and icon the desktop shows for the windows.
+  QGuiApplication::setDesktopFileName(QStringLiteral("tulk"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/tulk.svg")));
+  // One program per session: a later launch shows the first one's window
+  // and ends here, before the store or anything else is opened.
+  std::unique_ptr<ISingleInstance> const instance = makeSingleInstance();
+  if (!instance->claim()) {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   // Every start signs in through the sign-in window's browser, a process of
   // its own that takes a while to start: it starts now, alongside the
   // program's own start-up, and the first sign-in takes it over.
   WebHelperProcess::prestart();
-  QApplication::setApplicationName("Tulk");
-  QApplication::setOrganizationDomain("corvel.com");
   // Hidden windows keep the program running until Quit.
   QApplication::setQuitOnLastWindowClosed(false);
   QtMainQueue::install();
   AppDelegate::setupDefaults();
   AppDelegate delegate(App::instance());
   delegate.applicationWillFinishLaunching();
-  delegate.mainWindow()->show();
+  // Every way of quitting ends here: the stores and settings are written
+  // before the event loop ends.
+  QuitSequence quit;
+  QObject::connect(&quit, &QuitSequence::savingRequested, delegate.playbackControls(),
+                   &PlaybackControlsController::savePendingVolume);
+  TerminationSignals terminationSignals([&quit] { quit.quit(); });
+  MainWindow* const window = delegate.mainWindow();
+  instance->setActivationHandler([window] { window->bringToFront(); });
+  window->show();
   delegate.applicationDidFinishLaunching();
   if (launched) launched(delegate);
   int const status = application.exec();

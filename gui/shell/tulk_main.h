@@ -1,7 +1,8 @@
 // The desktop program's start-up and event loop, shared by main() and the
 // launch benchmark: the application object and the settings defaults
 // before anything else, then the windows and the core's start-up, then the
-// event loop. Closing the main window hides it; Quit ends the program.
+// event loop. Closing the main window hides it; Quit ends the program
+// (QuitSequence), a later launch only shows the running one's window.
 //
 // Thread safety: call once, on the process's main thread.
 #ifndef TULK_GUI_SHELL_TULK_MAIN_H_

@@ -1,13 +1,21 @@
 // The account's edits against the stateful stand-in: after every step the
 // service holds what the session shows, and a full refresh changes nothing.
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include <boost/filesystem.hpp>
+
+#include "core/contracts/message_codes.h"
 #include "core/googleplay/google_play_session_impl.h"
 #include "core/model/library_schema.h"
 #include "core/model/modifiable_playlist.h"
+#include "core/store/document.h"
 #include "tests/googleplay/account_test_util.h"
 
 namespace Tulk {
@@ -169,6 +177,109 @@ TEST_F(LibraryEditsTest, EveryStepLeavesTheServiceAsTheSessionShowsIt) {
   ASSERT_TRUE(runUntil([&] { return sessionPlaylists() == before; }));
   EXPECT_EQ(sessionPlaylists(), before);
   EXPECT_EQ(sessionRatings(), ratingsBefore);
+}
+
+// The quit path writes the stores (flushAllDocuments) and the process ends
+// at once: every local edit made just before is in the store at the next
+// start, shown before the service answers. The removed song and the deleted
+// playlist are still held, as the playing song and the current playlist
+// would hold them.
+TEST_F(LibraryEditsTest, EditsMadeJustBeforeTheEndAreInTheStoreAtTheNextStart) {
+  session()->createUserPlaylist({librarySong("song-0"), librarySong("song-1"), librarySong("song-2")},
+                                "Mix");
+  session()->createUserPlaylist({librarySong("song-5")}, "Short");
+  ASSERT_TRUE(runUntil([&] { return playlistNamed("Mix") && playlistNamed("Short"); }));
+  ASSERT_TRUE(runUntil([&] { return playlistNamed("Mix")->songArray()->count() == 3; }));
+  expectInStep("created");
+  // The playlists' songs as the service lists them, stored by a refresh.
+  std::size_t const loadsBefore = service.callsTo("loadplaylist").size();
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] { return service.callsTo("loadplaylist").size() > loadsBefore && idle(); }));
+  // Whatever the sweep would write by itself is written now, so that the
+  // edits below are the only changes waiting.
+  Base::Document::flushAllDocuments();
+
+  boost::shared_ptr<IPlaylist> const mix = playlistNamed("Mix");
+  boost::shared_ptr<IPlaylist> const shortList = playlistNamed("Short");
+  std::vector<SongEntry> held;
+  for (SongEntry const& entry : session()->libraryPlaylist()->songArray()->allEntries())
+    if (entry.song()->id() == "song-3") held.push_back(entry);
+  ASSERT_EQ(1u, held.size());
+  session()->libraryPlaylist()->removeSongs(held);
+  boost::shared_ptr<ISong> const rated = librarySong("song-4");
+  rated->setUint("rating", 5);
+  rated->save();
+  mix->setName("Evening Mix");
+  for (SongEntry const& entry : mix->songArray()->allEntries())
+    if (entry.song()->id() == "song-1") held.push_back(entry);
+  ASSERT_EQ(2u, held.size());
+  mix->removeSongs({held[1]});
+  shortList->remove();
+  Base::Document::flushAllDocuments();
+
+  restart();
+  service.holdBackPage(1);
+  googlePlay->restore();
+  ASSERT_TRUE(runUntil([&] {
+    return librarySize() == 5 && playlistNamed("Evening Mix") &&
+           playlistNamed("Evening Mix")->songArray()->count() >= 2;
+  }));
+  std::map<std::string, int> const ratings = sessionRatings();
+  EXPECT_EQ(0u, ratings.count("song-3")) << "the removed song";
+  EXPECT_EQ(5, ratings.at("song-4"));
+  std::vector<PlaylistView> const expected = {PlaylistView{"Evening Mix", {"song-0", "song-2"}}};
+  EXPECT_EQ(expected, sessionPlaylists());
+  service.releasePages();
+}
+
+// Another process holds the account's store: the user is told instead of
+// being shown an empty library.
+TEST_F(LibraryEditsTest, AStoreLockedByAnotherProcessIsSaidOutLoud) {
+  restart();
+  boost::filesystem::path const store =
+      dataFolder / GooglePlaySessionImpl::storeFileName(kAccount);
+  boost::filesystem::create_directories(store);
+  std::string const lockFile = (store / "LOCK").string();
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(0, pipe(ready));
+  ASSERT_EQ(0, pipe(release));
+  pid_t const child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Only what is safe after a fork: take the store's lock as the store
+    // itself does, say so, and hold it until the parent lets go.
+    close(release[1]);
+    close(ready[0]);
+    int const fd = open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    char const byte = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+    if (write(ready[1], &byte, 1) != 1) _exit(1);
+    char ignored;
+    while (read(release[0], &ignored, 1) > 0) {
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  char locked = 0;
+  ASSERT_EQ(1, read(ready[0], &locked, 1));
+  ASSERT_EQ('y', locked);
+
+  googlePlay->restore();
+  auto const told = [&] {
+    std::vector<std::string> const calls = app->calls();
+    return std::count(calls.begin(), calls.end(),
+                      "showMessage " + std::to_string(kStoreUnavailableMessage)) == 1;
+  };
+  EXPECT_TRUE(runUntil([&] { return told() && idle(); }));
+  EXPECT_EQ(0u, librarySize());
+  close(release[1]);
+  close(ready[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
 }
 
 TEST_F(LibraryEditsTest, CatalogueSongsJoinTheLibraryOnce) {

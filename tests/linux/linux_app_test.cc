@@ -1,5 +1,7 @@
 #include "core/linux/linux_app.h"
 
+#include "core/contracts/message_codes.h"
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -139,6 +141,17 @@ TEST_F(LinuxAppTest, MessagesArriveOnTheMainThreadAndClearAgain) {
             "There was an error while receiving song data. If you are persistently unable "
             "to login, please send feedback");
   app->showMessage(7);
+  Base::MainQueue::runPending();
+  EXPECT_EQ(shown, "");
+  // The library's store and the sound output say what went wrong.
+  app->showMessage(kStoreUnavailableMessage);
+  Base::MainQueue::runPending();
+  EXPECT_NE(std::string::npos, shown.find("library could not be opened"));
+  EXPECT_NE(std::string::npos, shown.find("another program"));
+  app->showMessage(kNoSoundOutputMessage);
+  Base::MainQueue::runPending();
+  EXPECT_NE(std::string::npos, shown.find("no sound server"));
+  app->showMessage(-1);
   Base::MainQueue::runPending();
   EXPECT_EQ(shown, "");
 }

@@ -431,4 +431,37 @@ TEST_F(DocumentTest, ClosingWritesWhatWaitsAndFreesTheDatabaseForTheNextDocument
   EXPECT_EQ(AttributeValue("Green"), records.at("Song/all/s1").at("title"));
 }
 
+// The quit path writes every live document's waiting changes before the
+// process ends (which the sweep would only do within the next second); the
+// documents stay open and keep working.
+TEST_F(DocumentTest, FlushingAllDocumentsWritesWhatWaitsAndKeepsThemOpen) {
+  StoreTest::ScratchDir otherDir;
+  boost::shared_ptr<Document> first = openDocument();
+  boost::shared_ptr<Document> second = Document::create(StoreTest::songModel());
+  second->open(otherDir.db());
+  ASSERT_TRUE(second->isOpen());
+  Object blue = first->insert(songEntity(), song("s1", "all"), _owner);
+  Object gone = first->insert(songEntity(), song("s2", "all"), _owner);
+  gone->setValueForKey("title", AttributeValue("Gone"));
+  first->flush();
+  ASSERT_EQ(1u, stored(*first).size());
+
+  blue->setValueForKey("title", AttributeValue("Blue"));
+  gone.reset();
+  Object red = second->insert(songEntity(), song("s3", "all"), _owner);
+  red->setValueForKey("title", AttributeValue("Red"));
+  Document::flushAllDocuments();
+  std::map<std::string, AttributeValues> const firstRecords = stored(*first);
+  ASSERT_EQ(1u, firstRecords.size());
+  EXPECT_EQ(AttributeValue("Blue"), firstRecords.at("Song/all/s1").at("title"));
+  EXPECT_TRUE(storedHas(*second, "Song/all/s3", "title", "Red"));
+
+  EXPECT_TRUE(first->isOpen());
+  blue->setValueForKey("title", AttributeValue("Green"));
+  first->flush();
+  EXPECT_TRUE(storedHas(*first, "Song/all/s1", "title", "Green"));
+  StoreTest::releaseDocument(second, otherDir.db());
+  Document::flushAllDocuments();  // a document gone is left out
+}
+
 }  // namespace

@@ -218,6 +218,14 @@ TEST_F(ControllerTest, VolumeFollowsAtOnceAndIsStoredOneSecondAfterTheFirstChang
   EXPECT_EQ(60, stored());
   ASSERT_TRUE(QTest::qWaitFor([&]() { return stored() == 30; }, 5000));
   EXPECT_GE(clock.elapsed(), 950);
+
+  // Quitting within the second stores the waiting value at once, once.
+  controller->volumeChange(20);
+  controller->savePendingVolume();
+  EXPECT_EQ(20, stored());
+  app->fakePreferences().setIntegerForKey("volume", 90);
+  QTest::qWait(1200);
+  EXPECT_EQ(90, stored()) << "nothing is left to store when the second ends";
 }
 
 TEST_F(ControllerTest, TwoIdenticalSliderMovesSendOneSeek) {

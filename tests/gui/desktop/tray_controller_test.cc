@@ -1,5 +1,6 @@
 #include "gui/desktop/tray_controller.h"
 
+#include <optional>
 #include <thread>
 
 #include <QCoreApplication>
@@ -7,10 +8,12 @@
 #include <QProcess>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include "gui/desktop/qt_tray_icon.h"
+#include "gui/desktop/tray_click_policy.h"
 #include "core/linux/settings_file_preferences.h"
 #include "tests/gui/controls/controls_doubles.h"
 
@@ -40,6 +43,10 @@ class RecordingTray : public ITrayIcon {
     ++menusBuilt;
   }
   void setHandler(Handler const& h) override { handler = h; }
+  void popUpQuitMenu() override {
+    note();
+    ++quitMenus;
+  }
 
   void note() {
     if (QThread::currentThread() != QCoreApplication::instance()->thread()) ++offMainThread;
@@ -50,6 +57,7 @@ class RecordingTray : public ITrayIcon {
   std::string tooltip;
   TrayMenu menu;
   int menusBuilt = 0;
+  int quitMenus = 0;
   int offMainThread = 0;
   Handler handler;
 };
@@ -65,8 +73,11 @@ class StatusBarManagerTest : public ::testing::Test {
       events.push_back("alert " + message + ": " + text);
     };
     hooks.quit = [this]() { events.push_back("quit"); };
+    hooks.now = [this]() { return clock; };
     manager.reset(new TrayController(tray, actions, preferences, hooks));
   }
+
+  double clock = 1000.0;
 
   RecordingTray tray;
   RecordingActions actions;
@@ -147,21 +158,61 @@ TEST_F(StatusBarManagerTest, OnlyWhatChangedIsRebuilt) {
   EXPECT_TRUE(tray.menu.playing);
 }
 
-TEST_F(StatusBarManagerTest, ClicksAndMenuItemsPressTheButtons) {
+TEST_F(StatusBarManagerTest, MenuItemsPressTheButtons) {
   manager->setupStatusBar();
-  for (TrayAction action : {TrayAction::Clicked, TrayAction::Previous, TrayAction::PlayPause,
-                            TrayAction::Next, TrayAction::SongInfo, TrayAction::Quit}) {
+  for (TrayAction action : {TrayAction::Previous, TrayAction::PlayPause, TrayAction::Next,
+                            TrayAction::SongInfo, TrayAction::Quit}) {
     tray.handler(action);
   }
-  EXPECT_EQ((std::vector<std::string>{"togglePlay", "prev", "togglePlay", "next"}), actions.presses);
+  EXPECT_EQ((std::vector<std::string>{"prev", "togglePlay", "next"}), actions.presses);
   EXPECT_EQ((std::vector<std::string>{"showMainWindow", "quit"}), events);
+}
 
-  // Without the controls a click brings the window forward.
-  preferences.setBoolForKey("ShowIconsInStatusBar", false);
-  preferences.setBoolForKey("statusbarMode", true);
-  manager->preferencesChanged();
-  tray.handler(TrayAction::Clicked);
-  EXPECT_EQ("showMainWindow", events.back());
+TEST(TrayClickPolicyTest, ARepeatWithinTenSecondsOffersQuit) {
+  struct Case {
+    std::optional<double> previous;
+    double now;
+    bool offersQuit;
+  };
+  Case const cases[] = {
+      {std::nullopt, 5.0, false},  // the first click
+      {100.0, 100.5, true},
+      {100.0, 109.99, true},
+      {100.0, 110.0, false},  // ten seconds later is no repeat
+      {100.0, 250.0, false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.now);
+    TrayClickOutcome const outcome = trayIconClicked(c.previous, c.now);
+    EXPECT_TRUE(outcome.bringWindowForward);
+    EXPECT_EQ(c.offersQuit, outcome.offerQuitMenu);
+  }
+}
+
+TEST_F(StatusBarManagerTest, EveryClickBringsTheWindowAndARepeatPopsUpQuit) {
+  for (bool const controls : {true, false}) {
+    SCOPED_TRACE(controls);
+    preferences.setBoolForKey("ShowIconsInStatusBar", controls);
+    manager->setupStatusBar();
+    events.clear();
+    tray.quitMenus = 0;
+    clock += 60.0;
+    tray.handler(TrayAction::Clicked);
+    EXPECT_EQ(std::vector<std::string>{"showMainWindow"}, events);
+    EXPECT_EQ(0, tray.quitMenus);
+    clock += 3.0;
+    tray.handler(TrayAction::Clicked);
+    EXPECT_EQ(2u, events.size());
+    EXPECT_EQ(1, tray.quitMenus) << "a repeat click within ten seconds";
+    // The interval counts from the latest click.
+    clock += 9.0;
+    tray.handler(TrayAction::Clicked);
+    EXPECT_EQ(2, tray.quitMenus);
+    clock += 11.0;
+    tray.handler(TrayAction::Clicked);
+    EXPECT_EQ(2, tray.quitMenus);
+    EXPECT_TRUE(actions.presses.empty()) << "a click never plays";
+  }
 }
 
 TEST_F(StatusBarManagerTest, ChangesMadeOnAnotherThreadReachTheTrayOnTheMainThread) {
@@ -180,8 +231,9 @@ TEST_F(StatusBarManagerTest, ChangesMadeOnAnotherThreadReachTheTrayOnTheMainThre
 }
 
 // With a real tray (trayer) on the test display: the icon is embedded, a
-// click plays, and its menu offers the controls.
-TEST(QtTrayIconTest, ARealTrayShowsTheIconAndItsClickPlays) {
+// click brings the hidden window back, a second click pops up "Quit Tulk",
+// and the icon's menu offers the controls.
+TEST(QtTrayIconTest, ARealTrayBringsTheWindowBackAndOffersQuit) {
   if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display";
   QProcess trayer;
   trayer.start(QStringLiteral("timeout"),
@@ -194,8 +246,17 @@ TEST(QtTrayIconTest, ARealTrayShowsTheIconAndItsClickPlays) {
   FakePreferences preferences;
   preferences.setBoolForKey("ShowIconsInStatusBar", true);
   preferences.setBoolForKey("ShowSongInfoInStatusBar", true);
+  QWidget window;
+  window.resize(200, 100);
+  bool quit = false;
+  TrayController::Hooks hooks;
+  hooks.showMainWindow = [&window]() {
+    window.show();
+    window.raise();
+  };
+  hooks.quit = [&quit]() { quit = true; };
   QtTrayIcon icon;
-  TrayController manager(icon, actions, preferences, TrayController::Hooks());
+  TrayController manager(icon, actions, preferences, hooks);
   manager.setupStatusBar();
   manager.setDisplayedAlbumArtist("Singer - Record", "Song & Dance", "Singer");
   // Docked: trayer sits at the right end of the top edge.
@@ -203,12 +264,26 @@ TEST(QtTrayIconTest, ARealTrayShowsTheIconAndItsClickPlays) {
   EXPECT_EQ(QStringLiteral("Singer - Record\nSong & Dance"), icon.trayIcon()->toolTip());
 
   QPoint const centre = icon.trayIcon()->geometry().center();
-  QProcess::execute(QStringLiteral("xdotool"),
-                    QStringList{"mousemove", QString::number(centre.x()), QString::number(centre.y())});
-  QTest::qWait(200);
-  QProcess::execute(QStringLiteral("xdotool"), QStringList{"click", "1"});
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return !actions.presses.empty(); }, 5000));
-  EXPECT_EQ(std::vector<std::string>{"togglePlay"}, actions.presses);
+  auto click = [&centre]() {
+    QProcess::execute(QStringLiteral("xdotool"), QStringList{"mousemove", QString::number(centre.x()),
+                                                             QString::number(centre.y())});
+    QTest::qWait(200);
+    QProcess::execute(QStringLiteral("xdotool"), QStringList{"click", "1"});
+  };
+  EXPECT_FALSE(window.isVisible());
+  click();
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return window.isVisible(); }, 5000));
+  EXPECT_FALSE(icon.quitMenu()->isVisible());
+  window.hide();
+  click();
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return icon.quitMenu()->isVisible(); }, 5000));
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(actions.presses.empty()) << "a click does not play";
+  ASSERT_EQ(1, icon.quitMenu()->actions().size());
+  EXPECT_EQ(QStringLiteral("Quit Tulk"), icon.quitMenu()->actions().front()->text());
+  icon.quitMenu()->actions().front()->trigger();
+  EXPECT_TRUE(quit);
+  icon.quitMenu()->hide();
 
   QStringList texts;
   for (QAction* action : icon.menu()->actions()) {

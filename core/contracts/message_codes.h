@@ -1,0 +1,19 @@
+// The codes of IApp::showMessage beyond the service's own 0 and 1: the
+// platform shows each one's text instead of the song table; a code it does
+// not know (-1) removes the message.
+#ifndef TULK_CORE_CONTRACTS_MESSAGE_CODES_H_
+#define TULK_CORE_CONTRACTS_MESSAGE_CODES_H_
+
+namespace Tulk {
+
+// The account's store could not be opened (another process holds it, or it
+// cannot be read): the library cannot be shown.
+constexpr int kStoreUnavailableMessage = 2;
+// No sound output can be reached: nothing can be played.
+constexpr int kNoSoundOutputMessage = 3;
+// Removes whatever message is shown.
+constexpr int kNoMessage = -1;
+
+}  // namespace Tulk
+
+#endif  // TULK_CORE_CONTRACTS_MESSAGE_CODES_H_
