@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <memory>
-#include <thread>
 
 #include <boost/make_shared.hpp>
 
@@ -17,6 +16,7 @@
 #include <QSplitter>
 
 #include "core/app/service_manager.h"
+#include "core/base/background_executor.h"
 #include "core/base/executor.h"
 #include "core/base/global_locale.h"
 #include "core/contracts/i_service.h"
@@ -51,10 +51,12 @@
 #include "gui/shell/about_panel.h"
 #include "gui/shell/account_file_cleanup.h"
 #include "gui/shell/app.h"
+#include "gui/shell/collection_panes.h"
 #include "gui/shell/launch_announcements.h"
 #include "gui/shell/launch_counter.h"
 #include "gui/shell/launch_memory_release.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/sign_in_presenter.h"
 #include "gui/shell/whats_new_window.h"
 #include "gui/sidebar/sidebar_pane_layout.h"
 #include "gui/table/search_field.h"
@@ -126,19 +128,23 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
   // the shown list; before the controls exist, the core plays the current
   // playlist's first song.
   boost::weak_ptr<App> const weakApp = _app;
-  _panes = installCollectionPanes(_mainWindow, _app, _settings, [this, weakApp] {
+  _collection = new CollectionPanes(_mainWindow, _app, _settings, [this, weakApp] {
     if (_controls) {
       _controls->playFirstForced(true);
     } else if (boost::shared_ptr<App> const app = weakApp.lock()) {
       app->playFirstOfCurrentPlaylist();
     }
-  });
+  }, this);
   setUpSongTable();
   // The message the core shows in place of the song table.
   QPointer<MainWindow> window(_mainWindow);
   _messageConnection = _app->message().connect(
       [window](std::string const& text) {
-        if (window) window->showErrorMessage(QString::fromStdString(text));
+        if (!window) return;
+        if (text.empty())
+          window->showSongTable();
+        else
+          window->showErrorMessage(QString::fromStdString(text));
       },
       Base::defaultExecutor());
 }
@@ -156,6 +162,7 @@ AppDelegate::~AppDelegate() {
   delete _desktop;
   delete _playbackWidgets;
   delete _controls;
+  delete _collection;
   delete _whatsNew;
   delete _preferences;
   delete _mainWindow;
@@ -197,9 +204,9 @@ void AppDelegate::setUpSongTable() {
           &SongListController::copySelectionToClipboard);
   // A grouping chosen in the album browser filters the song table anew;
   // the browser then narrows to a strip beside the grouping's songs.
-  connect(_panes.albums, &AlbumViewController::searchRequested, _songList, [this] {
+  connect(_collection->albums(), &AlbumViewController::searchRequested, _songList, [this] {
     _songList->search();
-    _mainWindow->adjustCollection();
+    _collection->adjustCollection();
   });
 }
 
@@ -209,12 +216,15 @@ void AppDelegate::applicationWillFinishLaunching() {
   _playback = PlaybackController::instance();
   setUpListening();
   _mainWindow->viewDidLoad();
+  _collection->start();
   _songList->start();
   setUpPlaybackControls();
   setUpDesktopServices();
   boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
   boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
-  if (google && google->stateSignal().lastValue() == 0) _preferences->showWindow();
+  if (google && google->stateSignal().lastValue() == IService::Disconnected) {
+    _preferences->showWindow();
+  }
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -230,7 +240,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   if (google) {
     _googleStateConnection = google->stateSignal().connect(
         [self](IService::State state) {
-          if (self) self->signInStateChanged(int(state));
+          if (self) self->signInStateChanged(state);
         },
         Base::defaultExecutor());
   }
@@ -250,15 +260,13 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   // Old account files, only inside the program's own data folder.
   std::string const folder = _app->dataDirectory();
-  std::thread([folder] { removeOldAccountFiles(folder); }).detach();
+  Base::BackgroundExecutor::instance().addTask([folder] { removeOldAccountFiles(folder); });
 
   openPreferencesOnFirstRun();
 }
 
 void AppDelegate::openPreferencesOnFirstRun() {
-  if (_settings->boolForKey("NotFirstRun")) return;
-  _settings->setBool("NotFirstRun", true);
-  _preferences->showWindow();
+  if (LaunchCounter(_settings->settings()).takeFirstRun()) _preferences->showWindow();
 }
 
 // The Last.fm controller hears of every song shown as playing and of the
@@ -374,41 +382,27 @@ void AppDelegate::setUpSplitView() {
 }
 
 void AppDelegate::countLaunch() {
-  LaunchDecision const decision = decideLaunch(_settings->integerForKey("RunCount"),
-                                               _settings->boolForKey("AppleRemoteVersionRan"));
-  if (decision.showAnnouncement) _announcements->showAnnouncement(_mainWindow->settingsButton());
-  _settings->setBool("AppleRemoteVersionRan", true);
-  if (decision.showAnnouncement) return;
-  _settings->setInteger("RunCount", decision.runCount);
-  if (decision.feedback != LaunchDecision::NoFeedback) {
+  LaunchDecision const decision = LaunchCounter(_settings->settings()).countLaunch();
+  if (decision.showAnnouncement) {
+    _announcements->showAnnouncement(_mainWindow->settingsButton());
+  } else if (decision.feedback != LaunchDecision::NoFeedback) {
     _announcements->showFeedback(decision.feedback == LaunchDecision::LongFeedback,
                                  _mainWindow->feedbackButton());
   }
 }
 
-void AppDelegate::signInStateChanged(int state) {
-  QPushButton* button = _preferences->connectButton();
-  switch (state) {
-    case 0:
-      button->setText(tr("Log In"));
-      button->setEnabled(true);
-      break;
-    case 1:
-      button->setText(tr("Connecting..."));
-      button->setEnabled(false);
-      break;
-    default:
-      button->setText(tr("Log Out"));
-      button->setEnabled(true);
-      break;
-  }
+void AppDelegate::signInStateChanged(IService::State state) {
+  SignInButtonLook const look = signInButtonLook(state);
+  QPushButton* const button = _preferences->connectButton();
+  button->setText(look.title);
+  button->setEnabled(look.enabled);
   updateProgress();
 }
 
 bool AppDelegate::isLoggedIn() const {
   boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
   boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
-  return google && google->stateSignal().lastValue() == 2;
+  return google && google->stateSignal().lastValue() == IService::Connected;
 }
 
 void AppDelegate::connectOrDisconnect() {
@@ -424,7 +418,7 @@ void AppDelegate::connectOrDisconnect() {
 void AppDelegate::refreshList() {
   boost::shared_ptr<SessionManager> const sessions = _app->sessionManager();
   if (!sessions || sessions->busy().value()) return;
-  _mainWindow->showErrorMessage(QString());
+  _mainWindow->showSongTable();
   sessions->refresh();
 }
 
@@ -432,9 +426,9 @@ void AppDelegate::updateProgress() {
   boost::shared_ptr<SessionManager> const sessions = _app->sessionManager();
   boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
   boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
-  bool const busy = sessions && sessions->busy().value();
-  bool const connecting = google && google->stateSignal().lastValue() == 1;
-  if (busy || connecting)
+  bool const refreshing = sessions && sessions->busy().value();
+  IService::State const state = google ? google->stateSignal().lastValue() : IService::Disconnected;
+  if (activitySpinnerTurns(refreshing, state))
     _mainWindow->startProgress();
   else
     _mainWindow->endProgress();

@@ -92,11 +92,12 @@ SongListController::~SongListController() {
 }
 
 void SongListController::start() {
+  // The one place that switches a new user to playlist order.
   if (!_settings.boolForKey(kFirstPositionOrderKey)) {
     _settings.setIntegerForKey(kFirstPositionOrderKey, 1);
     sortByKey("position", true);
   } else {
-    // A single stored descriptor (as the window stores on a first run) is
+    // A single stored descriptor (as earlier versions stored on a first run) is
     // given to the table as a header click would: expanded by the core.
     SortDescriptors const stored =
         pairsFromSettingsValue(_settings.valueForKey(kSortDescriptorsKey));
