@@ -1,23 +1,20 @@
 #include "gui/shell/app_delegate.h"
 
-#include <cmath>
-#include <memory>
-
-#include <boost/make_shared.hpp>
-
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
-#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <boost/make_shared.hpp>
+#include <cmath>
+#include <memory>
 
 #include "core/app/service_manager.h"
 #include "core/base/background_executor.h"
-#include "core/base/executor.h"
 #include "core/base/global_locale.h"
 #include "core/contracts/i_service.h"
 #include "core/contracts/url_opener.h"
@@ -29,6 +26,7 @@
 #include "core/model/song_array.h"
 #include "core/playback/playback_controller.h"
 #include "gui/albums/album_view_controller.h"
+#include "gui/common/gui_connection.h"
 #include "gui/common/scaled_document_view.h"
 #include "gui/common/settings_observer.h"
 #include "gui/controls/playback_controls_controller.h"
@@ -137,16 +135,14 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
   }, this);
   setUpSongTable();
   // The message the core shows in place of the song table.
-  QPointer<MainWindow> window(_mainWindow);
-  _messageConnection = _app->message().connect(
-      [window](std::string const& text) {
-        if (!window) return;
+  MainWindow* const window = _mainWindow;
+  _messageConnection =
+      connectOnGuiThread(_app->message(), window, [window](std::string const& text) {
         if (text.empty())
           window->showSongTable();
         else
           window->showErrorMessage(QString::fromStdString(text));
-      },
-      Base::defaultExecutor());
+      });
 }
 
 AppDelegate::~AppDelegate() {
@@ -236,21 +232,14 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
   boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
-  QPointer<AppDelegate> self(this);
   if (google) {
-    _googleStateConnection = google->stateSignal().connect(
-        [self](IService::State state) {
-          if (self) self->signInStateChanged(state);
-        },
-        Base::defaultExecutor());
+    _googleStateConnection = connectOnGuiThread(
+        google->stateSignal(), this, [this](IService::State state) { signInStateChanged(state); });
   }
   boost::shared_ptr<SessionManager> const sessions = _app->sessionManager();
   if (sessions) {
-    _refreshingConnection = sessions->busy().connect(
-        [self](bool) {
-          if (self) self->updateProgress();
-        },
-        Base::defaultExecutor());
+    _refreshingConnection =
+        connectOnGuiThread(sessions->busy(), this, [this](bool) { updateProgress(); });
     // The launch's freed memory goes back once the library has been shown
     // and nothing has changed for a second.
     boost::shared_ptr<IPlaylist> const library = sessions->libraryPlaylist();
@@ -275,17 +264,16 @@ void AppDelegate::openPreferencesOnFirstRun() {
 void AppDelegate::setUpListening() {
   _playbackBridge = boost::make_shared<PlaybackBridge>(_lastFm);
   PlaybackUiBridge::install(_playbackBridge);
-  QPointer<LastFmController> lastFm(_lastFm);
+  LastFmController* const lastFm = _lastFm;
   if (boost::shared_ptr<IPlayer> const player = _app->player()) {
-    _playedSongConnection = player->playedSong().connect(
-        [lastFm](SongEntry const& entry) {
-          if (lastFm) lastFm->setDisplayedSong(entry.song());
-        },
-        Base::defaultExecutor());
+    _playedSongConnection = connectOnGuiThread(
+        player->playedSong(), lastFm,
+        [lastFm](SongEntry const& entry) { lastFm->setDisplayedSong(entry.song()); });
   }
-  connect(qApp, &QGuiApplication::applicationStateChanged, _lastFm, [lastFm](Qt::ApplicationState state) {
-    if (lastFm && state == Qt::ApplicationActive) lastFm->applicationDidBecomeActive();
-  });
+  connect(qApp, &QGuiApplication::applicationStateChanged, _lastFm,
+          [lastFm](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) lastFm->applicationDidBecomeActive();
+          });
   _lastFm->appStarted();
 }
 

@@ -1,11 +1,11 @@
 #include "gui/shell/collection_panes.h"
 
-#include "core/base/executor.h"
 #include "core/linux/linux_app.h"
 #include "core/model/i_playlist.h"
 #include "gui/albums/album_grid_view.h"
 #include "gui/albums/album_split_view.h"
 #include "gui/albums/album_view_controller.h"
+#include "gui/common/gui_connection.h"
 #include "gui/common/settings_observer.h"
 #include "gui/shell/main_window.h"
 #include "gui/sidebar/playlist_manager.h"
@@ -52,12 +52,9 @@ CollectionPanes::CollectionPanes(MainWindow* window, boost::shared_ptr<LinuxApp>
 CollectionPanes::~CollectionPanes() {}
 
 void CollectionPanes::start() {
-  QPointer<CollectionPanes> self(this);
-  _currentPlaylistConnection = _app->currentPlaylistSignal().connect(
-      [self](boost::shared_ptr<IPlaylist> const&) {
-        if (self) self->adjustCollection();
-      },
-      Base::defaultExecutor());
+  _currentPlaylistConnection =
+      connectOnGuiThread(_app->currentPlaylistSignal(), this,
+                         [this](boost::shared_ptr<IPlaylist> const&) { adjustCollection(); });
 }
 
 void CollectionPanes::adjustCollection() {

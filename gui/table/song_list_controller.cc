@@ -6,6 +6,16 @@
 #include <QLabel>
 #include <QMenu>
 
+#include "core/app/theme_manager.h"
+#include "core/base/executor.h"
+#include "core/contracts/i_app.h"
+#include "core/linux/settings_file_preferences.h"
+#include "core/model/drag_manager.h"
+#include "core/model/i_player.h"
+#include "core/model/i_playlist.h"
+#include "core/model/i_song_intent.h"
+#include "core/model/song_predicate.h"
+#include "gui/common/gui_connection.h"
 #include "gui/table/big_message_view.h"
 #include "gui/table/search_field.h"
 #include "gui/table/song_columns.h"
@@ -15,15 +25,6 @@
 #include "gui/table/song_table_view.h"
 #include "gui/table/sort_descriptors.h"
 #include "gui/table/value_transformers.h"
-#include "core/app/theme_manager.h"
-#include "core/contracts/i_app.h"
-#include "core/base/executor.h"
-#include "core/linux/settings_file_preferences.h"
-#include "core/model/drag_manager.h"
-#include "core/model/i_playlist.h"
-#include "core/model/i_song_intent.h"
-#include "core/model/song_predicate.h"
-#include "core/model/i_player.h"
 
 namespace Tulk {
 
@@ -105,18 +106,15 @@ void SongListController::start() {
   }
   if (!_app) return;
   QPointer<SongListController> self(this);
-  _playlistConnection = _app->currentPlaylistSignal().connect(
-      [self](boost::shared_ptr<IPlaylist> playlist) {
-        if (self) self->showPlaylist(playlist);
-      },
-      Base::defaultExecutor());
+  _playlistConnection = connectOnGuiThread(_app->currentPlaylistSignal(), nullptr,
+                                           [self](boost::shared_ptr<IPlaylist> playlist) {
+                                             if (self) self->showPlaylist(playlist);
+                                           });
   boost::shared_ptr<IPlayer> const player = _app->player();
   if (player) {
-    _playedConnection = player->playedSong().connect(
-        [self](SongEntry entry) {
-          if (self) self->_model->setPlayedEntry(entry);
-        },
-        Base::defaultExecutor());
+    _playedConnection = connectOnGuiThread(player->playedSong(), nullptr, [self](SongEntry entry) {
+      if (self) self->_model->setPlayedEntry(entry);
+    });
   }
 }
 
