@@ -3,9 +3,10 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "gui/albums/picture_maker.h"
-#include "core/contracts/promised_image.h"
 #include "core/base/executor.h"
+#include "core/contracts/promised_image.h"
+#include "gui/albums/picture_maker.h"
+#include "gui/common/gui_connection.h"
 
 namespace Tulk {
 
@@ -38,14 +39,13 @@ void AlbumItem::subscribe(int dimension) {
   for (boost::shared_ptr<PromisedImage> const& promise : _promises) {
     // The current image comes at once, while connecting; later ones through
     // the main queue.
-    _promiseConnections.push_back(promise->imageSignal().connect(
-        [weak](PromisedImage::Image) {
+    _promiseConnections.push_back(
+        connectOnGuiThread(promise->imageSignal(), nullptr, [weak](PromisedImage::Image) {
           std::shared_ptr<AlbumItem> const item = weak.lock();
           if (!item) return;
           ++item->_imageVersion;
           if (item->_refresh && !item->_subscribing) item->_refresh(*item);
-        },
-        Base::defaultExecutor()));
+        }));
   }
   _subscribing = false;
 }

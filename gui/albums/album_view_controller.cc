@@ -1,19 +1,20 @@
 #include "gui/albums/album_view_controller.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
+#include "core/base/executor.h"
+#include "core/contracts/i_app.h"
+#include "core/model/i_playlist.h"
 #include "gui/albums/album_browser_model.h"
 #include "gui/albums/album_delegate.h"
 #include "gui/albums/album_grid_view.h"
 #include "gui/albums/picture_maker.h"
-#include "core/contracts/i_app.h"
-#include "core/base/executor.h"
-#include "core/model/i_playlist.h"
+#include "gui/common/gui_connection.h"
 
 namespace Tulk {
 
@@ -58,18 +59,16 @@ void AlbumViewController::setBrowserPlaylist(boost::shared_ptr<IPlaylist> const&
   QPointer<AlbumViewController> self(this);
   // The current value arrives at once, while connecting.
   auto first = std::make_shared<bool>(true);
-  _groupingsConnection = playlist->groupings().connect(
-      [self, first](std::vector<SongGrouping> groupings) {
+  _groupingsConnection = connectOnGuiThread(
+      playlist->groupings(), nullptr, [self, first](std::vector<SongGrouping> groupings) {
         bool const isFirst = *first;
         *first = false;
         if (self) self->groupingsArrived(std::move(groupings), isFirst);
-      },
-      Base::defaultExecutor());
-  _selectedConnection = playlist->selectedGrouping().connect(
-      [self](SongGrouping grouping) {
+      });
+  _selectedConnection =
+      connectOnGuiThread(playlist->selectedGrouping(), nullptr, [self](SongGrouping grouping) {
         if (self) self->selectGrouping(grouping);
-      },
-      Base::defaultExecutor());
+      });
 }
 
 void AlbumViewController::groupingsArrived(std::vector<SongGrouping>&& groupings, bool first) {

@@ -1,22 +1,17 @@
 #include "gui/common/settings_observer.h"
 
-#include "core/base/executor.h"
 #include "core/linux/settings_file_preferences.h"
+#include "gui/common/gui_connection.h"
 
 namespace Tulk {
 
 SettingsObserver::SettingsObserver(boost::shared_ptr<SettingsFilePreferences> const& settings,
                                    QObject* parent)
     : QObject(parent), _settings(settings) {
-  // The default executor delivers the change on the GUI thread, whichever
-  // thread stored it; the guarded pointer makes a late delivery after this
-  // object died do nothing.
-  QPointer<SettingsObserver> self(this);
-  _connection = _settings->changedConnector().connect(
-      [self] {
-        if (self) self->settingsChanged();
-      },
-      Base::defaultExecutor());
+  // The change reaches the GUI thread, whichever thread stored it; a late
+  // delivery after this object died does nothing.
+  _connection =
+      connectOnGuiThread(_settings->changedConnector(), this, [this] { settingsChanged(); });
 }
 
 SettingsObserver::~SettingsObserver() {}

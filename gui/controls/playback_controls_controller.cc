@@ -1,20 +1,20 @@
 #include "gui/controls/playback_controls_controller.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 
-#include <QTimer>
-
-#include "gui/common/paintable_image.h"
+#include "core/base/executor.h"
+#include "core/base/random.h"
 #include "core/contracts/album_art_stash.h"
 #include "core/contracts/i_app.h"
 #include "core/contracts/promised_image.h"
-#include "core/base/executor.h"
-#include "core/base/random.h"
+#include "core/model/i_player.h"
 #include "core/model/i_playlist.h"
 #include "core/model/song_array.h"
-#include "core/model/i_player.h"
 #include "core/playback/playback_controller.h"
+#include "gui/common/gui_connection.h"
+#include "gui/common/paintable_image.h"
 
 namespace Tulk {
 
@@ -78,41 +78,35 @@ void PlaybackControlsController::start() {
   if (_view) _view->setVolumeValue(_volume);
   // Connections deliver the current value at once and later ones through the
   // main queue; the tokens end them with the controller.
-  _tokens.push_back(p->playedSong().connect(
-      guard([this](SongEntry const& entry) { playedEntryChanged(entry); }), Base::defaultExecutor()));
-  _tokens.push_back(p->playing().connect(guard([this](bool) { updatePlayImage(); }),
-                                         Base::defaultExecutor()));
-  _tokens.push_back(p->ratio().connect(
-      guard([this](float ratio) {
-        if (_view) _view->setPositionRatio(ratio);
-        for (INowPlayingObserver* observer : _observers) observer->positionChanged();
-      }),
-      Base::defaultExecutor()));
-  _tokens.push_back(p->elapsed().connect(
-      guard([this](std::string const& text) {
-        if (_view) _view->setElapsed(text);
-      }),
-      Base::defaultExecutor()));
-  _tokens.push_back(p->remaining().connect(
-      guard([this](std::string const& text) {
-        if (_view) _view->setRemaining(text);
-      }),
-      Base::defaultExecutor()));
-  _tokens.push_back(p->shuffle().connect(
-      guard([this](bool on) {
-        _shuffleButton = on;
-        if (_view) _view->setShuffleState(on);
-      }),
-      Base::defaultExecutor()));
-  _tokens.push_back(p->repeat().connect(
-      guard([this](IPlayer::Repeat mode) {
-        _repeatButton = static_cast<int>(mode);
-        if (_view) _view->setRepeatState(_repeatButton);
-      }),
-      Base::defaultExecutor()));
-  _tokens.push_back(_app->currentPlaylistSignal().connect(
-      guard([this](boost::shared_ptr<IPlaylist> const&) { currentPlaylistChanged(); }),
-      Base::defaultExecutor()));
+  _tokens.push_back(
+      connectOnGuiThread(p->playedSong(), nullptr,
+                         guard([this](SongEntry const& entry) { playedEntryChanged(entry); })));
+  _tokens.push_back(
+      connectOnGuiThread(p->playing(), nullptr, guard([this](bool) { updatePlayImage(); })));
+  _tokens.push_back(connectOnGuiThread(p->ratio(), nullptr, guard([this](float ratio) {
+                                         if (_view) _view->setPositionRatio(ratio);
+                                         for (INowPlayingObserver* observer : _observers)
+                                           observer->positionChanged();
+                                       })));
+  _tokens.push_back(
+      connectOnGuiThread(p->elapsed(), nullptr, guard([this](std::string const& text) {
+                           if (_view) _view->setElapsed(text);
+                         })));
+  _tokens.push_back(
+      connectOnGuiThread(p->remaining(), nullptr, guard([this](std::string const& text) {
+                           if (_view) _view->setRemaining(text);
+                         })));
+  _tokens.push_back(connectOnGuiThread(p->shuffle(), nullptr, guard([this](bool on) {
+                                         _shuffleButton = on;
+                                         if (_view) _view->setShuffleState(on);
+                                       })));
+  _tokens.push_back(connectOnGuiThread(p->repeat(), nullptr, guard([this](IPlayer::Repeat mode) {
+                                         _repeatButton = static_cast<int>(mode);
+                                         if (_view) _view->setRepeatState(_repeatButton);
+                                       })));
+  _tokens.push_back(connectOnGuiThread(
+      _app->currentPlaylistSignal(), nullptr,
+      guard([this](boost::shared_ptr<IPlaylist> const&) { currentPlaylistChanged(); })));
 }
 
 void PlaybackControlsController::setPlayButton(bool on) {
@@ -316,11 +310,10 @@ void PlaybackControlsController::displayAlbumArtForSong(boost::shared_ptr<ISong>
   long const size = _view ? _view->albumArtSize() : 0;
   _displayAlbum = stash->artForSong(song, size);
   if (!_displayAlbum) return;
-  _displayAlbumConnection = _displayAlbum->imageSignal().connect(
-      guard([this](PromisedImage::Image const& image) {
+  _displayAlbumConnection = connectOnGuiThread(
+      _displayAlbum->imageSignal(), nullptr, guard([this](PromisedImage::Image const& image) {
         if (_view) _view->setAlbumArt(image ? imageFromPaintable(image) : QImage());
-      }),
-      Base::defaultExecutor());
+      }));
 }
 
 boost::shared_ptr<ISong> PlaybackControlsController::currentlyPlaying() const {
@@ -395,7 +388,7 @@ void PlaybackControlsController::currentPlaylistChanged() {
   boost::shared_ptr<ISongArray> const list = shownList();
   if (!list) return;
   _shownListConnection =
-      list->changedSignal().connect(guard([this]() { shownListChanged(); }), Base::defaultExecutor());
+      connectOnGuiThread(list->changedSignal(), nullptr, guard([this]() { shownListChanged(); }));
   shownListChanged();
 }
 

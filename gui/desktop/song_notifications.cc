@@ -2,12 +2,13 @@
 
 #include <QTimer>
 
-#include "gui/common/paintable_image.h"
+#include "core/base/executor.h"
 #include "core/contracts/album_art_stash.h"
 #include "core/contracts/i_preferences.h"
 #include "core/contracts/promised_image.h"
-#include "core/base/executor.h"
 #include "core/model/song.h"
+#include "gui/common/gui_connection.h"
+#include "gui/common/paintable_image.h"
 
 namespace Tulk {
 
@@ -54,8 +55,8 @@ void SongNotifications::songDisplayed(boost::shared_ptr<ISong> const& song) {
       _hooks.albumArtStash ? _hooks.albumArtStash() : boost::shared_ptr<AlbumArtStash>();
   if (stash) _art = stash->artForSong(song, 0);
   if (_art) {
-    _artConnection = _art->imageSignal().connect(
-        _guard([this, serial](PromisedImage::Image const& paintable) {
+    _artConnection = connectOnGuiThread(
+        _art->imageSignal(), nullptr, _guard([this, serial](PromisedImage::Image const& paintable) {
           if (!paintable) return;
           QImage const image = imageFromPaintable(paintable);
           if (image.isNull()) return;
@@ -63,8 +64,7 @@ void SongNotifications::songDisplayed(boost::shared_ptr<ISong> const& song) {
           if (waiting == _pending.end()) return;
           waiting->second.notification.image = image;
           if (waiting->second.handle) _notifier.setImage(waiting->second.handle, image);
-        }),
-        Base::defaultExecutor());
+        }));
   }
   QTimer::singleShot(kDeliveryDelayMs, this, [this, serial]() { deliver(serial); });
 }

@@ -2,12 +2,12 @@
 
 #include <chrono>
 
+#include "core/base/executor.h"
+#include "core/contracts/i_preferences.h"
+#include "gui/common/gui_connection.h"
 #include "gui/desktop/tray_click_policy.h"
-
 #include "gui/controls/playback_actions.h"
 #include "gui/controls/playback_controls_controller.h"
-#include "core/contracts/i_preferences.h"
-#include "core/base/executor.h"
 
 namespace Tulk {
 
@@ -48,7 +48,7 @@ void TrayController::preferencesChanged() {
 
 void TrayController::followPreferences(Base::Connector<Base::EventSignal> changed) {
   _preferencesConnection =
-      changed.connect(_guard([this]() { preferencesChanged(); }), Base::defaultExecutor());
+      connectOnGuiThread(changed, nullptr, _guard([this]() { preferencesChanged(); }));
 }
 
 void TrayController::show() {

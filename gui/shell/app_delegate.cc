@@ -1,23 +1,20 @@
 #include "gui/shell/app_delegate.h"
 
-#include <cmath>
-#include <memory>
-#include <thread>
-
-#include <boost/make_shared.hpp>
-
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
-#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <boost/make_shared.hpp>
+#include <cmath>
+#include <memory>
 
 #include "core/app/service_manager.h"
-#include "core/base/executor.h"
+#include "core/base/background_executor.h"
 #include "core/base/global_locale.h"
 #include "core/contracts/i_service.h"
 #include "core/contracts/url_opener.h"
@@ -29,6 +26,7 @@
 #include "core/model/song_array.h"
 #include "core/playback/playback_controller.h"
 #include "gui/albums/album_view_controller.h"
+#include "gui/common/gui_connection.h"
 #include "gui/common/scaled_document_view.h"
 #include "gui/common/settings_observer.h"
 #include "gui/controls/playback_controls_controller.h"
@@ -51,10 +49,12 @@
 #include "gui/shell/about_panel.h"
 #include "gui/shell/account_file_cleanup.h"
 #include "gui/shell/app.h"
+#include "gui/shell/collection_panes.h"
 #include "gui/shell/launch_announcements.h"
 #include "gui/shell/launch_counter.h"
 #include "gui/shell/launch_memory_release.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/sign_in_presenter.h"
 #include "gui/shell/whats_new_window.h"
 #include "gui/sidebar/sidebar_pane_layout.h"
 #include "gui/table/search_field.h"
@@ -126,21 +126,23 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
   // the shown list; before the controls exist, the core plays the current
   // playlist's first song.
   boost::weak_ptr<App> const weakApp = _app;
-  _panes = installCollectionPanes(_mainWindow, _app, _settings, [this, weakApp] {
+  _collection = new CollectionPanes(_mainWindow, _app, _settings, [this, weakApp] {
     if (_controls) {
       _controls->playFirstForced(true);
     } else if (boost::shared_ptr<App> const app = weakApp.lock()) {
       app->playFirstOfCurrentPlaylist();
     }
-  });
+  }, this);
   setUpSongTable();
   // The message the core shows in place of the song table.
-  QPointer<MainWindow> window(_mainWindow);
-  _messageConnection = _app->message().connect(
-      [window](std::string const& text) {
-        if (window) window->showErrorMessage(QString::fromStdString(text));
-      },
-      Base::defaultExecutor());
+  MainWindow* const window = _mainWindow;
+  _messageConnection =
+      connectOnGuiThread(_app->message(), window, [window](std::string const& text) {
+        if (text.empty())
+          window->showSongTable();
+        else
+          window->showErrorMessage(QString::fromStdString(text));
+      });
 }
 
 AppDelegate::~AppDelegate() {
@@ -156,6 +158,7 @@ AppDelegate::~AppDelegate() {
   delete _desktop;
   delete _playbackWidgets;
   delete _controls;
+  delete _collection;
   delete _whatsNew;
   delete _preferences;
   delete _mainWindow;
@@ -199,9 +202,9 @@ void AppDelegate::setUpSongTable() {
           &SongListController::copySelectionToClipboard);
   // A grouping chosen in the album browser filters the song table anew;
   // the browser then narrows to a strip beside the grouping's songs.
-  connect(_panes.albums, &AlbumViewController::searchRequested, _songList, [this] {
+  connect(_collection->albums(), &AlbumViewController::searchRequested, _songList, [this] {
     _songList->search();
-    _mainWindow->adjustCollection();
+    _collection->adjustCollection();
   });
 }
 
@@ -211,12 +214,15 @@ void AppDelegate::applicationWillFinishLaunching() {
   _playback = PlaybackController::instance();
   setUpListening();
   _mainWindow->viewDidLoad();
+  _collection->start();
   _songList->start();
   setUpPlaybackControls();
   setUpDesktopServices();
   boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
   boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
-  if (google && google->stateSignal().lastValue() == 0) _preferences->showWindow();
+  if (google && google->stateSignal().lastValue() == IService::Disconnected) {
+    _preferences->showWindow();
+  }
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -228,21 +234,14 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
   boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
-  QPointer<AppDelegate> self(this);
   if (google) {
-    _googleStateConnection = google->stateSignal().connect(
-        [self](IService::State state) {
-          if (self) self->signInStateChanged(int(state));
-        },
-        Base::defaultExecutor());
+    _googleStateConnection = connectOnGuiThread(
+        google->stateSignal(), this, [this](IService::State state) { signInStateChanged(state); });
   }
   boost::shared_ptr<SessionManager> const sessions = _app->sessionManager();
   if (sessions) {
-    _refreshingConnection = sessions->busy().connect(
-        [self](bool) {
-          if (self) self->updateProgress();
-        },
-        Base::defaultExecutor());
+    _refreshingConnection =
+        connectOnGuiThread(sessions->busy(), this, [this](bool) { updateProgress(); });
     // The launch's freed memory goes back once the library has been shown
     // and nothing has changed for a second.
     boost::shared_ptr<IPlaylist> const library = sessions->libraryPlaylist();
@@ -252,15 +251,13 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   // Old account files, only inside the program's own data folder.
   std::string const folder = _app->dataDirectory();
-  std::thread([folder] { removeOldAccountFiles(folder); }).detach();
+  Base::BackgroundExecutor::instance().addTask([folder] { removeOldAccountFiles(folder); });
 
   openPreferencesOnFirstRun();
 }
 
 void AppDelegate::openPreferencesOnFirstRun() {
-  if (_settings->boolForKey("NotFirstRun")) return;
-  _settings->setBool("NotFirstRun", true);
-  _preferences->showWindow();
+  if (LaunchCounter(_settings->settings()).takeFirstRun()) _preferences->showWindow();
 }
 
 // The Last.fm controller hears of every song shown as playing and of the
@@ -269,17 +266,16 @@ void AppDelegate::openPreferencesOnFirstRun() {
 void AppDelegate::setUpListening() {
   _playbackBridge = boost::make_shared<PlaybackBridge>(_lastFm);
   PlaybackUiBridge::install(_playbackBridge);
-  QPointer<LastFmController> lastFm(_lastFm);
+  LastFmController* const lastFm = _lastFm;
   if (boost::shared_ptr<IPlayer> const player = _app->player()) {
-    _playedSongConnection = player->playedSong().connect(
-        [lastFm](SongEntry const& entry) {
-          if (lastFm) lastFm->setDisplayedSong(entry.song());
-        },
-        Base::defaultExecutor());
+    _playedSongConnection = connectOnGuiThread(
+        player->playedSong(), lastFm,
+        [lastFm](SongEntry const& entry) { lastFm->setDisplayedSong(entry.song()); });
   }
-  connect(qApp, &QGuiApplication::applicationStateChanged, _lastFm, [lastFm](Qt::ApplicationState state) {
-    if (lastFm && state == Qt::ApplicationActive) lastFm->applicationDidBecomeActive();
-  });
+  connect(qApp, &QGuiApplication::applicationStateChanged, _lastFm,
+          [lastFm](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) lastFm->applicationDidBecomeActive();
+          });
   _lastFm->appStarted();
 }
 
@@ -376,41 +372,27 @@ void AppDelegate::setUpSplitView() {
 }
 
 void AppDelegate::countLaunch() {
-  LaunchDecision const decision = decideLaunch(_settings->integerForKey("RunCount"),
-                                               _settings->boolForKey("AppleRemoteVersionRan"));
-  if (decision.showAnnouncement) _announcements->showAnnouncement(_mainWindow->settingsButton());
-  _settings->setBool("AppleRemoteVersionRan", true);
-  if (decision.showAnnouncement) return;
-  _settings->setInteger("RunCount", decision.runCount);
-  if (decision.feedback != LaunchDecision::NoFeedback) {
+  LaunchDecision const decision = LaunchCounter(_settings->settings()).countLaunch();
+  if (decision.showAnnouncement) {
+    _announcements->showAnnouncement(_mainWindow->settingsButton());
+  } else if (decision.feedback != LaunchDecision::NoFeedback) {
     _announcements->showFeedback(decision.feedback == LaunchDecision::LongFeedback,
                                  _mainWindow->feedbackButton());
   }
 }
 
-void AppDelegate::signInStateChanged(int state) {
-  QPushButton* button = _preferences->connectButton();
-  switch (state) {
-    case 0:
-      button->setText(tr("Log In"));
-      button->setEnabled(true);
-      break;
-    case 1:
-      button->setText(tr("Connecting..."));
-      button->setEnabled(false);
-      break;
-    default:
-      button->setText(tr("Log Out"));
-      button->setEnabled(true);
-      break;
-  }
+void AppDelegate::signInStateChanged(IService::State state) {
+  SignInButtonLook const look = signInButtonLook(state);
+  QPushButton* const button = _preferences->connectButton();
+  button->setText(look.title);
+  button->setEnabled(look.enabled);
   updateProgress();
 }
 
 bool AppDelegate::isLoggedIn() const {
   boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
   boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
-  return google && google->stateSignal().lastValue() == 2;
+  return google && google->stateSignal().lastValue() == IService::Connected;
 }
 
 void AppDelegate::connectOrDisconnect() {
@@ -426,7 +408,7 @@ void AppDelegate::connectOrDisconnect() {
 void AppDelegate::refreshList() {
   boost::shared_ptr<SessionManager> const sessions = _app->sessionManager();
   if (!sessions || sessions->busy().value()) return;
-  _mainWindow->showErrorMessage(QString());
+  _mainWindow->showSongTable();
   sessions->refresh();
 }
 
@@ -434,9 +416,9 @@ void AppDelegate::updateProgress() {
   boost::shared_ptr<SessionManager> const sessions = _app->sessionManager();
   boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
   boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
-  bool const busy = sessions && sessions->busy().value();
-  bool const connecting = google && google->stateSignal().lastValue() == 1;
-  if (busy || connecting)
+  bool const refreshing = sessions && sessions->busy().value();
+  IService::State const state = google ? google->stateSignal().lastValue() : IService::Disconnected;
+  if (activitySpinnerTurns(refreshing, state))
     _mainWindow->startProgress();
   else
     _mainWindow->endProgress();

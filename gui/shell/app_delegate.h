@@ -31,12 +31,13 @@
 #include <json/value.h>
 
 #include "core/base/signal_token.h"
-#include "gui/shell/collection_panes.h"
+#include "core/contracts/i_service.h"
 #include "gui/shell/main_menu.h"
 
 namespace Tulk {
 
 class App;
+class CollectionPanes;
 class DesktopServices;
 class EqualiserWindow;
 class LastFmController;
@@ -91,7 +92,7 @@ class AppDelegate : public QObject {
   SettingsObserver* settings() const { return _settings; }
   // The song table's controller (the table, its search and count).
   SongListController* songList() const { return _songList; }
-  CollectionPanes const& collectionPanes() const { return _panes; }
+  CollectionPanes* collectionPanes() const { return _collection; }
   // Made when launching is about to finish; null before.
   PlaybackControlsController* playbackControls() const { return _controls; }
   PlaybackWidgets* playbackWidgets() const { return _playbackWidgets; }
@@ -123,7 +124,7 @@ class AppDelegate : public QObject {
   void setUpPlaybackControls();
   void setUpDesktopServices();
   void setUpEqualiser();
-  void signInStateChanged(int state);
+  void signInStateChanged(IService::State state);
   void setUpSplitView();
   void countLaunch();
 
@@ -139,7 +140,7 @@ class AppDelegate : public QObject {
   SongListController* _songList = nullptr;
   // The song table's pane; the main window owns it.
   SongTablePane* _songTablePane = nullptr;
-  CollectionPanes _panes;
+  CollectionPanes* _collection = nullptr;
   // Made once the core has started.
   boost::shared_ptr<PlaybackController> _playback;
   boost::shared_ptr<PlaybackBridge> _playbackBridge;

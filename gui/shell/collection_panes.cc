@@ -1,31 +1,30 @@
 #include "gui/shell/collection_panes.h"
 
-#include <QPointer>
-
-#include "gui/albums/album_grid_view.h"
-#include "gui/albums/album_view_controller.h"
-#include "gui/shell/main_window.h"
-#include "gui/common/settings_observer.h"
-#include "gui/sidebar/playlist_manager.h"
-#include "gui/sidebar/playlist_view.h"
 #include "core/linux/linux_app.h"
 #include "core/model/i_playlist.h"
+#include "gui/albums/album_grid_view.h"
+#include "gui/albums/album_split_view.h"
+#include "gui/albums/album_view_controller.h"
+#include "gui/common/gui_connection.h"
+#include "gui/common/settings_observer.h"
+#include "gui/shell/main_window.h"
+#include "gui/sidebar/playlist_manager.h"
+#include "gui/sidebar/playlist_view.h"
 
 namespace Tulk {
 
-CollectionPanes installCollectionPanes(MainWindow* window, boost::shared_ptr<LinuxApp> const& app,
-                                       SettingsObserver* settings,
-                                       std::function<void()> const& playFirst) {
-  CollectionPanes panes;
-
+CollectionPanes::CollectionPanes(MainWindow* window, boost::shared_ptr<LinuxApp> const& app,
+                                 SettingsObserver* settings, std::function<void()> const& playFirst,
+                                 QObject* parent)
+    : QObject(parent), _window(window), _app(app), _settings(settings) {
   auto* sidebarView = new PlaylistView();
   sidebarView->setObjectName(QStringLiteral("playlistView"));
-  panes.sidebar = new PlaylistManager(app, boost::shared_ptr<ISession>(), window);
-  panes.sidebar->setView(sidebarView);
+  _sidebar = new PlaylistManager(app, boost::shared_ptr<ISession>(), window);
+  _sidebar->setView(sidebarView);
   window->setSidebarWidget(sidebarView);
-  QObject::connect(panes.sidebar, &PlaylistManager::adjustCollectionRequested, window,
-                   &MainWindow::adjustCollection);
-  QPointer<PlaylistManager> sidebar(panes.sidebar);
+  connect(_sidebar, &PlaylistManager::adjustCollectionRequested, this,
+          &CollectionPanes::adjustCollection);
+  QPointer<PlaylistManager> sidebar(_sidebar);
   app->setSidebar(
       [sidebar](boost::shared_ptr<IPlaylist> const& playlist) {
         if (sidebar) sidebar->startEditing(playlist);
@@ -36,23 +35,35 @@ CollectionPanes installCollectionPanes(MainWindow* window, boost::shared_ptr<Lin
 
   auto* grid = new AlbumGridView();
   grid->setObjectName(QStringLiteral("imageBrowserView"));
-  panes.albums = new AlbumViewController(app, window);
-  panes.albums->setView(grid);
+  _albums = new AlbumViewController(app, window);
+  _albums->setView(grid);
   window->setAlbumBrowserWidget(grid);
-  QObject::connect(window, &MainWindow::browserPlaylistChosen, panes.albums,
-                   &AlbumViewController::setBrowserPlaylist);
-  QObject::connect(panes.albums, &AlbumViewController::adjustCollectionRequested, window,
-                   &MainWindow::adjustCollection);
-  if (playFirst) {
-    QObject::connect(panes.albums, &AlbumViewController::playFirstRequested, window, playFirst);
-  }
+  connect(_albums, &AlbumViewController::adjustCollectionRequested, this,
+          &CollectionPanes::adjustCollection);
+  if (playFirst) connect(_albums, &AlbumViewController::playFirstRequested, this, playFirst);
   if (settings) {
-    QPointer<AlbumViewController> albums(panes.albums);
-    settings->observe("AlbumCellSize", panes.albums, [albums] {
+    QPointer<AlbumViewController> albums(_albums);
+    settings->observe("AlbumCellSize", _albums, [albums] {
       if (albums) albums->setZoomValue();
     });
   }
-  return panes;
+}
+
+CollectionPanes::~CollectionPanes() {}
+
+void CollectionPanes::start() {
+  _currentPlaylistConnection =
+      connectOnGuiThread(_app->currentPlaylistSignal(), this,
+                         [this](boost::shared_ptr<IPlaylist> const&) { adjustCollection(); });
+}
+
+void CollectionPanes::adjustCollection() {
+  if (!_window) return;
+  long const cellSize = _settings ? _settings->integerForKey("AlbumCellSize") : 100;
+  CollectionArrangement const arrangement = _layout.arrange(
+      _app->currentPlaylist(), cellSize, _window->albumSplitView()->width());
+  _window->arrangeCollection(arrangement);
+  if (arrangement.browserPlaylist) _albums->setBrowserPlaylist(arrangement.browserPlaylist);
 }
 
 }  // namespace Tulk

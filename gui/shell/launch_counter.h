@@ -1,12 +1,16 @@
 // What a launch shows: the one-time announcement of the remote-control
-// support, or now and then a request for feedback; and how the stored run
-// count and announcement flag change.
+// support, or now and then a request for feedback; how the stored run
+// count and announcement flag change; and whether this is the program's
+// first run.
 //
-// Thread safety: pure function.
+// Thread safety: decideLaunch is a pure function; a LaunchCounter is used
+// on one thread.
 #ifndef TULK_GUI_SHELL_LAUNCH_COUNTER_H_
 #define TULK_GUI_SHELL_LAUNCH_COUNTER_H_
 
 namespace Tulk {
+
+class SettingsFilePreferences;
 
 struct LaunchDecision {
   enum Feedback { NoFeedback, ShortFeedback, LongFeedback };
@@ -23,6 +27,21 @@ struct LaunchDecision {
 // launches that make the count 4, 10, 30, 60, 90, ...; from 10 on its text
 // asks for a review as well.
 LaunchDecision decideLaunch(long storedRunCount, bool announcementConsidered);
+
+// Keeps the launch records in the settings.
+class LaunchCounter {
+ public:
+  explicit LaunchCounter(SettingsFilePreferences& settings) : _settings(settings) {}
+
+  // Counts this launch: decides from "RunCount" and "AppleRemoteVersionRan"
+  // and stores the new values.
+  LaunchDecision countLaunch();
+  // True on the program's first run only: "NotFirstRun" is set then.
+  bool takeFirstRun();
+
+ private:
+  SettingsFilePreferences& _settings;
+};
 
 }  // namespace Tulk
 

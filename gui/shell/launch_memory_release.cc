@@ -5,8 +5,8 @@
 #include <QPointer>
 
 #include "core/base/background_executor.h"
-#include "core/base/executor.h"
 #include "core/model/song_array.h"
+#include "gui/common/gui_connection.h"
 
 namespace Tulk {
 
@@ -18,13 +18,7 @@ LaunchMemoryRelease::LaunchMemoryRelease(boost::shared_ptr<ISongArray> const& li
   _quiet.setInterval(quietMilliseconds);
   connect(&_quiet, &QTimer::timeout, this, &LaunchMemoryRelease::quietPeriodPassed);
   if (!_library) return;
-  QPointer<LaunchMemoryRelease> self(this);
-  // The default executor delivers on the GUI thread, in order.
-  _connection = _library->changedSignal().connect(
-      [self] {
-        if (self) self->libraryChanged();
-      },
-      Base::defaultExecutor());
+  _connection = connectOnGuiThread(_library->changedSignal(), this, [this] { libraryChanged(); });
   libraryChanged();
 }
 

@@ -10,8 +10,6 @@
 #include <QStackedWidget>
 #include <QTextBrowser>
 
-#include <json/value.h>
-
 #include "gui/look/theme_manager.h"
 #include "gui/look/theme_change.h"
 #include "gui/look/themed_backgrounds.h"
@@ -21,9 +19,6 @@
 #include "gui/common/settings_observer.h"
 #include "gui/sidebar/sidebar_pane.h"
 #include "gui/sidebar/sidebar_pane_layout.h"
-#include "core/contracts/i_app.h"
-#include "core/base/executor.h"
-#include "core/model/i_playlist.h"
 
 namespace Tulk {
 
@@ -37,13 +32,6 @@ constexpr int kSearchFieldRightMargin = 40;
 constexpr int kShareButtonGap = 8;
 constexpr int kVolumeHolderGap = 8;
 constexpr int kTimeLabelWidth = 42;
-
-// The playlist adjustCollection last arranged the area for; weak, so that a
-// removed playlist counts as a change.
-boost::weak_ptr<IPlaylist>& lastArrangedPlaylist() {
-  static boost::weak_ptr<IPlaylist> playlist;
-  return playlist;
-}
 
 void moveBy(QWidget* widget, int dy) {
   if (widget) widget->move(widget->x(), widget->y() + dy);
@@ -264,16 +252,6 @@ void MainWindow::placeDefaultTopItems() {
 void MainWindow::viewDidLoad() {
   _albumSplitView->setPositionOfDivider(0, false);
   if (_settings) {
-    // Once per user, the table starts in playlist order.
-    if (!_settings->boolForKey("EverUsedVersionWithPositionBasedOrder")) {
-      _settings->setBool("EverUsedVersionWithPositionBasedOrder", true);
-      Json::Value order(Json::arrayValue);
-      Json::Value position(Json::arrayValue);
-      position.append("position");
-      position.append(true);
-      order.append(position);
-      _settings->setValue("sortDescriptors", order);
-    }
     _settings->observe("ShowVolume", this, [this] {
       if (_volumeHolder) _volumeHolder->setVisible(_settings->boolForKey("ShowVolume"));
       resizeTopViews();
@@ -282,22 +260,11 @@ void MainWindow::viewDidLoad() {
       if (_shareButton) _shareButton->setVisible(_settings->boolForKey("ShowShareButton"));
     });
   }
-  boost::shared_ptr<IApp> const app = IApp::instance();
-  if (app) {
-    QPointer<MainWindow> self(this);
-    _selectedPlaylistConnection = app->currentPlaylistSignal().connect(
-        [self](boost::shared_ptr<IPlaylist> const&) {
-          if (self) self->adjustCollection();
-        },
-        Base::defaultExecutor());
-  }
 }
 
+void MainWindow::showSongTable() { _tableArea->setCurrentWidget(_tablePane); }
+
 void MainWindow::showErrorMessage(QString const& text) {
-  if (text.isEmpty()) {
-    _tableArea->setCurrentWidget(_tablePane);
-    return;
-  }
   endProgress();
   _errorView->setHtml(QString("<div align=\"center\">%1</div>").arg(text.toHtmlEscaped()));
   _tableArea->setCurrentWidget(_errorView);
@@ -313,27 +280,14 @@ void MainWindow::startProgress() { _spinner->show(); }
 
 void MainWindow::endProgress() { _spinner->hide(); }
 
-void MainWindow::adjustCollection() {
-  boost::shared_ptr<IApp> const app = IApp::instance();
-  boost::shared_ptr<IPlaylist> const playlist = app ? app->currentPlaylist() : nullptr;
-  boost::shared_ptr<IPlaylist> const previous = lastArrangedPlaylist().lock();
-  lastArrangedPlaylist() = playlist;
-  bool const changed = previous != playlist;
-  if (playlist && playlist->hasGroupings()) {
-    _albumViewVisible = true;
-    if (changed && _albumBrowser) _albumBrowser->setFocus();
-    if (playlist->selectedGrouping().lastValue().isValid()) {
-      long const cell = _settings ? _settings->integerForKey("AlbumCellSize") : 100;
-      _albumSplitView->setPositionOfDivider(double(cell) + 30, true);
-    } else {
-      _albumSplitView->setPositionOfDivider(_albumSplitView->width(), true);
-    }
-    emit browserPlaylistChosen(playlist);
-    return;
+void MainWindow::arrangeCollection(CollectionArrangement const& arrangement) {
+  _albumViewVisible = arrangement.albumViewVisible;
+  if (arrangement.focus == CollectionArrangement::FocusAlbumBrowser && _albumBrowser) {
+    _albumBrowser->setFocus();
+  } else if (arrangement.focus == CollectionArrangement::FocusSongTable && _songTable) {
+    _songTable->setFocus();
   }
-  if (changed && _songTable) _songTable->setFocus();
-  _albumViewVisible = false;
-  _albumSplitView->setPositionOfDivider(0, true);
+  _albumSplitView->setPositionOfDivider(arrangement.divider, true);
 }
 
 void MainWindow::setTopHeight(int height) {

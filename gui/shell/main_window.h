@@ -5,9 +5,9 @@
 //
 // The window only lays out and forwards. Each area of the program puts its
 // widgets into the named containers through the setters below; the window
-// places the top bar's widgets by the top-bar geometry, switches the album
-// browser in and out for the current playlist, shows a message in place of
-// the song table, and hides instead of closing.
+// places the top bar's widgets by the top-bar geometry, moves the album
+// split view's divider as the collection is arranged, shows a message in
+// place of the song table, and hides instead of closing.
 //
 // Thread safety: GUI thread only. Core values reach it through the default
 // executor, which posts into the Qt event loop.
@@ -17,10 +17,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <boost/shared_ptr.hpp>
-
+#include "gui/shell/collection_layout.h"
 #include "gui/shell/top_bar_layout.h"
-#include "core/base/signal_token.h"
 
 class QAbstractButton;
 class QBoxLayout;
@@ -34,7 +32,6 @@ class QTextBrowser;
 namespace Tulk {
 
 class AlbumSplitView;
-class IPlaylist;
 class SettingsObserver;
 class SidebarPane;
 
@@ -75,23 +72,23 @@ class MainWindow : public QMainWindow {
   QPushButton* feedbackButton() const { return _feedbackButton; }
   QProgressBar* progressIndicator() const { return _spinner; }
 
-  // Wires the window to the core once the application object has started:
-  // the current playlist, the settings it follows, the first-run sort.
+  // Follows the settings the window shows ("ShowVolume",
+  // "ShowShareButton") and starts with the song list alone.
   void viewDidLoad();
 
-  // A text replaces the song table by a centred message; an empty text
-  // brings the song table back.
+  // The text replaces the song table as a centred message (and the
+  // activity spinner stops); showSongTable brings the table back.
   void showErrorMessage(QString const& text);
+  void showSongTable();
   bool isShowingErrorMessage() const;
   QString errorMessage() const;
 
   void startProgress();
   void endProgress();
 
-  // Shows the album browser (filling the area, or as a strip beside the
-  // songs of a chosen grouping) or only the song list, for the current
-  // playlist.
-  void adjustCollection();
+  // Shows the album browser or only the song list, as arranged (see
+  // collection_layout.h).
+  void arrangeCollection(CollectionArrangement const& arrangement);
   bool albumViewVisible() const { return _albumViewVisible; }
 
   // Top bar geometry; see top_bar_layout.h.
@@ -108,8 +105,6 @@ class MainWindow : public QMainWindow {
  signals:
   void settingsToggled(bool on);
   void refreshRequested();
-  // adjustCollection hands a playlist with groupings to the album browser.
-  void browserPlaylistChosen(boost::shared_ptr<IPlaylist> const& playlist);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -119,7 +114,6 @@ class MainWindow : public QMainWindow {
  private:
   void layoutFrame();
   void placeDefaultTopItems();
-  void setPlaylistForCollection(boost::shared_ptr<IPlaylist> const& playlist);
   double textWidth(QLabel* label, QLabel* fontOf) const;
   void shiftTopItems(int dy);
   void frameResized();
@@ -159,7 +153,6 @@ class MainWindow : public QMainWindow {
   bool _fullscreened = false;
   bool _darkTheme = false;
   bool _albumViewVisible = false;
-  boost::shared_ptr<Base::SignalConnectionTokenBase> _selectedPlaylistConnection;
 };
 
 }  // namespace Tulk

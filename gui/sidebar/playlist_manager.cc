@@ -1,22 +1,22 @@
 #include "gui/sidebar/playlist_manager.h"
 
-#include <chrono>
-
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
+#include <chrono>
 
+#include "core/base/executor.h"
+#include "core/contracts/i_app.h"
+#include "core/model/i_playlist.h"
+#include "core/model/i_playlist_intent.h"
+#include "core/model/i_session.h"
+#include "core/model/session_manager.h"
+#include "gui/common/gui_connection.h"
 #include "gui/sidebar/click_timing.h"
 #include "gui/sidebar/intent_confirmation.h"
 #include "gui/sidebar/playlist_view.h"
 #include "gui/sidebar/sidebar_delegate.h"
 #include "gui/sidebar/sidebar_model.h"
-#include "core/contracts/i_app.h"
-#include "core/base/executor.h"
-#include "core/model/i_playlist.h"
-#include "core/model/i_playlist_intent.h"
-#include "core/model/i_session.h"
-#include "core/model/session_manager.h"
 
 namespace Tulk {
 
@@ -59,16 +59,13 @@ void PlaylistManager::setupCategories() {
   _wanted = SidebarTree::Wanted();
   rebuild();
   QPointer<PlaylistManager> self(this);
-  _categoriesConnection = _categories->categoriesChanged().connect(
-      [self] {
-        if (self) self->rebuild();
-      },
-      Base::defaultExecutor());
-  _selectedPlaylistConnection = _app->currentPlaylistSignal().connect(
-      [self](boost::shared_ptr<IPlaylist> playlist) {
+  _categoriesConnection = connectOnGuiThread(_categories->categoriesChanged(), nullptr, [self] {
+    if (self) self->rebuild();
+  });
+  _selectedPlaylistConnection = connectOnGuiThread(
+      _app->currentPlaylistSignal(), nullptr, [self](boost::shared_ptr<IPlaylist> playlist) {
         if (self && playlist) self->selectPlaylist(std::make_shared<PlaylistWrapper>(playlist));
-      },
-      Base::defaultExecutor());
+      });
 }
 
 void PlaylistManager::rebuild() {

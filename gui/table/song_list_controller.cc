@@ -4,20 +4,22 @@
 #include <QGuiApplication>
 #include <QStringList>
 
+#include "core/app/theme_manager.h"
+#include "core/base/executor.h"
+#include "core/contracts/i_app.h"
+#include "core/linux/settings_file_preferences.h"
+#include "core/model/drag_manager.h"
+#include "core/model/i_player.h"
+#include "core/model/i_playlist.h"
+#include "core/model/i_song_intent.h"
+#include "core/model/song_predicate.h"
+#include "gui/common/gui_connection.h"
+#include "gui/table/big_message_view.h"
 #include "gui/table/search_field.h"
 #include "gui/table/song_columns.h"
 #include "gui/table/song_table_model.h"
 #include "gui/table/sort_descriptors.h"
 #include "gui/table/value_transformers.h"
-#include "core/app/theme_manager.h"
-#include "core/contracts/i_app.h"
-#include "core/base/executor.h"
-#include "core/linux/settings_file_preferences.h"
-#include "core/model/drag_manager.h"
-#include "core/model/i_playlist.h"
-#include "core/model/i_song_intent.h"
-#include "core/model/song_predicate.h"
-#include "core/model/i_player.h"
 
 namespace Tulk {
 
@@ -66,11 +68,12 @@ SongListController::SongListController(boost::shared_ptr<IApp> const& app,
 SongListController::~SongListController() {}
 
 void SongListController::start() {
+  // The one place that switches a new user to playlist order.
   if (!_settings.boolForKey(kFirstPositionOrderKey)) {
     _settings.setIntegerForKey(kFirstPositionOrderKey, 1);
     sortByKey("position", true);
   } else {
-    // A single stored descriptor (as the window stores on a first run) is
+    // A single stored descriptor (as earlier versions stored on a first run) is
     // given to the table as a header click would: expanded by the core.
     SortDescriptors const stored =
         pairsFromSettingsValue(_settings.valueForKey(kSortDescriptorsKey));
@@ -78,25 +81,20 @@ void SongListController::start() {
   }
   if (!_app) return;
   QPointer<SongListController> self(this);
-  _playlistConnection = _app->currentPlaylistSignal().connect(
-      [self](boost::shared_ptr<IPlaylist> playlist) {
-        if (self) self->showPlaylist(playlist);
-      },
-      Base::defaultExecutor());
+  _playlistConnection = connectOnGuiThread(_app->currentPlaylistSignal(), nullptr,
+                                           [self](boost::shared_ptr<IPlaylist> playlist) {
+                                             if (self) self->showPlaylist(playlist);
+                                           });
   boost::shared_ptr<IPlayer> const player = _app->player();
   if (player) {
-    _playedConnection = player->playedSong().connect(
-        [self](SongEntry entry) {
-          if (self) self->_model->setPlayedEntry(entry);
-        },
-        Base::defaultExecutor());
+    _playedConnection = connectOnGuiThread(player->playedSong(), nullptr, [self](SongEntry entry) {
+      if (self) self->_model->setPlayedEntry(entry);
+    });
     // A rating changed elsewhere (a shortcut, the player's own value): the
     // rows show it at once.
-    _ratingConnection = player->ratingChanged().connect(
-        [self] {
-          if (self) self->_model->repaintRows();
-        },
-        Base::defaultExecutor());
+    _ratingConnection = connectOnGuiThread(player->ratingChanged(), nullptr, [self] {
+      if (self) self->_model->repaintRows();
+    });
   }
 }
 

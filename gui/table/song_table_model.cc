@@ -1,19 +1,19 @@
 #include "gui/table/song_table_model.h"
 
+#include <QFont>
+#include <QMimeData>
+#include <QPointer>
 #include <algorithm>
 #include <limits>
 #include <set>
 
-#include <QFont>
-#include <QMimeData>
-#include <QPointer>
-
+#include "core/base/executor.h"
+#include "core/model/drag_manager.h"
+#include "gui/common/gui_connection.h"
 #include "gui/common/song_mime.h"
 #include "gui/table/icon_cell.h"
 #include "gui/table/song_columns.h"
 #include "gui/table/value_transformers.h"
-#include "core/base/executor.h"
-#include "core/model/drag_manager.h"
 
 namespace Tulk {
 
@@ -53,11 +53,9 @@ void SongTableModel::setContent(boost::shared_ptr<ISongArray> const& list) {
   QPointer<SongTableModel> self(this);
   int const generation = _generation;
   // The default executor runs deliveries on the GUI thread, in order.
-  _connection = _list->changedSignal().connect(
-      [self, generation] {
-        if (self) self->listChanged(generation);
-      },
-      Base::defaultExecutor());
+  _connection = connectOnGuiThread(_list->changedSignal(), nullptr, [self, generation] {
+    if (self) self->listChanged(generation);
+  });
 }
 
 void SongTableModel::listChanged(int generation) {

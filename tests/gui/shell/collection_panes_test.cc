@@ -41,19 +41,22 @@ TEST(CollectionPanesTest, TheWindowShowsBothAndHandsTheAlbumBrowserItsPlaylist) 
   IApp::setInstance(app);
   {
     MainWindow window;
-    CollectionPanes const panes = installCollectionPanes(&window, app, nullptr);
-    ASSERT_NE(panes.sidebar, nullptr);
-    ASSERT_NE(panes.albums, nullptr);
-    EXPECT_EQ(window.findChild<PlaylistView*>("playlistView"), panes.sidebar->view());
-    EXPECT_EQ(window.findChild<AlbumGridView*>("imageBrowserView"), panes.albums->view());
+    CollectionPanes panes(&window, app, nullptr);
+    ASSERT_NE(panes.sidebar(), nullptr);
+    ASSERT_NE(panes.albums(), nullptr);
+    EXPECT_EQ(window.findChild<PlaylistView*>("playlistView"), panes.sidebar()->view());
+    EXPECT_EQ(window.findChild<AlbumGridView*>("imageBrowserView"), panes.albums()->view());
 
+    // Once started, the area follows the current playlist.
+    panes.start();
+    EXPECT_FALSE(window.albumViewVisible());
     auto albums = boost::make_shared<GroupedStub>();
     app->currentPlaylistSignal().signal(albums);
-    window.adjustCollection();
-    EXPECT_EQ(panes.albums->browserPlaylist(), albums);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.albumViewVisible(); }, 5000));
+    EXPECT_EQ(panes.albums()->browserPlaylist(), albums);
     // Without a started core the sidebar's set-up has nothing to list.
     app->editPlaylistName(albums);
-    EXPECT_EQ(panes.sidebar->model()->rowCount(), 0);
+    EXPECT_EQ(panes.sidebar()->model()->rowCount(), 0);
   }
   IApp::setInstance(boost::shared_ptr<IApp>());
 }
@@ -88,7 +91,7 @@ TEST(CollectionPanesTest, ChoosingAnAlbumNarrowsTheSongTableAndSearchesWithTheFi
         tableSong("r2", "Fire", "Bob", "Red"),
     }));
     app->currentPlaylistSignal().signal(albums);
-    window->adjustCollection();
+    delegate.collectionPanes()->adjustCollection();
     ASSERT_TRUE(waitFor([&] { return grid->model()->rowCount() == 2; }));
     ASSERT_TRUE(waitFor([&] { return table->model()->rowCount() == 5; }));
     EXPECT_TRUE(grid->isVisible());

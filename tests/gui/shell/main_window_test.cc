@@ -42,7 +42,7 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window;
 };
 
-TEST_F(MainWindowTest, AMessageReplacesTheSongTableUntilAnEmptyOne) {
+TEST_F(MainWindowTest, AMessageReplacesTheSongTableUntilItComesBack) {
   QLabel* table = new QLabel("songs");
   window->setSongTableWidget(table);
   window->show();
@@ -53,7 +53,7 @@ TEST_F(MainWindowTest, AMessageReplacesTheSongTableUntilAnEmptyOne) {
   EXPECT_EQ(window->errorMessage(), "Something failed");
   EXPECT_FALSE(table->isVisible());
   EXPECT_FALSE(window->progressIndicator()->isVisible()) << "a message ends the spinner";
-  window->showErrorMessage(QString());
+  window->showSongTable();
   EXPECT_FALSE(window->isShowingErrorMessage());
   EXPECT_TRUE(table->isVisible());
 }
@@ -159,24 +159,6 @@ TEST_F(MainWindowTest, SettingsChangedOnAnotherThreadReachTheWindowOnTheGuiThrea
   writer.join();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.volume->isVisible(); }, 5000));
   EXPECT_EQ(seen, gui);
-}
-
-TEST_F(MainWindowTest, TheFirstRunStartsInPlaylistOrderOnce) {
-  window->viewDidLoad();
-  EXPECT_TRUE(settings->boolForKey("EverUsedVersionWithPositionBasedOrder"));
-  Json::Value const order = settings->valueForKey("sortDescriptors");
-  ASSERT_EQ(order.size(), 1u);
-  EXPECT_EQ(order[0][0].asString(), "position");
-  EXPECT_TRUE(order[0][1].asBool());
-
-  Json::Value mine(Json::arrayValue);
-  mine.append(Json::Value(Json::arrayValue));
-  mine[0].append("title");
-  mine[0].append(false);
-  settings->setValue("sortDescriptors", mine);
-  MainWindow later(settings.get());
-  later.viewDidLoad();
-  EXPECT_EQ(settings->valueForKey("sortDescriptors"), mine);
 }
 
 TEST_F(MainWindowTest, TheAlbumSplitViewAppliesItsDividerOnce) {

@@ -67,6 +67,28 @@ TEST(LaunchCounterTest, RunCountsDecideThePopups) {
   }
 }
 
+// The counter's records across launches of one user, as the settings file
+// keeps them.
+TEST(LaunchCounterTest, TheRecordsCarryOverFromLaunchToLaunch) {
+  ScratchFolder folder;
+  SettingsFilePreferences settings(folder.path("settings.json"));
+  LaunchCounter counter(settings);
+  EXPECT_TRUE(counter.takeFirstRun());
+  EXPECT_FALSE(counter.takeFirstRun()) << "only once";
+  LaunchDecision first = counter.countLaunch();
+  EXPECT_FALSE(first.showAnnouncement) << "a new user never sees it";
+  EXPECT_EQ(settings.integerForKey("RunCount"), 1);
+  EXPECT_TRUE(settings.boolForKey("AppleRemoteVersionRan"));
+
+  // A user who counted launches before the announcement existed.
+  settings.setIntegerForKey("RunCount", 5);
+  settings.setValueForKey("AppleRemoteVersionRan", Json::Value(false));
+  EXPECT_TRUE(counter.countLaunch().showAnnouncement);
+  EXPECT_EQ(settings.integerForKey("RunCount"), 5) << "that launch is not counted";
+  EXPECT_FALSE(counter.countLaunch().showAnnouncement);
+  EXPECT_EQ(settings.integerForKey("RunCount"), 6);
+}
+
 TEST(LaunchAnnouncementsTest, EachWordIsLinkedOnceAndOnlyWhereItIsThere) {
   QString const shortText = LaunchAnnouncements::feedbackText(false);
   QString const longText = LaunchAnnouncements::feedbackText(true);
