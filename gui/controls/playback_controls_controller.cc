@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <QTimer>
 
@@ -82,12 +83,8 @@ void PlaybackControlsController::start() {
       guard([this](SongEntry const& entry) { playedEntryChanged(entry); }), Base::defaultExecutor()));
   _tokens.push_back(p->playing().connect(guard([this](bool) { updatePlayImage(); }),
                                          Base::defaultExecutor()));
-  _tokens.push_back(p->ratio().connect(
-      guard([this](float ratio) {
-        if (_view) _view->setPositionRatio(ratio);
-        for (INowPlayingObserver* observer : _observers) observer->positionChanged();
-      }),
-      Base::defaultExecutor()));
+  _tokens.push_back(p->ratio().connect(guard([this](float ratio) { ratioChanged(ratio); }),
+                                       Base::defaultExecutor()));
   _tokens.push_back(p->elapsed().connect(
       guard([this](std::string const& text) {
         if (_view) _view->setElapsed(text);
@@ -102,12 +99,14 @@ void PlaybackControlsController::start() {
       guard([this](bool on) {
         _shuffleButton = on;
         if (_view) _view->setShuffleState(on);
+        modesChanged();
       }),
       Base::defaultExecutor()));
   _tokens.push_back(p->repeat().connect(
       guard([this](IPlayer::Repeat mode) {
         _repeatButton = static_cast<int>(mode);
         if (_view) _view->setRepeatState(_repeatButton);
+        modesChanged();
       }),
       Base::defaultExecutor()));
   _tokens.push_back(_app->currentPlaylistSignal().connect(
@@ -202,7 +201,7 @@ void PlaybackControlsController::willSleep() { pausePlayback(); }
 
 void PlaybackControlsController::shufflePressed(bool on) {
   _shuffleButton = on;
-  player()->shuffle().signal(on);
+  player()->setShuffle(on);
 }
 
 int PlaybackControlsController::nextRepeatState(int state, bool singleSongLoopPossible) {
@@ -212,10 +211,19 @@ int PlaybackControlsController::nextRepeatState(int state, bool singleSongLoopPo
 }
 
 void PlaybackControlsController::repeatClicked() {
-  _repeatButton = nextRepeatState(_repeatButton,
-                                  _app->preferences().boolForKey("SingleSongLoopPossible"));
+  setRepeat(nextRepeatState(_repeatButton,
+                            _app->preferences().boolForKey("SingleSongLoopPossible")));
+}
+
+void PlaybackControlsController::setRepeat(int mode) {
+  _repeatButton = mode;
   if (_view) _view->setRepeatState(_repeatButton);
-  player()->repeat().signal(static_cast<IPlayer::Repeat>(_repeatButton));
+  player()->setRepeat(static_cast<IPlayer::Repeat>(_repeatButton));
+}
+
+void PlaybackControlsController::modesChanged() {
+  for (INowPlayingObserver* observer : _observers)
+    observer->modesChanged(_shuffleButton, _repeatButton);
 }
 
 void PlaybackControlsController::positionChange(double value, double maximum) {
@@ -223,11 +231,34 @@ void PlaybackControlsController::positionChange(double value, double maximum) {
   double const ratio = value / maximum;
   if (ratio == _lastRatioSent) return;
   _lastRatioSent = ratio;
+  _heldRatio = ratio;
+  _heldSince = _hooks.now ? _hooks.now() : 0.0;
   player()->seek(static_cast<float>(ratio));
+}
+
+void PlaybackControlsController::ratioChanged(float ratio) {
+  for (INowPlayingObserver* observer : _observers) observer->positionChanged();
+  if (_heldRatio >= 0.0) {
+    double const now = _hooks.now ? _hooks.now() : 0.0;
+    bool const arrived = std::abs(ratio - _heldRatio) <= kSeekHoldRatio;
+    // A report from before the seek: the slider stays where it was put.
+    if (!arrived && now - _heldSince < kSeekHoldSeconds) return;
+    _heldRatio = -1.0;
+  }
+  // The song has moved on: the same place may be asked for again.
+  if (ratio != _lastRatioSent) _lastRatioSent = -1.0;
+  if (_view) _view->setPositionRatio(ratio);
+}
+
+void PlaybackControlsController::setVolume(int value) {
+  value = std::max(0, std::min(100, value));
+  if (_view) _view->setVolumeValue(value);
+  volumeChange(value);
 }
 
 void PlaybackControlsController::volumeChange(int value) {
   _volume = value;
+  for (INowPlayingObserver* observer : _observers) observer->volumeChanged(value);
   if (_hooks.setOutputVolume) _hooks.setOutputVolume(static_cast<float>(value) / 100.0f);
   if (_volumeSavePending) return;
   _volumeSavePending = true;
@@ -241,6 +272,7 @@ void PlaybackControlsController::volumeChange(int value) {
 void PlaybackControlsController::setVolumeSliderValue(int value) {
   _volume = value;
   if (_view) _view->setVolumeValue(value);
+  for (INowPlayingObserver* observer : _observers) observer->volumeChanged(value);
 }
 
 TransportImages PlaybackControlsController::transportImages(bool playing, bool darkTheme) {
