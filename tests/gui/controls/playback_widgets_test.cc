@@ -6,6 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/playback/playback_controller.h"
 #include "gui/controls/playback_controls_controller.h"
 #include "gui/look/themed_button.h"
 #include "gui/look/themed_slider.h"
@@ -22,7 +23,7 @@ TEST(PlaybackControlsBarTest, ButtonsAndSlidersForwardAndShowThePlayer) {
   std::vector<SongEntry> const entries = makeEntries(2);
   app->shownArray->setEntries(entries);
   std::vector<float> volumes;
-  ControlsHooks hooks = ControlsHooks::real();
+  ControlsHooks hooks = ControlsHooks::real(PlaybackController::instance());
   hooks.setOutputVolume = [&volumes](float v) { volumes.push_back(v); };
   {
     PlaybackControlsController controller(app, hooks);
@@ -80,7 +81,7 @@ std::vector<std::string> seeks(std::vector<std::string> const& calls) {
 TEST(PlaybackControlsBarTest, AClickOrADragOnThePositionBarSeeksOnceWhereReleased) {
   boost::shared_ptr<ControlsApp> const app = ControlsApp::install();
   double now = 100.0;
-  ControlsHooks hooks = ControlsHooks::real();
+  ControlsHooks hooks = ControlsHooks::real(PlaybackController::instance());
   hooks.setOutputVolume = [](float) {};
   hooks.now = [&now] { return now; };
   {

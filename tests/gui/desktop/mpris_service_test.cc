@@ -4,6 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/playback/playback_controller.h"
 #include "gui/controls/playback_controls_controller.h"
 #include "gui/controls/playback_widgets.h"
 #include "gui/look/themed_button.h"
@@ -35,7 +36,7 @@ class MprisServiceTest : public ::testing::Test {
     app->setCurrentPlaylist(app->shown, false);
     entries = makeEntries(3);
     app->shownArray->setEntries(entries);
-    ControlsHooks hooks = ControlsHooks::real();
+    ControlsHooks hooks = ControlsHooks::real(PlaybackController::instance());
     hooks.setOutputVolume = [this](float volume) { outputVolumes.push_back(volume); };
     app->fakePreferences().setIntegerForKey("volume", 100);
     controller.reset(new PlaybackControlsController(app, hooks));

@@ -31,7 +31,6 @@
 #include "gui/shell/app.h"
 #include "gui/shell/app_delegate.h"
 #include "gui/shell/main_window.h"
-#include "gui/shell/playback_setup.h"
 #include "gui/table/song_table_view.h"
 #include "standin/demo_account.h"
 #include "standin/standin_lastfm.h"
@@ -113,7 +112,6 @@ class SeekByClickTest : public ::testing::Test {
 
   void TearDown() override {
     if (app) PlaybackController::instance()->play(boost::shared_ptr<ISong>());
-    playback.reset();
     delegate.reset();
     if (app) {
       QTest::qWait(50);
@@ -159,7 +157,6 @@ class SeekByClickTest : public ::testing::Test {
     settings->registerDefaults(AppDelegate::interfaceDefaults());
     delegate.reset(new AppDelegate(app, new SessionEvents()));
     delegate->applicationWillFinishLaunching();
-    playback.reset(new PlaybackSetup(*delegate, app));
     window()->show();
     delegate->applicationDidFinishLaunching();
     window()->resize(1000, 640);
@@ -195,7 +192,6 @@ class SeekByClickTest : public ::testing::Test {
   boost::shared_ptr<CaptureWorker> worker;
   boost::shared_ptr<CapturingApp> app;
   std::unique_ptr<AppDelegate> delegate;
-  std::unique_ptr<PlaybackSetup> playback;
 };
 
 TEST_F(SeekByClickTest, ClicksAndDragsOnThePositionBarMoveTheSoundThere) {
