@@ -3,8 +3,8 @@
 //
 // Every observable value keeps its current value under the process-wide
 // value lock and notifies after the lock is released. ratingChanged fires
-// after the player gave the played song a new rating and saved it, on the
-// thread that made the change.
+// after the player gave a song (the played one or any other) a new rating
+// and saved it, on the thread that made the change.
 #ifndef TULK_CORE_MODEL_I_PLAYER_H_
 #define TULK_CORE_MODEL_I_PLAYER_H_
 
@@ -38,6 +38,10 @@ class IPlayer {
   virtual void cycleRating(boost::shared_ptr<ISong> const& song) = 0;
   virtual void cyclePlayedSongRating() = 0;
   virtual void seek(float ratio) = 0;
+  // The modes are the player's: it stores them and publishes them through
+  // shuffle() and repeat().
+  virtual void setShuffle(bool on) = 0;
+  virtual void setRepeat(Repeat mode) = 0;
   virtual void playEntry(boost::shared_ptr<IPlaylist> const& playlist,
                          SongEntry const& entry) = 0;
   // Gives the played song this rating (0 none, 1 down, 5 up) through the
@@ -54,8 +58,8 @@ class IPlayer {
   Base::ValueSignal<std::string>& elapsed() { return _elapsed; }
   Base::ValueSignal<std::string>& remaining() { return _remaining; }
   Base::ValueSignal<SongEntry>& playedSong() { return _playedSong; }
-  Base::ValueSignal<bool>& shuffle() { return _shuffle; }
-  Base::ValueSignal<Repeat>& repeat() { return _repeat; }
+  Base::ValueConnector<bool> shuffle() { return Base::connector(_shuffle); }
+  Base::ValueConnector<Repeat> repeat() { return Base::connector(_repeat); }
   SongGrouping playedGrouping() const { return _playedGrouping; }
   boost::shared_ptr<IPlaylist> playedPlaylist() const {
     return _playedPlaylist.lastValue();

@@ -344,6 +344,12 @@ void PlayerBase::restoreModes() {
   _rating.connect(&PlayerBase::applyRating, self, Base::defaultExecutor());
 }
 
+// The stored preference and the next-song choice follow through the
+// connections restoreModes made.
+void PlayerBase::setShuffle(bool on) { _shuffle.signal(on); }
+
+void PlayerBase::setRepeat(Repeat mode) { _repeat.signal(mode); }
+
 void PlayerBase::shuffleChanged(bool on) {
   if (on) _shuffleJustEnabled = true;
   storeIntegerPreference("shuffle", on ? 1 : 0);
@@ -379,12 +385,17 @@ void PlayerBase::cycleRating(boost::shared_ptr<ISong> const& song) {
   int next = current;
   auto const found = std::find(ratings.begin(), ratings.end(), current);
   if (found != ratings.end() && found + 1 != ratings.end()) next = *(found + 1);
-  if (next != current) {
+  bool const changed = next != current;
+  if (changed) {
     song->setRating(next);
     song->save();
   }
   if (sameSong(song, playedEntry().song())) {
     _rating.signal(next);
+    _ratingChanged.signal();
+  } else if (changed) {
+    // The lists that select songs by rating ("Thumbs Up", "Thumbs Down",
+    // "Unrated") filter again, whichever song it was.
     _ratingChanged.signal();
   }
 }

@@ -52,6 +52,8 @@ class PlayerBase : public IPlayer,
   void cycleRating(boost::shared_ptr<ISong> const& song) override;
   void cyclePlayedSongRating() override;
   void seek(float ratio) override;
+  void setShuffle(bool on) override;
+  void setRepeat(Repeat mode) override;
   void playEntry(boost::shared_ptr<IPlaylist> const& playlist,
                  SongEntry const& entry) override;
 

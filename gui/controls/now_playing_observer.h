@@ -22,6 +22,10 @@ class INowPlayingObserver {
   virtual void playingChanged(bool playing) = 0;
   // The position or the elapsed time moved.
   virtual void positionChanged() {}
+  // The volume slider moved (by the user, the output device or a setVolume).
+  virtual void volumeChanged(int) {}
+  // The player published its shuffle or repeat mode.
+  virtual void modesChanged(bool, int) {}
 };
 
 }  // namespace Tulk

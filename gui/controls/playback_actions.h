@@ -17,6 +17,16 @@ class IPlaybackActions {
   virtual void prev() = 0;
   virtual void jumpToSong() = 0;
   virtual bool isPlaying() const = 0;
+  // The volume slider, 0 to 100; setting it moves the slider and sets the
+  // output volume as the user's move would.
+  virtual int volume() const = 0;
+  virtual void setVolume(int value) = 0;
+  // The player's modes, as the shuffle and repeat buttons show them;
+  // repeat is an IPlayer::Repeat (-1 one song, 0 off, 1 the list).
+  virtual bool shuffle() const = 0;
+  virtual void setShuffle(bool on) = 0;
+  virtual int repeat() const = 0;
+  virtual void setRepeat(int mode) = 0;
 };
 
 }  // namespace Tulk

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "core/base/executor.h"
 #include "core/base/random.h"
@@ -83,11 +84,8 @@ void PlaybackControlsController::start() {
                          guard([this](SongEntry const& entry) { playedEntryChanged(entry); })));
   _tokens.push_back(
       connectOnGuiThread(p->playing(), nullptr, guard([this](bool) { updatePlayImage(); })));
-  _tokens.push_back(connectOnGuiThread(p->ratio(), nullptr, guard([this](float ratio) {
-                                         if (_view) _view->setPositionRatio(ratio);
-                                         for (INowPlayingObserver* observer : _observers)
-                                           observer->positionChanged();
-                                       })));
+  _tokens.push_back(connectOnGuiThread(p->ratio(), nullptr,
+                                       guard([this](float ratio) { ratioChanged(ratio); })));
   _tokens.push_back(
       connectOnGuiThread(p->elapsed(), nullptr, guard([this](std::string const& text) {
                            if (_view) _view->setElapsed(text);
@@ -99,10 +97,12 @@ void PlaybackControlsController::start() {
   _tokens.push_back(connectOnGuiThread(p->shuffle(), nullptr, guard([this](bool on) {
                                          _shuffleButton = on;
                                          if (_view) _view->setShuffleState(on);
+                                         modesChanged();
                                        })));
   _tokens.push_back(connectOnGuiThread(p->repeat(), nullptr, guard([this](IPlayer::Repeat mode) {
                                          _repeatButton = static_cast<int>(mode);
                                          if (_view) _view->setRepeatState(_repeatButton);
+                                         modesChanged();
                                        })));
   _tokens.push_back(connectOnGuiThread(
       _app->currentPlaylistSignal(), nullptr,
@@ -195,7 +195,7 @@ void PlaybackControlsController::willSleep() { pausePlayback(); }
 
 void PlaybackControlsController::shufflePressed(bool on) {
   _shuffleButton = on;
-  player()->shuffle().signal(on);
+  player()->setShuffle(on);
 }
 
 int PlaybackControlsController::nextRepeatState(int state, bool singleSongLoopPossible) {
@@ -205,10 +205,19 @@ int PlaybackControlsController::nextRepeatState(int state, bool singleSongLoopPo
 }
 
 void PlaybackControlsController::repeatClicked() {
-  _repeatButton = nextRepeatState(_repeatButton,
-                                  _app->preferences().boolForKey("SingleSongLoopPossible"));
+  setRepeat(nextRepeatState(_repeatButton,
+                            _app->preferences().boolForKey("SingleSongLoopPossible")));
+}
+
+void PlaybackControlsController::setRepeat(int mode) {
+  _repeatButton = mode;
   if (_view) _view->setRepeatState(_repeatButton);
-  player()->repeat().signal(static_cast<IPlayer::Repeat>(_repeatButton));
+  player()->setRepeat(static_cast<IPlayer::Repeat>(_repeatButton));
+}
+
+void PlaybackControlsController::modesChanged() {
+  for (INowPlayingObserver* observer : _observers)
+    observer->modesChanged(_shuffleButton, _repeatButton);
 }
 
 void PlaybackControlsController::positionChange(double value, double maximum) {
@@ -216,11 +225,34 @@ void PlaybackControlsController::positionChange(double value, double maximum) {
   double const ratio = value / maximum;
   if (ratio == _lastRatioSent) return;
   _lastRatioSent = ratio;
+  _heldRatio = ratio;
+  _heldSince = _hooks.now ? _hooks.now() : 0.0;
   player()->seek(static_cast<float>(ratio));
+}
+
+void PlaybackControlsController::ratioChanged(float ratio) {
+  for (INowPlayingObserver* observer : _observers) observer->positionChanged();
+  if (_heldRatio >= 0.0) {
+    double const now = _hooks.now ? _hooks.now() : 0.0;
+    bool const arrived = std::abs(ratio - _heldRatio) <= kSeekHoldRatio;
+    // A report from before the seek: the slider stays where it was put.
+    if (!arrived && now - _heldSince < kSeekHoldSeconds) return;
+    _heldRatio = -1.0;
+  }
+  // The song has moved on: the same place may be asked for again.
+  if (ratio != _lastRatioSent) _lastRatioSent = -1.0;
+  if (_view) _view->setPositionRatio(ratio);
+}
+
+void PlaybackControlsController::setVolume(int value) {
+  value = std::max(0, std::min(100, value));
+  if (_view) _view->setVolumeValue(value);
+  volumeChange(value);
 }
 
 void PlaybackControlsController::volumeChange(int value) {
   _volume = value;
+  for (INowPlayingObserver* observer : _observers) observer->volumeChanged(value);
   if (_hooks.setOutputVolume) _hooks.setOutputVolume(static_cast<float>(value) / 100.0f);
   if (_volumeSavePending) return;
   _volumeSavePending = true;
@@ -237,6 +269,7 @@ void PlaybackControlsController::savePendingVolume() {
 void PlaybackControlsController::setVolumeSliderValue(int value) {
   _volume = value;
   if (_view) _view->setVolumeValue(value);
+  for (INowPlayingObserver* observer : _observers) observer->volumeChanged(value);
 }
 
 TransportImages PlaybackControlsController::transportImages(bool playing, bool darkTheme) {

@@ -65,6 +65,11 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
   static constexpr double kFollowDelaySeconds = PlayingRowFollower::kFollowDelaySeconds;
   // Milliseconds between the first volume change and storing "volume".
   static constexpr int kVolumeSaveDelayMs = 1000;
+  // After a seek the slider stays where the user put it until the player
+  // reports a position this close to it, or for this long: the reports
+  // sent before the seek took effect would pull it back.
+  static constexpr double kSeekHoldRatio = 0.02;
+  static constexpr double kSeekHoldSeconds = 2.0;
 
   PlaybackControlsController(boost::shared_ptr<IApp> const& app, ControlsHooks const& hooks,
                              QObject* parent = nullptr);
@@ -86,6 +91,12 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
   void prev() override;
   void jumpToSong() override;
   bool isPlaying() const override;
+  int volume() const override { return _volume; }
+  void setVolume(int value) override;
+  bool shuffle() const override { return _shuffleButton; }
+  void setShuffle(bool on) override { shufflePressed(on); }
+  int repeat() const override { return _repeatButton; }
+  void setRepeat(int mode) override;
 
   // Play/pause, or start a song when nothing is loaded.
   void play();
@@ -105,6 +116,8 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
   void shufflePressed(bool on);
   // The repeat button was clicked: its next state goes to the player.
   void repeatClicked();
+  // The user moved the position slider (released it, or stepped it with a
+  // key or the wheel): one seek there.
   void positionChange(double value, double maximum);
   // value 0 to 100, the volume slider's raw value.
   void volumeChange(int value);
@@ -152,7 +165,10 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
   boost::shared_ptr<ISongArray> shownList() const;
   void setPlayButton(bool on);
   void updatePlayImage();
+  // Tells the observers the modes the buttons show.
+  void modesChanged();
   void playedEntryChanged(SongEntry const& entry);
+  void ratioChanged(float ratio);
   void setDisplayedInfoForSong(boost::shared_ptr<ISong> const& song);
   void displayAlbumArtForSong(boost::shared_ptr<ISong> const& song);
   bool isSongStillValid(SongEntry const& entry) const;
@@ -175,6 +191,9 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
   bool _volumeSavePending = false;
   double _lastRatioSent = -1.0;
   PlayingRowFollower _follower;
+  // The ratio the slider is held at after a seek, -1 when none; since when.
+  double _heldRatio = -1.0;
+  double _heldSince = 0.0;
   bool _playFirstPending = false;
   bool _jumpWhenShown = false;
   NowPlayingLines _lines;

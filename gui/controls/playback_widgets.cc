@@ -72,6 +72,9 @@ PlaybackWidgets::PlaybackWidgets(PlaybackControlsController* controller,
   _position = new ThemedSlider(ThemedSlider::Position, Qt::Horizontal, this);
   _position->setObjectName(QStringLiteral("playbackPositionSlider"));
   _position->setRange(0, kPositionMaximum);
+  // A click or a drag seeks once, where the button is released; the keys
+  // and the wheel seek at each step.
+  _position->setTracking(false);
   _position->setMinimumWidth(104);
   _position->setMaximumWidth(200);
   _volume = new ThemedSlider(ThemedSlider::Volume, Qt::Horizontal, this);

@@ -20,6 +20,12 @@ QString MprisPlayerAdaptor::playbackStatus() const { return _service->playbackSt
 QVariantMap MprisPlayerAdaptor::metadata() const { return _service->metadata(); }
 qlonglong MprisPlayerAdaptor::position() const { return _service->position(); }
 bool MprisPlayerAdaptor::hasSong() const { return _service->hasSong(); }
+double MprisPlayerAdaptor::volume() const { return _service->volume(); }
+void MprisPlayerAdaptor::setVolume(double volume) { _service->setVolume(volume); }
+bool MprisPlayerAdaptor::shuffle() const { return _service->shuffle(); }
+void MprisPlayerAdaptor::setShuffle(bool on) { _service->setShuffle(on); }
+QString MprisPlayerAdaptor::loopStatus() const { return _service->loopStatus(); }
+void MprisPlayerAdaptor::setLoopStatus(QString const& status) { _service->setLoopStatus(status); }
 
 void MprisPlayerAdaptor::Next() { _service->next(); }
 void MprisPlayerAdaptor::Previous() { _service->previous(); }

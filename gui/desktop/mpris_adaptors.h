@@ -48,6 +48,8 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   Q_PROPERTY(double Rate READ rate WRITE setRate)
   Q_PROPERTY(QVariantMap Metadata READ metadata)
   Q_PROPERTY(double Volume READ volume WRITE setVolume)
+  Q_PROPERTY(bool Shuffle READ shuffle WRITE setShuffle)
+  Q_PROPERTY(QString LoopStatus READ loopStatus WRITE setLoopStatus)
   Q_PROPERTY(qlonglong Position READ position)
   Q_PROPERTY(double MinimumRate READ rate)
   Q_PROPERTY(double MaximumRate READ rate)
@@ -65,8 +67,12 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   double rate() const { return 1.0; }
   void setRate(double) {}
   QVariantMap metadata() const;
-  double volume() const { return 1.0; }
-  void setVolume(double) {}
+  double volume() const;
+  void setVolume(double volume);
+  bool shuffle() const;
+  void setShuffle(bool on);
+  QString loopStatus() const;
+  void setLoopStatus(QString const& status);
   qlonglong position() const;
   bool hasSong() const;
   bool yes() const { return true; }

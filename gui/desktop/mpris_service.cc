@@ -1,5 +1,7 @@
 #include "gui/desktop/mpris_service.h"
 
+#include <cmath>
+
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QStringList>
@@ -51,6 +53,9 @@ bool MprisService::start() {
     return false;
   }
   _registered = true;
+  _volume = _actions.volume();
+  _shuffle = _actions.shuffle();
+  _repeat = _actions.repeat();
   return true;
 }
 
@@ -107,6 +112,53 @@ void MprisService::playingChanged(bool playing) {
 QString MprisService::playbackStatus() const {
   if (!_song) return QStringLiteral("Stopped");
   return _playing ? QStringLiteral("Playing") : QStringLiteral("Paused");
+}
+
+void MprisService::volumeChanged(int value) {
+  if (value == _volume) return;
+  _volume = value;
+  QVariantMap changed;
+  changed.insert(QStringLiteral("Volume"), volume());
+  announce(changed);
+}
+
+void MprisService::modesChanged(bool shuffle, int repeat) {
+  QVariantMap changed;
+  if (shuffle != _shuffle) changed.insert(QStringLiteral("Shuffle"), shuffle);
+  if (repeat != _repeat) changed.insert(QStringLiteral("LoopStatus"), loopStatusForRepeat(repeat));
+  _shuffle = shuffle;
+  _repeat = repeat;
+  if (!changed.isEmpty()) announce(changed);
+}
+
+double MprisService::volume() const { return _actions.volume() / 100.0; }
+
+bool MprisService::shuffle() const { return _actions.shuffle(); }
+
+QString MprisService::loopStatus() const { return loopStatusForRepeat(_actions.repeat()); }
+
+QString MprisService::loopStatusForRepeat(int repeat) {
+  if (repeat < 0) return QStringLiteral("Track");
+  return repeat > 0 ? QStringLiteral("Playlist") : QStringLiteral("None");
+}
+
+void MprisService::setVolume(double volume) {
+  // NaN counts as silence.
+  if (!(volume > 0.0)) volume = 0.0;
+  if (volume > 1.0) volume = 1.0;
+  _actions.setVolume(static_cast<int>(std::lround(volume * 100.0)));
+}
+
+void MprisService::setShuffle(bool on) { _actions.setShuffle(on); }
+
+void MprisService::setLoopStatus(QString const& status) {
+  if (status == QLatin1String("None")) {
+    _actions.setRepeat(0);
+  } else if (status == QLatin1String("Playlist")) {
+    _actions.setRepeat(1);
+  } else if (status == QLatin1String("Track")) {
+    _actions.setRepeat(-1);
+  }
 }
 
 qlonglong MprisService::position() const {

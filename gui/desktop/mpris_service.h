@@ -3,7 +3,9 @@
 // /org/mpris/MediaPlayer2. Desktops turn media keys and headset buttons
 // into these calls: each is one press of the matching button (PlayPause,
 // Play, Pause, Next, Previous). The properties follow what the top bar
-// shows, and changes are announced with PropertiesChanged.
+// shows, and changes are announced with PropertiesChanged. Volume is the
+// volume slider (0 to 1), Shuffle and LoopStatus the player's modes; writing
+// them moves the slider or sets the mode as the controls would.
 //
 // Thread safety: main thread only (QtDBus delivers the calls there).
 #ifndef TULK_GUI_DESKTOP_MPRIS_SERVICE_H_
@@ -50,12 +52,19 @@ class MprisService : public QObject, public INowPlayingObserver {
 
   void songDisplayed(boost::shared_ptr<ISong> const& song, NowPlayingLines const& lines) override;
   void playingChanged(bool playing) override;
+  void volumeChanged(int value) override;
+  void modesChanged(bool shuffle, int repeat) override;
 
   // What the Player interface reads.
   QString playbackStatus() const;
   QVariantMap metadata() const { return _metadata; }
   qlonglong position() const;
   bool hasSong() const { return static_cast<bool>(_song); }
+  double volume() const;
+  bool shuffle() const;
+  // "None", "Track" (one song again) or "Playlist".
+  QString loopStatus() const;
+  static QString loopStatusForRepeat(int repeat);
 
   // The Player interface's operations.
   void playPause();
@@ -66,6 +75,11 @@ class MprisService : public QObject, public INowPlayingObserver {
   void previous();
   void seekBy(qlonglong offsetMicroseconds);
   void setPosition(QString const& trackId, qlonglong positionMicroseconds);
+  // Clamped to 0..1.
+  void setVolume(double volume);
+  void setShuffle(bool on);
+  // An unknown status changes nothing.
+  void setLoopStatus(QString const& status);
   void raise();
   void quit();
 
@@ -82,6 +96,10 @@ class MprisService : public QObject, public INowPlayingObserver {
   Hooks const _hooks;
   QDBusConnection _bus;
   bool _playing = false;
+  // What was announced last, so that only changes are announced.
+  int _volume = -1;
+  bool _shuffle = false;
+  int _repeat = 0;
   boost::shared_ptr<ISong> _song;
   qlonglong _lengthMicroseconds = 0;
   QVariantMap _metadata;

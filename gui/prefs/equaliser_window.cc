@@ -13,6 +13,8 @@
 
 #include <json/json.h>
 
+#include "gui/common/window_on_screen.h"
+#include "gui/common/window_placement.h"
 #include "gui/look/themed_slider.h"
 #include "gui/prefs/window_fader.h"
 #include "core/linux/settings_file_preferences.h"
@@ -135,9 +137,22 @@ bool EqualiserWindow::windowVisible() const { return _fader->visible(); }
 void EqualiserWindow::setWindowVisible(bool visible) {
   if (visible) {
     readSettings();
+    place();
     _fader->fadeIn();
   } else {
     _fader->fadeOut();
+  }
+}
+
+void EqualiserWindow::place() {
+  if (!_placed) {
+    // The first time over the main window (or the screen), as a dialog.
+    adjustSize();
+    QRect const over = _mainWindow ? _mainWindow->frameGeometry() : availableScreenArea(this);
+    setFrameOnScreen(this, centredOver(frameGeometry().size(), over));
+    _placed = true;
+  } else {
+    keepOnScreen(this);
   }
 }
 

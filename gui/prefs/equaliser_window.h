@@ -58,6 +58,8 @@ class EqualiserWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Inside the screen: first over the main window, later where it was.
+  void place();
   void showMenu();
   void readSettings();
   QSlider* makeGainSlider(char const* key);
@@ -71,6 +73,7 @@ class EqualiserWindow : public QWidget {
   QSlider* _bands[kBandCount];
   QLabel* _bandLabels[kBandCount];
   QComboBox* _outputMenu;
+  bool _placed = false;
 };
 
 }  // namespace Tulk

@@ -17,6 +17,7 @@
 
 #include "gui/prefs/preferences_geometry.h"
 #include "gui/common/pane_container.h"
+#include "gui/common/window_on_screen.h"
 #include "gui/common/settings_observer.h"
 
 namespace Tulk {
@@ -214,6 +215,11 @@ void PreferencesWindow::selectTabViewItemAtIndex(int index) {
   if (index < 0 || index >= _tabView->count()) return;
   _tabView->setCurrentIndex(index);
   QWidget* pane = _tabView->currentWidget();
+  // Before the window was first shown its widgets are neither styled nor
+  // laid out: the toolbar and the pane area would be measured at made-up
+  // sizes, and the window given a height that does not fit the pane.
+  ensurePolished();
+  if (layout()) layout()->activate();
   // The pane's layout fits its widgets into whatever height the window has
   // now; measure them where they sit at the pane's natural height instead,
   // or a short window would squeeze a tall pane and never grow for it.
@@ -229,8 +235,9 @@ void PreferencesWindow::selectTabViewItemAtIndex(int index) {
     QRect const frame = child->geometry();
     children.push_back(PaneChild{frame.y(), frame.height(), child->isHidden()});
   }
-  QRect const target =
-      resizedPreferencesFrame(geometry(), _tabView->height(), neededPaneHeight(children));
+  // A window near the bottom of the screen grows upwards.
+  QRect const target = geometryOnScreen(
+      this, resizedPreferencesFrame(geometry(), _tabView->height(), neededPaneHeight(children)));
   _resize->stop();
   if (!gResizedOnce) {
     setGeometry(target);
@@ -242,7 +249,10 @@ void PreferencesWindow::selectTabViewItemAtIndex(int index) {
   gResizedOnce = true;
 }
 
-void PreferencesWindow::showWindow() { _fader->fadeIn(); }
+void PreferencesWindow::showWindow() {
+  keepOnScreen(this);
+  _fader->fadeIn();
+}
 
 void PreferencesWindow::hideWindow() { _fader->fadeOut(); }
 

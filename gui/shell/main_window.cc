@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include "gui/look/theme_manager.h"
 #include "gui/look/theme_change.h"
@@ -16,6 +17,8 @@
 #include "gui/look/themed_palettes.h"
 #include "gui/albums/album_split_view.h"
 #include "gui/common/pane_container.h"
+#include "gui/common/window_on_screen.h"
+#include "gui/common/window_placement.h"
 #include "gui/common/settings_observer.h"
 #include "gui/sidebar/sidebar_pane.h"
 #include "gui/sidebar/sidebar_pane_layout.h"
@@ -396,6 +399,17 @@ void MainWindow::frameResized() {
   if (_searchField) _searchField->move(searchX, _searchField->y());
   if (_shareButton) _shareButton->move(searchX + kSearchFieldWidth + kShareButtonGap, _shareButton->y());
   resizeTopViews();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (_placed || isFullScreen() || isMaximized()) return;
+  _placed = true;
+  setFrameOnScreen(this, firstRunFrame(frameGeometry().size(), availableScreenArea(this)));
+  // Once the window system has put its title bar around the window.
+  QTimer::singleShot(0, this, [this] {
+    if (!isFullScreen() && !isMaximized()) keepOnScreen(this);
+  });
 }
 
 void MainWindow::changeEvent(QEvent* event) {

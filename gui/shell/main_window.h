@@ -110,6 +110,7 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void layoutFrame();
@@ -151,6 +152,8 @@ class MainWindow : public QMainWindow {
 
   int _topHeight = TopBarMetrics::kNormalHeight;
   bool _fullscreened = false;
+  // The first show places the window on the screen.
+  bool _placed = false;
   bool _darkTheme = false;
   bool _albumViewVisible = false;
 };

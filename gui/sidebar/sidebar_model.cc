@@ -58,9 +58,11 @@ bool SidebarModel::setData(QModelIndex const& index, QVariant const& value, int 
   if (role != Qt::EditRole || !index.isValid()) return false;
   PlaylistWrapperPtr const wrapper = _tree.playlist(index.row());
   if (!wrapper) return false;
-  // Whatever was typed goes to the playlist; what it does with an empty or
-  // unchanged name is its own affair.
-  wrapper->playlist()->setName(value.toString().toStdString());
+  // A blank name would leave an empty row and reach the service: the edit
+  // ends with the old name kept.
+  QString const name = value.toString();
+  if (name.trimmed().isEmpty()) return false;
+  wrapper->playlist()->setName(name.toStdString());
   emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
   return true;
 }

@@ -9,7 +9,8 @@
 // drag type) may be dropped on a playlist row whose playlist offers an
 // intent for the entries in the application object's drag manager; the
 // drop applies that intent. A playlist row can be edited (renamed) only
-// while editing is enabled and the playlist is renamable.
+// while editing is enabled and the playlist is renamable; a blank name
+// ends the edit with the old name kept.
 //
 // Main thread only.
 #ifndef TULK_GUI_SIDEBAR_SIDEBAR_MODEL_H_

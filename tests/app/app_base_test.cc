@@ -179,7 +179,7 @@ TEST_F(AppBaseTest, StartsWithoutSignInOnTheLibraryAndTheDefaultCategory) {
   Json::Value stored;
   stored["shuffle"] = 1;
   start(stored);
-  EXPECT_TRUE(_app->player()->shuffle().lastValue());
+  EXPECT_TRUE(_app->player()->shuffle().value());
   ASSERT_TRUE(_app->sessionManager());
   EXPECT_EQ(_app->currentPlaylist(), _app->sessionManager()->libraryPlaylist());
   EXPECT_EQ(_app->currentPlaylist()->name(), "My Library");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "core/contracts/playlist_category.h"
 #include "core/googleplay/remote_google_playlist.h"
@@ -99,6 +100,60 @@ TEST_F(AccountListsTest, ThumbsUpJoinsTheLibrarysAndTheServicesLists) {
   ASSERT_TRUE(runUntil([&] { return songs->count() == 3; })) << songs->count();
   EXPECT_EQ(sorted(songIds(songs)), (std::vector<std::string>{"Ta", "Tb", "song-0"}));
   EXPECT_EQ(service.callsTo("getephemthumbsup").size(), 1u);
+}
+
+// The auto playlists as the sidebar shows them: the session manager's, over
+// every account.
+boost::shared_ptr<IPlaylist> autoPlaylist(boost::shared_ptr<SessionManager> const& manager,
+                                          std::string const& name) {
+  for (PlaylistCategory const& category : manager->categories())
+    for (auto const& playlist : category.playlists())
+      if (category.type() == PlaylistCategory::AutoPlaylists && playlist->name() == name)
+        return playlist;
+  return boost::shared_ptr<IPlaylist>();
+}
+
+TEST_F(AccountListsTest, ThumbsListsFollowRatingsOfLibrarySongsAtOnceAndAfterARestart) {
+  boost::shared_ptr<IPlaylist> up = autoPlaylist(manager, "Thumbs Up");
+  boost::shared_ptr<IPlaylist> down = autoPlaylist(manager, "Thumbs Down");
+  ASSERT_TRUE(up && down);
+  // Held as the song table holds the list it shows.
+  boost::shared_ptr<ISongArray> upSongs = up->songArray();
+  boost::shared_ptr<ISongArray> downSongs = down->songArray();
+  ASSERT_TRUE(runUntil([&] { return upSongs->count() == 3; })) << upSongs->count();
+
+  // The user thumbs song-1 up and song-0 (rated 5 by the service) down in
+  // the song table; the player rates and saves them and tells the lists.
+  std::map<std::string, boost::shared_ptr<ISong>> library;
+  for (SongEntry const& entry : session()->libraryPlaylist()->songArray()->allEntries())
+    library[entry.song()->id()] = entry.song();
+  for (auto const& rating : std::vector<std::pair<std::string, int>>{{"song-1", 5}, {"song-0", 1}}) {
+    library[rating.first]->setRating(rating.second);
+    library[rating.first]->save();
+  }
+  app->fakePlayer()->emitRatingChanged();
+  std::vector<std::string> const thumbedUp{"Ta", "Tb", "song-1"};
+  std::vector<std::string> const thumbedDown{"song-0"};
+  EXPECT_TRUE(runUntil([&] {
+    return sorted(songIds(upSongs)) == thumbedUp && sorted(songIds(downSongs)) == thumbedDown;
+  }, std::chrono::seconds(10)))
+      << "up: " << songIds(upSongs).size() << ", down: " << songIds(downSongs).size();
+  ASSERT_TRUE(runUntil([&] { return service.callsTo("modifyentries").size() == 2u && idle(); }));
+
+  upSongs.reset();
+  downSongs.reset();
+  restart();
+  googlePlay->restore();
+  ASSERT_TRUE(runUntil([&] { return googlePlay->state() == GooglePlayService::Connected && idle(); }));
+  up = autoPlaylist(manager, "Thumbs Up");
+  down = autoPlaylist(manager, "Thumbs Down");
+  ASSERT_TRUE(up && down);
+  upSongs = up->songArray();
+  downSongs = down->songArray();
+  EXPECT_TRUE(runUntil([&] {
+    return sorted(songIds(upSongs)) == thumbedUp && sorted(songIds(downSongs)) == thumbedDown;
+  }, std::chrono::seconds(20)))
+      << "up: " << songIds(upSongs).size() << ", down: " << songIds(downSongs).size();
 }
 
 TEST_F(AccountListsTest, ANewPlaylistIsOfferedForRenaming) {

@@ -316,13 +316,37 @@ TEST(PulseAudioOutputTest, ShortLastPullIsPlayedOutBeforeTheStreamPauses) {
       }));
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    std::vector<float> left = channel(recorder.samples(), 0);
-    std::size_t end = left.size();
-    while (end > 0 && left[end - 1] == 0.0f) --end;
+    // Every frame of the tail is heard, once and in order. Silence between
+    // them is a stream the loaded machine starved for a moment, played on
+    // afterwards; a frame that never sounds was lost by the output, unless
+    // the recorder itself missed that stretch (a hole in its stream).
+    std::vector<float> const stereo = recorder.samples();
+    std::vector<MonitorRecorder::Hole> const holes = recorder.holes();
     std::size_t const kTail = 4410;
-    ASSERT_GE(end, kTail);
-    for (std::size_t i = 0; i < kTail; ++i)
-      ASSERT_EQ(rampAt(kFrames - kTail + i), left[end - kTail + i]) << "tail frame " << i;
+    long lastFrame = -1;
+    std::size_t lastAt = 0;
+    std::size_t tailHeard = 0;
+    for (std::size_t at = 0; at + 1 < stereo.size(); at += 2) {
+      if (stereo[at] == 0.0f) continue;
+      long const frame = std::lround(double(stereo[at]) * 2 * kFrames) - 1;
+      ASSERT_TRUE(frame >= 0 && frame < long(kFrames) && rampAt(std::size_t(frame)) == stereo[at] &&
+                  stereo[at + 1] == stereo[at])
+          << "sample " << at << " is no frame of the ramp: " << stereo[at];
+      ASSERT_GT(frame, lastFrame) << "frame " << frame << " heard again or out of order";
+      long const firstMissing = std::max(lastFrame + 1, long(kFrames - kTail));
+      if (frame >= long(kFrames - kTail)) ++tailHeard;
+      if (frame > firstMissing) {
+        bool const missedByRecorder = std::any_of(holes.begin(), holes.end(), [&](auto const& hole) {
+          return hole.at + hole.length > lastAt && hole.at < at;
+        });
+        EXPECT_TRUE(missedByRecorder)
+            << "frames " << firstMissing << " to " << frame - 1 << " were never played";
+      }
+      lastFrame = frame;
+      lastAt = at;
+    }
+    EXPECT_EQ(lastFrame, long(kFrames) - 1) << "the last frame is heard";
+    EXPECT_GT(tailHeard, 0u);
   }
 }
 

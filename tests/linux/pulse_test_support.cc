@@ -71,6 +71,7 @@ MonitorRecorder::MonitorRecorder(std::string const& server, std::string const& s
     pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 44100, 2};
     _stream = pa_stream_new(_context, "monitor", &format, nullptr);
     pa_stream_set_read_callback(_stream, onRead, this);
+
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20 * PA_USEC_PER_MSEC, &format));
@@ -124,6 +125,7 @@ void MonitorRecorder::onRead(pa_stream* stream, std::size_t, void* userdata) {
         float const* samples = static_cast<float const*>(data);
         self->_samples.insert(self->_samples.end(), samples, samples + count);
       } else {
+        self->_holes.push_back(Hole{self->_samples.size(), count});
         self->_samples.insert(self->_samples.end(), count, 0.0f);
       }
     }
@@ -136,9 +138,15 @@ std::vector<float> MonitorRecorder::samples() {
   return _samples;
 }
 
+std::vector<MonitorRecorder::Hole> MonitorRecorder::holes() {
+  std::lock_guard<std::mutex> lock(_mutex);
+  return _holes;
+}
+
 void MonitorRecorder::clear() {
   std::lock_guard<std::mutex> lock(_mutex);
   _samples.clear();
+  _holes.clear();
 }
 
 bool MonitorRecorder::waitForFrames(std::size_t frames, std::chrono::milliseconds timeout) {

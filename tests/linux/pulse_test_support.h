@@ -39,12 +39,21 @@ class NullSink {
   std::string _module;
 };
 
-// Records a sink's monitor as interleaved stereo float at 44.1 kHz.
+// Records a sink's monitor as interleaved stereo float at 44.1 kHz. A
+// stretch the server could not deliver to the recorder (a hole in the
+// record stream) is kept as silence of its length and noted in holes(), so
+// that a test can tell the recorder's gaps from the sound's.
 class MonitorRecorder {
  public:
+  struct Hole {
+    std::size_t at;      // index of its first sample in samples()
+    std::size_t length;  // samples
+  };
+
   MonitorRecorder(std::string const& server, std::string const& sinkName);
   ~MonitorRecorder();
   std::vector<float> samples();
+  std::vector<Hole> holes();
   void clear();
   // Waits until at least frames frames have been recorded.
   bool waitForFrames(std::size_t frames, std::chrono::milliseconds timeout);
@@ -56,6 +65,7 @@ class MonitorRecorder {
   pa_stream* _stream;
   std::mutex _mutex;
   std::vector<float> _samples;
+  std::vector<Hole> _holes;
 };
 
 // A PulseAudio server of the test's own, on a socket in a scratch folder.

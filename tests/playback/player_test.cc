@@ -234,15 +234,15 @@ TEST_F(PlayerTest, ModesComeFromThePreferencesAndAreStoredWhenChanged) {
     if (c.storeRepeat) preferences().setIntegerForKey("repeat", c.storedRepeat);
     preferences().setIntegerForKey("shuffle", c.storedShuffle);
     makePlayer();
-    EXPECT_EQ(c.repeat, static_cast<int>(_player->repeat().lastValue()));
-    EXPECT_EQ(c.shuffle, _player->shuffle().lastValue());
+    EXPECT_EQ(c.repeat, static_cast<int>(_player->repeat().value()));
+    EXPECT_EQ(c.shuffle, _player->shuffle().value());
   }
-  _player->shuffle().signal(false);
-  _player->repeat().signal(IPlayer::RepeatOne);
+  _player->setShuffle(false);
+  _player->setRepeat(IPlayer::RepeatOne);
   Base::MainQueue::runPending();
   EXPECT_EQ(0, preferences().integerForKey("shuffle"));
   EXPECT_EQ(-1, preferences().integerForKey("repeat"));
-  _player->shuffle().signal(true);
+  _player->setShuffle(true);
   Base::MainQueue::runPending();
   EXPECT_EQ(1, preferences().integerForKey("shuffle"));
 }
@@ -471,7 +471,7 @@ TEST_F(PlayerTest, TheNextSongIsPreparedOnceTheDownloadHasFinished) {
   // Shuffle switched on: the next check chooses anew, although the entry
   // chosen before is still in the list and not the played one.
   _array->reshuffleWithSeed(_array->entryAt(0), 11);
-  _player->shuffle().signal(true);
+  _player->setShuffle(true);
   Base::MainQueue::runPending();
   _player->clearCalls();
   _player->playEntry(playlist, _array->entryAt(4));
@@ -485,7 +485,7 @@ TEST_F(PlayerTest, TheNextSongIsPreparedOnceTheDownloadHasFinished) {
   // follower is not already the prepared song, which is not prepared twice).
   int from = 0;
   while (_array->entryAt(from + 1) == shuffled) ++from;
-  _player->shuffle().signal(false);
+  _player->setShuffle(false);
   Base::MainQueue::runPending();
   _player->clearCalls();
   _player->playEntry(playlist, _array->entryAt(from));
@@ -517,11 +517,13 @@ TEST_F(PlayerTest, CyclingRatingsSavesEachChangeOnce) {
   EXPECT_EQ(4, fired);
   EXPECT_EQ(5u, _array->entryAt(0).song()->rating());
 
-  // Another song: saved, but the played song's listeners hear nothing.
+  // Another song: saved, and the lists that select by rating hear of it;
+  // the played song's rating stays.
   _player->cycleRating(_array->entryAt(1).song());
   Base::MainQueue::runPending();
   EXPECT_EQ(5u, _session->edits().size());
-  EXPECT_EQ(4, fired);
+  EXPECT_EQ(5u, _array->entryAt(1).song()->rating());
+  EXPECT_EQ(5, fired);
 
   // A rating outside the allowed ones stays and is not sent.
   _array->entryAt(0).song()->setRating(3);
@@ -529,7 +531,7 @@ TEST_F(PlayerTest, CyclingRatingsSavesEachChangeOnce) {
   Base::MainQueue::runPending();
   EXPECT_EQ(3u, _array->entryAt(0).song()->rating());
   EXPECT_EQ(5u, _session->edits().size());
-  EXPECT_EQ(5, fired);
+  EXPECT_EQ(6, fired);
 
   // A song without a session changes nothing.
   auto loose = boost::make_shared<StreamTestSong>("loose", 1000, boost::shared_ptr<IPlaybackData>());

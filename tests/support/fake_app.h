@@ -55,6 +55,8 @@ class FakePlayer : public IPlayer {
   void cycleRating(boost::shared_ptr<ISong> const&) override {}
   void cyclePlayedSongRating() override {}
   void seek(float) override {}
+  void setShuffle(bool on) override { _shuffle.signal(on); }
+  void setRepeat(Repeat mode) override { _repeat.signal(mode); }
   void playEntry(boost::shared_ptr<IPlaylist> const&, SongEntry const&) override {}
 
   void emitRatingChanged() { _ratingChanged.signal(); }

@@ -40,6 +40,14 @@ class RecordingPlayer : public IPlayer {
   void cycleRating(boost::shared_ptr<ISong> const&) override {}
   void cyclePlayedSongRating() override {}
   void seek(float ratio) override { calls.push_back("seek " + std::to_string(ratio)); }
+  void setShuffle(bool on) override {
+    calls.push_back(on ? "setShuffle on" : "setShuffle off");
+    _shuffle.signal(on);
+  }
+  void setRepeat(Repeat mode) override {
+    calls.push_back("setRepeat " + std::to_string(static_cast<int>(mode)));
+    _repeat.signal(mode);
+  }
   void playEntry(boost::shared_ptr<IPlaylist> const& playlist, SongEntry const& entry) override {
     calls.push_back("playEntry " + entry.entryId());
     _playedPlaylist = playlist;
@@ -199,9 +207,18 @@ class RecordingActions : public IPlaybackActions {
   void prev() override { presses.push_back("prev"); }
   void jumpToSong() override { presses.push_back("jumpToSong"); }
   bool isPlaying() const override { return playing; }
+  int volume() const override { return volumeValue; }
+  void setVolume(int value) override { volumeValue = value; }
+  bool shuffle() const override { return shuffleOn; }
+  void setShuffle(bool on) override { shuffleOn = on; }
+  int repeat() const override { return repeatMode; }
+  void setRepeat(int mode) override { repeatMode = mode; }
 
   std::vector<std::string> presses;
   bool playing = false;
+  int volumeValue = 100;
+  bool shuffleOn = false;
+  int repeatMode = 0;
 };
 
 // The fake application object with a RecordingPlayer and a current playlist

@@ -246,7 +246,7 @@ TEST_F(ControllerTest, RepeatButtonCycles) {
   for (int i = 0; i < 3; ++i) {
     controller->repeatClicked();
     settle();
-    seen.push_back(static_cast<int>(app->recordingPlayer->repeat().lastValue()));
+    seen.push_back(static_cast<int>(app->recordingPlayer->repeat().value()));
   }
   EXPECT_EQ((std::vector<int>{1, -1, 0}), seen);
   EXPECT_EQ(0, view.repeat);

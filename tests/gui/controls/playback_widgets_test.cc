@@ -1,6 +1,8 @@
 #include "gui/controls/playback_widgets.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -60,7 +62,88 @@ TEST(PlaybackControlsBarTest, ButtonsAndSlidersForwardAndShowThePlayer) {
 
     QTest::mouseClick(bar.shuffleButton(), Qt::LeftButton);
     QTest::qWait(30);
-    EXPECT_TRUE(app->recordingPlayer->shuffle().lastValue());
+    EXPECT_TRUE(app->recordingPlayer->shuffle().value());
+  }
+  IApp::setInstance(boost::shared_ptr<IApp>());
+}
+
+// The seeks the player was asked for, as "seek <ratio>".
+std::vector<std::string> seeks(std::vector<std::string> const& calls) {
+  std::vector<std::string> found;
+  for (std::string const& call : calls)
+    if (call.compare(0, 5, "seek ") == 0) found.push_back(call);
+  return found;
+}
+
+// A click or a drag on the position bar seeks once, where the button comes
+// up; the player's reports neither move the held knob nor pull a just
+// released one back to where the song was before the seek.
+TEST(PlaybackControlsBarTest, AClickOrADragOnThePositionBarSeeksOnceWhereReleased) {
+  boost::shared_ptr<ControlsApp> const app = ControlsApp::install();
+  double now = 100.0;
+  ControlsHooks hooks = ControlsHooks::real(PlaybackController::instance());
+  hooks.setOutputVolume = [](float) {};
+  hooks.now = [&now] { return now; };
+  {
+    PlaybackControlsController controller(app, hooks);
+    PlaybackWidgets bar(&controller);
+    controller.start();
+    ThemedSlider* const slider = bar.positionSlider();
+    slider->setMaximumWidth(400);
+    slider->resize(400, 20);
+    auto at = [](double along) { return QPoint(static_cast<int>(along * 400), 10); };
+    std::vector<std::string>& calls = app->recordingPlayer->calls;
+    auto report = [&](float ratio) {
+      app->recordingPlayer->publishRatio(ratio);
+      QTest::qWait(20);
+    };
+    report(0.10f);
+    EXPECT_EQ(100, slider->value());
+
+    // A click at 85%: nothing on the press, one seek on the release.
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, at(0.85));
+    EXPECT_TRUE(seeks(calls).empty());
+    report(0.11f);
+    EXPECT_NEAR(slider->sliderPosition(), 850, 25) << "held: the report waits";
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, at(0.85));
+    ASSERT_EQ(1u, seeks(calls).size());
+    double const sought = std::stod(seeks(calls)[0].substr(5));
+    EXPECT_NEAR(0.85, sought, 0.025);
+    // A report made before the seek took effect leaves the knob; one from
+    // after it moves it.
+    now += 0.3;
+    report(0.11f);
+    EXPECT_NEAR(slider->value(), 850, 25);
+    now += 0.3;
+    report(static_cast<float>(sought) + 0.001f);
+    EXPECT_NEAR(slider->value(), sought * 1000 + 1, 1);
+
+    // The song goes on; the same place again seeks again.
+    now += 10;
+    report(0.95f);
+    EXPECT_EQ(950, slider->value());
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, at(0.85));
+    ASSERT_EQ(2u, seeks(calls).size());
+    EXPECT_EQ(seeks(calls)[0], seeks(calls)[1]);
+
+    // A drag from 30% to 60% seeks once, to 60%.
+    now += 10;
+    report(0.5f);
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, at(0.3));
+    for (double along : {0.4, 0.5, 0.6}) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(at(along)), slider->mapToGlobal(QPointF(at(along))),
+                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(slider, &move);
+    }
+    EXPECT_EQ(2u, seeks(calls).size()) << "nothing while dragging";
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, at(0.6));
+    ASSERT_EQ(3u, seeks(calls).size());
+    EXPECT_NEAR(0.6, std::stod(seeks(calls)[2].substr(5)), 0.025);
+
+    // A seek the player never carries out holds the knob only a while.
+    now += PlaybackControlsController::kSeekHoldSeconds + 0.1;
+    report(0.52f);
+    EXPECT_EQ(520, slider->value());
   }
   IApp::setInstance(boost::shared_ptr<IApp>());
 }

@@ -6,6 +6,9 @@
 
 #include "core/playback/playback_controller.h"
 #include "gui/controls/playback_controls_controller.h"
+#include "gui/controls/playback_widgets.h"
+#include "gui/look/themed_button.h"
+#include "gui/look/themed_slider.h"
 #include "tests/gui/controls/controls_doubles.h"
 
 namespace Tulk {
@@ -34,7 +37,8 @@ class MprisServiceTest : public ::testing::Test {
     entries = makeEntries(3);
     app->shownArray->setEntries(entries);
     ControlsHooks hooks = ControlsHooks::real(PlaybackController::instance());
-    hooks.setOutputVolume = [](float) {};
+    hooks.setOutputVolume = [this](float volume) { outputVolumes.push_back(volume); };
+    app->fakePreferences().setIntegerForKey("volume", 100);
     controller.reset(new PlaybackControlsController(app, hooks));
     MprisService::Hooks mprisHooks;
     mprisHooks.ratio = [this]() { return app->recordingPlayer->ratio().lastValue(); };
@@ -57,6 +61,7 @@ class MprisServiceTest : public ::testing::Test {
   std::vector<SongEntry> entries;
   std::unique_ptr<PlaybackControlsController> controller;
   std::unique_ptr<MprisService> mpris;
+  std::vector<float> outputVolumes;
 };
 
 TEST_F(MprisServiceTest, PlayerctlPlaysPausesSkipsAndReadsTheSong) {
@@ -90,6 +95,48 @@ TEST_F(MprisServiceTest, PlayerctlPlaysPausesSkipsAndReadsTheSong) {
   EXPECT_EQ("next", calls().back());
   playerctl({"previous"});
   EXPECT_EQ("previous", calls().back());
+}
+
+// The volume slider and the mode buttons and the bus's properties are one
+// state: a change on either side shows on the other.
+TEST_F(MprisServiceTest, VolumeShuffleAndLoopStatusFollowTheControlsBothWays) {
+  PlaybackWidgets bar(controller.get());
+  EXPECT_EQ("1.000000", playerctl({"volume"}));
+  bar.volumeSlider()->setValue(40);
+  EXPECT_EQ("0.400000", playerctl({"volume"}));
+  playerctl({"volume", "0.25"});
+  EXPECT_EQ(25, bar.volumeSlider()->value());
+  ASSERT_FALSE(outputVolumes.empty());
+  EXPECT_FLOAT_EQ(0.25f, outputVolumes.back());
+  playerctl({"volume", "1.5"});
+  EXPECT_EQ(100, bar.volumeSlider()->value());
+  // The output device's own volume moves the slider, and the bus follows.
+  controller->setVolumeSliderValue(70);
+  EXPECT_EQ("0.700000", playerctl({"volume"}));
+
+  EXPECT_EQ("Off", playerctl({"shuffle"}));
+  QTest::mouseClick(bar.shuffleButton(), Qt::LeftButton);
+  QTest::qWait(30);
+  EXPECT_EQ("On", playerctl({"shuffle"}));
+  playerctl({"shuffle", "Off"});
+  QTest::qWait(30);
+  EXPECT_FALSE(app->recordingPlayer->shuffle().value());
+  EXPECT_FALSE(bar.shuffleButton()->isChecked());
+
+  EXPECT_EQ("None", playerctl({"loop"}));
+  playerctl({"loop", "Playlist"});
+  QTest::qWait(30);
+  EXPECT_EQ(IPlayer::RepeatAll, app->recordingPlayer->repeat().value());
+  EXPECT_TRUE(bar.repeatButton()->isChecked());
+  playerctl({"loop", "Track"});
+  QTest::qWait(30);
+  EXPECT_EQ(IPlayer::RepeatOne, app->recordingPlayer->repeat().value());
+  EXPECT_EQ("Track", playerctl({"loop"}));
+  // A mode the player takes from elsewhere (a shortcut, the stored one).
+  app->recordingPlayer->setRepeat(IPlayer::RepeatOff);
+  QTest::qWait(30);
+  EXPECT_EQ("None", playerctl({"loop"}));
+  EXPECT_FALSE(bar.repeatButton()->isChecked());
 }
 
 TEST_F(MprisServiceTest, TrackIdsAreValidObjectPaths) {

@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -104,6 +106,67 @@ TEST_F(PreferencesWindowTest, PanesSwitchAndTheWindowFollowsTheirHeight) {
   QTest::qWaitFor([&] { return window->height() == chrome + 20; }, 1000);
   EXPECT_EQ(window->height(), chrome + 20);
   EXPECT_EQ(window->selectedToolbarItem(), "shortcuts");
+}
+
+// Set up before it is first shown, as at start-up: each pane then shows
+// every widget whole inside the window.
+TEST_F(PreferencesWindowTest, EveryPaneFitsItsWidgetsWhenSetUpBeforeShowing) {
+  window->setLastFmWidget(new QLabel("Last.fm"));
+  window->setShortcutsWidget(new QLabel("Shortcuts"));
+  window->viewDidLoad();
+  window->showWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  // First the pane the set-up chose, as it comes up; then each by its item.
+  for (int pane : {-1, int(PreferencesWindow::General), int(PreferencesWindow::LastFm),
+                   int(PreferencesWindow::Shortcuts), int(PreferencesWindow::Accounts)}) {
+    switch (pane) {
+      case PreferencesWindow::Accounts: window->selectAccounts(); break;
+      case PreferencesWindow::General: window->selectGeneral(); break;
+      case PreferencesWindow::LastFm: window->selectLastfm(); break;
+      case PreferencesWindow::Shortcuts: window->selectShortcuts(); break;
+      default: break;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isAnimatingResize(); }, 3000));
+    QWidget* shown = window->tabView()->currentWidget();
+    QTest::qWaitFor([&] { return shown->height() == window->tabView()->height(); }, 1000);
+    // No taller than the pane's widgets at their natural size and 20 below.
+    EXPECT_LE(window->tabView()->height(), shown->layout()->totalSizeHint().height() + 20)
+        << "pane " << pane;
+    for (QWidget* child : shown->findChildren<QWidget*>()) {
+      if (!child->isVisibleTo(window.get())) continue;
+      QRect const inWindow(child->mapTo(window.get(), QPoint(0, 0)), child->size());
+      EXPECT_LE(inWindow.bottom(), window->rect().bottom())
+          << "pane " << pane << ": " << child->metaObject()->className() << " "
+          << child->objectName().toStdString();
+      EXPECT_GE(child->height(), child->minimumSizeHint().height())
+          << "pane " << pane << ": " << child->objectName().toStdString();
+    }
+  }
+}
+
+// Near the bottom of the screen, a taller pane grows the window upwards
+// rather than below the screen's edge.
+TEST_F(PreferencesWindowTest, ATallerPaneKeepsTheWindowOnTheScreen) {
+  window->viewDidLoad();
+  window->showWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QRect const area = window->screen()->availableGeometry();
+  window->move(window->x(), area.bottom() - window->frameGeometry().height() - 5);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().bottom() >= area.bottom() - 10; }, 2000));
+  int const accountsHeight = window->height();
+  window->selectGeneral();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isAnimatingResize(); }, 3000));
+  QTest::qWaitFor([&] { return window->height() > accountsHeight; }, 1000);
+  EXPECT_GT(window->height(), accountsHeight);
+  EXPECT_LE(window->frameGeometry().bottom(), area.bottom());
+  EXPECT_GE(window->frameGeometry().top(), area.top());
+  // Shown again after being moved off the bottom: back inside.
+  window->hideWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+  window->move(window->x(), area.bottom() - 20);
+  window->showWindow();
+  QTest::qWaitFor([&] { return window->frameGeometry().bottom() <= area.bottom(); }, 1000);
+  EXPECT_LE(window->frameGeometry().bottom(), area.bottom());
 }
 
 TEST_F(PreferencesWindowTest, FadingInAndOut) {

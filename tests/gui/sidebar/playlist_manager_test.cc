@@ -261,6 +261,21 @@ TEST_F(PlaylistManagerTest, StartEditingARowThatExistsStartsAtOnce) {
   EXPECT_EQ(editor()->selectedText(), "A");
 }
 
+TEST_F(PlaylistManagerTest, ABlankNameEndsTheEditWithTheOldNameKept) {
+  all[0]->renamable = true;
+  for (char const* typed : {"", "   "}) {
+    manager->startEditing(all[0]);
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClick(editor(), Qt::Key_Backspace);
+    QTest::keyClicks(editor(), typed);
+    QTest::keyClick(editor(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(editor(), nullptr) << "typed '" << typed << "'";
+    EXPECT_TRUE(all[0]->names.empty()) << "typed '" << typed << "'";
+    EXPECT_EQ(manager->model()->index(1).data().toString(), "A");
+  }
+}
+
 TEST_F(PlaylistManagerTest, StartEditingANewPlaylistWaitsForItsRowAndTheSlide) {
   P const made = stubPlaylist("new", "Untitled");
   made->renamable = true;

@@ -208,7 +208,7 @@ TEST(SidebarModelTest, SongsDropOnPlaylistsThatOfferAnIntentOnly) {
   }
 }
 
-TEST(SidebarModelTest, NamesAreEditableOnlyWhileEditingIsOnAndGoToThePlaylistAsTyped) {
+TEST(SidebarModelTest, NamesAreEditableOnlyWhileEditingIsOnAndGoToThePlaylistUnlessBlank) {
   auto app = FakeApp::install();
   SidebarModel model(app);
   P const mine = stubPlaylist("mine", "Mine");
@@ -221,8 +221,11 @@ TEST(SidebarModelTest, NamesAreEditableOnlyWhileEditingIsOnAndGoToThePlaylistAsT
   EXPECT_FALSE(model.flags(model.index(2)) & Qt::ItemIsEditable);
   EXPECT_FALSE(model.flags(model.index(0)) & Qt::ItemIsEditable);
   EXPECT_TRUE(model.setData(model.index(1), QString("Road trip"), Qt::EditRole));
-  EXPECT_TRUE(model.setData(model.index(1), QString(), Qt::EditRole));
-  EXPECT_EQ(mine->names, (std::vector<std::string>{"Road trip", ""}));
+  // Blank names are refused; the playlist keeps the name it has.
+  EXPECT_FALSE(model.setData(model.index(1), QString(), Qt::EditRole));
+  EXPECT_FALSE(model.setData(model.index(1), QString(" \t "), Qt::EditRole));
+  EXPECT_TRUE(model.setData(model.index(1), QString(" Road trip 2"), Qt::EditRole));
+  EXPECT_EQ(mine->names, (std::vector<std::string>{"Road trip", " Road trip 2"}));
 }
 
 TEST(SidebarModelTest, ClickTiming) {

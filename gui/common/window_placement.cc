@@ -1,0 +1,41 @@
+#include "gui/common/window_placement.h"
+
+#include <algorithm>
+
+namespace Tulk {
+namespace {
+
+// Start and length along one axis.
+void fitAxis(int* start, int* length, int areaStart, int areaLength, int minimum) {
+  *length = std::max(std::min(*length, areaLength), minimum);
+  if (*length >= areaLength) {
+    *start = areaStart;
+    return;
+  }
+  *start = std::max(areaStart, std::min(*start, areaStart + areaLength - *length));
+}
+
+}  // namespace
+
+QRect placedInside(QRect const& frame, QRect const& area, QSize const& minimum) {
+  if (area.isEmpty()) return frame;
+  int x = frame.x();
+  int width = frame.width();
+  int y = frame.y();
+  int height = frame.height();
+  fitAxis(&x, &width, area.x(), area.width(), std::max(0, minimum.width()));
+  fitAxis(&y, &height, area.y(), area.height(), std::max(0, minimum.height()));
+  return QRect(x, y, width, height);
+}
+
+QRect centredOver(QSize const& frame, QRect const& area) {
+  int const x = area.x() + (area.width() - frame.width()) / 2;
+  int const y = area.y() + (area.height() - frame.height()) / 3;
+  return QRect(QPoint(x, y), frame);
+}
+
+QRect firstRunFrame(QSize const& frame, QRect const& area, QSize const& minimum) {
+  return placedInside(centredOver(frame, area), area, minimum);
+}
+
+}  // namespace Tulk

@@ -1,0 +1,30 @@
+// Where a window goes on the screen: inside the screen's available area
+// (the screen less its panels and docks), so that no edge, title bar or
+// button row is out of reach. Device-independent pixels, y downwards.
+//
+// Thread safety: pure functions.
+#ifndef TULK_GUI_COMMON_WINDOW_PLACEMENT_H_
+#define TULK_GUI_COMMON_WINDOW_PLACEMENT_H_
+
+#include <QRect>
+#include <QSize>
+
+namespace Tulk {
+
+// The frame moved by as little as it takes to lie inside area; a frame
+// larger than area is made as small as area allows, but never smaller than
+// minimum, and then keeps area's top left corner.
+QRect placedInside(QRect const& frame, QRect const& area, QSize const& minimum = QSize());
+
+// A frame of that size over area: centred horizontally, with a third of the
+// spare height above it and two thirds below (as a dialog sits over its
+// window). Not clamped: area may be another window's frame.
+QRect centredOver(QSize const& frame, QRect const& area);
+
+// A window shown for the first time: centred over the available area and
+// placed inside it.
+QRect firstRunFrame(QSize const& frame, QRect const& area, QSize const& minimum = QSize());
+
+}  // namespace Tulk
+
+#endif  // TULK_GUI_COMMON_WINDOW_PLACEMENT_H_

@@ -1,0 +1,59 @@
+// Windows go inside the screen's available area: moved by as little as it
+// takes, shrunk only when larger, never below their minimum size.
+#include "gui/common/window_placement.h"
+
+#include <gtest/gtest.h>
+
+namespace Tulk {
+namespace {
+
+// 1680x1050 with a 28-pixel panel on top.
+QRect const kLaptop(0, 28, 1680, 1022);
+// A second screen right of the first, with its panel at the bottom.
+QRect const kSecond(1680, 0, 1280, 992);
+
+TEST(WindowPlacementTest, FramesAreMovedOrShrunkIntoTheAvailableArea) {
+  struct Case {
+    char const* name;
+    QRect frame;
+    QRect area;
+    QSize minimum;
+    QRect placed;
+  };
+  Case const cases[] = {
+      {"inside stays", QRect(100, 100, 1000, 665), kLaptop, QSize(), QRect(100, 100, 1000, 665)},
+      {"15 px below the bottom moves up", QRect(340, 400, 1000, 665), kLaptop, QSize(),
+       QRect(340, 385, 1000, 665)},
+      {"under the panel moves down", QRect(340, 10, 1000, 665), kLaptop, QSize(),
+       QRect(340, 28, 1000, 665)},
+      {"past the left edge", QRect(-50, 100, 400, 300), kLaptop, QSize(),
+       QRect(0, 100, 400, 300)},
+      {"past the right edge", QRect(1500, 100, 400, 300), kLaptop, QSize(),
+       QRect(1280, 100, 400, 300)},
+      {"taller than the area is shrunk to it", QRect(100, 50, 500, 1200), kLaptop, QSize(),
+       QRect(100, 28, 500, 1022)},
+      {"but not below its minimum", QRect(100, 50, 500, 1200), kLaptop, QSize(400, 1100),
+       QRect(100, 28, 500, 1100)},
+      {"on the second screen", QRect(2500, 700, 600, 400), kSecond, QSize(),
+       QRect(2360, 592, 600, 400)},
+      {"no screen leaves it", QRect(-10, -10, 50, 50), QRect(), QSize(), QRect(-10, -10, 50, 50)},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(placedInside(c.frame, c.area, c.minimum), c.placed) << c.name;
+  }
+}
+
+TEST(WindowPlacementTest, AFirstRunWindowSitsCentredAndAThirdDown) {
+  // The main window with its title bar.
+  EXPECT_EQ(firstRunFrame(QSize(1000, 665), kLaptop), QRect(340, 147, 1000, 665));
+  // Larger than a small screen: the whole of it.
+  EXPECT_EQ(firstRunFrame(QSize(1000, 665), QRect(0, 0, 800, 600), QSize(720, 420)),
+            QRect(0, 0, 800, 600));
+  // The equaliser over the main window, then inside the screen.
+  QRect const over = centredOver(QSize(480, 330), QRect(340, 760, 1000, 665));
+  EXPECT_EQ(over, QRect(600, 871, 480, 330));
+  EXPECT_EQ(placedInside(over, kLaptop), QRect(600, 720, 480, 330));
+}
+
+}  // namespace
+}  // namespace Tulk
