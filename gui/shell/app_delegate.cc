@@ -18,7 +18,9 @@
 
 #include "gui/albums/album_view_controller.h"
 #include "gui/desktop/shortcuts_controller.h"
+#include "gui/look/image_tinting.h"
 #include "gui/look/theme_change.h"
+#include "gui/look/theme_manager.h"
 #include "gui/prefs/equaliser_controller.h"
 #include "gui/prefs/equaliser_window.h"
 #include "gui/scrobbling/last_fm_controller.h"
@@ -202,6 +204,12 @@ void AppDelegate::buildMenus() {
       _mainWindow->showNormal();
     else
       _mainWindow->showFullScreen();
+  });
+  // The window's full-screen control: its picture in the theme's
+  // full-screen button colour, or in its own colours where the theme has none.
+  applyThemeNowAndOnChange(fullScreen, [fullScreen] {
+    QColor const tint = ThemeManager::sharedManager().fullScreenButtonColor();
+    fullScreen->setIcon(QIcon(QPixmap::fromImage(imageNamedTintWithColor(QStringLiteral("fullscreen"), tint))));
   });
 
   QMenu* window = bar->addMenu(tr("&Window"));

@@ -29,6 +29,7 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
+class QTableView;
 class QTextBrowser;
 
 namespace Tulk {
@@ -125,7 +126,11 @@ class MainWindow : public QMainWindow {
   void changeEvent(QEvent* event) override;
 
  private:
+  // The top bar's height and width (the share button's room), the split
+  // view and the bottom bar, then the top bar's contents.
   void layoutFrame();
+  int searchFieldX() const;
+  QTableView* songTableView() const;
   void placeDefaultTopItems();
   void setPlaylistForCollection(boost::shared_ptr<IPlaylist> const& playlist);
   double textWidth(QLabel* label, QLabel* fontOf) const;
@@ -166,6 +171,7 @@ class MainWindow : public QMainWindow {
   int _topHeight = TopBarMetrics::kNormalHeight;
   bool _fullscreened = false;
   bool _darkTheme = false;
+  bool _showShareButton = true;
   bool _albumViewVisible = false;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _selectedPlaylistConnection;
 };

@@ -19,6 +19,8 @@
 #include "gui/controls/playback_controls_controller.h"
 #include "gui/controls/song_table_binding.h"
 #include "gui/desktop/desktop_services.h"
+#include "gui/look/album_art_view.h"
+#include "gui/look/highlighting_text_field.h"
 #include "gui/look/themed_backgrounds.h"
 #include "gui/look/themed_button.h"
 #include "gui/look/themed_slider.h"
@@ -26,6 +28,7 @@
 #include "gui/shell/app_delegate.h"
 #include "gui/shell/main_window.h"
 #include "gui/desktop/session_events.h"
+#include "core/app/theme_manager.h"
 #include "core/contracts/i_app.h"
 
 namespace Tulk {
@@ -42,11 +45,13 @@ PlaybackSetup::PlaybackSetup(AppDelegate& delegate, boost::shared_ptr<IApp> cons
   _controller = new PlaybackControlsController(app, ControlsHooks::real(), this);
   _bar = new PlaybackWidgets(_controller, window);
   _bar->hide();
+  if (app->themeManager()) _bar->setCoreTheme(app->themeManager()->theme());
 
   window->setTransportButtons(_bar->prevButton(), _bar->playButton(), _bar->nextButton());
   window->setNowPlayingLines(_bar->songTitle(), _bar->songAlbumArtist());
+  connect(_bar, &PlaybackWidgets::nowPlayingLinesChanged, window, &MainWindow::resizeTopViews);
   window->setTimeControls(_bar->songElapsed(), _bar->positionSlider(), _bar->songRemaining());
-  window->setVolumeHolder(_bar->volumeSlider());
+  window->setVolumeHolder(_bar->volumeHolder());
   window->setShareButton(_bar->shareButton());
   window->setAlbumArtWidget(_bar->albumArt());
   window->setAlbumArtTitleWidget(new NowPlayingCaption);

@@ -76,7 +76,7 @@ SongListController::SongListController(boost::shared_ptr<IApp> const& app,
       [this](std::vector<int> const& rows, int column) { return menuForRows(rows, column); });
   table->songDelegate()->setRatingClicked(
       [this](boost::shared_ptr<ISong> const& song) { cycleRating(song); });
-  if (_app && _app->themeManager()) table->songDelegate()->setTheme(_app->themeManager()->theme());
+  if (_app && _app->themeManager()) table->setCoreTheme(_app->themeManager()->theme());
   if (_searchField) {
     // Only the user's typing searches: restoring a playlist's text does not.
     connect(_searchField, &QLineEdit::textEdited, this, [this] { search(); });
@@ -255,7 +255,6 @@ void SongListController::showBigText() {
   boost::shared_ptr<ISongArray> const& list = _model->content();
   BigMessageView* message = _pane->bigMessage();
   message->setText(list ? QString::fromStdString(list->placeholderText()) : QString());
-  message->setColor(_pane->palette().color(QPalette::PlaceholderText));
   _pane->centerBigMessage();
   message->raise();
 }
