@@ -18,10 +18,10 @@
 
 namespace Tulk {
 
-ControlsHooks ControlsHooks::real() {
+ControlsHooks ControlsHooks::real(boost::shared_ptr<PlaybackController> const& playback) {
   ControlsHooks hooks;
-  hooks.setOutputVolume = [](float volume) { PlaybackController::instance()->setVolume(volume); };
-  hooks.currentSong = []() { return PlaybackController::instance()->currentSong(); };
+  hooks.setOutputVolume = [playback](float volume) { playback->setVolume(volume); };
+  hooks.currentSong = [playback]() { return playback->currentSong(); };
   hooks.now = []() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();

@@ -36,6 +36,7 @@ class IApp;
 class IPlayer;
 class ISong;
 class ISongArray;
+class PlaybackController;
 class PromisedImage;
 
 // The outside world the controller reaches besides the application object.
@@ -49,9 +50,9 @@ struct ControlsHooks {
   // A uniformly random number in 0..n-1.
   std::function<std::uint64_t(std::uint64_t)> randomBelow;
 
-  // The process-wide playback controller, the steady clock and the
-  // system's random numbers.
-  static ControlsHooks real();
+  // The playback controller's output, the steady clock and the system's
+  // random numbers.
+  static ControlsHooks real(boost::shared_ptr<PlaybackController> const& playback);
 };
 
 class PlaybackControlsController : public QObject, public IPlaybackActions {

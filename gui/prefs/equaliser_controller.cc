@@ -16,8 +16,13 @@ char const kSelectedOutputKey[] = "SelectedOutputDevice";
 
 class PlaybackOutput : public EqualiserController::Output {
  public:
-  void selectDeviceId(std::uint64_t id) override { PlaybackController::instance()->selectDeviceId(id); }
-  bool resetVolume() override { return PlaybackController::instance()->resetVolume(); }
+  explicit PlaybackOutput(boost::shared_ptr<PlaybackController> const& playback)
+      : _playback(playback) {}
+  void selectDeviceId(std::uint64_t id) override { _playback->selectDeviceId(id); }
+  bool resetVolume() override { return _playback->resetVolume(); }
+
+ private:
+  boost::shared_ptr<PlaybackController> const _playback;
 };
 
 std::uint64_t storedDevice(SettingsFilePreferences const& settings) {
@@ -37,8 +42,9 @@ EqualiserController::EqualiserController(boost::shared_ptr<SettingsFilePreferenc
     : _settings(settings), _output(output), _deviceSource(devices), _setVolume(setVolume),
       _selectedTag(0) {}
 
-boost::shared_ptr<EqualiserController::Output> EqualiserController::playbackOutput() {
-  return boost::make_shared<PlaybackOutput>();
+boost::shared_ptr<EqualiserController::Output> EqualiserController::playbackOutput(
+    boost::shared_ptr<PlaybackController> const& playback) {
+  return boost::make_shared<PlaybackOutput>(playback);
 }
 
 EqualiserController::DeviceSource EqualiserController::pulseDevices() {

@@ -24,6 +24,7 @@
 
 namespace Tulk {
 
+class PlaybackController;
 class SettingsFilePreferences;
 
 class EqualiserController {
@@ -54,7 +55,8 @@ class EqualiserController {
 
   // The process's own: the PulseAudio device list and the playback
   // controller's output.
-  static boost::shared_ptr<Output> playbackOutput();
+  static boost::shared_ptr<Output> playbackOutput(
+      boost::shared_ptr<PlaybackController> const& playback);
   static DeviceSource pulseDevices();
 
   // Start-up: the menu, then the volume of an output that has none.

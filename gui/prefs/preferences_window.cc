@@ -106,6 +106,7 @@ PreferencesWindow::PreferencesWindow(SettingsObserver* settings, QWidget* parent
   layout->setSizeConstraint(QLayout::SetNoConstraint);
   _tabView->setMinimumSize(1, 1);
   _resize->setDuration(200);
+  connect(_fader, &WindowFader::visibleChanged, this, &PreferencesWindow::windowVisibleChanged);
   resize(440, 320);
 }
 
@@ -245,10 +246,18 @@ void PreferencesWindow::showWindow() { _fader->fadeIn(); }
 
 void PreferencesWindow::hideWindow() { _fader->fadeOut(); }
 
+void PreferencesWindow::setWindowVisible(bool visible) {
+  if (visible)
+    showWindow();
+  else
+    hideWindow();
+}
+
 void PreferencesWindow::closeEvent(QCloseEvent* event) {
   if (!_setUp) {
     // Before set-up the close button closes at once.
     QWidget::closeEvent(event);
+    _fader->closedAtOnce();
     return;
   }
   event->ignore();

@@ -59,6 +59,8 @@ class PreferencesWindow : public QWidget {
   // again meanwhile.
   void hideWindow();
   bool windowVisible() const { return _fader->visible(); }
+  // True shows the window as showWindow does, false hides it.
+  void setWindowVisible(bool visible);
 
   // The accounts pane's sign-in button.
   QPushButton* connectButton() const { return _connectButton; }
@@ -75,6 +77,9 @@ class PreferencesWindow : public QWidget {
   bool isAnimatingResize() const;
 
  signals:
+  // The window became meant to be visible, or stopped being so (hidden
+  // from the program or closed by its close button).
+  void windowVisibleChanged(bool visible);
   void connectClicked();
   // The user chose another visual theme (already stored).
   void themeChanged();

@@ -46,4 +46,9 @@ void WindowFader::fadeOut() {
   });
 }
 
+void WindowFader::closedAtOnce() {
+  _animation->stop();
+  setVisibleFlag(false);
+}
+
 }  // namespace Tulk

@@ -27,6 +27,9 @@ class WindowFader : public QObject {
   bool visible() const { return _visible; }
   void fadeIn();
   void fadeOut();
+  // The window was closed at once, without a fade: it is no longer meant
+  // to be visible.
+  void closedAtOnce();
 
  signals:
   void visibleChanged(bool visible);

@@ -1,5 +1,6 @@
 #include "gui/shell/app_delegate.h"
 
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -8,60 +9,67 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
-#include <QKeySequence>
-#include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
+#include <QPointer>
+#include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 
+#include "core/app/service_manager.h"
+#include "core/app/theme_manager.h"
+#include "core/base/executor.h"
+#include "core/base/global_locale.h"
+#include "core/contracts/i_service.h"
+#include "core/contracts/url_opener.h"
+#include "core/linux/playback_ui_bridge.h"
+#include "core/linux/settings_file_preferences.h"
+#include "core/model/i_player.h"
+#include "core/model/i_playlist.h"
+#include "core/model/session_manager.h"
+#include "core/model/song_array.h"
+#include "core/playback/playback_controller.h"
 #include "gui/albums/album_view_controller.h"
+#include "gui/common/scaled_document_view.h"
+#include "gui/common/settings_observer.h"
+#include "gui/controls/playback_controls_controller.h"
+#include "gui/controls/playback_widgets.h"
+#include "gui/controls/song_table_binding.h"
+#include "gui/desktop/dbus_session_events.h"
+#include "gui/desktop/desktop_services.h"
+#include "gui/desktop/session_events.h"
 #include "gui/desktop/shortcuts_controller.h"
+#include "gui/look/album_art_view.h"
+#include "gui/look/highlighting_text_field.h"
 #include "gui/look/image_tinting.h"
 #include "gui/look/theme_change.h"
 #include "gui/look/theme_manager.h"
+#include "gui/look/themed_backgrounds.h"
+#include "gui/look/themed_button.h"
+#include "gui/look/themed_slider.h"
 #include "gui/prefs/equaliser_controller.h"
 #include "gui/prefs/equaliser_window.h"
+#include "gui/prefs/preferences_window.h"
 #include "gui/scrobbling/last_fm_controller.h"
 #include "gui/scrobbling/last_fm_pane.h"
 #include "gui/scrobbling/playback_bridge.h"
-#include "gui/prefs/preferences_window.h"
 #include "gui/shell/about_panel.h"
 #include "gui/shell/account_file_cleanup.h"
 #include "gui/shell/app.h"
-#include "gui/desktop/dbus_session_events.h"
 #include "gui/shell/launch_announcements.h"
 #include "gui/shell/launch_counter.h"
 #include "gui/shell/launch_memory_release.h"
 #include "gui/shell/main_window.h"
-#include "gui/common/scaled_document_view.h"
-#include "gui/common/settings_observer.h"
-#include "gui/sidebar/sidebar_pane.h"
-#include "gui/shell/collection_panes.h"
-#include "gui/sidebar/sidebar_pane_layout.h"
 #include "gui/shell/whats_new_window.h"
+#include "gui/sidebar/sidebar_pane_layout.h"
 #include "gui/table/search_field.h"
 #include "gui/table/song_list_controller.h"
 #include "gui/table/song_table_pane.h"
 #include "gui/table/song_table_view.h"
-#include "core/contracts/i_service.h"
-#include "core/app/service_manager.h"
-#include "core/contracts/url_opener.h"
-#include "core/base/executor.h"
-#include "core/base/global_locale.h"
-#include "core/linux/settings_file_preferences.h"
-#include "core/model/session_manager.h"
-#include "core/model/i_player.h"
-#include "core/model/i_playlist.h"
-#include "core/model/song_array.h"
-#include "core/playback/playback_controller.h"
 
 namespace Tulk {
 
 namespace {
-
-AppDelegate* gSharedDelegate = nullptr;
 
 char const kContactPage[] = "https://corvel.example.com/contact";
 char const kPellumStorePage[] = "https://corvel.example.com/pellum/store";
@@ -92,39 +100,45 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
       _settings(new SettingsObserver(app->settingsFile(), this)),
       _sessionEvents(sessionEvents ? sessionEvents : new DBusSessionEvents(this)),
       _mainWindow(new MainWindow(_settings)),
+      _menu(MainMenu::build(_mainWindow->menuBar())),
       _preferences(new PreferencesWindow(_settings)),
       _whatsNew(new WhatsNewWindow),
       _announcements(new LaunchAnnouncements(this)),
       _lastFm(new LastFmController(boost::shared_ptr<IKeychain>(), this)) {
-  gSharedDelegate = this;
   if (!_sessionEvents->parent()) _sessionEvents->setParent(this);
-  buildMenus();
-  CollectionPanes const panes = installCollectionPanes(_mainWindow, _app, _settings);
-  connect(_mainWindow, &MainWindow::settingsToggled, this, &AppDelegate::settingsPressed);
+  connectMenu();
+  // The settings toggle shows and hides the preferences, and follows the
+  // window however it comes and goes (menu, start-up, its close button).
+  connect(_mainWindow, &MainWindow::settingsToggled, _preferences,
+          &PreferencesWindow::setWindowVisible);
+  QPushButton* const toggle = _mainWindow->settingsButton();
+  connect(_preferences, &PreferencesWindow::windowVisibleChanged, toggle, [toggle](bool visible) {
+    QSignalBlocker const quiet(toggle);
+    toggle->setChecked(visible);
+  });
   connect(_mainWindow, &MainWindow::refreshRequested, this, &AppDelegate::refreshList);
+  connect(_mainWindow->feedbackButton(), &QPushButton::clicked, this,
+          [] { openUrl(kContactPage); });
   connect(_preferences, &PreferencesWindow::connectClicked, this,
           &AppDelegate::connectOrDisconnect);
   connect(_preferences, &PreferencesWindow::themeChanged, this, &AppDelegate::themeChanged);
+  _preferences->setLastFmWidget(new LastFmPane(_lastFm));
   _whatsNew->documentView()->setScaleDelegate(&AppDelegate::documentViewWillChangeScale);
   connect(_whatsNew, &WhatsNewWindow::pellumLinkClicked, this, &AppDelegate::openPellumLink);
-  // The song table, its search field and song count.
-  SongTablePane* songs = new SongTablePane;
-  SearchField* search = new SearchField;
-  // The keyboard goes to the table (Space plays), not to the search field.
-  songs->setFocusProxy(songs->table());
-  _mainWindow->setSongTableWidget(songs);
-  _mainWindow->setSearchField(search);
-  _mainWindow->setSongCountWidget(songs->countLabel());
-  _songList = new SongListController(app, *app->settingsFile(), songs, search, this);
-  connect(this, &AppDelegate::copyRequested, _songList,
-          &SongListController::copySelectionToClipboard);
-  // A grouping chosen in the album browser filters the song table anew;
-  // the browser then narrows to a strip beside the grouping's songs.
-  connect(panes.albums, &AlbumViewController::searchRequested, _songList, [this] {
-    _songList->search();
-    _mainWindow->adjustCollection();
+
+  // The album browser's double click plays the grouping's songs from the
+  // first (a random one when shuffling), as the playback controls start
+  // the shown list; before the controls exist, the core plays the current
+  // playlist's first song.
+  boost::weak_ptr<App> const weakApp = _app;
+  _panes = installCollectionPanes(_mainWindow, _app, _settings, [this, weakApp] {
+    if (_controls) {
+      _controls->playFirstForced(true);
+    } else if (boost::shared_ptr<App> const app = weakApp.lock()) {
+      app->playFirstOfCurrentPlaylist();
+    }
   });
-  _preferences->setLastFmWidget(new LastFmPane(_lastFm));
+  setUpSongTable();
   // The message the core shows in place of the song table.
   QPointer<MainWindow> window(_mainWindow);
   _messageConnection = _app->message().connect(
@@ -135,7 +149,6 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
 }
 
 AppDelegate::~AppDelegate() {
-  if (gSharedDelegate == this) gSharedDelegate = nullptr;
   _googleStateConnection.reset();
   _refreshingConnection.reset();
   _messageConnection.reset();
@@ -143,63 +156,23 @@ AppDelegate::~AppDelegate() {
   if (_playbackBridge && PlaybackUiBridge::installed() == _playbackBridge) {
     PlaybackUiBridge::install(boost::shared_ptr<IPlaybackUiBridge>());
   }
+  // The playback controls' users before the controls.
+  delete _songTableBinding;
+  delete _desktop;
+  delete _playbackWidgets;
+  delete _controls;
   delete _whatsNew;
   delete _preferences;
   delete _mainWindow;
 }
 
-AppDelegate* AppDelegate::sharedDelegate() { return gSharedDelegate; }
-
-QMenuBar* AppDelegate::menuBar() const { return _mainWindow->menuBar(); }
-
-QAction* AppDelegate::menuItem(QString const& name) const {
-  return _mainWindow->menuBar()->findChild<QAction*>(name);
-}
-
-void AppDelegate::buildMenus() {
-  QMenuBar* bar = _mainWindow->menuBar();
-  auto item = [this](QMenu* menu, QString const& title, char const* name,
-                     QKeySequence const& keys) {
-    QAction* action = menu->addAction(title);
-    action->setObjectName(name);
-    action->setShortcut(keys);
-    action->setShortcutContext(Qt::ApplicationShortcut);
-    return action;
-  };
-
-  QMenu* tulk = bar->addMenu(tr("&Tulk"));
-  QAction* about = item(tulk, tr("About Tulk"), "aboutMenuItem", QKeySequence());
-  connect(about, &QAction::triggered, this, [this] { showAboutPanel(_mainWindow); });
-  tulk->addSeparator();
-  QAction* prefs = item(tulk, tr("Preferences..."), "preferencesMenuItem", QKeySequence("Ctrl+,"));
-  connect(prefs, &QAction::triggered, this, [this] {
-    _mainWindow->settingsButton()->setChecked(true);
-    settingsPressed(true);
-  });
-  tulk->addSeparator();
-  QAction* hide = item(tulk, tr("Hide Tulk"), "hideMenuItem", QKeySequence("Ctrl+H"));
-  connect(hide, &QAction::triggered, _mainWindow, &QWidget::hide);
-  QAction* quit = item(tulk, tr("Quit Tulk"), "quitMenuItem", QKeySequence("Ctrl+Q"));
-  connect(quit, &QAction::triggered, qApp, &QApplication::quit);
-
-  QMenu* edit = bar->addMenu(tr("&Edit"));
-  QAction* copy = item(edit, tr("Copy"), "copyMenuItem", QKeySequence("Ctrl+C"));
-  copy->setShortcutContext(Qt::WindowShortcut);
-  connect(copy, &QAction::triggered, this, &AppDelegate::copyRequested);
-
-  QMenu* controls = bar->addMenu(tr("&Controls"));
-  item(controls, tr("Play"), "playMenuItem", QKeySequence(Qt::Key_Space))
-      ->setShortcutContext(Qt::WindowShortcut);
-  item(controls, tr("Next"), "nextMenuItem", QKeySequence("Ctrl+Right"));
-  item(controls, tr("Previous"), "prevMenuItem", QKeySequence("Ctrl+Left"));
-  controls->addSeparator();
-  QAction* refresh = item(controls, tr("Refresh"), "refreshMenuItem", QKeySequence("Ctrl+R"));
-  connect(refresh, &QAction::triggered, this, &AppDelegate::refreshList);
-
-  QMenu* view = bar->addMenu(tr("&View"));
-  QAction* fullScreen =
-      item(view, tr("Enter Full Screen"), "fullScreenMenuItem", QKeySequence("Ctrl+Meta+F"));
-  connect(fullScreen, &QAction::triggered, this, [this] {
+void AppDelegate::connectMenu() {
+  connect(_menu.about, &QAction::triggered, this, [this] { showAboutPanel(_mainWindow); });
+  connect(_menu.preferences, &QAction::triggered, _preferences, &PreferencesWindow::showWindow);
+  connect(_menu.hide, &QAction::triggered, _mainWindow, &QWidget::hide);
+  connect(_menu.quit, &QAction::triggered, qApp, &QApplication::quit);
+  connect(_menu.refresh, &QAction::triggered, this, &AppDelegate::refreshList);
+  connect(_menu.fullScreen, &QAction::triggered, this, [this] {
     if (_mainWindow->isFullScreen())
       _mainWindow->showNormal();
     else
@@ -207,39 +180,53 @@ void AppDelegate::buildMenus() {
   });
   // The window's full-screen control: its picture in the theme's
   // full-screen button colour, or in its own colours where the theme has none.
+  QAction* const fullScreen = _menu.fullScreen;
   applyThemeNowAndOnChange(fullScreen, [fullScreen] {
     QColor const tint = ThemeManager::sharedManager().fullScreenButtonColor();
     fullScreen->setIcon(QIcon(QPixmap::fromImage(imageNamedTintWithColor(QStringLiteral("fullscreen"), tint))));
   });
+  connect(_menu.minimize, &QAction::triggered, _mainWindow, &QWidget::showMinimized);
+  connect(_menu.mainWindow, &QAction::triggered, _mainWindow, &MainWindow::bringToFront);
+  connect(_menu.whatsNew, &QAction::triggered, this, &AppDelegate::doShowWhatsNew);
+  connect(_menu.feedback, &QAction::triggered, this, [] { openUrl(kContactPage); });
+  // Play, Next and Previous follow the playback controls once they exist;
+  // until then there is nothing to skip to.
+  _menu.next->setEnabled(false);
+  _menu.previous->setEnabled(false);
+}
 
-  QMenu* window = bar->addMenu(tr("&Window"));
-  QAction* minimize = item(window, tr("Minimize"), "minimizeMenuItem", QKeySequence("Ctrl+M"));
-  connect(minimize, &QAction::triggered, _mainWindow, &QWidget::showMinimized);
-  QAction* main = item(window, tr("Tulk"), "mainWindowMenuItem", QKeySequence("Ctrl+1"));
-  connect(main, &QAction::triggered, _mainWindow, &MainWindow::bringToFront);
-  item(window, tr("Equalizer"), "equaliserMenuItem", QKeySequence("Ctrl+Alt+E"))->setCheckable(true);
-
-  QMenu* help = bar->addMenu(tr("&Help"));
-  QAction* whatsNew = item(help, tr("What's New in Tulk"), "whatsNewMenuItem", QKeySequence());
-  connect(whatsNew, &QAction::triggered, this, &AppDelegate::doShowWhatsNew);
-  QAction* feedback = item(help, tr("Send Feedback"), "feedbackMenuItem", QKeySequence());
-  connect(feedback, &QAction::triggered, this, [] { openUrl(kContactPage); });
-  connect(_mainWindow->feedbackButton(), &QPushButton::clicked, this,
-          [] { openUrl(kContactPage); });
+// The song table, its search field and song count.
+void AppDelegate::setUpSongTable() {
+  SongTablePane* songs = new SongTablePane;
+  SearchField* search = new SearchField;
+  // The keyboard goes to the table (Space plays), not to the search field.
+  songs->setFocusProxy(songs->table());
+  _mainWindow->setSongTableWidget(songs);
+  _mainWindow->setSearchField(search);
+  _mainWindow->setSongCountWidget(songs->countLabel());
+  _songList = new SongListController(_app, *_app->settingsFile(), songs, search, this);
+  connect(_menu.copy, &QAction::triggered, _songList,
+          &SongListController::copySelectionToClipboard);
+  // A grouping chosen in the album browser filters the song table anew;
+  // the browser then narrows to a strip beside the grouping's songs.
+  connect(_panes.albums, &AlbumViewController::searchRequested, _songList, [this] {
+    _songList->search();
+    _mainWindow->adjustCollection();
+  });
 }
 
 void AppDelegate::applicationWillFinishLaunching() {
   _app->initialize();
+  // The core has made the process-wide playback controller's output now.
+  _playback = PlaybackController::instance();
   setUpListening();
-  _mainWindow->setSessionEvents(_sessionEvents);
   _mainWindow->viewDidLoad();
   _songList->start();
+  setUpPlaybackControls();
+  setUpDesktopServices();
   boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
   boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
-  if (google && google->stateSignal().lastValue() == 0) {
-    _mainWindow->settingsButton()->setChecked(true);
-    settingsPressed(true);
-  }
+  if (google && google->stateSignal().lastValue() == 0) _preferences->showWindow();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -277,10 +264,13 @@ void AppDelegate::applicationDidFinishLaunching() {
   std::string const folder = _app->dataDirectory();
   std::thread([folder] { removeOldAccountFiles(folder); }).detach();
 
-  if (!_settings->boolForKey("NotFirstRun")) {
-    _settings->setBool("NotFirstRun", true);
-    _preferences->showWindow();
-  }
+  openPreferencesOnFirstRun();
+}
+
+void AppDelegate::openPreferencesOnFirstRun() {
+  if (_settings->boolForKey("NotFirstRun")) return;
+  _settings->setBool("NotFirstRun", true);
+  _preferences->showWindow();
 }
 
 // The Last.fm controller hears of every song shown as playing and of the
@@ -303,24 +293,89 @@ void AppDelegate::setUpListening() {
   _lastFm->appStarted();
 }
 
+// The playback controls: the top bar's widgets into the main window, the
+// shuffle and repeat buttons into its bottom bar, the album art into the
+// sidebar pane; the Controls menu's items, the screen-lock and sleep
+// notices, the output device's volume; then the controls start and bind
+// to the song table.
+void AppDelegate::setUpPlaybackControls() {
+  _controls = new PlaybackControlsController(_app, ControlsHooks::real(_playback));
+  _playbackWidgets = new PlaybackWidgets(_controls, _mainWindow);
+  _playbackWidgets->hide();
+  if (_app->themeManager()) _playbackWidgets->setCoreTheme(_app->themeManager()->theme());
+  PlaybackWidgets* const bar = _playbackWidgets;
+  _mainWindow->setTransportButtons(bar->prevButton(), bar->playButton(), bar->nextButton());
+  _mainWindow->setNowPlayingLines(bar->songTitle(), bar->songAlbumArtist());
+  connect(bar, &PlaybackWidgets::nowPlayingLinesChanged, _mainWindow, &MainWindow::resizeTopViews);
+  _mainWindow->setTimeControls(bar->songElapsed(), bar->positionSlider(), bar->songRemaining());
+  _mainWindow->setVolumeHolder(bar->volumeHolder());
+  _mainWindow->setShareButton(bar->shareButton());
+  _mainWindow->setAlbumArtWidget(bar->albumArt());
+  _mainWindow->setAlbumArtTitleWidget(new NowPlayingCaption);
+  _mainWindow->setShuffleAndRepeatButtons(bar->shuffleButton(), bar->repeatButton());
+
+  PlaybackControlsController* const controls = _controls;
+  // The output device's own volume shows on the volume slider.
+  QPointer<PlaybackControlsController> const target(controls);
+  _playbackBridge->setVolumeSliderTarget([target](float value) {
+    if (target) target->setVolumeSliderValue(static_cast<int>(std::lround(value)));
+  });
+  connect(_menu.play, &QAction::triggered, controls, &PlaybackControlsController::togglePlay);
+  connect(controls, &PlaybackControlsController::playMenuTitleChanged, _menu.play,
+          &QAction::setText);
+  connect(_menu.next, &QAction::triggered, controls, &PlaybackControlsController::next);
+  connect(_menu.previous, &QAction::triggered, controls, &PlaybackControlsController::prev);
+  for (QAction* const item : {_menu.next, _menu.previous}) {
+    connect(controls, &PlaybackControlsController::transportEnabledChanged, item,
+            &QAction::setEnabled);
+  }
+  connect(_sessionEvents, &SessionEvents::screenLocked, controls,
+          &PlaybackControlsController::screenLocked);
+  connect(_sessionEvents, &SessionEvents::willSleep, controls,
+          &PlaybackControlsController::willSleep);
+  _songTableBinding = new SongTableBinding(controls, _songList);
+  _controls->start();
+}
+
+// The media player on the session bus, notifications, the tray, the global
+// shortcuts (their recorders in the preferences), sharing, the now-playing
+// file.
+void AppDelegate::setUpDesktopServices() {
+  MainWindow* const window = _mainWindow;
+  // Without a taskbar entry the window is a tool window; the tray brings it
+  // back.
+  if (_app->preferences().boolForKey("statusbarMode")) window->setWindowFlag(Qt::Tool, true);
+  DesktopServices::Hooks hooks;
+  hooks.showMainWindow = [window]() { window->bringToFront(); };
+  hooks.showInTaskbar = [window]() {
+    bool const visible = window->isVisible();
+    window->setWindowFlag(Qt::Tool, false);
+    if (visible) window->show();
+  };
+  hooks.quit = []() { QApplication::quit(); };
+  _desktop = new DesktopServices(_app, *_controls, hooks);
+  _desktop->start();
+  connect(_playbackWidgets, &PlaybackWidgets::shareClicked, _desktop, &DesktopServices::share);
+  _preferences->setShortcutsWidget(_desktop->createShortcutRecorders(nullptr));
+}
+
 // The equaliser panel over the main window, opened from the Window menu.
 void AppDelegate::setUpEqualiser() {
   boost::shared_ptr<SettingsFilePreferences> const settings = _app->settingsFile();
   // An output without a volume of its own starts at the stored one: the
   // slider shows it (through the bridge) and the output takes it.
   boost::shared_ptr<PlaybackBridge> const bridge = _playbackBridge;
+  boost::shared_ptr<PlaybackController> const playback = _playback;
   auto controller = std::make_unique<EqualiserController>(
-      settings, EqualiserController::playbackOutput(), EqualiserController::pulseDevices(),
-      [bridge](float volume) {
+      settings, EqualiserController::playbackOutput(playback), EqualiserController::pulseDevices(),
+      [bridge, playback](float volume) {
         if (bridge) bridge->setVolumeSlider(volume);
-        PlaybackController::instance()->setVolume(volume / 100.0f);
+        if (playback) playback->setVolume(volume / 100.0f);
       });
   _equaliser = new EqualiserWindow(settings, std::move(controller), _mainWindow);
-  QAction* toggle = menuItem(QStringLiteral("equaliserMenuItem"));
-  if (toggle) {
-    connect(toggle, &QAction::toggled, _equaliser, &EqualiserWindow::setWindowVisible);
-    connect(_equaliser, &EqualiserWindow::windowVisibleChanged, toggle, &QAction::setChecked);
-  }
+  connect(_menu.equaliser, &QAction::toggled, _equaliser, &EqualiserWindow::setWindowVisible);
+  connect(_equaliser, &EqualiserWindow::windowVisibleChanged, _menu.equaliser,
+          &QAction::setChecked);
 }
 
 void AppDelegate::setUpSplitView() {
@@ -399,14 +454,6 @@ void AppDelegate::updateProgress() {
     _mainWindow->endProgress();
 }
 
-void AppDelegate::settingsPressed(bool on) {
-  if (on) {
-    _preferences->showWindow();
-  } else {
-    _preferences->hideWindow();
-  }
-}
-
 void AppDelegate::doShowWhatsNew() {
   // Floating: above the other windows.
   _whatsNew->setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -425,7 +472,6 @@ double AppDelegate::documentViewWillChangeScale(double) { return 1.02; }
 void AppDelegate::themeChanged() {
   // The new theme is read again and every view repaints in it.
   applyVisualThemeChange();
-  emit themeRefreshNeeded();
 }
 
 }  // namespace Tulk

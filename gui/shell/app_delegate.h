@@ -1,12 +1,24 @@
-// The program's start-up and its application-wide behaviour: registers the
-// settings defaults, makes the main window and the preferences window with
-// the menu bar, starts the core in order, keeps the sign-in button and the
-// activity spinner in step with the service, counts launches, removes old
-// account files and opens the preferences on the first run.
+// The one place where the program's interface is built and wired. It makes
+// every window and controller in a fixed order, hands each what it needs
+// (the application object, the settings, the menu's items, the other
+// controllers), and starts them as the core comes up:
+//
+//   constructor                      windows, menu bar, song table, sidebar,
+//                                    album browser, Last.fm controller
+//   applicationWillFinishLaunching   the core's start-up, then the window,
+//                                    the song table, the playback controls
+//                                    and the desktop services on it; the
+//                                    preferences when signed out
+//   applicationDidFinishLaunching    launch count and announcements, the
+//                                    equaliser, the sign-in button and
+//                                    spinner, the clean-up of old account
+//                                    files, the first-run preferences
+//
+// It also carries the application-wide actions of the menus and buttons
+// (sign in or out, refresh, the preferences, What's New, the theme).
 //
 // main() calls setupDefaults() once the QApplication exists, then makes the
-// one AppDelegate and runs applicationWillFinishLaunching and
-// applicationDidFinishLaunching before the event loop.
+// one AppDelegate and runs the two launching steps before the event loop.
 //
 // Thread safety: GUI thread only; the core's values reach it through the
 // default executor.
@@ -14,30 +26,32 @@
 #define TULK_GUI_SHELL_APP_DELEGATE_H_
 
 #include <QObject>
-#include <QPointer>
 
 #include <boost/shared_ptr.hpp>
 #include <json/value.h>
 
 #include "core/base/signal_token.h"
-
-class QAction;
-class QMenuBar;
-class QWidget;
+#include "gui/shell/collection_panes.h"
+#include "gui/shell/main_menu.h"
 
 namespace Tulk {
 
 class App;
+class DesktopServices;
 class EqualiserWindow;
 class LastFmController;
-class PlaybackBridge;
 class LaunchAnnouncements;
 class LaunchMemoryRelease;
 class MainWindow;
+class PlaybackBridge;
+class PlaybackController;
+class PlaybackControlsController;
+class PlaybackWidgets;
 class PreferencesWindow;
 class SessionEvents;
 class SettingsObserver;
 class SongListController;
+class SongTableBinding;
 class WhatsNewWindow;
 
 class AppDelegate : public QObject {
@@ -51,36 +65,38 @@ class AppDelegate : public QObject {
   // instance), the text locale, the defaults table.
   static void setupDefaults();
 
-  // app: the started application object (App::instance() in the program).
-  // sessionEvents: where screen lock and sleep come from (taken over when
-  // it has no parent); null makes the D-Bus one.
+  // app: the application object, not started yet (App::instance() in the
+  // program). sessionEvents: where screen lock and sleep come from (taken
+  // over when it has no parent); null makes the D-Bus one.
   explicit AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessionEvents = nullptr,
                        QObject* parent = nullptr);
   ~AppDelegate() override;
 
-  // The one delegate of the running program; null before it is made.
-  static AppDelegate* sharedDelegate();
-
-  // Starts the core, wires the main window, opens the preferences when the
-  // service is not signed in.
+  // Starts the core and the parts that follow it; opens the preferences
+  // when the service is not signed in.
   void applicationWillFinishLaunching();
-  // Launch count and announcements, the sign-in button and spinner, the
-  // clean-up of old account files, the first-run preferences.
+  // Launch count and announcements, the equaliser, the sign-in button and
+  // spinner, the clean-up of old account files, the first-run preferences.
   void applicationDidFinishLaunching();
+  // The last launch step: the preferences open on the program's first run
+  // ("NotFirstRun" is set then).
+  void openPreferencesOnFirstRun();
 
   MainWindow* mainWindow() const { return _mainWindow; }
+  MainMenu const& menu() const { return _menu; }
   PreferencesWindow* preferencesWindow() const { return _preferences; }
   LastFmController* lastFmController() const { return _lastFm; }
-  // Made when launching has finished; null before.
-  EqualiserWindow* equaliserWindow() const { return _equaliser; }
   WhatsNewWindow* whatsNewWindow() const { return _whatsNew; }
   SettingsObserver* settings() const { return _settings; }
   // The song table's controller (the table, its search and count).
   SongListController* songList() const { return _songList; }
-  SessionEvents* sessionEvents() const { return _sessionEvents; }
-  QMenuBar* menuBar() const;
-  // Menu items by object name ("playMenuItem", "refreshMenuItem", ...).
-  QAction* menuItem(QString const& name) const;
+  CollectionPanes const& collectionPanes() const { return _panes; }
+  // Made when launching is about to finish; null before.
+  PlaybackControlsController* playbackControls() const { return _controls; }
+  PlaybackWidgets* playbackWidgets() const { return _playbackWidgets; }
+  DesktopServices* desktopServices() const { return _desktop; }
+  // Made when launching has finished; null before.
+  EqualiserWindow* equaliserWindow() const { return _equaliser; }
 
   // The service's sign-in and sign-out.
   bool isLoggedIn() const;
@@ -88,8 +104,6 @@ class AppDelegate : public QObject {
   // Refreshes the library unless a refresh is under way.
   void refreshList();
   void updateProgress();
-  // Shows (on) or hides (off) the preferences window.
-  void settingsPressed(bool on);
   // Re-applies the visual theme after the choice changed.
   void themeChanged();
   // Help > What's New: the What's New window, floating, to the front.
@@ -101,35 +115,40 @@ class AppDelegate : public QObject {
   // it stays at 102 %.
   static double documentViewWillChangeScale(double requested);
 
- signals:
-  // After the theme choice changed; the look of the windows follows.
-  void themeRefreshNeeded();
-  // Edit > Copy: the song table copies its selection.
-  void copyRequested();
-
  private:
-  void buildMenus();
+  void connectMenu();
+  void setUpSongTable();
+  void setUpListening();
+  void setUpPlaybackControls();
+  void setUpDesktopServices();
+  void setUpEqualiser();
   void signInStateChanged(int state);
   void setUpSplitView();
   void countLaunch();
-  void setUpListening();
-  void setUpEqualiser();
 
-  boost::shared_ptr<App> _app;
-  SettingsObserver* _settings;
-  SessionEvents* _sessionEvents;
-  MainWindow* _mainWindow;
-  PreferencesWindow* _preferences;
-  WhatsNewWindow* _whatsNew;
-  LaunchAnnouncements* _announcements;
-  SongListController* _songList;
-  LastFmController* _lastFm;
-  EqualiserWindow* _equaliser = nullptr;
+  boost::shared_ptr<App> const _app;
+  SettingsObserver* const _settings;
+  SessionEvents* const _sessionEvents;
+  MainWindow* const _mainWindow;
+  MainMenu const _menu;
+  PreferencesWindow* const _preferences;
+  WhatsNewWindow* const _whatsNew;
+  LaunchAnnouncements* const _announcements;
+  LastFmController* const _lastFm;
+  SongListController* _songList = nullptr;
+  CollectionPanes _panes;
+  // Made once the core has started.
+  boost::shared_ptr<PlaybackController> _playback;
   boost::shared_ptr<PlaybackBridge> _playbackBridge;
+  PlaybackControlsController* _controls = nullptr;
+  PlaybackWidgets* _playbackWidgets = nullptr;
+  SongTableBinding* _songTableBinding = nullptr;
+  DesktopServices* _desktop = nullptr;
+  EqualiserWindow* _equaliser = nullptr;
+  LaunchMemoryRelease* _memoryRelease = nullptr;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _playedSongConnection;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _googleStateConnection;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _refreshingConnection;
-  LaunchMemoryRelease* _memoryRelease = nullptr;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _messageConnection;
 };
 

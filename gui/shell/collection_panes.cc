@@ -4,8 +4,6 @@
 
 #include "gui/albums/album_grid_view.h"
 #include "gui/albums/album_view_controller.h"
-#include "gui/controls/playback_controls_controller.h"
-#include "gui/shell/playback_setup.h"
 #include "gui/shell/main_window.h"
 #include "gui/common/settings_observer.h"
 #include "gui/sidebar/playlist_manager.h"
@@ -16,7 +14,8 @@
 namespace Tulk {
 
 CollectionPanes installCollectionPanes(MainWindow* window, boost::shared_ptr<LinuxApp> const& app,
-                                       SettingsObserver* settings) {
+                                       SettingsObserver* settings,
+                                       std::function<void()> const& playFirst) {
   CollectionPanes panes;
 
   auto* sidebarView = new PlaylistView();
@@ -44,17 +43,9 @@ CollectionPanes installCollectionPanes(MainWindow* window, boost::shared_ptr<Lin
                    &AlbumViewController::setBrowserPlaylist);
   QObject::connect(panes.albums, &AlbumViewController::adjustCollectionRequested, window,
                    &MainWindow::adjustCollection);
-  // The grouping's songs from the first (a random one when shuffling), as
-  // the playback controls start the shown list; before the controls exist,
-  // the core plays the current playlist's first song.
-  boost::weak_ptr<LinuxApp> weakApp = app;
-  QObject::connect(panes.albums, &AlbumViewController::playFirstRequested, window, [weakApp] {
-    if (PlaybackSetup* const playback = PlaybackSetup::instance()) {
-      playback->controller()->playFirstForced(true);
-      return;
-    }
-    if (boost::shared_ptr<LinuxApp> const strong = weakApp.lock()) strong->playFirstOfCurrentPlaylist();
-  });
+  if (playFirst) {
+    QObject::connect(panes.albums, &AlbumViewController::playFirstRequested, window, playFirst);
+  }
   if (settings) {
     QPointer<AlbumViewController> albums(panes.albums);
     settings->observe("AlbumCellSize", panes.albums, [albums] {

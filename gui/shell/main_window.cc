@@ -1,8 +1,6 @@
 #include "gui/shell/main_window.h"
 
-#include <QAction>
 #include <QCloseEvent>
-#include <QMenuBar>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -73,6 +71,7 @@ MainWindow::MainWindow(SettingsObserver* settings, QWidget* parent)
       _tablePane(makeContainer(nullptr, "songTablePane")),
       _errorView(new QTextBrowser()),
       _bottomBar(new LightTopBottomView(_frame)),
+      _bottomLayout(new QHBoxLayout(_bottomBar)),
       _settingsButton(new QPushButton(_bottomBar)),
       _refreshButton(new QPushButton(_bottomBar)),
       _feedbackButton(new LinkButton(_bottomBar)),
@@ -118,7 +117,7 @@ MainWindow::MainWindow(SettingsObserver* settings, QWidget* parent)
   _spinner->setTextVisible(false);
   _spinner->setFixedSize(40, 12);
   _spinner->hide();
-  QHBoxLayout* bottom = new QHBoxLayout(_bottomBar);
+  QBoxLayout* const bottom = _bottomLayout;
   bottom->setContentsMargins(6, 2, 6, 2);
   bottom->addWidget(_settingsButton);
   bottom->addWidget(_refreshButton);
@@ -223,6 +222,12 @@ void MainWindow::setShareButton(QWidget* button) {
   placeDefaultTopItems();
 }
 
+void MainWindow::setShuffleAndRepeatButtons(QWidget* shuffle, QWidget* repeat) {
+  int const at = _bottomLayout->indexOf(_refreshButton) + 1;
+  if (repeat) _bottomLayout->insertWidget(at, repeat);
+  if (shuffle) _bottomLayout->insertWidget(at, shuffle);
+}
+
 // The places the computed layout leaves alone: heights, vertical places,
 // the volume control after the next button, the search field at the right.
 void MainWindow::placeDefaultTopItems() {
@@ -269,16 +274,9 @@ void MainWindow::placeDefaultTopItems() {
   layoutFrame();
 }
 
-QAction* MainWindow::menuItem(QString const& name) const {
-  return menuBar()->findChild<QAction*>(name);
-}
-
 void MainWindow::viewDidLoad() {
   _albumSplitView->setPositionOfDivider(0, false);
   if (_settings) {
-    _settings->observe("SingleSongLoopPossible", this, [this] {
-      emit repeatMixPossibleChanged(_settings->boolForKey("SingleSongLoopPossible"));
-    });
     // Once per user, the table starts in playlist order.
     if (!_settings->boolForKey("EverUsedVersionWithPositionBasedOrder")) {
       _settings->setBool("EverUsedVersionWithPositionBasedOrder", true);

@@ -23,7 +23,7 @@
 #include "core/base/signal_token.h"
 
 class QAbstractButton;
-class QAction;
+class QBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -36,7 +36,6 @@ namespace Tulk {
 
 class AlbumSplitView;
 class IPlaylist;
-class SessionEvents;
 class SettingsObserver;
 class SidebarPane;
 
@@ -64,6 +63,9 @@ class MainWindow : public QMainWindow {
   void setVolumeHolder(QWidget* holder);
   void setSearchField(QWidget* field);
   void setShareButton(QWidget* button);
+  // The shuffle and repeat buttons sit in the bottom bar, after the
+  // refresh button.
+  void setShuffleAndRepeatButtons(QWidget* shuffle, QWidget* repeat);
 
   QWidget* topContainer() const { return _topContainer; }
   SidebarPane* sidebarPane() const { return _sidebarPane; }
@@ -72,13 +74,6 @@ class MainWindow : public QMainWindow {
   QPushButton* settingsButton() const { return _settingsButton; }
   QPushButton* refreshButton() const { return _refreshButton; }
   QPushButton* feedbackButton() const { return _feedbackButton; }
-  // A menu bar item by object name: "playMenuItem", "nextMenuItem",
-  // "prevMenuItem", "copyMenuItem", "refreshMenuItem", ...; null when none.
-  QAction* menuItem(QString const& name) const;
-  // Screen lock and sleep notices for the playback controls; null until
-  // the application delegate sets them.
-  void setSessionEvents(SessionEvents* events) { _sessionEvents = events; }
-  SessionEvents* sessionEvents() const { return _sessionEvents; }
   QProgressBar* progressIndicator() const { return _spinner; }
 
   // Wires the window to the core once the application object has started:
@@ -114,9 +109,6 @@ class MainWindow : public QMainWindow {
  signals:
   void settingsToggled(bool on);
   void refreshRequested();
-  // Switching "SingleSongLoopPossible" and the session's screen lock and
-  // sleep reach the playback controls through these.
-  void repeatMixPossibleChanged(bool possible);
   // adjustCollection hands a playlist with groupings to the album browser.
   void browserPlaylistChosen(boost::shared_ptr<IPlaylist> const& playlist);
 
@@ -147,10 +139,10 @@ class MainWindow : public QMainWindow {
   QWidget* _tablePane;
   QTextBrowser* _errorView;
   QWidget* _bottomBar;
+  QBoxLayout* _bottomLayout;
   QPushButton* _settingsButton;
   QPushButton* _refreshButton;
   QPushButton* _feedbackButton;
-  SessionEvents* _sessionEvents = nullptr;
   QProgressBar* _spinner;
   QWidget* _songCountContainer;
 

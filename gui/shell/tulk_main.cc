@@ -5,7 +5,6 @@
 
 #include <QApplication>
 
-#include "gui/shell/playback_setup.h"
 #include "gui/shell/app.h"
 #include "gui/shell/app_delegate.h"
 #include "gui/shell/main_window.h"
@@ -28,7 +27,6 @@ void runTulk(int& argc, char** argv, std::function<void(AppDelegate&)> const& la
   AppDelegate::setupDefaults();
   AppDelegate delegate(App::instance());
   delegate.applicationWillFinishLaunching();
-  PlaybackSetup playback(delegate, App::instance());
   delegate.mainWindow()->show();
   delegate.applicationDidFinishLaunching();
   if (launched) launched(delegate);

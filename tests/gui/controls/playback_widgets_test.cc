@@ -4,6 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/playback/playback_controller.h"
 #include "gui/controls/playback_controls_controller.h"
 #include "gui/look/highlighting_text_field.h"
 #include "gui/look/themed_button.h"
@@ -21,7 +22,7 @@ TEST(PlaybackControlsBarTest, ButtonsAndSlidersForwardAndShowThePlayer) {
   std::vector<SongEntry> const entries = makeEntries(2);
   app->shownArray->setEntries(entries);
   std::vector<float> volumes;
-  ControlsHooks hooks = ControlsHooks::real();
+  ControlsHooks hooks = ControlsHooks::real(PlaybackController::instance());
   hooks.setOutputVolume = [&volumes](float v) { volumes.push_back(v); };
   {
     PlaybackControlsController controller(app, hooks);

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/playback/playback_controller.h"
 #include "gui/controls/playback_controls_controller.h"
 #include "tests/gui/controls/controls_doubles.h"
 
@@ -32,7 +33,7 @@ class MprisServiceTest : public ::testing::Test {
     app->setCurrentPlaylist(app->shown, false);
     entries = makeEntries(3);
     app->shownArray->setEntries(entries);
-    ControlsHooks hooks = ControlsHooks::real();
+    ControlsHooks hooks = ControlsHooks::real(PlaybackController::instance());
     hooks.setOutputVolume = [](float) {};
     controller.reset(new PlaybackControlsController(app, hooks));
     MprisService::Hooks mprisHooks;

@@ -28,7 +28,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "gui/shell/playback_setup.h"
 #include "gui/look/theme_manager.h"
 #include "gui/look/theme_change.h"
 #include "gui/prefs/preferences_window.h"
@@ -180,7 +179,6 @@ class MainWindowScreenshotTest : public ::testing::Test {
     settings->registerDefaults(AppDelegate::interfaceDefaults());
     delegate.reset(new AppDelegate(app, new SessionEvents()));
     delegate->applicationWillFinishLaunching();
-    playback.reset(new PlaybackSetup(*delegate, app));
     window()->show();
     delegate->applicationDidFinishLaunching();
     window()->resize(kWindowWidth, kWindowHeight);
@@ -217,7 +215,6 @@ class MainWindowScreenshotTest : public ::testing::Test {
   void quit() {
     // The process-wide playback lets go of the song (and its session).
     if (app) PlaybackController::instance()->play(boost::shared_ptr<ISong>());
-    playback.reset();
     delegate.reset();
     if (app) {
       QTest::qWait(50);
@@ -285,7 +282,6 @@ class MainWindowScreenshotTest : public ::testing::Test {
   boost::shared_ptr<IKeychain> keychain = boost::make_shared<FakeKeychain>();
   boost::shared_ptr<SilentApp> app;
   std::unique_ptr<AppDelegate> delegate;
-  std::unique_ptr<PlaybackSetup> playback;
 };
 
 TEST_F(MainWindowScreenshotTest, ModernDarkAtStart) {

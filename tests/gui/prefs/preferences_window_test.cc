@@ -140,6 +140,7 @@ TEST_F(PreferencesWindowTest, BeforeSetUpTheCloseButtonClosesAtOnce) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   EXPECT_TRUE(window->close());
   EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(window->windowVisible());
 }
 
 TEST_F(PreferencesWindowTest, CheckBoxesEditTheirKeysBothWays) {

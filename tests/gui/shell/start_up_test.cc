@@ -4,18 +4,23 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <thread>
 
 #include <QFrame>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "gui/prefs/preferences_window.h"
+#include "gui/common/settings_observer.h"
 #include "gui/shell/about_panel.h"
 #include "gui/shell/account_file_cleanup.h"
 #include "gui/shell/app.h"
@@ -199,34 +204,74 @@ TEST_F(StartUpTest, AMessageFromASessionExecutorReplacesTheSongTable) {
 
 TEST_F(StartUpTest, TheMenuBarHasTheItemsWithCtrlShortcuts) {
   AppDelegate delegate(app, new SessionEvents());
+  MainMenu const& menu = delegate.menu();
   struct Case {
-    char const* name;
+    QAction* item;
     char const* text;
     char const* keys;
   };
   Case const cases[] = {
-      {"preferencesMenuItem", "Preferences...", "Ctrl+,"},
-      {"quitMenuItem", "Quit Tulk", "Ctrl+Q"},
-      {"copyMenuItem", "Copy", "Ctrl+C"},
-      {"playMenuItem", "Play", "Space"},
-      {"nextMenuItem", "Next", "Ctrl+Right"},
-      {"prevMenuItem", "Previous", "Ctrl+Left"},
-      {"refreshMenuItem", "Refresh", "Ctrl+R"},
-      {"minimizeMenuItem", "Minimize", "Ctrl+M"},
+      {menu.preferences, "Preferences...", "Ctrl+,"},
+      {menu.quit, "Quit Tulk", "Ctrl+Q"},
+      {menu.copy, "Copy", "Ctrl+C"},
+      {menu.play, "Play", "Space"},
+      {menu.next, "Next", "Ctrl+Right"},
+      {menu.previous, "Previous", "Ctrl+Left"},
+      {menu.refresh, "Refresh", "Ctrl+R"},
+      {menu.minimize, "Minimize", "Ctrl+M"},
   };
   for (Case const& c : cases) {
-    SCOPED_TRACE(c.name);
-    QAction* item = delegate.mainWindow()->menuItem(c.name);
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text(), c.text);
-    EXPECT_EQ(item->shortcut().toString(), c.keys);
+    SCOPED_TRACE(c.text);
+    ASSERT_NE(c.item, nullptr);
+    EXPECT_EQ(c.item->text(), c.text);
+    EXPECT_EQ(c.item->shortcut().toString(), c.keys);
   }
-  EXPECT_EQ(delegate.mainWindow()->menuItem("checkForUpdatesMenuItem"), nullptr);
+  // The items are the window's menu bar's, and it has no update item.
+  QList<QAction*> const all = delegate.mainWindow()->menuBar()->findChildren<QAction*>();
+  for (Case const& c : cases) EXPECT_TRUE(all.contains(c.item)) << c.text;
+  for (QAction* action : all) EXPECT_NE(action->text(), "Check for Updates...");
+}
+
+// However the preferences window comes and goes, the main window's
+// settings toggle shows whether it is open.
+TEST_F(StartUpTest, TheSettingsToggleFollowsThePreferencesWindow) {
+  AppDelegate delegate(app, new SessionEvents());
+  QPushButton* const toggle = delegate.mainWindow()->settingsButton();
+  PreferencesWindow* const preferences = delegate.preferencesWindow();
+  preferences->viewDidLoad();
+  struct Case {
+    char const* opener;
+    std::function<void()> open;
+  };
+  Case const cases[] = {
+      {"the Preferences menu item", [&] { delegate.menu().preferences->trigger(); }},
+      {"the first run", [&] { delegate.openPreferencesOnFirstRun(); }},
+      {"the toggle itself", [&] { toggle->click(); }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.opener);
+    ASSERT_FALSE(toggle->isChecked());
+    c.open();
+    EXPECT_TRUE(preferences->windowVisible());
+    EXPECT_TRUE(toggle->isChecked());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preferences));
+    // Its own close button.
+    EXPECT_FALSE(preferences->close());
+    EXPECT_FALSE(toggle->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preferences->isVisible(); }, 3000));
+  }
+  EXPECT_TRUE(delegate.settings()->boolForKey("NotFirstRun"));
+  // Switching the toggle off hides the window.
+  toggle->click();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(preferences));
+  toggle->click();
+  EXPECT_FALSE(preferences->windowVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !preferences->isVisible(); }, 3000));
 }
 
 TEST_F(StartUpTest, AboutShowsTheProgramsNameAndVersion) {
   AppDelegate delegate(app, new SessionEvents());
-  QAction* about = delegate.mainWindow()->menuItem("aboutMenuItem");
+  QAction* about = delegate.menu().about;
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(about->text(), "About Tulk");
   about->trigger();

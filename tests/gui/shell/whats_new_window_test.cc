@@ -48,7 +48,7 @@ TEST_F(WhatsNewTest, TheHelpMenuShowsItFloatingAndPellumsButtonTakesItAwayToTheS
   WhatsNewWindow* window = delegate.whatsNewWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->isVisible());
-  QAction* item = delegate.menuItem("whatsNewMenuItem");
+  QAction* item = delegate.menu().whatsNew;
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->text(), "What's New in Tulk");
 
