@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/modern_dark_theme.h"
+#include "core/playback/playback_controller.h"
 #include "gui/controls/playback_controls_controller.h"
 #include "gui/controls/playback_widgets.h"
 #include "gui/look/highlighting_text_field.h"
@@ -82,7 +83,7 @@ TEST_F(CoreThemeStylesTest, TheListTextStyleGivesTheCellsAndHeaderTheirFont) {
 TEST_F(CoreThemeStylesTest, TheSecondaryAlphaDimsTheAlbumAndTheTimeStyleSetsTheTimeFont) {
   choose("ThemeModernDark");
   boost::shared_ptr<ControlsApp> const app = ControlsApp::install();
-  PlaybackControlsController controller(app, ControlsHooks::real());
+  PlaybackControlsController controller(app, ControlsHooks::real(PlaybackController::instance()));
   PlaybackWidgets bar(&controller);
   NowPlayingLines lines;
   lines.artist = "Artist";
