@@ -46,7 +46,7 @@ std::string write(Json::Value const& value) {
 char const LastFm::kApiKey[] = "0123456789abcdef0123456789abcdef";
 char const LastFm::kSecret[] = "fedcba9876543210fedcba9876543210";
 
-LastFm::LastFm(Server& server) : _server(server) {
+LastFm::LastFm(Server& server) : _server(server), _apiKey(kApiKey), _secret(kSecret) {
   _server.route("GET", "/2.0/",
                 [this](httplib::Request const& request,
                        httplib::Response& response) {
@@ -65,6 +65,12 @@ LastFm::LastFm(Server& server) : _server(server) {
                   response.status = answer.status;
                   response.set_content(answer.body, "application/json");
                 });
+}
+
+void LastFm::acceptKey(std::string const& apiKey, std::string const& secret) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _apiKey = apiKey;
+  _secret = secret;
 }
 
 std::string LastFm::apiHost() const {
@@ -149,7 +155,7 @@ std::vector<LastFm::Call> LastFm::callsOf(std::string const& method) const {
   return found;
 }
 
-bool LastFm::check(std::string const& wire, Call& call,
+bool LastFm::check(std::string const& wire, std::string const& secret, Call& call,
                    std::string& problem) const {
   std::string previous;
   bool first = true;
@@ -197,7 +203,7 @@ bool LastFm::check(std::string const& wire, Call& call,
     problem = "no api_sig";
     return false;
   }
-  if (Tulk::md5Hex(signatureText + kSecret) != sent) {
+  if (Tulk::md5Hex(signatureText + secret) != sent) {
     problem = "wrong signature";
     return false;
   }
@@ -211,8 +217,15 @@ void LastFm::handle(std::string const& httpMethod, std::string const& wire,
   call.wire = wire;
   call.contentType = contentType;
   call.time = std::chrono::steady_clock::now();
+  std::string apiKey;
+  std::string secret;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    apiKey = _apiKey;
+    secret = _secret;
+  }
   std::string problem;
-  call.signatureValid = check(wire, call, problem);
+  call.signatureValid = check(wire, secret, call, problem);
   call.method = call.params.count("method") ? call.params["method"] : "";
 
   std::lock_guard<std::mutex> lock(_mutex);
@@ -226,7 +239,7 @@ void LastFm::handle(std::string const& httpMethod, std::string const& wire,
     answer.body = error(13, "Invalid method signature supplied");
     return;
   }
-  if (call.params["api_key"] != kApiKey) {
+  if (call.params["api_key"] != apiKey) {
     answer.body = error(10, "Invalid API key - You must be granted a valid key by last.fm");
     return;
   }

@@ -52,6 +52,10 @@ class LastFm {
 
   std::string apiHost() const;  // "127.0.0.1:<port>"
 
+  // Checks calls against another key and secret from now on (a program
+  // built with keys of its own); kApiKey and kSecret until then.
+  void acceptKey(std::string const& apiKey, std::string const& secret);
+
   // Lets the token's holder get a session for user; the session key is
   // made here and returned.
   std::string authorize(std::string const& token, std::string const& user);
@@ -85,7 +89,8 @@ class LastFm {
   };
   void handle(std::string const& httpMethod, std::string const& wire,
               std::string const& contentType, Answer& answer);
-  bool check(std::string const& wire, Call& call, std::string& problem) const;
+  bool check(std::string const& wire, std::string const& secret, Call& call,
+             std::string& problem) const;
   std::string respond(Call const& call);
   static std::string error(int code, std::string const& message);
   static Json::Value imagesJson(Images const& images);
@@ -93,6 +98,8 @@ class LastFm {
   Server& _server;
   mutable std::mutex _mutex;
   std::vector<Call> _calls;
+  std::string _apiKey;
+  std::string _secret;
   std::map<std::string, std::string> _authorizedTokens;  // token -> user
   std::vector<std::string> _tokens;
   std::map<std::string, std::string> _sessions;  // key -> user

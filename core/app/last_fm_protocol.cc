@@ -124,6 +124,12 @@ bool LastFmProtocol::scrobble(LastFmParams const& params, std::string& error) {
 Json::Value call(std::string const& method, LastFmParams const& params,
                  bool post, std::string& error) {
   LastFmSettings const settings = currentLastFmSettings();
+  if (!settings.isSetUp()) {
+    // Work queued before the key went (or a build without one) sends
+    // nothing.
+    error = "Last.fm is not set up in this build";
+    return Json::Value();
+  }
   LastFmParams all(params);
   // insert keeps a value the caller already gave.
   all.insert(std::make_pair("method", method));

@@ -78,8 +78,9 @@ class LastFmProtocol : public boost::enable_shared_from_this<LastFmProtocol> {
 // One signed request of method with params; post sends them as a form body.
 // The parsed answer, or a null value with error set to "Error connecting"
 // (transfer failed), "Error in response" (no JSON; the answer is then what
-// the reader made of it) or Last.fm's error text. error is left untouched on
-// success, so callers pass it in empty.
+// the reader made of it), Last.fm's error text, or "Last.fm is not set up in
+// this build" (no API key and secret: nothing is sent). error is left
+// untouched on success, so callers pass it in empty.
 Json::Value call(std::string const& method, LastFmParams const& params,
                  bool post, std::string& error);
 

@@ -5,6 +5,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/app/last_fm_protocol.h"
+#include "core/app/last_fm_settings.h"
 
 namespace Tulk {
 
@@ -133,6 +134,9 @@ std::string doGetAlbumArtUrlForArtist(
     std::string const& artist, std::string const& album,
     std::string const& track, int size,
     boost::function<bool()> const& stillWanted) {
+  // Without a key of the program's own there is nobody to ask: no
+  // request, and no wait behind other Last.fm work.
+  if (!currentLastFmSettings().isSetUp()) return std::string();
   std::string result;
   LastFmProtocol::lastFmExecutor()->addTaskAndWait([&] {
     if (stillWanted && !stillWanted()) return;

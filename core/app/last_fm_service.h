@@ -23,7 +23,8 @@ namespace Tulk {
 class LastFmService {
  public:
   // The image address, or empty when Last.fm offers none, the request
-  // failed, artist is empty, or owner has gone before the lookup started.
+  // failed, artist is empty, owner has gone before the lookup started, or
+  // Last.fm is not set up (no API key and secret: nothing is sent then).
   // size is the wanted edge in pixels; owner's life says whether the answer
   // is still wanted.
   static std::string getAlbumArtUrlForArtist(std::string const& artist,

@@ -1,9 +1,11 @@
 // Where the Last.fm client sends its calls and what it signs them with.
 //
 // The application installs a source (its configuration); tests point it at
-// the stand-in server. Without a source the real service's hosts hold and the
-// API key and shared secret are empty: the program's key and secret are
-// configuration, never part of the code.
+// the stand-in server. Without a source the real service's hosts hold with
+// the API key and shared secret the program was built with
+// (last_fm_build_keys.h): the key and secret are configuration of the
+// build, never part of the code. Without both, Last.fm is not set up: the
+// program makes no Last.fm call then.
 //
 // Thread safety: any thread; the source is called on the asking thread.
 
@@ -12,6 +14,8 @@
 
 #include <boost/function.hpp>
 #include <string>
+
+#include "core/app/last_fm_build_keys.h"
 
 namespace Tulk {
 
@@ -23,8 +27,10 @@ struct LastFmSettings {
   std::string authHost = "www.last.fm";
   // 32 lower-case hexadecimal digits each, issued by Last.fm. The secret
   // only ever enters signatures; it is never sent.
-  std::string apiKey;
-  std::string sharedSecret;
+  std::string apiKey = lastFmApiKey();
+  std::string sharedSecret = lastFmSharedSecret();
+
+  bool isSetUp() const { return !apiKey.empty() && !sharedSecret.empty(); }
 
   std::string apiEndpoint() const { return scheme + "://" + apiHost + "/2.0/"; }
   std::string authPage() const {

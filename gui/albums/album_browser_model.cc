@@ -57,8 +57,9 @@ QVariant AlbumBrowserModel::data(QModelIndex const& index, int role) const {
       return QString::fromStdString(grouping.title());
     case SubtitleRole:
       return QString::fromStdString(grouping.subtitle());
-    case ItemRole:
-      return QVariant::fromValue(static_cast<void*>(item(index.row())));
+    case Qt::DecorationRole:
+      if (_pictureDimension <= 0) return QVariant();
+      return item(index.row())->picture(_pictureDimension);
     default:
       return QVariant();
   }

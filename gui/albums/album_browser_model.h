@@ -1,10 +1,15 @@
 // The album grid's model: the groupings the grid shows, replaced as a
-// whole when the browser reloads (the grid is laid out anew then). The item
-// of a cell (its pictures) is made when the cell is first asked for, so a
-// list of thousands costs little until it is drawn; a single item's
-// picture changing redraws only its cell. A new item of a grouping that had
-// a drawn cell before the reload shows the old cell's picture until its own
-// is made, so that a reload does not blank the covers in view.
+// whole when the browser reloads (the grid is laid out anew then). A cell's
+// values come as roles: its title (Qt::DisplayRole), its subtitle
+// (SubtitleRole) and its picture (Qt::DecorationRole, a QImage, null while
+// there is none). The item of a cell (its art and picture) is made when the
+// cell's picture is first asked for, and asking is what sets the art and
+// the picture in motion, at the picture dimension in device pixels: a grid
+// asks only for the cells it draws, so a list of thousands costs little
+// until it is drawn. A single item's picture changing redraws only its
+// cell. A new item of a grouping that had a drawn cell before the reload
+// shows the old cell's picture until its own is made, so that a reload does
+// not blank the covers in view.
 //
 // Main thread only.
 #ifndef TULK_GUI_ALBUMS_ALBUM_BROWSER_MODEL_H_
@@ -26,7 +31,7 @@ class AlbumBrowserModel : public QAbstractListModel {
   Q_OBJECT
 
  public:
-  enum Role { SubtitleRole = Qt::UserRole + 1, ItemRole };
+  enum Role { SubtitleRole = Qt::UserRole + 1 };
   typedef std::function<AlbumItemPtr(SongGrouping const&)> ItemFactory;
   // Shared with the controller: lists of thousands are not copied.
   typedef std::shared_ptr<std::vector<SongGrouping> const> Groupings;
@@ -34,8 +39,13 @@ class AlbumBrowserModel : public QAbstractListModel {
   explicit AlbumBrowserModel(ItemFactory const& factory, QObject* parent = nullptr);
 
   void setGroupings(Groupings const& groupings);
+  // The edge, in device pixels, pictures are made at (none before it is
+  // set: the picture role is empty then).
+  void setPictureDimension(int pixels) { _pictureDimension = pixels; }
+  int pictureDimension() const { return _pictureDimension; }
   std::vector<SongGrouping> const& groupings() const { return *_groupings; }
-  // The row's item, made on first use; null outside the rows.
+  // The row's item, made on first use; null outside the rows. Reading it
+  // asks for nothing.
   AlbumItem* item(int row) const;
   // The item's cell is drawn again.
   void itemChanged(AlbumItem const& item);
@@ -46,6 +56,7 @@ class AlbumBrowserModel : public QAbstractListModel {
  private:
   ItemFactory _factory;
   Groupings _groupings;
+  int _pictureDimension = 0;
   mutable std::vector<AlbumItemPtr> _items;
   // The pictures of the previous list's drawn cells, by grouping id.
   std::map<std::string, QImage> _previousPictures;

@@ -1,8 +1,5 @@
 #include "gui/albums/album_delegate.h"
 
-#include <cmath>
-
-#include <QAbstractItemView>
 #include <QPainter>
 
 #include "gui/albums/album_browser_model.h"
@@ -14,7 +11,6 @@ namespace {
 
 // Title and subtitle sit a little below the picture.
 int const kTextGap = 4;
-
 
 }  // namespace
 
@@ -32,13 +28,10 @@ QSize AlbumDelegate::sizeHint(QStyleOptionViewItem const& option, QModelIndex co
 
 void AlbumDelegate::paint(QPainter* painter, QStyleOptionViewItem const& option,
                           QModelIndex const& index) const {
-  auto* item = static_cast<AlbumItem*>(index.data(AlbumBrowserModel::ItemRole).value<void*>());
-  if (!item) return;
   int const edge = option.decorationSize.width();
   QRect const square(option.rect.left() + (option.rect.width() - edge) / 2, option.rect.top(), edge,
                      edge);
-  bool const selected = option.state & QStyle::State_Selected;
-  if (selected) {
+  if (option.state & QStyle::State_Selected) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
@@ -46,10 +39,7 @@ void AlbumDelegate::paint(QPainter* painter, QStyleOptionViewItem const& option,
     painter->drawRoundedRect(square.adjusted(-4, -4, 4, 4), 6, 6);
     painter->restore();
   }
-  // Pictures are asked for in device pixels.
-  qreal const ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
-  int const pixels = static_cast<int>(std::lround(edge * ratio));
-  QImage const picture = item->picture(pixels);
+  QImage const picture = index.data(Qt::DecorationRole).value<QImage>();
   if (!picture.isNull()) {
     QSize const fitted = picture.size().scaled(square.size(), Qt::KeepAspectRatio);
     QRect target(QPoint(0, 0), fitted);
@@ -70,14 +60,15 @@ void AlbumDelegate::paint(QPainter* painter, QStyleOptionViewItem const& option,
   painter->setPen(titleLook.foreground);
   painter->setFont(titleLook.font);
   painter->drawText(title, Qt::AlignHCenter | Qt::AlignTop,
-                    titleMetrics.elidedText(item->title(), Qt::ElideRight, title.width()));
-  QFont const small = subtitleLook.font;
-  QFontMetrics const subtitleMetrics(small);
+                    titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                            title.width()));
+  QFontMetrics const subtitleMetrics(subtitleLook.font);
   QRect const subtitle(title.left(), title.bottom() + 1, title.width(), subtitleMetrics.height());
-  painter->setFont(small);
+  painter->setFont(subtitleLook.font);
   painter->setPen(subtitleLook.foreground);
   painter->drawText(subtitle, Qt::AlignHCenter | Qt::AlignTop,
-                    subtitleMetrics.elidedText(item->subtitle(), Qt::ElideRight, subtitle.width()));
+                    subtitleMetrics.elidedText(index.data(AlbumBrowserModel::SubtitleRole).toString(),
+                                               Qt::ElideRight, subtitle.width()));
   painter->restore();
 }
 

@@ -1,6 +1,8 @@
-// Draws one album cell: the picture centred in the icon square (the item
-// asks for its art at the drawn pixel size), the title and, below it, the
-// subtitle.
+// Draws one album cell from the model's values: the picture
+// (Qt::DecorationRole) fitted and centred in the icon square, the title
+// (Qt::DisplayRole) and, below it, the subtitle
+// (AlbumBrowserModel::SubtitleRole), in the theme's text attributes; a
+// selected cell on a rounded highlight.
 #ifndef TULK_GUI_ALBUMS_ALBUM_DELEGATE_H_
 #define TULK_GUI_ALBUMS_ALBUM_DELEGATE_H_
 

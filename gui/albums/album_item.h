@@ -1,12 +1,13 @@
 // One cell of the album browser: a grouping with its title and subtitle,
 // and the album art of its albums as promised images. The art is asked for
-// only when the cell is first drawn, at the drawn pixel size; when the cell
-// is later drawn larger, larger art is asked for a second later (the
-// smaller art stays in use meanwhile). Each delivery raises the item's
-// version and tells the owner, which redraws the cell. The picture itself
-// is made off the GUI thread by a PictureMaker when the cell is drawn after
-// a delivery or at another size; until it is there the cell shows the
-// picture it had (none at first), then the owner is told again.
+// only when the cell's picture is first asked for (the grid draws the
+// cell), at the pixel size asked; when the picture is later asked for
+// larger, larger art is asked for a second later (the smaller art stays in
+// use meanwhile). Each delivery raises the item's version and tells the
+// owner, which redraws the cell. The picture itself is made off the GUI
+// thread by a PictureMaker when it is asked for after a delivery or at
+// another size; until it is there the cell shows the picture it had (none
+// at first), then the owner is told again.
 //
 // Main thread only. Items are held by std::shared_ptr; the delayed request
 // and the picture being made hold their item weakly.

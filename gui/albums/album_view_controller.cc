@@ -1,6 +1,7 @@
 #include "gui/albums/album_view_controller.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QDebug>
 #include <QPointer>
@@ -161,6 +162,10 @@ void AlbumViewController::doubleClicked() {
 void AlbumViewController::setZoomValue() {
   long size = _app ? _app->preferences().integerForKey("AlbumCellSize") : 0;
   if (size <= 0) size = kDefaultCellSize;
+  // Pictures are made in device pixels; the model has the size before the
+  // grid draws at it.
+  qreal const ratio = _view ? _view->devicePixelRatioF() : 1.0;
+  _model->setPictureDimension(static_cast<int>(std::lround(static_cast<double>(size) * ratio)));
   if (_view) _view->setIconSize(QSize(static_cast<int>(size), static_cast<int>(size)));
   emit adjustCollectionRequested();
 }

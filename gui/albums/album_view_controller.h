@@ -14,7 +14,8 @@
 //   "seleeee: <index>"); the empty grouping changes nothing.
 // - A double click asks, half a second later, to play the song list from
 //   its first song.
-// - "AlbumCellSize" is the cells' edge in points.
+// - "AlbumCellSize" is the cells' edge in points; the pictures are made at
+//   that edge in the grid's device pixels.
 //
 // Main thread only; the playlist's values arrive through the default
 // executor.

@@ -8,7 +8,7 @@
 #include <QThreadPool>
 
 #include "gui/albums/album_picture.h"
-#include "gui/albums/paintable_image.h"
+#include "gui/common/paintable_image.h"
 
 namespace Tulk {
 

@@ -3,12 +3,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "gui/look/image_tinting.h"
-#include "core/app/bitmap_image.h"
 #include "core/contracts/color.h"
 #include "core/app/gradient.h"
 #include "core/contracts/i_paintable.h"
-#include "core/contracts/named_image.h"
 
 namespace Gui {
 
@@ -41,27 +38,9 @@ void Painter::paintGradient(Gradient const& gradient) {
   fillVerticalGradient(_painter, _rect, stops);
 }
 
-void ImagePainter::paintNamedImage(NamedImage const& image) {
-  QString const name = QString::fromStdString(image.name());
-  QColor const tint = image.tint().isValid() ? toQColor(image.tint()) : QColor();
-  _image = Tulk::imageNamedTintWithColor(name, tint);
-}
-
-void ImagePainter::paintBitmapImage(BitmapImage const& image) {
-  if (image.data().empty()) return;
-  _image = QImage::fromData(reinterpret_cast<uchar const*>(image.data().data()),
-                            static_cast<int>(image.data().size()));
-}
-
 void paintInRect(IPaintable const& paintable, QPainter& painter, QRectF const& rect) {
   Painter target(painter, rect);
   paintable.paint(target);
-}
-
-QImage toQImage(IPaintable const& paintable) {
-  ImagePainter target;
-  paintable.paint(target);
-  return target.image();
 }
 
 QColor toQColor(Color const& color) {

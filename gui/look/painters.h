@@ -1,12 +1,10 @@
 // The core's paintables and text styles as Qt objects: gradients drawn into
-// a rectangle, named images and bitmaps as QImages, core colours as QColors,
-// font kinds as QFonts.
+// a rectangle, core colours as QColors, font kinds as QFonts. (Named images
+// and bitmaps become QImages through gui/common/paintable_image.h.)
 //
-// Painter draws only gradients (at 270 degrees: the first stop at the top);
-// ImagePainter makes images only of named images (tinted when their tint is
-// a valid colour) and of bitmaps Qt can decode.
+// Painter draws only gradients (at 270 degrees: the first stop at the top).
 //
-// Thread safety: GUI thread (Painter); ImagePainter on any thread.
+// Thread safety: GUI thread (Painter); the functions on any thread.
 #ifndef TULK_GUI_LOOK_PAINTERS_H_
 #define TULK_GUI_LOOK_PAINTERS_H_
 
@@ -37,22 +35,7 @@ class Painter : public IPainter {
   QRectF _rect;
 };
 
-class ImagePainter : public IPainter {
- public:
-  void paintColor(Color const&) override {}
-  void paintNamedImage(NamedImage const& image) override;
-  void paintBitmapImage(BitmapImage const& image) override;
-  void paintGradient(Gradient const&) override {}
-  QImage const& image() const { return _image; }
-
- private:
-  QImage _image;
-};
-
 void paintInRect(IPaintable const& paintable, QPainter& painter, QRectF const& rect);
-// A null image for colours, gradients, empty or undecodable bitmaps and
-// names without a resource.
-QImage toQImage(IPaintable const& paintable);
 QColor toQColor(Color const& color);
 // Kinds 0 to 5 (sizes in points); an invalid kind gives the default font
 // with ok set to false.

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "gui/common/gui_thread.h"
+#include "core/app/last_fm_settings.h"
 #include "core/contracts/i_app.h"
 #include "core/contracts/i_keychain.h"
 #include "core/model/song.h"
@@ -120,7 +121,19 @@ std::string LastFmController::sessionKey() {
   return store->password(kKeychainService);
 }
 
+bool LastFmController::isSetUp() { return currentLastFmSettings().isSetUp(); }
+
 bool LastFmController::enabled() {
+  if (!isSetUp()) {
+    // A session stored by another build stays for a build with a key.
+    setClient(boost::shared_ptr<LastFmProtocol>());
+    if (_enabled) {
+      _enabled = false;
+      emit enabledChanged(false);
+    }
+    setMessage(QStringLiteral("Last.fm is not set up in this build"));
+    return false;
+  }
   std::string const key = sessionKey();
   if (!key.empty() && !_protocol) {
     setClient(LastFmProtocol::create(key, _name));
@@ -135,6 +148,11 @@ bool LastFmController::enabled() {
 }
 
 void LastFmController::setEnabled(bool on) {
+  if (on && !isSetUp()) {
+    // The switch goes back off.
+    emit enabledChanged(false);
+    return;
+  }
   if (on == _enabled) return;
   _enabled = on;
   emit enabledChanged(_enabled);
@@ -209,13 +227,6 @@ void LastFmController::setDisplayedSong(boost::shared_ptr<ISong> const& song) {
 }
 
 void LastFmController::playTimePassed(float seconds) {
-  QPointer<LastFmController> const self(this);
-  runOnGuiThread([self, seconds] {
-    if (self) self->listened(seconds);
-  });
-}
-
-void LastFmController::listened(float seconds) {
   if (!_protocol || !_song) return;
   if (_timeLeftToScrobble <= 0 || _scrobbled) return;
   double const before = std::floor(_timeLeftToScrobble);

@@ -5,14 +5,17 @@
 // shows announces it as now playing and counts the time listened down to its
 // scrobble.
 //
-// All state lives on the GUI thread. playTimePassed may be called from any
-// thread (the player's report thread calls it); it carries the seconds over
-// to the GUI thread. Work against Last.fm runs on the Last.fm executor and
-// hands its answers back to the GUI thread. Each scrobble is tagged with the
+// A build without a Last.fm API key and secret (and no override in the
+// settings) cannot reach Last.fm: Last.fm stays off, switching it on is
+// refused, and the text says "Last.fm is not set up in this build".
+//
+// All state lives on the GUI thread; the seconds listened reach it there
+// through the playback bridge. Work against Last.fm runs on the Last.fm
+// executor and hands its answers back to the GUI thread. Each scrobble is tagged with the
 // song it belongs to, so an answer that arrives after another song was shown
 // changes nothing of that other song.
 //
-// Thread safety: everything but playTimePassed on the GUI thread only.
+// Thread safety: GUI thread only.
 #ifndef TULK_GUI_SCROBBLING_LAST_FM_CONTROLLER_H_
 #define TULK_GUI_SCROBBLING_LAST_FM_CONTROLLER_H_
 
@@ -51,11 +54,15 @@ class LastFmController : public QObject {
                             QObject* parent = nullptr);
   ~LastFmController() override;
 
+  // Whether the program has a Last.fm API key and secret to work with.
+  static bool isSetUp();
+
   // Reading restores a stored session (a client from the stored key, without
   // any request) and answers whether one is stored.
   bool enabled();
-  // On: "Connecting..." and a new authorisation; off: the stored session is
-  // forgotten and the client dropped.
+  // On: "Connecting..." and a new authorisation (refused when Last.fm is
+  // not set up); off: the stored session is forgotten and the client
+  // dropped.
   void setEnabled(bool on);
   QString message() const { return _message; }
 
@@ -65,7 +72,7 @@ class LastFmController : public QObject {
   void applicationDidBecomeActive();
   // The song the main window now shows as playing; empty for none.
   void setDisplayedSong(boost::shared_ptr<ISong> const& song);
-  // Seconds just listened to. Any thread.
+  // Seconds just listened to.
   void playTimePassed(float seconds);
 
   // The parameters sent for a song: artist and track always, album when it
@@ -86,7 +93,6 @@ class LastFmController : public QObject {
   struct ClientSlot;
 
   void authenticate();
-  void listened(float seconds);
   void scrobbleIfNeeded();
   void setMessage(QString const& message);
   void setLoggedInMessage();

@@ -21,6 +21,8 @@ LastFmPane::LastFmPane(LastFmController* controller, QWidget* parent) : QWidget(
   layout->addStretch();
 
   _enabled->setChecked(controller->enabled());
+  // Without a key of the program's own the switch stays off.
+  _enabled->setEnabled(LastFmController::isSetUp());
   _message->setText(controller->message());
   // A click asks the controller; the box then shows what the controller
   // says, so it can never disagree with it.

@@ -1,5 +1,6 @@
 // The Last.fm pane of the preferences window: a check box bound to the
-// controller's `enabled` and the controller's `message` below it.
+// controller's `enabled` and the controller's `message` below it. In a
+// build that cannot reach Last.fm the box is off and cannot be switched on.
 //
 // Thread safety: GUI thread only.
 #ifndef TULK_GUI_SCROBBLING_LAST_FM_PANE_H_

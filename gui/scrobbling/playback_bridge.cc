@@ -4,6 +4,9 @@
 
 namespace Tulk {
 
+PlaybackBridge::PlaybackBridge(LastFmController* lastFm)
+    : _target(std::make_shared<Target const>(Target{lastFm})) {}
+
 void PlaybackBridge::setVolumeSliderTarget(std::function<void(float)> const& slider) {
   std::lock_guard<std::mutex> lock(_mutex);
   _slider = slider;
@@ -19,10 +22,10 @@ void PlaybackBridge::setVolumeSlider(float value) {
 }
 
 void PlaybackBridge::playTimePassed(float seconds) {
-  // The controller object lives on the GUI thread; its playTimePassed only
-  // posts there, and the guarded pointer is read under our lock.
-  std::lock_guard<std::mutex> lock(_mutex);
-  if (LastFmController* controller = _lastFm.data()) controller->playTimePassed(seconds);
+  std::shared_ptr<Target const> const target = _target;
+  runOnGuiThread([target, seconds] {
+    if (LastFmController* const controller = target->lastFm.data()) controller->playTimePassed(seconds);
+  });
 }
 
 }  // namespace Tulk

@@ -110,8 +110,16 @@ App::App(boost::shared_ptr<SettingsFilePreferences> const& preferences,
         settings.authHost = address;
       }
     }
-    settings.apiKey = stringSetting(*preferences, "LastFmApiKey");
-    if (!settings.apiKey.empty()) settings.sharedSecret = secrets->secretFor(settings.apiKey);
+    // The build's key and secret, unless the settings file names another
+    // key, whose secret is then the keychain's.
+    std::string const key = stringSetting(*preferences, "LastFmApiKey");
+    if (!key.empty() && key != settings.apiKey) {
+      settings.apiKey = key;
+      settings.sharedSecret = secrets->secretFor(key);
+    } else if (!key.empty()) {
+      std::string const secret = secrets->secretFor(key);
+      if (!secret.empty()) settings.sharedSecret = secret;
+    }
     return settings;
   });
 }

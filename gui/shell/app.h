@@ -10,9 +10,10 @@
 // The services' addresses come from the settings file when set there (a
 // stand-in, the demo); otherwise the real services' hold. For Last.fm:
 // "LastFmServiceHost" ("scheme://host[:port]") moves the web service and the
-// authorisation page, "LastFmApiKey" is the program's API key, and its
-// shared secret is kept in the keychain item kLastFmApiKeychainService
-// whose user name is that key (never in the settings file).
+// authorisation page; the API key and shared secret are the build's unless
+// "LastFmApiKey" names another key, whose shared secret is then the one kept
+// in the keychain item kLastFmApiKeychainService whose user name is that
+// key (never in the settings file).
 //
 // Thread safety: as LinuxApp. instance() from any thread.
 #ifndef TULK_GUI_SHELL_APP_H_

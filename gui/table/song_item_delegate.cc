@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
+#include "gui/common/paintable_image.h"
 #include "gui/look/theme_manager.h"
 #include "gui/look/image_tinting.h"
 #include "gui/look/painters.h"
@@ -183,7 +184,7 @@ QPixmap SongItemDelegate::ratingPixmap(int rating) const {
   if (found != _themeRatings.end()) return found->second;
   QPixmap picture;
   boost::shared_ptr<Gui::IPaintable> const image = _theme->ratingImage(rating);
-  if (image) picture = QPixmap::fromImage(Gui::toQImage(*image));
+  if (image) picture = QPixmap::fromImage(imageFromPaintable(*image));
   return _themeRatings.emplace(rating, picture).first->second;
 }
 

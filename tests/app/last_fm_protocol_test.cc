@@ -155,6 +155,19 @@ TEST_F(LastFmProtocolTest, AWrongSecretIsRefusedByTheService) {
   EXPECT_EQ(_lastFm.calls()[0].wire.find(settings.sharedSecret), std::string::npos);
 }
 
+TEST_F(LastFmProtocolTest, WithoutAKeyAndASecretNoCallIsMade) {
+  for (bool keyOnly : {false, true}) {
+    LastFmSettings settings = _settings;
+    if (!keyOnly) settings.apiKey.clear();
+    settings.sharedSecret.clear();
+    useSettings(settings);
+    std::string error;
+    EXPECT_TRUE(call("auth.getToken", LastFmParams(), false, error).isNull());
+    EXPECT_EQ(error, "Last.fm is not set up in this build");
+  }
+  EXPECT_TRUE(_lastFm.calls().empty());
+}
+
 TEST_F(LastFmProtocolTest, FailedAnswersGiveTheirTexts) {
   // Nested deeper than the parser goes.
   std::string const deep = "{\"a\":" + std::string(1100, '[') + std::string(1100, ']') + "}";

@@ -164,5 +164,43 @@ TEST_F(LastFmLookupTest, AnOwnerGoneBeforeTheTaskStartsMakesNoRequest) {
             "artist-34");
 }
 
+TEST_F(LastFmLookupTest, WithoutAKeyAndASecretNothingIsSent) {
+  _lastFm.addArtist("Ann", images("artist"));
+  struct Case {
+    char const* apiKey;
+    char const* secret;
+  } const cases[] = {{"", ""}, {Standin::LastFm::kApiKey, ""}, {"", Standin::LastFm::kSecret}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.apiKey) + "/" + c.secret);
+    LastFmSettings settings = _settings;
+    settings.apiKey = c.apiKey;
+    settings.sharedSecret = c.secret;
+    useSettings(settings);
+    EXPECT_EQ(lookUp("Ann", "", "", 0), "");
+  }
+  EXPECT_TRUE(_lastFm.calls().empty());
+}
+
+// Meaningful in a build given TULK_LASTFM_API_KEY and
+// TULK_LASTFM_SHARED_SECRET: the stand-in takes that pair, and the calls
+// made with the defaults are signed with it.
+TEST_F(LastFmLookupTest, TheBuildsKeyAndSecretSignTheCalls) {
+  LastFmSettings built;
+  if (!built.isSetUp()) GTEST_SKIP() << "built without a Last.fm key";
+  _lastFm.acceptKey(lastFmApiKey(), lastFmSharedSecret());
+  built.scheme = _settings.scheme;
+  built.apiHost = _settings.apiHost;
+  built.authHost = _settings.authHost;
+  useSettings(built);
+  _lastFm.addArtist("Ann", images("artist"));
+  EXPECT_EQ(lookUp("Ann", "", "", 0), "artist-34");
+  std::vector<Standin::LastFm::Call> const calls = _lastFm.calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(calls[0].signatureValid);
+  EXPECT_EQ(calls[0].params.at("api_key"), lastFmApiKey());
+  // The secret only enters the signature.
+  EXPECT_EQ(calls[0].wire.find(lastFmSharedSecret()), std::string::npos);
+}
+
 }  // namespace
 }  // namespace Tulk

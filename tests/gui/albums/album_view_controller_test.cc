@@ -216,7 +216,8 @@ TEST_F(AlbumViewControllerTest, DoubleClickPlaysHalfASecondLater) {
 TEST_F(AlbumViewControllerTest, ArtIsAskedForDrawnCellsOnlyAndLargerAfterTheCellsGrow) {
   playlist->groupings() = groupings(many(300));
   controller->setBrowserPlaylist(playlist);
-  QTest::qWait(100);
+  // One drawing of the grid asks for every cell in view.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !stash->requests.empty(); }, 5000));
   std::vector<int> const drawn = view->visibleRows();
   ASSERT_FALSE(drawn.empty());
   ASSERT_LT(drawn.size(), 300u);

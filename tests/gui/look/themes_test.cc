@@ -1,4 +1,3 @@
-#include <QBuffer>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -94,23 +93,6 @@ TEST(ImageTintingTest, SourceAtopKeepsTransparencyAndBlendsByAlpha) {
   EXPECT_EQ(half.pixelColor(1, 0).alpha(), 0);
   // An invalid colour leaves the image as it is.
   EXPECT_EQ(imageTintedWithColor(image, QColor()), image);
-}
-
-TEST(PaintersTest, WhatBecomesAnImage) {
-  EXPECT_TRUE(Gui::toQImage(Gui::Color(1, 0, 0, 1)).isNull());
-  EXPECT_TRUE(Gui::toQImage(Gui::Gradient(Gui::Color(0, 0, 0, 1), Gui::Color(1, 1, 1, 1))).isNull());
-  std::string const none;
-  EXPECT_TRUE(Gui::toQImage(Gui::BitmapImage(none.begin(), none.end())).isNull());
-  std::string const junk = "<html>not an image</html>";
-  EXPECT_TRUE(Gui::toQImage(Gui::BitmapImage(junk.begin(), junk.end())).isNull());
-  EXPECT_TRUE(Gui::toQImage(Gui::NamedImage("no-such-image")).isNull());
-
-  QImage png(3, 2, QImage::Format_ARGB32);
-  png.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  png.save(&buffer, "PNG");
-  EXPECT_EQ(Gui::toQImage(Gui::BitmapImage(bytes.begin(), bytes.end())).size(), QSize(3, 2));
 }
 
 TEST(PaintersTest, FontKinds) {

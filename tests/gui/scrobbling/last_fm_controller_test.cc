@@ -1,6 +1,8 @@
 #include "gui/scrobbling/last_fm_controller.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
@@ -9,6 +11,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "gui/scrobbling/last_fm_pane.h"
 #include "core/linux/secret_service_keychain.h"
 #include "tests/app/last_fm_test_env.h"
 #include "tests/support/fake_keychain.h"
@@ -238,6 +241,41 @@ TEST_F(LastFmControllerTest, ASongShownBeforeAuthorisationNeedsItsFullListening)
   listen(controller, 1);
   drainLastFm();
   EXPECT_EQ(scrobbles(), 1u);
+}
+
+TEST_F(LastFmControllerTest, WithoutAKeyThePaneSaysSoTheSwitchStaysOffAndNothingIsSent) {
+  // A session a build with a key stored stays for such a build.
+  std::string const stored(32, 'a');
+  _keychain->save(LastFmController::kKeychainService, "alice", stored);
+  struct Case {
+    char const* apiKey;
+    char const* secret;
+  } const cases[] = {{"", ""}, {Standin::LastFm::kApiKey, ""}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.apiKey);
+    LastFmSettings settings = _settings;
+    settings.apiKey = c.apiKey;
+    settings.sharedSecret = c.secret;
+    useSettings(settings);
+    LastFmController controller(_keychain);
+    LastFmPane pane(&controller);
+    controller.appStarted();
+    EXPECT_FALSE(pane.enabledBox()->isChecked());
+    EXPECT_FALSE(pane.enabledBox()->isEnabled());
+    EXPECT_EQ(pane.messageLabel()->text(), "Last.fm is not set up in this build");
+    // Asked to switch on all the same: it stays off.
+    controller.setEnabled(true);
+    EXPECT_FALSE(pane.enabledBox()->isChecked());
+    EXPECT_FALSE(controller.enabled());
+    controller.applicationDidBecomeActive();
+    controller.setDisplayedSong(song("a", 30));
+    listen(controller, 30);
+    drainLastFm();
+    EXPECT_EQ(pane.messageLabel()->text(), "Last.fm is not set up in this build");
+  }
+  EXPECT_TRUE(_lastFm.calls().empty());
+  EXPECT_TRUE(opened().empty());
+  EXPECT_EQ(_keychain->password(LastFmController::kKeychainService), stored);
 }
 
 TEST(LastFmParamsTest, ParametersFollowTheSongsValues) {

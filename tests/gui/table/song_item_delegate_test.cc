@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/common/paintable_image.h"
 #include "gui/look/theme_manager.h"
 #include "gui/look/painters.h"
 #include "gui/table/icon_cell.h"
@@ -170,7 +171,7 @@ TEST_F(RatingCellTest, EachRatingShowsThePictureOfTheThemeInUse) {
     for (std::size_t row = 0; row < std::size(kRatings); ++row) {
       SCOPED_TRACE(std::string(theme) + " rating " + std::to_string(kRatings[row]));
       QImage const picture =
-          dark ? Gui::toQImage(*coreTheme->ratingImage(static_cast<int>(kRatings[row])))
+          dark ? imageFromPaintable(coreTheme->ratingImage(static_cast<int>(kRatings[row])))
                : iconPixmap(ownPictures[row].name, ownPictures[row].tint).toImage();
       ASSERT_FALSE(picture.isNull());
       EXPECT_EQ(paintRow(static_cast<int>(row)), withPicture(picture));
