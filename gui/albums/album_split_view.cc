@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 
 #include "gui/common/pane_container.h"
+#include "gui/look/theme_manager.h"
 
 namespace Tulk {
 
@@ -23,8 +24,7 @@ void place(QWidget* widget, QRectF const& rect) {
 AlbumSplitView::AlbumSplitView(QWidget* parent)
     : QWidget(parent),
       _left(makeContainer(this, "albumBrowserPane")),
-      _right(makeContainer(this, "songListPane")),
-      _gapColor(palette().color(QPalette::Mid)) {
+      _right(makeContainer(this, "songListPane")) {
   setObjectName("albumSplitView");
   _layout = albumSplitLayout(0, size());
   _layoutSize = size();
@@ -42,9 +42,9 @@ void AlbumSplitView::setPositionOfDivider(double position, bool /*animated*/) {
   apply();
 }
 
-void AlbumSplitView::setGapColor(QColor const& color) {
-  _gapColor = color;
-  update();
+QColor AlbumSplitView::gapColor() {
+  QGradientStops const background = ThemeManager::sharedManager().albumViewBackground();
+  return background.isEmpty() ? QColor() : background.first().second;
 }
 
 void AlbumSplitView::resizeEvent(QResizeEvent* event) {
@@ -56,7 +56,7 @@ void AlbumSplitView::resizeEvent(QResizeEvent* event) {
 
 void AlbumSplitView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.fillRect(event->rect(), _gapColor);
+  painter.fillRect(event->rect(), gapColor());
 }
 
 void AlbumSplitView::apply() {

@@ -1,8 +1,9 @@
 // The album browser and the song list side by side, at a divider position
 // the main window chooses: 0 shows only the songs, the full width only the
 // browser, and a narrow position one column of albums beside the songs. The
-// user cannot drag the divider; the gap between the sides shows the
-// background colour.
+// user cannot drag the divider; the 2-point gap between the sides shows the
+// first colour of the theme's album view background, asked at every paint
+// (so a theme switch shows at once).
 //
 // Thread safety: GUI thread only.
 #ifndef TULK_GUI_ALBUMS_ALBUM_SPLIT_VIEW_H_
@@ -34,7 +35,8 @@ class AlbumSplitView : public QWidget {
   // The position last set; -1 before the first.
   double positionOfDivider() const { return _targetPosition; }
 
-  void setGapColor(QColor const& color);
+  // The colour the gap shows in the theme in use.
+  static QColor gapColor();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -48,7 +50,6 @@ class AlbumSplitView : public QWidget {
   double _targetPosition = -1;
   AlbumSplitLayout _layout;
   QSizeF _layoutSize;
-  QColor _gapColor;
 };
 
 }  // namespace Tulk

@@ -1,15 +1,21 @@
 #include "gui/controls/playback_widgets.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "gui/controls/playback_controls_controller.h"
+#include "gui/look/album_art_view.h"
+#include "gui/look/highlighting_text_field.h"
+#include "gui/look/image_tinting.h"
+#include "gui/look/painters.h"
 #include "gui/look/theme_manager.h"
 #include "gui/look/theme_change.h"
 #include "gui/look/themed_button.h"
 #include "gui/look/themed_slider.h"
+#include "core/app/i_theme.h"
 
 namespace Tulk {
 namespace {
@@ -22,8 +28,9 @@ ThemedButton* makeButton(QWidget* parent, char const* name, char const* image,
   return button;
 }
 
-QLabel* makeLabel(QWidget* parent, char const* name) {
-  QLabel* const label = new QLabel(parent);
+template <typename Label = QLabel>
+Label* makeLabel(QWidget* parent, char const* name) {
+  Label* const label = new Label(parent);
   label->setObjectName(QLatin1String(name));
   label->setAlignment(Qt::AlignCenter);
   label->setTextFormat(Qt::PlainText);
@@ -51,6 +58,17 @@ QColor lineColor() {
   return darkTheme() ? ThemeManager::sharedManager().textColor() : ThemeManager::white(63);
 }
 
+// A speaker icon at its own size (no scaling), sharp at the screen's ratio.
+QPixmap speakerIcon(QString const& name, qreal ratio) {
+  QImage const plain = imageNamed(name);
+  QImage image = imageNamed(name, (QSizeF(plain.size()) * ratio).toSize());
+  image.setDevicePixelRatio(ratio);
+  return QPixmap::fromImage(image);
+}
+
+// What the core theme gives when there is none.
+constexpr double kDefaultSecondaryAlpha = 0.5;
+
 }  // namespace
 
 PlaybackWidgets::PlaybackWidgets(PlaybackControlsController* controller,
@@ -68,6 +86,8 @@ PlaybackWidgets::PlaybackWidgets(PlaybackControlsController* controller,
   _share = makeButton(this, "shareButton", "share", ThemedButton::Rect);
   _share->setSystemSupplied(true);
   _share->setToolTip(tr("Share"));
+  _shuffle->setCorrected(true);
+  _repeat->setCorrected(true);
 
   _position = new ThemedSlider(ThemedSlider::Position, Qt::Horizontal, this);
   _position->setObjectName(QStringLiteral("playbackPositionSlider"));
@@ -77,20 +97,30 @@ PlaybackWidgets::PlaybackWidgets(PlaybackControlsController* controller,
   _position->setTracking(false);
   _position->setMinimumWidth(104);
   _position->setMaximumWidth(200);
-  _volume = new ThemedSlider(ThemedSlider::Volume, Qt::Horizontal, this);
+  _volumeHolder = new QWidget(this);
+  _volumeHolder->setObjectName(QStringLiteral("volumeHolder"));
+  _volume = new ThemedSlider(ThemedSlider::Volume, Qt::Horizontal, _volumeHolder);
   _volume->setObjectName(QStringLiteral("volumeSlider"));
   _volume->setRange(0, 100);
-  _volume->setMaximumWidth(90);
+  _volume->setFixedWidth(70);
+  _volumeIcon = makeLabel(_volumeHolder, "volumeIcon");
+  _volumeIconMax = makeLabel(_volumeHolder, "volumeIconMax");
+  QHBoxLayout* const volume = new QHBoxLayout(_volumeHolder);
+  volume->setContentsMargins(0, 0, 0, 0);
+  volume->setSpacing(2);
+  volume->addWidget(_volumeIcon);
+  volume->addWidget(_volume);
+  volume->addWidget(_volumeIconMax);
+  _volumeHolder->setFixedHeight(ThemedSlider::kVolumeHeight);
 
-  _title = makeLabel(this, "songTitle");
-  _artistAlbum = makeLabel(this, "songAlbumArtist");
+  _title = makeLabel<HighlightingTextField>(this, "songTitle");
+  _artistAlbum = makeLabel<HighlightingTextField>(this, "songAlbumArtist");
   _artistAlbum->setTextFormat(Qt::RichText);
   _elapsed = makeLabel(this, "songElapsed");
   _remaining = makeLabel(this, "songRemaining");
-  _art = new QLabel(this);
+  _art = new AlbumArtView(this);
   _art->setObjectName(QStringLiteral("albumArtImageWell"));
   _art->setMinimumSize(36, 36);
-  _art->setScaledContents(true);
 
   QVBoxLayout* const lines = new QVBoxLayout;
   lines->setSpacing(0);
@@ -99,7 +129,7 @@ PlaybackWidgets::PlaybackWidgets(PlaybackControlsController* controller,
   QHBoxLayout* const row = new QHBoxLayout(this);
   row->setContentsMargins(4, 0, 4, 0);
   for (QWidget* widget : {static_cast<QWidget*>(_prev), static_cast<QWidget*>(_play),
-                          static_cast<QWidget*>(_next), static_cast<QWidget*>(_volume)}) {
+                          static_cast<QWidget*>(_next), _volumeHolder}) {
     row->addWidget(widget);
   }
   row->addWidget(_art);
@@ -119,6 +149,10 @@ PlaybackWidgets::PlaybackWidgets(PlaybackControlsController* controller,
           [this](bool checked) { _controller->shufflePressed(checked); });
   connect(_repeat, &ThemedButton::clicked, this, [this]() { _controller->repeatClicked(); });
   connect(_share, &ThemedButton::clicked, this, &PlaybackWidgets::shareClicked);
+  // A click on the playing song's lines or picture shows it in the table.
+  connect(_title, &HighlightingTextField::clicked, this, [this]() { _controller->jumpToSong(); });
+  connect(_artistAlbum, &HighlightingTextField::clicked, this, [this]() { _controller->jumpToSong(); });
+  connect(_art, &AlbumArtView::clicked, this, [this]() { _controller->jumpToSong(); });
   connect(_position, &ThemedSlider::valueChanged, this, [this](int value) {
     _controller->positionChange(value, kPositionMaximum);
   });
@@ -129,36 +163,60 @@ PlaybackWidgets::PlaybackWidgets(PlaybackControlsController* controller,
   applyThemeNowAndOnChange(this, [this]() { applyTheme(); });
 }
 
+void PlaybackWidgets::setCoreTheme(boost::shared_ptr<Gui::ITheme> const& theme) {
+  _coreTheme = theme;
+  applyTheme();
+}
+
 void PlaybackWidgets::applyTheme() {
   ThemeManager const& theme = ThemeManager::sharedManager();
-  _title->setFont(boldFont(_title->font(), 12));
-  _artistAlbum->setFont(boldFont(_artistAlbum->font(), 11));
+  _title->setFont(boldFont(QApplication::font(), 12));
+  _artistAlbum->setFont(boldFont(QApplication::font(), 11));
   setTextColor(_title, lineColor());
   setTextColor(_artistAlbum, lineColor());
+  QFont timeFont = boldFont(QApplication::font(), 10);
+  if (_coreTheme) {
+    bool known = false;
+    QFont const font = Gui::toQFont(_coreTheme->timeTextStyle().font(), &known);
+    if (known) timeFont = font;
+  }
   for (QLabel* time : {_elapsed, _remaining}) {
-    time->setFont(boldFont(time->font(), 10));
+    time->setFont(timeFont);
     setTextColor(time, theme.buttonContentColorLight());
   }
   QPalette art = _art->palette();
   art.setColor(QPalette::Window, Qt::transparent);
   _art->setPalette(art);
+  QString const suffix = darkTheme() ? QStringLiteral("-moderndark") : QString();
+  _volumeIcon->setPixmap(speakerIcon(QStringLiteral("volume-zero") + suffix, devicePixelRatioF()));
+  _volumeIconMax->setPixmap(speakerIcon(QStringLiteral("volume") + suffix, devicePixelRatioF()));
   _artistAlbum->setText(artistAlbumHtml(_lines));
+  emit nowPlayingLinesChanged();
   // The transport images follow the theme (the controller picks them).
   _controller->setDarkTheme(darkTheme());
 }
 
 PlaybackWidgets::~PlaybackWidgets() { _controller->setView(nullptr); }
 
-QString PlaybackWidgets::artistAlbumHtml(NowPlayingLines const& lines) {
+QString PlaybackWidgets::artistAlbumHtml(NowPlayingLines const& lines) const {
+  double alpha = kDefaultSecondaryAlpha;
+  if (_coreTheme) {
+    Gui::Color const secondary = _coreTheme->secondaryTextStyle().color();
+    if (secondary.isValid()) alpha = secondary.alpha();
+  }
+  return artistAlbumHtml(lines, alpha);
+}
+
+QString PlaybackWidgets::artistAlbumHtml(NowPlayingLines const& lines, double secondaryAlpha) {
   QString const artist = QString::fromStdString(lines.artist).toHtmlEscaped();
   QString const album = QString::fromStdString(lines.album).toHtmlEscaped();
   // The album in the dimmer colour: grey 120 in the light theme, the text
-  // colour at half strength in the dark one.
+  // colour at the core theme's secondary alpha in the dark one.
   QColor const artistColor = lineColor();
   QColor albumColor = ThemeManager::white(120);
   if (darkTheme()) {
     albumColor = ThemeManager::sharedManager().textColor();
-    albumColor.setAlphaF(0.5);
+    albumColor.setAlphaF(static_cast<float>(secondaryAlpha));
   }
   auto css = [](QColor const& color) {
     return QStringLiteral("rgba(%1,%2,%3,%4)")
@@ -222,11 +280,10 @@ void PlaybackWidgets::setNowPlayingLines(NowPlayingLines const& lines) {
   _lines = lines;
   _title->setText(QString::fromStdString(lines.title));
   _artistAlbum->setText(artistAlbumHtml(lines));
+  emit nowPlayingLinesChanged();
 }
 
-void PlaybackWidgets::setAlbumArt(QImage const& image) {
-  _art->setPixmap(QPixmap::fromImage(image));
-}
+void PlaybackWidgets::setAlbumArt(QImage const& image) { _art->setImage(image); }
 
 int PlaybackWidgets::albumArtSize() const {
   qreal const ratio = devicePixelRatioF();

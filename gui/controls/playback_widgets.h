@@ -1,6 +1,7 @@
 // The top bar's playback widgets: previous, play and next buttons, the
 // shuffle and repeat buttons, the two now-playing lines, the elapsed and
-// remaining labels with the position slider between them, the volume slider,
+// remaining labels with the position slider between them, the volume holder
+// (the volume slider between a small and a large speaker icon),
 // the album-art well and the share button. They paint what the controller
 // tells them and forward every user action to it; the main window places
 // them (the accessors name each one).
@@ -9,12 +10,20 @@
 
 #include <QWidget>
 
+#include <boost/shared_ptr.hpp>
+
 #include "gui/controls/controls_view.h"
 
 class QLabel;
 
+namespace Gui {
+class ITheme;
+}
+
 namespace Tulk {
 
+class AlbumArtView;
+class HighlightingTextField;
 class PlaybackControlsController;
 class ThemedButton;
 class ThemedSlider;
@@ -38,15 +47,27 @@ class PlaybackWidgets : public QWidget, public IControlsView {
   ThemedButton* shareButton() const { return _share; }
   ThemedSlider* positionSlider() const { return _position; }
   ThemedSlider* volumeSlider() const { return _volume; }
-  QLabel* songTitle() const { return _title; }
-  QLabel* songAlbumArtist() const { return _artistAlbum; }
+  // The volume slider with the small speaker icon before it and the large
+  // one after it.
+  QWidget* volumeHolder() const { return _volumeHolder; }
+  QLabel* volumeIcon() const { return _volumeIcon; }
+  QLabel* volumeIconMax() const { return _volumeIconMax; }
+  HighlightingTextField* songTitle() const { return _title; }
+  HighlightingTextField* songAlbumArtist() const { return _artistAlbum; }
   QLabel* songElapsed() const { return _elapsed; }
   QLabel* songRemaining() const { return _remaining; }
-  QLabel* albumArt() const { return _art; }
+  AlbumArtView* albumArt() const { return _art; }
+
+  // The core theme: its time text style's font for the time labels and its
+  // secondary text style's alpha for the album on the second line (none:
+  // the bold 10-point font and half alpha).
+  void setCoreTheme(boost::shared_ptr<Gui::ITheme> const& theme);
 
   // The artist/album line's rich text: both bold, the album in the dimmer
-  // colour, two spaces between; the colours are the visual theme's.
-  static QString artistAlbumHtml(NowPlayingLines const& lines);
+  // colour, two spaces between; the colours are the visual theme's, the
+  // album's alpha in the dark theme secondaryAlpha.
+  static QString artistAlbumHtml(NowPlayingLines const& lines, double secondaryAlpha);
+  QString artistAlbumHtml(NowPlayingLines const& lines) const;
 
   void setPlayState(bool on) override;
   void setTransportImages(TransportImages const& images) override;
@@ -63,6 +84,9 @@ class PlaybackWidgets : public QWidget, public IControlsView {
 
  signals:
   void shareClicked();
+  // The now-playing lines show other text or fonts: their widths drive the
+  // top bar's layout.
+  void nowPlayingLinesChanged();
 
  private:
   // Colours and fonts of the visual theme in use.
@@ -77,12 +101,16 @@ class PlaybackWidgets : public QWidget, public IControlsView {
   ThemedButton* _share;
   ThemedSlider* _position;
   ThemedSlider* _volume;
-  QLabel* _title;
-  QLabel* _artistAlbum;
+  QWidget* _volumeHolder;
+  QLabel* _volumeIcon;
+  QLabel* _volumeIconMax;
+  HighlightingTextField* _title;
+  HighlightingTextField* _artistAlbum;
   QLabel* _elapsed;
   QLabel* _remaining;
-  QLabel* _art;
+  AlbumArtView* _art;
   NowPlayingLines _lines;
+  boost::shared_ptr<Gui::ITheme> _coreTheme;
 };
 
 }  // namespace Tulk

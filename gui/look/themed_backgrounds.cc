@@ -86,6 +86,10 @@ ThemedSearchField::ThemedSearchField(QWidget* parent) : QLineEdit(parent) {
     palette.setColor(QPalette::Base, themed ? QColor(Qt::transparent) : standard.color(QPalette::Base));
     palette.setColor(QPalette::PlaceholderText,
                      themed ? ThemeManager::white(190) : standard.color(QPalette::PlaceholderText));
+    // Selected text on the theme's selected-text background, in the text's
+    // own colour.
+    palette.setColor(QPalette::Highlight, theme.selectedTextBackgroundColor());
+    palette.setColor(QPalette::HighlightedText, palette.color(QPalette::Text));
     setPalette(palette);
     // Decided with the theme, never while painting: a frame set during a
     // paint asks for the next paint, and the field would repaint forever.

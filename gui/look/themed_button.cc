@@ -30,6 +30,11 @@ void ThemedButton::setImageName(QString const& name) {
   update();
 }
 
+QRectF ThemedButton::interiorFrame() const {
+  QRectF const frame = rect();
+  return _corrected ? ThemedGeometry::correctedInterior(frame) : frame;
+}
+
 bool ThemedButton::isShownDown() const { return isCheckable() ? isChecked() : isDown(); }
 
 QSize ThemedButton::sizeHint() const {
@@ -85,8 +90,9 @@ void ThemedButton::paintRect(QPainter& painter) {
       painter.fillRect(QRectF(frame.width() - 1, 0, 1, 1), corner);
     }
   }
+  QRectF const interior = interiorFrame();
   if (!_image.isNull()) {
-    QRectF const target = ThemedGeometry::rectButtonImage(frame, _image.size(), _systemSupplied, withPrefix);
+    QRectF const target = ThemedGeometry::rectButtonImage(interior, _image.size(), _systemSupplied, withPrefix);
     QColor const tint = withPrefix ? QColor(Qt::white) : down ? pressedColor() : QColor(Qt::black);
     painter.drawImage(target, imageTintedWithColor(renderImage(_imageName, target.size(), devicePixelRatioF()), tint));
   }
@@ -97,7 +103,7 @@ void ThemedButton::paintRect(QPainter& painter) {
     font.setWeight(QFont::Medium);
     painter.setFont(font);
     painter.setPen(color);
-    QRectF const titleRect = frame.translated(0, withPrefix ? -2 : -1);
+    QRectF const titleRect = interior.translated(0, withPrefix ? -2 : -1);
     painter.drawText(titleRect, Qt::AlignCenter, text());
   }
   if (_mixed) {

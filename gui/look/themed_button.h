@@ -5,7 +5,9 @@
 // button's image, scaled as the theme needs. Rectangular: the theme's
 // stretched bezel, the image tinted (white on a themed bezel, black or the
 // pressed blue without one), the title in the theme's button colour; in the
-// mixed state (the repeat button repeating one song) a small "1".
+// mixed state (the repeat button repeating one song) a small "1". A
+// corrected rectangular button draws its image and title 2 points taller
+// than its frame (see ThemedGeometry::correctedInterior).
 //
 // Thread safety: GUI thread only.
 #ifndef TULK_GUI_LOOK_THEMED_BUTTON_H_
@@ -34,6 +36,10 @@ class ThemedButton : public QAbstractButton {
   void setSystemSupplied(bool system) { _systemSupplied = system; update(); }
   // The third state of a rectangular button.
   void setMixed(bool mixed) { _mixed = mixed; update(); }
+  void setCorrected(bool corrected) { _corrected = corrected; update(); }
+  bool isCorrected() const { return _corrected; }
+  // Where a rectangular button's image and title are laid out.
+  QRectF interiorFrame() const;
   bool isMixed() const { return _mixed; }
   // Down: checked for buttons that show their state, pressed otherwise.
   bool isShownDown() const;
@@ -53,6 +59,7 @@ class ThemedButton : public QAbstractButton {
   int _xOffset = 0;
   bool _systemSupplied = false;
   bool _mixed = false;
+  bool _corrected = false;
 };
 
 }  // namespace Tulk

@@ -71,6 +71,10 @@ QRectF rectButtonImage(QRectF const& frame, QSizeF const& image, bool systemSupp
   return QRectF(QPointF(x, y), size);
 }
 
+QRectF correctedInterior(QRectF const& frame) {
+  return QRectF(frame.x(), frame.y(), frame.width(), frame.height() + 2);
+}
+
 QPointF mixedStateMark(QRectF const& frame) { return QPointF(frame.right() - 7, frame.center().y() - 3); }
 
 QRectF textImageRect(QRectF const& frame, QSizeF const& image) {
@@ -90,6 +94,12 @@ QColor highlightColorFrom(QColor const& color) {
 
 QRectF sliderKnob(QRectF const& knob, double size) {
   return QRectF((knob.width() - size) / 2 + knob.x(), (knob.height() - size) / 2 + knob.y(), size, size);
+}
+
+QRectF volumeKnob(QRectF const& knobRect, bool withOvalGradient) {
+  QRectF knob = sliderKnob(knobRect, withOvalGradient ? 22 : 29);
+  if (!withOvalGradient) knob.translate(0, -1);
+  return knob;
 }
 
 SliderBar sliderBar(QRectF const& bar, double barWidth, QRectF const& knob) {

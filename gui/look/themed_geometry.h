@@ -35,6 +35,10 @@ std::array<Slice, 3> rectButtonBezel(QRectF const& frame, QSizeF const& imageSiz
 // without a theme prefix.
 QRectF rectButtonImage(QRectF const& imageFrame, QSizeF const& imageSize, bool systemSupplied,
                        bool withPrefix);
+// The corrected button cells draw their image and title into the frame made
+// 2 points taller at the bottom: the standard interior sits that much too
+// high on the themed bezel.
+QRectF correctedInterior(QRectF const& frame);
 // The repeat button's "1" in its mixed state: the text's origin.
 QPointF mixedStateMark(QRectF const& frame);
 // A cell that shows a named image at half size, centred (plus 4, 1).
@@ -44,6 +48,10 @@ QColor highlightColorFrom(QColor const& color);
 
 // Slider knob of the given size centred in the knob rectangle.
 QRectF sliderKnob(QRectF const& knobRect, double size);
+// The volume slider's knob: the big knob (22 points with the oval button
+// gradient, 29 without) centred in the knob rectangle, one point higher
+// without the gradient.
+QRectF volumeKnob(QRectF const& knobRect, bool withOvalGradient);
 // The bar of a slider: a bar rectangle under 20 high counts as 20 high on
 // the same middle line; the bar is barWidth thick around that middle, split
 // at the knob's centre into the part before and after.

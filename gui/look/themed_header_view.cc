@@ -6,6 +6,9 @@
 #include "gui/look/theme_manager.h"
 #include "gui/look/painters.h"
 #include "gui/look/themed_geometry.h"
+#include "core/app/gradient.h"
+#include "core/contracts/color.h"
+#include "core/app/i_theme.h"
 
 namespace Tulk {
 
@@ -14,6 +17,22 @@ ThemedHeaderView::ThemedHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal
   setHighlightSections(false);
   setSortIndicatorShown(true);
   setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+void ThemedHeaderView::setCoreTheme(boost::shared_ptr<Gui::ITheme> const& theme) {
+  _coreTheme = theme;
+  viewport()->update();
+}
+
+QFont ThemedHeaderView::titleFont() const {
+  QFont font = this->font();
+  if (_coreTheme) {
+    bool known = false;
+    QFont const list = Gui::toQFont(_coreTheme->listTextStyle(false).font(), &known);
+    if (known) font = list;
+  }
+  font.setBold(true);
+  return font;
 }
 
 void ThemedHeaderView::paintSection(QPainter* painter, QRect const& rect, int logicalIndex) const {
@@ -28,21 +47,28 @@ void ThemedHeaderView::paintSection(QPainter* painter, QRect const& rect, int lo
     line = ThemeManager::white(140);
     separatorEnd = ThemeManager::white(131);
   } else {
-    Gui::fillVerticalGradient(*painter, frame, {{0.0, QColor(237, 237, 237)}, {1.0, Qt::white}});
+    // The core's gradient runs from its first colour at the top; turned
+    // upside down, as the header's downward coordinates turn it, the
+    // section is white at the top and light grey at the bottom.
+    painter->save();
+    painter->translate(0, frame.top() + frame.bottom());
+    painter->scale(1, -1);
+    float const grey = 237 / 255.f;
+    Gui::paintInRect(Gui::Gradient(Gui::Color(grey, grey, grey, 1), Gui::Color(1, 1, 1, 1)), *painter, frame);
+    painter->restore();
     line = ThemeManager::white(203);
     separatorEnd = Qt::white;
   }
+  // The separator rises from the line colour at the bottom.
   QRectF const separator = ThemedGeometry::headerSeparator(frame);
-  Gui::fillVerticalGradient(*painter, separator, {{0.0, line}, {1.0, separatorEnd}});
+  Gui::fillVerticalGradient(*painter, separator, {{0.0, separatorEnd}, {1.0, line}});
   painter->fillRect(ThemedGeometry::headerBottomLine(frame), line);
 
   QString const title = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
                                 : QString();
   QRectF const titleRect = ThemedGeometry::headerTitleRect(frame, title);
   if (!title.isEmpty()) {
-    QFont font = this->font();
-    font.setBold(true);
-    painter->setFont(font);
+    painter->setFont(titleFont());
     painter->setPen(theme.songsHeaderTextColor());
     painter->drawText(titleRect.adjusted(0, -3, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
   }

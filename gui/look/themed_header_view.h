@@ -1,14 +1,21 @@
 // The song table's header in the theme's look: the theme's header gradient
-// (or a light grey-to-white one), a separator at each section's right edge,
-// a bottom line, the title in the theme's header colour and bold list font
-// (the "#" title one point further left), and a sort indicator only in the
-// column of the first sort key.
+// (or a white-to-light-grey one painted from the core's gradient), a
+// separator at each section's right edge, a bottom line, the title in the
+// theme's header colour and the bold variant of the core theme's list text
+// font (the "#" title one point further left), and a sort indicator only in
+// the column of the first sort key.
 //
 // Thread safety: GUI thread only.
 #ifndef TULK_GUI_LOOK_THEMED_HEADER_VIEW_H_
 #define TULK_GUI_LOOK_THEMED_HEADER_VIEW_H_
 
 #include <QHeaderView>
+
+#include <boost/shared_ptr.hpp>
+
+namespace Gui {
+class ITheme;
+}
 
 namespace Tulk {
 
@@ -23,8 +30,17 @@ class ThemedHeaderView : public QHeaderView {
   void setPrimarySort(int section, Qt::SortOrder order) { setSortIndicator(section, order); }
   int primarySortSection() const { return sortIndicatorSection(); }
 
+  // The core theme whose list text style gives the titles' font (none: the
+  // header's own font).
+  void setCoreTheme(boost::shared_ptr<Gui::ITheme> const& theme);
+  // The font the titles are drawn in.
+  QFont titleFont() const;
+
  protected:
   void paintSection(QPainter* painter, QRect const& rect, int logicalIndex) const override;
+
+ private:
+  boost::shared_ptr<Gui::ITheme> _coreTheme;
 };
 
 }  // namespace Tulk

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 
@@ -14,9 +15,34 @@
 
 namespace Tulk {
 
+namespace {
+
+// The program's style, with the slider's handle as long as its knob. One
+// per slider: the styles ask for the length without naming the widget.
+class KnobLengthStyle : public QProxyStyle {
+ public:
+  explicit KnobLengthStyle(ThemedSlider const* slider) : _slider(slider) {}
+  int pixelMetric(PixelMetric metric, QStyleOption const* option, QWidget const* widget) const override {
+    if (metric == PM_SliderLength) return _slider->knobSize();
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+
+ private:
+  ThemedSlider const* _slider;
+};
+
+}  // namespace
+
 ThemedSlider::ThemedSlider(Kind kind, Qt::Orientation orientation, QWidget* parent)
     : QSlider(orientation, parent), _kind(kind) {
-  setMinimumHeight(orientation == Qt::Horizontal ? 20 : 60);
+  KnobLengthStyle* const style = new KnobLengthStyle(this);
+  style->setParent(this);
+  setStyle(style);
+  if (orientation == Qt::Horizontal) {
+    setMinimumHeight(kind == Volume ? kVolumeHeight : 20);
+  } else {
+    setMinimumHeight(60);
+  }
 }
 
 void ThemedSlider::setValueFromProgram(int value) {
@@ -51,12 +77,20 @@ QRect ThemedSlider::knobRect() const {
   return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
 }
 
+QRectF ThemedSlider::knobImageRect() const {
+  if (_kind == Volume) {
+    bool const oval = !ThemeManager::sharedManager().ovalButtonGradient(false).isEmpty();
+    return ThemedGeometry::volumeKnob(knobRect(), oval);
+  }
+  return ThemedGeometry::sliderKnob(knobRect(), knobSize());
+}
+
 void ThemedSlider::paintEvent(QPaintEvent* event) {
   if (orientation() != Qt::Horizontal || barWidth() == 0) {
     // The band sliders keep the standard bar and take the themed knob.
     QSlider::paintEvent(event);
     QPainter painter(this);
-    QRectF const knob = ThemedGeometry::sliderKnob(knobRect(), knobSize());
+    QRectF const knob = knobImageRect();
     painter.drawImage(knob, imageNamed(knobImage(), (knob.size() * devicePixelRatioF()).toSize()));
     return;
   }
@@ -79,8 +113,7 @@ void ThemedSlider::paintEvent(QPaintEvent* event) {
   painter.setPen(theme.sliderTop());
   painter.drawLine(QPointF(bar.whole.left() + bar.radius, bar.barY - 1),
                    QPointF(bar.whole.right() - bar.radius, bar.barY - 1));
-  QRectF knob = ThemedGeometry::sliderKnob(knobArea, knobSize());
-  if (_kind == Volume && theme.ovalButtonGradient(false).isEmpty()) knob.translate(0, -1);
+  QRectF const knob = knobImageRect();
   painter.drawImage(knob, imageNamed(knobImage(), (knob.size() * devicePixelRatioF()).toSize()));
 }
 

@@ -5,6 +5,10 @@
 // the value by a hundredth of the range per step, and a click on the bar
 // puts the knob under the pointer and goes on as a drag of the knob.
 //
+// The knob travels its own length: at either end it stays whole within the
+// slider (the style is told the knob's size). The volume slider is tall
+// enough for the light theme's big knob.
+//
 // Thread safety: GUI thread only.
 #ifndef TULK_GUI_LOOK_THEMED_SLIDER_H_
 #define TULK_GUI_LOOK_THEMED_SLIDER_H_
@@ -18,6 +22,8 @@ class ThemedSlider : public QSlider {
 
  public:
   enum Kind { SmallKnob, Position, Volume };
+  // The volume slider's height: the 29-point knob, one point up, whole.
+  static constexpr int kVolumeHeight = 32;
 
   explicit ThemedSlider(Kind kind, Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
 
@@ -28,6 +34,8 @@ class ThemedSlider : public QSlider {
   int knobSize() const;
   // The bar's thickness; 0 for the standard bar.
   int barWidth() const;
+  // Where the knob's image is drawn at the current value.
+  QRectF knobImageRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

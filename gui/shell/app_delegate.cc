@@ -14,7 +14,8 @@
 #include <memory>
 
 #include "core/app/service_manager.h"
-#include "core/base/background_executor.h"
+#include "core/app/theme_manager.h"
+#include "core/base/executor.h"
 #include "core/base/global_locale.h"
 #include "core/contracts/i_service.h"
 #include "core/contracts/url_opener.h"
@@ -36,7 +37,11 @@
 #include "gui/desktop/desktop_services.h"
 #include "gui/desktop/session_events.h"
 #include "gui/desktop/shortcuts_controller.h"
+#include "gui/look/album_art_view.h"
+#include "gui/look/highlighting_text_field.h"
+#include "gui/look/image_tinting.h"
 #include "gui/look/theme_change.h"
+#include "gui/look/theme_manager.h"
 #include "gui/look/themed_backgrounds.h"
 #include "gui/look/themed_button.h"
 #include "gui/look/themed_slider.h"
@@ -176,6 +181,13 @@ void AppDelegate::connectMenu() {
     else
       _mainWindow->showFullScreen();
   });
+  // The window's full-screen control: its picture in the theme's
+  // full-screen button colour, or in its own colours where the theme has none.
+  QAction* const fullScreen = _menu.fullScreen;
+  applyThemeNowAndOnChange(fullScreen, [fullScreen] {
+    QColor const tint = ThemeManager::sharedManager().fullScreenButtonColor();
+    fullScreen->setIcon(QIcon(QPixmap::fromImage(imageNamedTintWithColor(QStringLiteral("fullscreen"), tint))));
+  });
   connect(_menu.minimize, &QAction::triggered, _mainWindow, &QWidget::showMinimized);
   connect(_menu.mainWindow, &QAction::triggered, _mainWindow, &MainWindow::bringToFront);
   connect(_menu.whatsNew, &QAction::triggered, this, &AppDelegate::doShowWhatsNew);
@@ -288,11 +300,13 @@ void AppDelegate::setUpPlaybackControls() {
   _controls = new PlaybackControlsController(_app, ControlsHooks::real(_playback));
   _playbackWidgets = new PlaybackWidgets(_controls, _mainWindow);
   _playbackWidgets->hide();
+  if (_app->themeManager()) _playbackWidgets->setCoreTheme(_app->themeManager()->theme());
   PlaybackWidgets* const bar = _playbackWidgets;
   _mainWindow->setTransportButtons(bar->prevButton(), bar->playButton(), bar->nextButton());
   _mainWindow->setNowPlayingLines(bar->songTitle(), bar->songAlbumArtist());
+  connect(bar, &PlaybackWidgets::nowPlayingLinesChanged, _mainWindow, &MainWindow::resizeTopViews);
   _mainWindow->setTimeControls(bar->songElapsed(), bar->positionSlider(), bar->songRemaining());
-  _mainWindow->setVolumeHolder(bar->volumeSlider());
+  _mainWindow->setVolumeHolder(bar->volumeHolder());
   _mainWindow->setShareButton(bar->shareButton());
   _mainWindow->setAlbumArtWidget(bar->albumArt());
   _mainWindow->setAlbumArtTitleWidget(new NowPlayingCaption);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
@@ -36,6 +37,31 @@ QString feedbackMailLink() {
       .arg(kFeedbackAddress, QString::fromUtf8(QUrl::toPercentEncoding(subject)),
            QString::fromUtf8(QUrl::toPercentEncoding(body)));
 }
+
+// The announcement beside its window: a tool window that takes neither the
+// keyboard nor the mouse (the program may be behind other windows when it
+// appears), and goes away once the user clicks or types in that window.
+class AnnouncementWindow : public QFrame {
+ public:
+  explicit AnnouncementWindow(QWidget* owner) : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint), _owner(owner) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose);
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    QEvent::Type const type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::KeyPress) && watched->isWidgetType()) {
+      QWidget* const widget = static_cast<QWidget*>(watched);
+      if (_owner && widget->window() == _owner) close();
+    }
+    return QFrame::eventFilter(watched, event);
+  }
+
+ private:
+  QPointer<QWidget> _owner;
+};
 
 }  // namespace
 
@@ -98,9 +124,8 @@ void LaunchAnnouncements::showPopover(QString const& text, QSize const& size, QW
   QPointer<LaunchAnnouncements> self(this);
   QTimer::singleShot(_delayMillis, this, [self, guarded, text, size] {
     if (!self || !guarded) return;
-    QFrame* popup = new QFrame(guarded->window(), Qt::Popup);
+    QFrame* popup = new AnnouncementWindow(guarded->window());
     popup->setObjectName("launchPopover");
-    popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setFrameShape(QFrame::StyledPanel);
     QVBoxLayout* layout = new QVBoxLayout(popup);
     layout->setContentsMargins(8, 6, 8, 6);

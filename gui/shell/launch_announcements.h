@@ -1,4 +1,6 @@
-// The popups a launch may show, a few seconds after the window appears:
+// The announcements a launch may show, a few seconds after the window
+// appears, each in a small tool window that takes neither keyboard nor
+// mouse and closes when the user clicks or types in the main window:
 // the announcement of the remote-control support in Sorvik, anchored at
 // the settings button, and the request for feedback with links to the
 // maker's pages, anchored at the feedback button. Links open in the

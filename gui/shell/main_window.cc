@@ -2,19 +2,27 @@
 
 #include <QCloseEvent>
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTextBrowser>
-#include <QTimer>
+#include <QTextDocumentFragment>
+
+#include <json/value.h>
 
 #include "gui/look/theme_manager.h"
 #include "gui/look/theme_change.h"
+#include "gui/look/light_scroll_frame.h"
+#include "gui/look/light_top_bottom_view.h"
+#include "gui/look/link_button.h"
 #include "gui/look/themed_backgrounds.h"
 #include "gui/look/themed_palettes.h"
+#include "gui/look/themed_split_view.h"
 #include "gui/albums/album_split_view.h"
 #include "gui/common/pane_container.h"
 #include "gui/common/window_on_screen.h"
@@ -29,10 +37,11 @@ namespace {
 
 constexpr int kBottomBarHeight = 26;
 constexpr int kButtonSize = 30;
-constexpr int kSearchFieldWidth = 180;
-// The share button sits at the right end, after the search field.
-constexpr int kSearchFieldRightMargin = 40;
-constexpr int kShareButtonGap = 8;
+constexpr int kSearchFieldWidth = 170;
+// The search field ends this far before the top bar's right end (the share
+// button sits beyond that end).
+constexpr int kSearchFieldRightMargin = 4;
+constexpr int kShareButtonSize = 24;
 constexpr int kVolumeHolderGap = 8;
 constexpr int kTimeLabelWidth = 42;
 
@@ -47,17 +56,17 @@ MainWindow::MainWindow(SettingsObserver* settings, QWidget* parent)
       _settings(settings),
       _frame(new QWidget(this)),
       _topContainer(new QWidget(_frame)),
-      _mainSplit(new QSplitter(Qt::Horizontal, _frame)),
+      _mainSplit(new ThemedSplitView(Qt::Horizontal, _frame)),
       _sidebarPane(new SidebarPane(_mainSplit)),
       _albumSplitView(new AlbumSplitView(_mainSplit)),
       _tableArea(new QStackedWidget()),
       _tablePane(makeContainer(nullptr, "songTablePane")),
       _errorView(new QTextBrowser()),
-      _bottomBar(new QWidget(_frame)),
+      _bottomBar(new LightTopBottomView(_frame)),
       _bottomLayout(new QHBoxLayout(_bottomBar)),
       _settingsButton(new QPushButton(_bottomBar)),
       _refreshButton(new QPushButton(_bottomBar)),
-      _feedbackButton(new QPushButton(_bottomBar)),
+      _feedbackButton(new LinkButton(_bottomBar)),
       _spinner(new QProgressBar(_bottomBar)),
       _songCountContainer(makeContainer(_bottomBar, "songCountPane")) {
   setObjectName("mainWindow");
@@ -83,6 +92,9 @@ MainWindow::MainWindow(SettingsObserver* settings, QWidget* parent)
   _errorView->setFrameShape(QFrame::NoFrame);
   _tableArea->addWidget(_errorView);
   _albumSplitView->setRightWidget(_tableArea);
+  // Frame lines around the scroll views.
+  LightScrollFrame::install(_tableArea);
+  LightScrollFrame::install(_sidebarPane->albumArtHolder());
 
   _bottomBar->setObjectName("bottomBar");
   _settingsButton->setObjectName("settingsButton");
@@ -129,7 +141,10 @@ MainWindow::MainWindow(SettingsObserver* settings, QWidget* parent)
 
 MainWindow::~MainWindow() {}
 
-void MainWindow::setSidebarWidget(QWidget* widget) { _sidebarPane->setSidebarWidget(widget); }
+void MainWindow::setSidebarWidget(QWidget* widget) {
+  _sidebarPane->setSidebarWidget(widget);
+  LightScrollFrame::install(widget);
+}
 
 void MainWindow::setAlbumArtWidget(QWidget* widget) { _sidebarPane->setAlbumArtWidget(widget); }
 
@@ -145,6 +160,7 @@ void MainWindow::setAlbumBrowserWidget(QWidget* widget) {
 void MainWindow::setSongTableWidget(QWidget* widget) {
   _songTable = widget;
   fillContainer(_tablePane, widget);
+  layoutFrame();
 }
 
 void MainWindow::setSongCountWidget(QWidget* widget) { fillContainer(_songCountContainer, widget); }
@@ -238,18 +254,16 @@ void MainWindow::placeDefaultTopItems() {
   int const nextRight = 46 + 34 + 38 + kButtonSize;
   if (_volumeHolder) {
     // Tall enough for the light theme's big knob, on the same middle line.
-    _volumeHolder->setGeometry(nextRight + kVolumeHolderGap, 3 + shift,
-                               std::max(90, _volumeHolder->width()), 30);
+    QSize const holder = _volumeHolder->sizeHint().expandedTo(_volumeHolder->minimumSize());
+    _volumeHolder->setGeometry(nextRight + kVolumeHolderGap, 2 + shift, std::max(90, holder.width()),
+                               std::max(30, holder.height()));
   }
-  int const searchX = _topContainer->width() - kSearchFieldWidth - kSearchFieldRightMargin;
   if (_searchField) {
-    _searchField->setGeometry(searchX, 6 + shift, kSearchFieldWidth, 24);
+    _searchField->setGeometry(searchFieldX(), 6 + shift, kSearchFieldWidth, 24);
     _searchField->show();
   }
-  if (_shareButton) {
-    _shareButton->setGeometry(searchX + kSearchFieldWidth + kShareButtonGap, 6 + shift, 24, 24);
-  }
-  resizeTopViews();
+  if (_shareButton) _shareButton->resize(kShareButtonSize, kShareButtonSize);
+  layoutFrame();
 }
 
 void MainWindow::viewDidLoad() {
@@ -260,7 +274,10 @@ void MainWindow::viewDidLoad() {
       resizeTopViews();
     });
     _settings->observe("ShowShareButton", this, [this] {
-      if (_shareButton) _shareButton->setVisible(_settings->boolForKey("ShowShareButton"));
+      _showShareButton = _settings->boolForKey("ShowShareButton");
+      if (_shareButton) _shareButton->setVisible(_showShareButton);
+      // Hidden, the button leaves its room to the top bar.
+      layoutFrame();
     });
   }
 }
@@ -300,14 +317,43 @@ void MainWindow::setTopHeight(int height) {
 
 void MainWindow::layoutFrame() {
   TopHeightPlaces const places = layoutTopHeight(_topHeight, _frame->height(), kBottomBarHeight);
-  _topContainer->setGeometry(0, int(places.topY), _frame->width(), int(places.topHeight));
+  ShareInputs share;
+  share.windowWidth = _frame->width();
+  share.containerY = places.topY;
+  share.containerHeight = places.topHeight;
+  share.buttonWidth = _shareButton ? _shareButton->width() : kShareButtonSize;
+  share.buttonHeight = _shareButton ? _shareButton->height() : kShareButtonSize;
+  share.showShare = _shareButton && _showShareButton;
+  share.darkTheme = _darkTheme;
+  SharePlaces const room = layoutShareButton(share);
+  _topContainer->setGeometry(0, int(places.topY), int(room.containerWidth), int(places.topHeight));
+  if (_shareButton) _shareButton->move(int(room.buttonX), int(room.buttonY));
+  if (_searchField) _searchField->move(searchFieldX(), _searchField->y());
   _mainSplit->setGeometry(0, int(places.splitY), _frame->width(), int(places.splitHeight));
   _bottomBar->setGeometry(0, _frame->height() - kBottomBarHeight, _frame->width(), kBottomBarHeight);
+  if (QTableView* const table = songTableView()) table->horizontalHeader()->setFixedHeight(int(places.tableHeaderHeight));
+  resizeTopViews();
+}
+
+int MainWindow::searchFieldX() const {
+  return _topContainer->width() - kSearchFieldWidth - kSearchFieldRightMargin;
+}
+
+QTableView* MainWindow::songTableView() const {
+  if (!_songTable) return nullptr;
+  if (QTableView* const table = qobject_cast<QTableView*>(_songTable.data())) return table;
+  return _songTable->findChild<QTableView*>();
 }
 
 double MainWindow::textWidth(QLabel* label, QLabel* fontOf) const {
   if (!label) return 0;
-  return QFontMetricsF(fontOf->font()).horizontalAdvance(label->text());
+  // The words shown, not the markup of a rich text.
+  QString text = label->text();
+  if (label->textFormat() == Qt::RichText ||
+      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+    text = QTextDocumentFragment::fromHtml(text).toPlainText();
+  }
+  return QFontMetricsF(fontOf->font()).horizontalAdvance(text);
 }
 
 void MainWindow::resizeTopViews() {
@@ -321,8 +367,7 @@ void MainWindow::resizeTopViews() {
   in.volumeHolderX = _volumeHolder ? _volumeHolder->x() : 0;
   in.volumeHolderWidth = _volumeHolder ? _volumeHolder->width() : 0;
   in.nextButtonWidth = _nextButton ? _nextButton->width() : kButtonSize;
-  in.searchFieldX = _searchField ? _searchField->x()
-                                 : _topContainer->width() - kSearchFieldWidth - kSearchFieldRightMargin;
+  in.searchFieldX = _searchField ? _searchField->x() : searchFieldX();
   in.elapsedWidth = _songElapsed ? _songElapsed->width() : kTimeLabelWidth;
   TopBarPlaces const out = layoutTopBar(in);
   if (_previousButton) _previousButton->move(int(out.previousX), _previousButton->y());
@@ -365,14 +410,14 @@ void MainWindow::shiftTopItems(int dy) {
        {_previousButton.data(), _playButton.data(), _nextButton.data(),
         static_cast<QWidget*>(_songTitle.data()), static_cast<QWidget*>(_songAlbumArtist.data()),
         _songElapsed.data(), _positionSlider.data(), _songRemaining.data(), _volumeHolder.data(),
-        _searchField.data(), _shareButton.data()}) {
+        _searchField.data()}) {
     moveBy(item, dy);
   }
 }
 
 void MainWindow::setDarkTheme(bool dark) {
   _darkTheme = dark;
-  resizeTopViews();
+  layoutFrame();
 }
 
 void MainWindow::bringToFront() {
@@ -393,13 +438,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::frameResized() {
-  layoutFrame();
-  int const searchX = _topContainer->width() - kSearchFieldWidth - kSearchFieldRightMargin;
-  if (_searchField) _searchField->move(searchX, _searchField->y());
-  if (_shareButton) _shareButton->move(searchX + kSearchFieldWidth + kShareButtonGap, _shareButton->y());
-  resizeTopViews();
-}
+void MainWindow::frameResized() { layoutFrame(); }
 
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);

@@ -27,6 +27,7 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
+class QTableView;
 class QTextBrowser;
 
 namespace Tulk {
@@ -113,7 +114,11 @@ class MainWindow : public QMainWindow {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The top bar's height and width (the share button's room), the split
+  // view and the bottom bar, then the top bar's contents.
   void layoutFrame();
+  int searchFieldX() const;
+  QTableView* songTableView() const;
   void placeDefaultTopItems();
   double textWidth(QLabel* label, QLabel* fontOf) const;
   void shiftTopItems(int dy);
@@ -155,6 +160,7 @@ class MainWindow : public QMainWindow {
   // The first show places the window on the screen.
   bool _placed = false;
   bool _darkTheme = false;
+  bool _showShareButton = true;
   bool _albumViewVisible = false;
 };
 

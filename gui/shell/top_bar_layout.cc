@@ -34,6 +34,16 @@ TopHeightPlaces layoutTopHeight(int height, double areaHeight, double bottomRese
   out.topHeight = height;
   out.splitY = height;
   out.splitHeight = areaHeight - bottomReserved - height;
+  out.tableHeaderHeight = TopBarMetrics::kTableHeaderHeight;
+  return out;
+}
+
+SharePlaces layoutShareButton(ShareInputs const& in) {
+  SharePlaces out;
+  out.containerWidth = in.showShare ? in.windowWidth - in.containerX - 52 - 11 : in.windowWidth - in.containerX;
+  out.buttonX = in.containerX + out.containerWidth + 26 - in.buttonWidth / 2 - 6;
+  // Above the middle: y grows downwards here.
+  out.buttonY = in.containerY + in.containerHeight / 2 - in.buttonHeight / 2 - 3 + (in.darkTheme ? 1 : 0);
   return out;
 }
 

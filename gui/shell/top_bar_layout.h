@@ -53,16 +53,41 @@ struct TopBarPlaces {
 
 TopBarPlaces layoutTopBar(TopBarInputs const& inputs);
 
-// The top bar at the top of an area of that height, and the main split
-// view below it down to bottomReserved above the area's bottom.
+// The top bar at the top of an area of that height, the main split view
+// below it down to bottomReserved above the area's bottom, and the song
+// table's header height, whatever the top bar's height.
 struct TopHeightPlaces {
   double topY = 0;
   double topHeight = 0;
   double splitY = 0;
   double splitHeight = 0;
+  double tableHeaderHeight = 0;
 };
 
 TopHeightPlaces layoutTopHeight(int height, double areaHeight, double bottomReserved);
+
+// The share button's room at the right end of the top bar. Shown, it takes
+// 63 points of the bar's width and sits centred 20 points right of the
+// bar's end, 3 points above the bar's middle (2 in the dark theme); hidden,
+// the bar reaches the window's right edge.
+struct ShareInputs {
+  double windowWidth = 0;
+  double containerX = 0;
+  double containerY = 0;
+  double containerHeight = 0;
+  double buttonWidth = 0;
+  double buttonHeight = 0;
+  bool showShare = true;
+  bool darkTheme = false;
+};
+
+struct SharePlaces {
+  double containerWidth = 0;
+  double buttonX = 0;
+  double buttonY = 0;
+};
+
+SharePlaces layoutShareButton(ShareInputs const& inputs);
 
 }  // namespace Tulk
 

@@ -5,13 +5,14 @@
 #include <QVBoxLayout>
 
 #include "gui/common/scaled_document_view.h"
+#include "gui/look/link_button.h"
 
 namespace Tulk {
 
 WhatsNewWindow::WhatsNewWindow(QWidget* parent)
     : QWidget(parent, Qt::Window),
       _document(new ScaledDocumentView(this)),
-      _pellumButton(new QPushButton(tr("Get Pellum"), this)) {
+      _pellumButton(new LinkButton(tr("Get Pellum"), this)) {
   setObjectName("whatsNewWindow");
   setWindowTitle(tr("What's New in Tulk"));
   setAttribute(Qt::WA_DeleteOnClose, false);

@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include "gui/look/theme_change.h"
+#include "gui/look/theme_manager.h"
+
 namespace Tulk {
 
 float bigMessageAlpha(int index, int length) {
@@ -17,6 +20,7 @@ BigMessageView::BigMessageView(QWidget* parent)
   big.setBold(true);
   setFont(big);
   resize(width(), kHeight);
+  applyThemeNowAndOnChange(this, [this] { setColor(ThemeManager::sharedManager().bigTextColor()); });
 }
 
 void BigMessageView::setText(QString const& text) {

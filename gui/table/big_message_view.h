@@ -1,6 +1,7 @@
 // The message over an empty song list (the list's empty-list text): one
 // line, centred, fading from left to right. With n the text's length in
-// UTF-16 units, character i is drawn at opacity 1 - i / (n + 5).
+// UTF-16 units, character i is drawn at opacity 1 - i / (n + 5). The colour
+// is the theme's big text colour, taken again at every theme change.
 //
 // GUI thread only.
 #ifndef TULK_GUI_TABLE_BIG_MESSAGE_VIEW_H_

@@ -9,7 +9,7 @@ std::vector<SongColumn> const& songColumns() {
   static std::vector<SongColumn> const columns = {
       {"position", "#", 24, centre, SongColumn::kPlaying},
       {"title", "Title", 240, left, SongColumn::kText},
-      {"durationMillis", "Time", 52, right, SongColumn::kText},
+      {"durationMillis", "Time", 58, right, SongColumn::kText},
       {"artist", "Artist", 170, left, SongColumn::kLink},
       {"album", "Album", 190, left, SongColumn::kLink},
       {"albumArtist", "Album Artist", 150, left, SongColumn::kLink},

@@ -83,7 +83,7 @@ void SongTablePane::setController(SongListController* controller) {
 void SongTablePane::setModel(SongTableModel* model) { _table->setSongModel(model); }
 
 void SongTablePane::setRatingTheme(boost::shared_ptr<Gui::ITheme> const& theme) {
-  _table->songDelegate()->setTheme(theme);
+  _table->setCoreTheme(theme);
 }
 
 std::vector<int> SongTablePane::selectedRows() const { return _table->selectedRowsInOrder(); }

@@ -17,14 +17,27 @@
 
 #include "gui/look/theme_manager.h"
 #include "gui/look/kept_groove_style.h"
+#include "gui/look/painters.h"
 #include "gui/look/theme_change.h"
 #include "gui/look/themed_header_view.h"
 #include "gui/look/themed_palettes.h"
 #include "gui/table/song_columns.h"
 #include "gui/table/song_item_delegate.h"
 #include "gui/table/song_table_model.h"
+#include "core/app/i_theme.h"
 
 namespace Tulk {
+
+void SongTableView::setCoreTheme(boost::shared_ptr<Gui::ITheme> const& theme) {
+  _delegate->setTheme(theme);
+  if (ThemedHeaderView* const header = qobject_cast<ThemedHeaderView*>(horizontalHeader())) {
+    header->setCoreTheme(theme);
+  }
+  if (!theme) return;
+  bool known = false;
+  QFont const list = Gui::toQFont(theme->listTextStyle(false).font(), &known);
+  if (known) setFont(list);
+}
 
 SongTableView::SongTableView(QWidget* parent)
     : QTableView(parent), _delegate(new SongItemDelegate(this)) {

@@ -26,6 +26,10 @@
 
 #include "core/model/song_entry.h"
 
+namespace Gui {
+class ITheme;
+}
+
 
 namespace Tulk {
 
@@ -51,6 +55,9 @@ class SongTableView : public QTableView {
   void setSongModel(SongTableModel* model);
   SongTableModel* songModel() const { return _model; }
   SongItemDelegate* songDelegate() const { return _delegate; }
+  // The core theme: its list text style's font for the cells and (bold)
+  // the header titles, its rating images for the rating cells.
+  void setCoreTheme(boost::shared_ptr<Gui::ITheme> const& theme);
 
   int hoverRow() const { return _hoverRow; }
   int hoverColumn() const { return _hoverColumn; }

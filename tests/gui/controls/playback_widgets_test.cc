@@ -8,6 +8,7 @@
 
 #include "core/playback/playback_controller.h"
 #include "gui/controls/playback_controls_controller.h"
+#include "gui/look/highlighting_text_field.h"
 #include "gui/look/themed_button.h"
 #include "gui/look/themed_slider.h"
 #include "tests/gui/controls/controls_doubles.h"

@@ -102,6 +102,37 @@ TEST(ThemedGeometryTest, SliderKnobAndBar) {
   EXPECT_EQ(tall.after, tall.whole);
 }
 
+TEST(ThemedGeometryTest, CorrectedCellsDrawTwoPointsTaller) {
+  struct Case {
+    QRectF frame;
+    QRectF interior;
+  };
+  Case const cases[] = {
+      {{0, 0, 30, 19}, {0, 0, 30, 21}},
+      {{12, 3, 28, 20}, {12, 3, 28, 22}},
+      {{0, 0, 0, 0}, {0, 0, 0, 2}},
+  };
+  for (Case const& c : cases) EXPECT_EQ(correctedInterior(c.frame), c.interior) << c.frame.x();
+}
+
+TEST(ThemedGeometryTest, VolumeKnobInEachTheme) {
+  struct Case {
+    char const* theme;
+    QRectF knobRect;
+    bool oval;
+    QRectF knob;
+  };
+  Case const cases[] = {
+      // Modern Dark: 22 points, centred.
+      {"dark", {0, 0, 22, 32}, true, {0, 5, 22, 22}},
+      {"dark, moved along", {40, 0, 22, 32}, true, {40, 5, 22, 22}},
+      // Cocoa: 29 points, centred, then one point up.
+      {"cocoa", {0, 0, 29, 32}, false, {0, 0.5, 29, 29}},
+      {"cocoa, moved along", {61, 0, 29, 32}, false, {61, 0.5, 29, 29}},
+  };
+  for (Case const& c : cases) EXPECT_EQ(volumeKnob(c.knobRect, c.oval), c.knob) << c.theme;
+}
+
 TEST(ThemedGeometryTest, ScrollWheel) {
   EXPECT_DOUBLE_EQ(scrollWheelValue(50, 0, 100, 1, false), 49);
   EXPECT_DOUBLE_EQ(scrollWheelValue(50, 0, 100, -1, false), 51);

@@ -123,13 +123,39 @@ TEST(TopBarLayoutTest, TopHeightLeavesTheRestToTheSplitView) {
     int height;
     TopHeightPlaces out;
   };
-  Case const cases[] = {{37, {0, 37, 37, 537}}, {45, {0, 45, 45, 529}}};
+  // The table header is 20 high in and out of full screen.
+  Case const cases[] = {{37, {0, 37, 37, 537, 20}}, {45, {0, 45, 45, 529, 20}}};
   for (Case const& c : cases) {
     TopHeightPlaces const out = layoutTopHeight(c.height, 600, 26);
     EXPECT_EQ(out.topY, c.out.topY);
     EXPECT_EQ(out.topHeight, c.out.topHeight);
     EXPECT_EQ(out.splitY, c.out.splitY);
     EXPECT_EQ(out.splitHeight, c.out.splitHeight);
+    EXPECT_EQ(out.tableHeaderHeight, c.out.tableHeaderHeight);
+  }
+}
+
+TEST(TopBarLayoutTest, TheShareButtonsRoomAndWhereItSits) {
+  struct Case {
+    char const* name;
+    ShareInputs in;
+    SharePlaces out;
+  };
+  // A 1000-point window, the bar at x 0, 37 high, a 24 x 24 button.
+  Case const cases[] = {
+      // Shown: 1000 - 63 = 937; centred 20 right of the end, 3 above the middle.
+      {"shown", {1000, 0, 0, 37, 24, 24, true, false}, {937, 945, 3.5}},
+      {"shown, dark theme: 2 above", {1000, 0, 0, 37, 24, 24, true, true}, {937, 945, 4.5}},
+      {"shown, bar starting at 10", {1000, 10, 0, 45, 24, 24, true, false}, {927, 945, 7.5}},
+      // Hidden: the bar reaches the right edge, 63 points wider.
+      {"hidden", {1000, 0, 0, 37, 24, 24, false, false}, {1000, 1008, 3.5}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    SharePlaces const out = layoutShareButton(c.in);
+    EXPECT_EQ(out.containerWidth, c.out.containerWidth);
+    EXPECT_EQ(out.buttonX, c.out.buttonX);
+    EXPECT_EQ(out.buttonY, c.out.buttonY);
   }
 }
 

@@ -8,7 +8,9 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QSlider>
+#include <QTableView>
 #include <QTest>
 #include <QThread>
 
@@ -145,6 +147,57 @@ TEST_F(MainWindowTest, SwitchingShowVolumeHidesTheControlAndMovesTheText) {
   settings->setBool("ShowVolume", true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return bar.volume->isVisible(); }, 5000));
   EXPECT_EQ(bar.artist->x(), bar.volume->x() + bar.volume->width() + 5);
+}
+
+TEST_F(MainWindowTest, RichTextLinesAreMeasuredByTheirWordsNotTheirMarkup) {
+  TopBarWidgets bar;
+  bar.artist->setTextFormat(Qt::RichText);
+  bar.artist->setText("<b style=\"color:rgba(255,255,255,1.00)\">An artist</b>&nbsp;&nbsp;"
+                      "<b style=\"color:rgba(255,255,255,0.50)\">An album</b>");
+  bar.install(*window);
+  window->resize(1000, 640);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->resizeTopViews();
+  // The words are far shorter than 200 points: the text keeps 200 and the
+  // slider has its full 200.
+  EXPECT_EQ(bar.slider->width(), 200);
+}
+
+TEST_F(MainWindowTest, HidingTheShareButtonGivesItsRoomToTheTopBar) {
+  TopBarWidgets bar;
+  bar.install(*window);
+  QWidget* share = new QWidget();
+  window->setShareButton(share);
+  window->resize(1000, 640);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  settings->setBool("ShowShareButton", true);
+  window->viewDidLoad();
+  int const width = window->centralWidget()->width();
+  EXPECT_EQ(window->topContainer()->width(), width - 63);
+  // Centred 20 points right of the bar's end.
+  EXPECT_EQ(share->geometry().center().x() + 1, width - 63 + 20);
+  int const searchX = bar.search->x();
+  settings->setBool("ShowShareButton", false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !share->isVisible(); }, 5000));
+  EXPECT_EQ(window->topContainer()->width(), width);
+  EXPECT_EQ(bar.search->x(), searchX + 63) << "the search field moves into the room";
+  settings->setBool("ShowShareButton", true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return share->isVisible(); }, 5000));
+  EXPECT_EQ(window->topContainer()->width(), width - 63);
+  EXPECT_EQ(bar.search->x(), searchX);
+}
+
+TEST_F(MainWindowTest, TheTableHeaderIsTwentyHighInAndOutOfFullScreen) {
+  QTableView* table = new QTableView();
+  table->horizontalHeader()->setFixedHeight(30);
+  window->setSongTableWidget(table);
+  EXPECT_EQ(table->horizontalHeader()->maximumHeight(), 20);
+  window->enterFullScreenLayout();
+  EXPECT_EQ(table->horizontalHeader()->maximumHeight(), 20);
+  window->exitFullScreenLayout();
+  EXPECT_EQ(table->horizontalHeader()->maximumHeight(), 20);
 }
 
 TEST_F(MainWindowTest, SettingsChangedOnAnotherThreadReachTheWindowOnTheGuiThread) {

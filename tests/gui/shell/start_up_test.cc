@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -115,13 +116,20 @@ TEST(LaunchAnnouncementsTest, ThePopupComesLaterAboveItsAnchorWithLinks) {
   EXPECT_EQ(announcements.popup(), nullptr) << "not at once";
   ASSERT_TRUE(QTest::qWaitFor([&] { return announcements.popup() != nullptr; }, 3000));
   QFrame* popup = announcements.popup();
-  EXPECT_TRUE(popup->windowFlags() & Qt::Popup);
+  // A tool window: the keyboard and the mouse stay where they were.
+  EXPECT_EQ(popup->windowType(), Qt::Tool);
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+  EXPECT_TRUE(popup->testAttribute(Qt::WA_ShowWithoutActivating));
   QLabel* text = popup->findChild<QLabel*>("launchPopoverText");
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->textFormat(), Qt::RichText);
   EXPECT_TRUE(text->text().contains(">Sorvik</a>"));
   EXPECT_LE(popup->geometry().bottom(), anchor->mapToGlobal(QPoint(0, 0)).y());
-  popup->close();
+  // A click in the window it belongs to puts it away.
+  QPointer<QFrame> const shown(popup);
+  QTest::mouseClick(anchor, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 3000));
 }
 
 TEST(AccountFileCleanupTest, OnlyFilesInsideTheOwnFolderGo) {

@@ -1,0 +1,51 @@
+// A text field (the now-playing lines) that highlights while the mouse is
+// over its text, together with every other such field: while the mouse is
+// over the text of any of them, all show their text at 0.6 of its colours'
+// alpha (highlightColorFrom); when it leaves, all show it as before. The
+// text counts as centred in the field. A press on a field with text reports
+// clicked() and goes no further, so the text is never selected.
+//
+// The fields under the mouse are kept in one program-wide list; every
+// change of it is announced to all fields, each of which then highlights or
+// not.
+//
+// Thread safety: GUI thread only.
+#ifndef TULK_GUI_LOOK_HIGHLIGHTING_TEXT_FIELD_H_
+#define TULK_GUI_LOOK_HIGHLIGHTING_TEXT_FIELD_H_
+
+#include <QLabel>
+
+namespace Tulk {
+
+class HighlightingTextField : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit HighlightingTextField(QWidget* parent = nullptr);
+  ~HighlightingTextField() override;
+
+  bool isHighlighted() const { return _highlighted; }
+  // Where the text counts as being, in the field's coordinates.
+  QRectF textRect() const;
+
+ signals:
+  void clicked();
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  // The mouse at point (field coordinates): over the text or not.
+  void mouseAt(QPointF const& point);
+  void mouseGone();
+  void followHoverList();
+
+  bool _highlighted = false;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_GUI_LOOK_HIGHLIGHTING_TEXT_FIELD_H_
