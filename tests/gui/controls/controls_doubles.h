@@ -40,14 +40,9 @@ class RecordingPlayer : public IPlayer {
   void cycleRating(boost::shared_ptr<ISong> const&) override {}
   void cyclePlayedSongRating() override {}
   void seek(float ratio) override { calls.push_back("seek " + std::to_string(ratio)); }
-  void setShuffle(bool on) override {
-    calls.push_back(on ? "setShuffle on" : "setShuffle off");
-    _shuffle.signal(on);
-  }
-  void setRepeat(Repeat mode) override {
-    calls.push_back("setRepeat " + std::to_string(static_cast<int>(mode)));
-    _repeat.signal(mode);
-  }
+  // The modes are published, as the player does; tests read them there.
+  void setShuffle(bool on) override { _shuffle.signal(on); }
+  void setRepeat(Repeat mode) override { _repeat.signal(mode); }
   void playEntry(boost::shared_ptr<IPlaylist> const& playlist, SongEntry const& entry) override {
     calls.push_back("playEntry " + entry.entryId());
     _playedPlaylist = playlist;
