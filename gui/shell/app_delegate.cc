@@ -15,6 +15,7 @@
 
 #include "core/app/service_manager.h"
 #include "core/app/theme_manager.h"
+#include "core/base/background_executor.h"
 #include "core/base/executor.h"
 #include "core/base/global_locale.h"
 #include "core/contracts/i_service.h"

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
+#include <QTimer>
 
 #include <json/value.h>
 
