@@ -79,8 +79,8 @@ class ISongTableView {
 
   virtual void setSongCount(QString const& text) = 0;
   // The message shown over the table while its list is empty.
-  virtual void showPlaceholder(QString const& text) = 0;
-  virtual void hidePlaceholder() = 0;
+  virtual void showEmptyListMessage(QString const& text) = 0;
+  virtual void hideEmptyListMessage() = 0;
 
   virtual QString searchText() const = 0;
   // Shows text without searching.

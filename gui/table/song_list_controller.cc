@@ -282,7 +282,7 @@ void SongListController::reloadTable() {
   boost::shared_ptr<ISongArray> const& list = _model->content();
   std::uint64_t const count = list ? list->count() : 0;
   if (count > 0) {
-    _view->hidePlaceholder();
+    _view->hideEmptyListMessage();
   } else {
     showBigText();
   }
@@ -299,7 +299,7 @@ void SongListController::reloadTableForced() {
 
 void SongListController::showBigText() {
   boost::shared_ptr<ISongArray> const& list = _model->content();
-  _view->showPlaceholder(list ? QString::fromStdString(list->placeholderText()) : QString());
+  _view->showEmptyListMessage(list ? QString::fromStdString(list->placeholderText()) : QString());
 }
 
 // ---- columns ----

@@ -144,15 +144,14 @@ void SongTablePane::setSortIndicator(int column, bool ascending) {
 
 void SongTablePane::setSongCount(QString const& text) { _countLabel->setText(text); }
 
-void SongTablePane::showPlaceholder(QString const& text) {
+void SongTablePane::showEmptyListMessage(QString const& text) {
   _bigMessage->show();
   _bigMessage->setText(text);
-  _bigMessage->setColor(palette().color(QPalette::PlaceholderText));
   centerBigMessage();
   _bigMessage->raise();
 }
 
-void SongTablePane::hidePlaceholder() { _bigMessage->hide(); }
+void SongTablePane::hideEmptyListMessage() { _bigMessage->hide(); }
 
 QString SongTablePane::searchText() const {
   return _searchField ? _searchField->text() : QString();

@@ -55,8 +55,8 @@ class SongTablePane : public QWidget, public ISongTableView {
   void setColumnMenu(std::vector<SongMenuItem> const& items) override;
   void setSortIndicator(int column, bool ascending) override;
   void setSongCount(QString const& text) override;
-  void showPlaceholder(QString const& text) override;
-  void hidePlaceholder() override;
+  void showEmptyListMessage(QString const& text) override;
+  void hideEmptyListMessage() override;
   QString searchText() const override;
   void setSearchText(QString const& text) override;
   void checkSearchCategory(int index) override;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/common/song_mime.h"
+#include "gui/look/theme_manager.h"
 #include "gui/table/big_message_view.h"
 #include "gui/table/search_field.h"
 #include "gui/table/song_columns.h"
@@ -49,18 +50,18 @@ class RecordingIntent : public ISongIntent {
   std::string const _name;
 };
 
-// A list with a placeholder text, columns of its own to hide and one
+// A list with an empty-list text, columns of its own to hide and one
 // action offered on any selection.
 class ShownList : public SortedSongArray {
  public:
-  std::string placeholderText() const override { return placeholder; }
+  std::string placeholderText() const override { return emptyListText; }
   std::vector<std::string> hiddenColumns() const override { return hidden; }
   bool keepsOwnOrder() const override { return ownOrder; }
   std::vector<boost::shared_ptr<ISongIntent>> songIntents(std::vector<SongEntry> const&,
                                                           std::string const&) const override {
     return {remove};
   }
-  std::string placeholder;
+  std::string emptyListText;
   bool ownOrder = false;
   std::vector<std::string> hidden;
   boost::shared_ptr<RecordingIntent> remove =
@@ -246,14 +247,16 @@ TEST_F(SongListControllerTest, SearchesScrollToTheTopAndTellOfThemselves) {
   EXPECT_EQ(searched.count(), 1);
 }
 
-TEST_F(SongListControllerTest, AnEmptyListShowsItsPlaceholder) {
+TEST_F(SongListControllerTest, AnEmptyListShowsItsMessage) {
   controller->start();
   pane->show();
   auto empty = shownList({});
-  empty->placeholder = "Start typing in the search field...";
+  empty->emptyListText = "Start typing in the search field...";
   show(playlist("search", empty));
   EXPECT_TRUE(pane->bigMessage()->isVisible());
-  EXPECT_EQ(pane->bigMessage()->text(), QString::fromStdString(empty->placeholder));
+  EXPECT_EQ(pane->bigMessage()->text(), QString::fromStdString(empty->emptyListText));
+  // In the theme's big-text colour, not a palette's.
+  EXPECT_EQ(pane->bigMessage()->color(), ThemeManager::sharedManager().bigTextColor());
   EXPECT_EQ(pane->bigMessage()->width(), table()->width());
   pane->resize(1200, 400);
   QCoreApplication::processEvents();

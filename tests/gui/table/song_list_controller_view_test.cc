@@ -41,8 +41,8 @@ class RecordingTableView : public ISongTableView {
     sortAscending = ascending;
   }
   void setSongCount(QString const& text) override { count = text; }
-  void showPlaceholder(QString const& text) override { placeholder = text; }
-  void hidePlaceholder() override { placeholder.clear(); }
+  void showEmptyListMessage(QString const& text) override { emptyListMessage = text; }
+  void hideEmptyListMessage() override { emptyListMessage.clear(); }
   QString searchText() const override { return search; }
   void setSearchText(QString const& text) override { search = text; }
   void checkSearchCategory(int) override {}
@@ -57,7 +57,7 @@ class RecordingTableView : public ISongTableView {
   int sortColumn = -2;
   bool sortAscending = false;
   QString count;
-  QString placeholder;
+  QString emptyListMessage;
   QString search;
 };
 
@@ -74,7 +74,7 @@ TEST(SongListControllerViewTest, TheViewIsToldWhatToShowAndTheSelectionFollowsAS
   QCoreApplication::processEvents();
   EXPECT_EQ(view.model->rowCount(), 3);
   EXPECT_EQ(view.count, QStringLiteral("3 songs"));
-  EXPECT_TRUE(view.placeholder.isEmpty());
+  EXPECT_TRUE(view.emptyListMessage.isEmpty());
   EXPECT_EQ(view.sortColumn, songColumnIndex("title"));
   EXPECT_FALSE(view.columnMenu.empty());
 
