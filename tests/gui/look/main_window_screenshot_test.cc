@@ -86,8 +86,9 @@ class MainWindowScreenshotTest : public DemoProgramTest {
   void launch(std::string const& theme) {
     boost::shared_ptr<SettingsFilePreferences> const settings = returningUserSettings();
     settings->setValueForKey("VisualTheme", Json::Value(theme));
-    // The theme of these settings, whatever ran before in this process.
-    DemoProgramTest::launch(settings, SilentApp::kCountsOnly, 2400, [] { applyVisualThemeChange(); });
+    // The program itself starts in the stored theme, whatever ran before in
+    // this process.
+    DemoProgramTest::launch(settings, SilentApp::kCountsOnly, 2400);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window()->progressIndicator()->isVisible(); }, 30000));
   }
 

@@ -101,10 +101,8 @@ boost::shared_ptr<SettingsFilePreferences> DemoProgramTest::returningUserSetting
 }
 
 void DemoProgramTest::launch(boost::shared_ptr<SettingsFilePreferences> const& settings,
-                             SilentApp::Keep keep, std::uint64_t songs,
-                             std::function<void()> const& beforeDelegate) {
-  program.launch(boost::make_shared<SilentApp>(settings, keychain, CaptureWorker::kRealTime, keep),
-                 beforeDelegate);
+                             SilentApp::Keep keep, std::uint64_t songs) {
+  program.launch(boost::make_shared<SilentApp>(settings, keychain, CaptureWorker::kRealTime, keep));
   window()->resize(kWindowWidth, kWindowHeight);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
   ASSERT_TRUE(QTest::qWaitFor([&] { return program.librarySongs() == songs; }, 60000));

@@ -7,7 +7,6 @@
 #define TULK_TESTS_GUI_SHELL_DEMO_PROGRAM_FIXTURE_H_
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,10 +49,9 @@ class DemoProgramTest : public ::testing::Test {
   // feedback) whose music service is the stand-in.
   boost::shared_ptr<SettingsFilePreferences> returningUserSettings();
   // Launches the program over settings and waits until its window is
-  // exposed and the library holds songs. beforeDelegate as in ProgramRun.
+  // exposed and the library holds songs.
   void launch(boost::shared_ptr<SettingsFilePreferences> const& settings, SilentApp::Keep keep,
-              std::uint64_t songs,
-              std::function<void()> const& beforeDelegate = std::function<void()>());
+              std::uint64_t songs);
 
   MainWindow* window() const { return program.window(); }
 

@@ -10,18 +10,15 @@
 
 namespace Tulk {
 
-void ProgramRun::launch(boost::shared_ptr<SilentApp> const& app,
-                        std::function<void()> const& beforeDelegate) {
-  startLaunching(app, beforeDelegate);
+void ProgramRun::launch(boost::shared_ptr<SilentApp> const& app) {
+  startLaunching(app);
   finishLaunching();
 }
 
-void ProgramRun::startLaunching(boost::shared_ptr<SilentApp> const& app,
-                                std::function<void()> const& beforeDelegate) {
+void ProgramRun::startLaunching(boost::shared_ptr<SilentApp> const& app) {
   quit();
   _app = app;
   IApp::setInstance(_app);
-  if (beforeDelegate) beforeDelegate();
   _app->settingsFile()->registerDefaults(AppDelegate::interfaceDefaults());
   _delegate.reset(new AppDelegate(_app, new SessionEvents()));
   _delegate->applicationWillFinishLaunching();

@@ -6,7 +6,6 @@
 #define TULK_TESTS_GUI_SHELL_PROGRAM_RUN_H_
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include <boost/shared_ptr.hpp>
@@ -26,14 +25,11 @@ class ProgramRun {
 
   // Makes app the process's program and launches it: its interface
   // defaults, its delegate, the main window shown between the two launch
-  // steps. beforeDelegate runs once app is the process's program, before
-  // the delegate is made.
-  void launch(boost::shared_ptr<SilentApp> const& app,
-              std::function<void()> const& beforeDelegate = std::function<void()>());
+  // steps.
+  void launch(boost::shared_ptr<SilentApp> const& app);
   // launch in its two halves, for a test that wires its parts in between
   // as main() does: up to the delegate's first launch step, then the rest.
-  void startLaunching(boost::shared_ptr<SilentApp> const& app,
-                      std::function<void()> const& beforeDelegate = std::function<void()>());
+  void startLaunching(boost::shared_ptr<SilentApp> const& app);
   void finishLaunching();
 
   // Ends the run, if one is going: the process-wide playback lets go of
