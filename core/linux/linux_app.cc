@@ -121,6 +121,10 @@ Json::Value LinuxApp::registeredDefaults() {
   return table;
 }
 
+boost::shared_ptr<PlaybackController> LinuxApp::playbackController() const {
+  return PlaybackController::instance();
+}
+
 PlaybackController::WorkerFactory LinuxApp::pulseAudioWorkerFactory(
     boost::shared_ptr<SettingsFilePreferences> const& preferences) {
   return [preferences]() -> boost::shared_ptr<IPlaybackWorker> {

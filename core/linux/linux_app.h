@@ -60,6 +60,9 @@ class LinuxApp : public AppBase {
 
   void setSidebar(PlaylistHandler const& editName, boost::function<void()> const& setup);
   Base::ValueSignal<std::string>& message() { return _message; }
+  // The controller the player plays through; its output is this object's
+  // once initialize has run.
+  boost::shared_ptr<PlaybackController> playbackController() const;
   SettingsFilePreferences& settings() { return *_preferences; }
 
   void editPlaylistName(boost::shared_ptr<IPlaylist> const& playlist) override;

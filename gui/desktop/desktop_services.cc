@@ -24,7 +24,7 @@
 
 namespace Tulk {
 
-DesktopServices::DesktopServices(boost::shared_ptr<IApp> const& app,
+DesktopServices::DesktopServices(boost::shared_ptr<LinuxApp> const& app,
                                  PlaybackControlsController& controller, Hooks const& hooks,
                                  QObject* parent)
     : QObject(parent), _app(app), _controller(controller), _hooks(hooks) {}
@@ -36,11 +36,10 @@ DesktopServices::~DesktopServices() {
 }
 
 void DesktopServices::start() {
-  boost::shared_ptr<IApp> const app = _app;
+  boost::shared_ptr<LinuxApp> const app = _app;
   auto const stash = [app]() { return app->albumArtStash(); };
   PlaybackControlsController* const controller = &_controller;
 
-  boost::shared_ptr<LinuxApp> const linuxApp = boost::dynamic_pointer_cast<LinuxApp>(_app);
   _nowPlayingFile.reset(new NowPlayingFile(NowPlayingFile::pathInDataFolder(_app->dataDirectory())));
 
   _notifier.reset(new FreedesktopNotifier());
@@ -71,9 +70,7 @@ void DesktopServices::start() {
   };
   _statusBar.reset(new TrayController(*_trayIcon, _controller, _app->preferences(), trayHooks));
   _statusBar->setupStatusBar();
-  if (linuxApp) {
-    _statusBar->followPreferences(linuxApp->settings().changedConnector());
-  }
+  _statusBar->followPreferences(_app->settings().changedConnector());
 
   _hotKeys.reset(new XcbHotKeyService());
   _shortcuts.reset(new ShortcutsController(*_hotKeys, _app->preferences(), _controller,

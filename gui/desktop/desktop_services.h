@@ -4,6 +4,8 @@
 // now-playing file and the session's lock and sleep notices. Each service
 // follows the controller's display and presses its buttons.
 //
+// The tray follows the settings file's changes (its menu's items).
+//
 // Thread safety: main thread only. The controller must outlive it.
 #ifndef TULK_GUI_DESKTOP_DESKTOP_SERVICES_H_
 #define TULK_GUI_DESKTOP_DESKTOP_SERVICES_H_
@@ -23,7 +25,7 @@ class QWidget;
 namespace Tulk {
 
 class FreedesktopNotifier;
-class IApp;
+class LinuxApp;
 class MprisService;
 class NowPlayingFile;
 class PlaybackControlsController;
@@ -45,7 +47,7 @@ class DesktopServices : public QObject, public INowPlayingObserver {
     std::function<void()> quit;
   };
 
-  DesktopServices(boost::shared_ptr<IApp> const& app, PlaybackControlsController& controller,
+  DesktopServices(boost::shared_ptr<LinuxApp> const& app, PlaybackControlsController& controller,
                   Hooks const& hooks, QObject* parent = nullptr);
   ~DesktopServices() override;
 
@@ -67,7 +69,7 @@ class DesktopServices : public QObject, public INowPlayingObserver {
  private:
   void rate(int rating);
 
-  boost::shared_ptr<IApp> const _app;
+  boost::shared_ptr<LinuxApp> const _app;
   PlaybackControlsController& _controller;
   Hooks const _hooks;
   std::unique_ptr<NowPlayingFile> _nowPlayingFile;

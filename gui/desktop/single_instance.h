@@ -10,6 +10,9 @@
 #include <functional>
 #include <memory>
 
+#include <QDBusConnection>
+#include <QString>
+
 namespace Tulk {
 
 class ISingleInstance {
@@ -27,7 +30,12 @@ class ISingleInstance {
 };
 
 // The session bus's name when there is a session bus (DBusSingleInstance),
-// otherwise a lock in the user's runtime folder (LockFileSingleInstance).
+// and a lock in the user's runtime folder (LockFileSingleInstance) in any
+// case: launches on different buses share the runtime folder's settings
+// and stores, so they are one session's program too (SingleInstanceChain).
+std::unique_ptr<ISingleInstance> makeSingleInstance(QDBusConnection const& bus,
+                                                    QString const& runtimeFolder);
+// On the session bus and in $XDG_RUNTIME_DIR.
 std::unique_ptr<ISingleInstance> makeSingleInstance();
 
 }  // namespace Tulk

@@ -1,12 +1,7 @@
 #include "gui/look/theme_manager.h"
 
-#include <json/json.h>
-
 #include "gui/look/theme_cocoa.h"
 #include "gui/look/theme_modern_dark.h"
-#include "core/contracts/i_app.h"
-#include "core/linux/linux_app.h"
-#include "core/linux/settings_file_preferences.h"
 
 namespace Tulk {
 
@@ -17,15 +12,11 @@ std::unique_ptr<ThemeManager>& shared() {
   return theme;
 }
 
-QString storedThemeName() {
-  boost::shared_ptr<LinuxApp> const app = boost::dynamic_pointer_cast<LinuxApp>(IApp::instance());
-  if (!app) return QString();
-  Json::Value const value = app->settings().valueForKey("VisualTheme");
-  return value.isString() ? QString::fromStdString(value.asString()) : QString();
-}
+// Until the program names its settings, the light theme.
+QString noThemeName() { return QString(); }
 
 std::function<QString()>& themeNameSource() {
-  static std::function<QString()> source = storedThemeName;
+  static std::function<QString()> source = noThemeName;
   return source;
 }
 
@@ -47,7 +38,7 @@ ThemeManager& ThemeManager::sharedManager() {
 void ThemeManager::refreshTheme() { shared().reset(); }
 
 void ThemeManager::setThemeNameSource(std::function<QString()> const& source) {
-  themeNameSource() = source ? source : std::function<QString()>(storedThemeName);
+  themeNameSource() = source ? source : std::function<QString()>(noThemeName);
 }
 
 QColor ThemeManager::buttonContentColorLight() const {

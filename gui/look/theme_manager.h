@@ -39,8 +39,9 @@ class ThemeManager {
   static ThemeManager& sharedManager();
   // Drops the shared object; the next sharedManager() reads the key again.
   static void refreshTheme();
-  // Where sharedManager() reads "VisualTheme" (the settings file by
-  // default; tests install their own).
+  // Where sharedManager() reads the "VisualTheme" setting (the program
+  // installs the settings file's before the first window; tests their own).
+  // Without one, or with nullptr: the light theme.
   static void setThemeNameSource(std::function<QString()> const& source);
 
   // The class name stored under "VisualTheme".

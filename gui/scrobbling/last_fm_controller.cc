@@ -8,7 +8,6 @@
 
 #include "gui/common/gui_thread.h"
 #include "core/app/last_fm_settings.h"
-#include "core/contracts/i_app.h"
 #include "core/contracts/i_keychain.h"
 #include "core/model/song.h"
 
@@ -102,11 +101,7 @@ LastFmController::~LastFmController() {
   setClient(boost::shared_ptr<LastFmProtocol>());
 }
 
-boost::shared_ptr<IKeychain> LastFmController::keychain() const {
-  if (_keychain) return _keychain;
-  boost::shared_ptr<IApp> const app = IApp::instance();
-  return app ? app->keychain() : boost::shared_ptr<IKeychain>();
-}
+boost::shared_ptr<IKeychain> LastFmController::keychain() const { return _keychain; }
 
 void LastFmController::setClient(boost::shared_ptr<LastFmProtocol> const& client) {
   _protocol = client;

@@ -47,10 +47,9 @@ class LastFmController : public QObject {
 
   static char const kKeychainService[];
 
-  // keychain: where the session is kept; empty means the application
-  // object's keychain.
-  explicit LastFmController(boost::shared_ptr<IKeychain> const& keychain =
-                                boost::shared_ptr<IKeychain>(),
+  // keychain: where the session is kept (the application's keychain);
+  // without one no session is stored or restored.
+  explicit LastFmController(boost::shared_ptr<IKeychain> const& keychain,
                             QObject* parent = nullptr);
   ~LastFmController() override;
 

@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 #include <cmath>
 #include <memory>
 
@@ -75,6 +76,21 @@ namespace {
 char const kContactPage[] = "https://corvel.example.com/contact";
 char const kPellumStorePage[] = "https://corvel.example.com/pellum/store";
 
+// The themes read their name from this application's settings, and the
+// stored theme (its application palette too) holds from before the first
+// window is made.
+boost::shared_ptr<App> const& withThemeFromSettings(boost::shared_ptr<App> const& app) {
+  boost::weak_ptr<App> const weak = app;
+  ThemeManager::setThemeNameSource([weak]() {
+    boost::shared_ptr<App> const owner = weak.lock();
+    if (!owner) return QString();
+    Json::Value const value = owner->settings().valueForKey("VisualTheme");
+    return value.isString() ? QString::fromStdString(value.asString()) : QString();
+  });
+  applyVisualThemeChange();
+  return app;
+}
+
 }  // namespace
 
 Json::Value AppDelegate::interfaceDefaults() {
@@ -88,8 +104,7 @@ Json::Value AppDelegate::interfaceDefaults() {
   return table;
 }
 
-void AppDelegate::setupDefaults() {
-  boost::shared_ptr<App> const& app = App::instance();
+void AppDelegate::setupDefaults(boost::shared_ptr<App> const& app) {
   Base::initGlobalLocale();
   app->settings().registerDefaults(interfaceDefaults());
 }
@@ -97,7 +112,7 @@ void AppDelegate::setupDefaults() {
 AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessionEvents,
                          QObject* parent)
     : QObject(parent),
-      _app(app),
+      _app(withThemeFromSettings(app)),
       _settings(new SettingsObserver(app->settingsFile(), this)),
       _sessionEvents(sessionEvents ? sessionEvents : new DBusSessionEvents(this)),
       _mainWindow(new MainWindow(_settings)),
@@ -105,7 +120,7 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
       _preferences(new PreferencesWindow(_settings)),
       _whatsNew(new WhatsNewWindow),
       _announcements(new LaunchAnnouncements(this)),
-      _lastFm(new LastFmController(boost::shared_ptr<IKeychain>(), this)) {
+      _lastFm(new LastFmController(app->keychain(), this)) {
   if (!_sessionEvents->parent()) _sessionEvents->setParent(this);
   connectMenu();
   // The settings toggle shows and hides the preferences, and follows the
@@ -152,6 +167,7 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
 }
 
 AppDelegate::~AppDelegate() {
+  ThemeManager::setThemeNameSource(nullptr);
   _googleStateConnection.reset();
   _refreshingConnection.reset();
   _messageConnection.reset();
@@ -223,8 +239,8 @@ void AppDelegate::setUpSongTable() {
 
 void AppDelegate::applicationWillFinishLaunching() {
   _app->initialize();
-  // The core has made the process-wide playback controller's output now.
-  _playback = PlaybackController::instance();
+  // The core has made the playback controller's output now.
+  _playback = _app->playbackController();
   setUpListening();
   _mainWindow->viewDidLoad();
   _collection->start();

@@ -63,9 +63,9 @@ class AppDelegate : public QObject {
   // The settings defaults the interface adds to the core's table.
   static Json::Value interfaceDefaults();
 
-  // Before the interface: the application object (installed as the IApp
-  // instance), the text locale, the defaults table.
-  static void setupDefaults();
+  // Before the interface: the text locale and the defaults table in the
+  // application object's settings.
+  static void setupDefaults(boost::shared_ptr<App> const& app);
 
   // app: the application object, not started yet (App::instance() in the
   // program). sessionEvents: where screen lock and sleep come from (taken

@@ -39,8 +39,10 @@ void runTulk(int& argc, char** argv, std::function<void(AppDelegate&)> const& la
   // Hidden windows keep the program running until Quit.
   QApplication::setQuitOnLastWindowClosed(false);
   QtMainQueue::install();
-  AppDelegate::setupDefaults();
-  AppDelegate delegate(App::instance());
+  // The application object over the user's settings file and keyring.
+  boost::shared_ptr<App> const& app = App::instance();
+  AppDelegate::setupDefaults(app);
+  AppDelegate delegate(app);
   delegate.applicationWillFinishLaunching();
   // Every way of quitting ends here: the stores and settings are written
   // before the event loop ends.

@@ -4,13 +4,18 @@
 # desktop-file-validate accepts (its name is the media player's
 # DesktopEntry) and the icons; then the installed `tulk`, in folders of its
 # own:
-#   - starts and shows its window;
-#   - a second launch while it runs exits 0 at once (2 s on an idle machine;
-#     the bound here leaves room for a loaded one) without opening a store,
-#     and the first keeps running;
-#   - quits with code 0 at once (the same bound) by SIGTERM and by Ctrl+Q,
-#     leaving no sign-in browser behind; a launch with the first gone starts
-#     normally.
+#   - starts and shows its window; closing the window (as a window
+#     manager's close button does) only hides it;
+#   - a second launch while it runs (on the same session bus, and on a bus
+#     of its own with the same runtime folder) exits 0 without opening a
+#     store, the first keeps running and shows its window again;
+#   - quits with code 0 within 2 s by SIGTERM, by the media player's Quit
+#     (a call that expects no answer) and by Ctrl+Q, leaving no sign-in
+#     browser behind; a launch with the first gone starts normally.
+# How long each step took is printed. A second launch is a new process: in
+# the sanitizer build its start alone takes most of a second on an idle
+# machine (the hand-over itself a few milliseconds), so its bound leaves
+# room for a loaded one.
 # Runs inside scripts/with-test-services.sh (an X server).
 #
 # Usage: installed_program_test.sh BUILD_DIR
@@ -62,8 +67,9 @@ chmod 700 "$XDG_RUNTIME_DIR"
 tulk=$root/bin/tulk
 export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0
 run=0
-# How long "at once" may take here, in tenths of a second.
-bound=${TULK_PROMPT_TENTHS:-50}
+# Bounds in tenths of a second: quitting, and a second launch's whole run.
+quit_bound=${TULK_QUIT_TENTHS:-20}
+launch_bound=${TULK_LAUNCH_TENTHS:-50}
 
 # The visible windows of the program whose own title matches (the search
 # alone also matches other names a window carries).
@@ -98,13 +104,14 @@ start() {
   done
   grep -q '"tulk"' "$scratch/entry" || fail "launch $run: the media player's DesktopEntry is not tulk"
 }
-# Ends within 2 s with code 0, and no sign-in browser of it is left.
+# Ends within the quit bound with code 0, and no sign-in browser of it is
+# left.
 ends_cleanly() {
   local status=0 waited=0
   while kill -0 "$pid" 2>/dev/null; do
     sleep 0.1
     waited=$((waited + 1))
-    [ "$waited" -le "$bound" ] || fail "$1: still running after $waited tenths of a second"
+    [ "$waited" -le "$quit_bound" ] || fail "$1: still running after $waited tenths of a second"
   done
   wait "$pid" || status=$?
   echo "installed program: $1 ended within $waited tenths of a second"
@@ -122,26 +129,57 @@ press() {
   xdotool key --window "$w" "$2" 2>/dev/null || true
 }
 
-# A second launch hands over to the first and ends (that the first then
-# shows its window is SingleInstanceTest's and the window's own).
+# Closing the main window hides it; a second launch hands over to the
+# first, which shows its window again, and ends: on the same session bus,
+# and on a bus of its own (a second `dbus-run-session`, as the demo script
+# makes one) with the same runtime folder.
 start
 first=$pid
-began=$(date +%s%N)
-status=0
-timeout 10 "$tulk" > "$scratch/tulk-second.log" 2>&1 || status=$?
-took=$(( ($(date +%s%N) - began) / 1000000 ))
-[ "$status" = 0 ] || fail "the second launch ended with $status"
-echo "installed program: the second launch ended after $took ms"
-[ "$took" -le $((bound * 100)) ] || fail "the second launch took $took ms"
-! grep -q 'error opening' "$scratch/tulk-second.log" || fail "the second launch opened a store"
-kill -0 "$first" || fail "the first program ended"
+launch=0
+for how in "" "dbus-run-session --"; do
+  launch=$((launch + 1))
+  w=$(window "$first" '^Tulk$') || fail "no main window to close"
+  "$(dirname "$0")/close_window.py" "$w" || fail "cannot ask the window to close"
+  for _ in $(seq 1 40); do
+    [ -n "$(visible "$first" '^Tulk$')" ] || break
+    sleep 0.25
+  done
+  [ -z "$(visible "$first" '^Tulk$')" ] || fail "closing the main window did not hide it"
+  kill -0 "$first" || fail "closing the main window ended the program"
+  began=$(date +%s%N)
+  status=0
+  # shellcheck disable=SC2086  # $how is a command prefix or nothing
+  timeout 10 $how "$tulk" > "$scratch/tulk-second-$launch.log" 2>&1 || status=$?
+  took=$(( ($(date +%s%N) - began) / 1000000 ))
+  [ "$status" = 0 ] || fail "the second launch ${how:+($how) }ended with $status"
+  echo "installed program: the second launch ${how:+($how) }ended after $took ms"
+  [ "$took" -le $((launch_bound * 100)) ] || fail "the second launch ${how:+($how) }took $took ms"
+  ! grep -q 'error opening' "$scratch/tulk-second-$launch.log" ||
+    fail "the second launch ${how:+($how) }opened a store"
+  kill -0 "$first" || fail "the first program ended"
+  shown=
+  for _ in $(seq 1 20); do
+    shown=$(visible "$first" '^Tulk$')
+    [ -z "$shown" ] || break
+    sleep 0.1
+  done
+  [ -n "$shown" ] || fail "the first program did not show its window after the second launch ${how:+($how)}"
+done
 
 # The first quits as the session's end ends it (SIGTERM); the other paths
-# of quitting are QuitPathsTest's.
+# of quitting in the program are QuitPathsTest's.
 kill -TERM "$first"
 ends_cleanly "SIGTERM"
 
-# With the first gone, a launch starts normally; Ctrl+Q quits it.
+# With the first gone, a launch starts normally. The media player's Quit
+# ends it, also sent as a call that expects no answer (as media widgets
+# send it; dbus-send sends a signal unless told to call).
+start
+dbus-send --session --type=method_call --dest=org.mpris.MediaPlayer2.tulk /org/mpris/MediaPlayer2 \
+  org.mpris.MediaPlayer2.Quit || fail "cannot send the media player's Quit"
+ends_cleanly "the media player's Quit"
+
+# Ctrl+Q quits.
 start
 press "$pid" ctrl+q
 ends_cleanly "Ctrl+Q"

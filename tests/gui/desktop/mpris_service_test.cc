@@ -1,5 +1,7 @@
 #include "gui/desktop/mpris_service.h"
 
+#include <functional>
+
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -43,6 +45,8 @@ class MprisServiceTest : public ::testing::Test {
     MprisService::Hooks mprisHooks;
     mprisHooks.ratio = [this]() { return app->recordingPlayer->ratio().lastValue(); };
     mprisHooks.seek = [this](float ratio) { app->recordingPlayer->seek(ratio); };
+    mprisHooks.raise = [this]() { ++raises; };
+    mprisHooks.quit = [this]() { ++quits; };
     mpris.reset(new MprisService(*controller, mprisHooks));
     ASSERT_TRUE(mpris->start());
     controller->addObserver(mpris.get());
@@ -62,6 +66,8 @@ class MprisServiceTest : public ::testing::Test {
   std::unique_ptr<PlaybackControlsController> controller;
   std::unique_ptr<MprisService> mpris;
   std::vector<float> outputVolumes;
+  int raises = 0;
+  int quits = 0;
 };
 
 TEST_F(MprisServiceTest, PlayerctlPlaysPausesSkipsAndReadsTheSong) {
@@ -95,6 +101,37 @@ TEST_F(MprisServiceTest, PlayerctlPlaysPausesSkipsAndReadsTheSong) {
   EXPECT_EQ("next", calls().back());
   playerctl({"previous"});
   EXPECT_EQ("previous", calls().back());
+}
+
+// Media widgets and scripts often call without waiting for an answer (the
+// call's no-reply flag): such calls are carried out all the same.
+TEST_F(MprisServiceTest, CallsThatExpectNoAnswerAreCarriedOut) {
+  struct Case {
+    char const* method;
+    std::function<bool()> done;
+  };
+  Case const cases[] = {
+      {"org.mpris.MediaPlayer2.Player.PlayPause",
+       [this]() { return calls() == std::vector<std::string>{"playEntry s0"}; }},
+      {"org.mpris.MediaPlayer2.Player.Next", [this]() { return calls().back() == "next"; }},
+      {"org.mpris.MediaPlayer2.Raise", [this]() { return raises == 1; }},
+      {"org.mpris.MediaPlayer2.Quit", [this]() { return quits == 1; }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.method);
+    // dbus-send without --print-reply sends the call with the flag set.
+    QProcess send;
+    send.start(QStringLiteral("timeout"),
+               QStringList{"20", "dbus-send", "--session", "--type=method_call",
+                           QStringLiteral("--dest=%1").arg(MprisService::kServiceName),
+                           MprisService::kObjectPath, c.method});
+    ASSERT_TRUE(send.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return send.state() == QProcess::NotRunning; }, 25000));
+    EXPECT_EQ(0, send.exitCode()) << send.readAllStandardError().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(c.done, 5000));
+  }
+  EXPECT_EQ(1, raises);
+  EXPECT_EQ(1, quits);
 }
 
 // The volume slider and the mode buttons and the bus's properties are one

@@ -13,6 +13,7 @@
 
 #include "gui/desktop/dbus_single_instance.h"
 #include "gui/desktop/lock_file_single_instance.h"
+#include "gui/desktop/single_instance.h"
 
 namespace Tulk {
 namespace {
@@ -56,6 +57,47 @@ TEST(SingleInstanceTest, TheFirstClaimWinsALaterOneHandsOverAndThePlaceFreesUp) 
     first.reset();
     std::unique_ptr<ISingleInstance> third = variant.make(++n);
     EXPECT_TRUE(third->claim()) << "a launch with the first gone starts";
+  }
+}
+
+// Launches that share the runtime folder (its settings and stores) but not
+// the bus, as a second `dbus-run-session` or a launch without a bus gives
+// them, are still one program: the later one hands over through the
+// runtime folder, and the first shows itself.
+TEST(SingleInstanceTest, LaunchesOnDifferentBusesShareTheRuntimeFolder) {
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  QDBusConnection const session = QDBusConnection::sessionBus();
+  if (!session.isConnected()) GTEST_SKIP() << "needs a session bus";
+  QDBusConnection const elsewhere = QDBusConnection::connectToBus(
+      QStringLiteral("unix:path=%1/no-bus").arg(runtime.path()), QStringLiteral("elsewhere"));
+  ASSERT_FALSE(elsewhere.isConnected());
+  struct Case {
+    char const* name;
+    QDBusConnection firstBus;
+    QDBusConnection laterBus;
+  };
+  Case const cases[] = {
+      {"the first on the bus, the later one on none", QDBusConnection::connectToBus(
+                                                          QDBusConnection::SessionBus,
+                                                          QStringLiteral("first-a")),
+       elsewhere},
+      {"the first on none, the later one on the bus", elsewhere,
+       QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("later-b"))},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<ISingleInstance> first = makeSingleInstance(c.firstBus, runtime.path());
+    int shown = 0;
+    first->setActivationHandler([&shown] { ++shown; });
+    ASSERT_TRUE(first->claim());
+    std::unique_ptr<ISingleInstance> later = makeSingleInstance(c.laterBus, runtime.path());
+    EXPECT_FALSE(later->claim());
+    EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown == 1; }, 2000)) << "the first shows itself";
+    later.reset();
+    first.reset();
+    std::unique_ptr<ISingleInstance> next = makeSingleInstance(c.laterBus, runtime.path());
+    EXPECT_TRUE(next->claim()) << "a launch with the first gone starts";
   }
 }
 

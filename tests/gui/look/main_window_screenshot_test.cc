@@ -174,8 +174,8 @@ class MainWindowScreenshotTest : public ::testing::Test {
     settings->setValueForKey("VisualTheme", Json::Value(theme));
     app.reset(new SilentApp(settings, keychain, CaptureWorker::kRealTime));
     IApp::setInstance(app);
-    // The theme of these settings, whatever ran before in this process.
-    applyVisualThemeChange();
+    // The program itself starts in the stored theme, whatever ran before in
+    // this process.
     settings->registerDefaults(AppDelegate::interfaceDefaults());
     delegate.reset(new AppDelegate(app, new SessionEvents()));
     delegate->applicationWillFinishLaunching();
