@@ -151,5 +151,24 @@ fi
   fail "the second run showed the sign-in page"
 ! grep -q '^POST /signin' "$demo/run/standin.log" || fail "the second run signed in on the page"
 touch "$release"
+
+# Closing the window hides it; running the demo again meanwhile is
+# launching Tulk again: it ends at once, and the running one shows its
+# window, with its stand-in still serving.
+"$root/tests/scripts/close_window.py" "$main" || fail "cannot ask the main window to close"
+for _ in $(seq 1 40); do
+  [ -z "$(xdotool search --onlyvisible --name '^Tulk$' 2>/dev/null || true)" ] && break
+  sleep 0.25
+done
+[ -z "$(xdotool search --onlyvisible --name '^Tulk$' 2>/dev/null || true)" ] ||
+  fail "closing the main window did not hide it"
+standin_before=$(cat "$demo/run/standin.pid")
+status=0
+TULK_DEMO_DIR=$demo timeout 60 "$root/scripts/run-demo.sh" "$build" > "$demo/again.log" 2>&1 || status=$?
+[ "$status" = 0 ] || fail "running the demo again ended with $status: $(tail -5 "$demo/again.log")"
+window '^Tulk$' > /dev/null || fail "running the demo again did not bring the window back"
+[ "$(cat "$demo/run/standin.pid")" = "$standin_before" ] && kill -0 "$standin_before" ||
+  fail "running the demo again replaced the stand-in"
+! grep -q 'error opening' "$demo/again.log" || fail "running the demo again opened the store"
 quit_demo
 echo "demo smoke: passed"

@@ -66,10 +66,21 @@ if [ "${TULK_DEMO_INNER:-}" != 1 ]; then
   fi
   export XDG_CONFIG_HOME=$demo/config XDG_DATA_HOME=$demo/data XDG_CACHE_HOME=$demo/cache
   export XDG_RUNTIME_DIR=$demo/run
+  # The demo runs already (its Tulk holds the runtime folder's lock):
+  # launching it again is launching Tulk again, on the demo's own bus; the
+  # running one shows its window, and its stand-in and settings stay.
+  if ! flock -n "$demo/run/tulk.lock" true 2>/dev/null; then
+    if [ -s "$demo/run/bus" ]; then
+      DBUS_SESSION_BUS_ADDRESS=$(cat "$demo/run/bus")
+      export DBUS_SESSION_BUS_ADDRESS
+    fi
+    exec "$tulk"
+  fi
   TULK_DEMO_INNER=1 exec dbus-run-session -- "$0" "$@"
 fi
 
 # Inside the demo's own D-Bus session from here on.
+echo "$DBUS_SESSION_BUS_ADDRESS" > "$demo/run/bus"
 standin_pid=
 keyring_pid=
 cleanup() {

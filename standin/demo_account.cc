@@ -195,6 +195,7 @@ DemoAccount makeDemoAccount(std::string const& host, std::size_t clips, int arti
                    t);
         account.catalogue.push_back(song);
         account.clipOfCatalogueSong.push_back(clips ? (c * 3 + 1) % clips : 0);
+        if (c % 24 == 5) account.thumbedUpCatalogueSongs.push_back(c);
       }
     }
   }
@@ -236,6 +237,14 @@ void serveDemoAccount(DemoAccount const& account, std::vector<DemoClip> const& c
     service.useClip(catalogue[i].id, "demo-clip-" + std::to_string(clip));
   }
   service.setCatalogue(catalogue);
+  // Without a list of its own the stand-in would answer with the whole
+  // catalogue, unrated, as a station does.
+  std::vector<ServiceSong> thumbedUp;
+  for (std::size_t index : account.thumbedUpCatalogueSongs) {
+    thumbedUp.push_back(catalogue[index]);
+    thumbedUp.back().rating = 5;
+  }
+  service.setThumbsUp(thumbedUp);
   for (DemoAccount::Playlist const& playlist : account.playlists)
     service.addPlaylist(playlist.id, playlist.name, playlist.songIds);
   for (auto const& station : account.stations) service.addStation(station.first, station.second);

@@ -38,6 +38,9 @@ struct DemoAccount {
   // songs' clips.
   std::vector<ServiceSong> catalogue;
   std::vector<std::size_t> clipOfCatalogueSong;
+  // The catalogue songs the account thumbed up (indexes into catalogue):
+  // the service's own thumbs-up list, rated 5.
+  std::vector<std::size_t> thumbedUpCatalogueSongs;
   // Album id -> cover path on the server.
   std::vector<std::pair<std::string, std::string>> covers;
 };
@@ -50,8 +53,9 @@ DemoAccount makeDemoAccount(std::string const& host, std::size_t clips, int arti
 // A square PNG cover of that size for the album, coloured from its name.
 std::string coverPng(std::string const& album, int size);
 
-// Puts the account on the services: library, catalogue, playlists, stations, streams
-// (each song's clip in two parts), covers, and Last.fm album images.
+// Puts the account on the services: library, catalogue, thumbs-up list,
+// playlists, stations, streams (each song's clip in two parts), covers, and
+// Last.fm album images.
 void serveDemoAccount(DemoAccount const& account, std::vector<DemoClip> const& clips,
                       Server& server, MusicService& service, LastFm& lastFm);
 

@@ -5,6 +5,7 @@
 // Nothing is rolled back: the next refresh brings both sides together.
 
 #include <memory>
+#include <unordered_set>
 
 #include <boost/make_shared.hpp>
 
@@ -14,6 +15,7 @@
 #include "core/googleplay/create_radio_intent.h"
 #include "core/googleplay/google_play_session_impl.h"
 #include "core/model/modifiable_playlist.h"
+#include "core/model/modifiable_song.h"
 #include "core/googleplay/song_google_library_playlist.h"
 #include "core/model/song_array.h"
 #include "core/store/managed_object_origin.h"
@@ -191,6 +193,10 @@ void GooglePlaySessionImpl::createUserPlaylist(std::vector<boost::shared_ptr<ISo
     std::vector<SongEntry> entries = entriesForSongs(songs, conceiver->songs());
     // A short answer: the record stays and the next playlist fetch shows it.
     if (entries.size() != songs.size()) return;
+    std::string const playlistId = *id;
+    session->_dataExecutor.addTaskAndWait([&] {
+      entries = session->storeAddedEntries(playlistId, std::vector<SongEntry>(), entries);
+    });
     playlist->appendEntries(entries);
     Base::MainExecutor::instance().addTask(
         [session, playlist] { session->registerPlaylist(playlist); });
@@ -214,7 +220,69 @@ std::vector<SongEntry> GooglePlaySessionImpl::addSongsToPlaylist(
     std::string const& playlistId, std::vector<boost::shared_ptr<ISong>> const& songs) {
   boost::shared_ptr<Json::Value> answer = addToPlaylist(playlistId, songIds(songs));
   if (!answer) return std::vector<SongEntry>();
-  return entriesForSongs(songs, conceivedSongs(*answer, AnswerKind::AddedEntries));
+  std::vector<SongEntry> entries =
+      entriesForSongs(songs, conceivedSongs(*answer, AnswerKind::AddedEntries));
+  if (entries.size() != songs.size()) return entries;
+  boost::shared_ptr<GooglePlaySessionImpl> const session = self();
+  _dataExecutor.addTaskAndWait([&] {
+    auto const known = session->_playlists.find(playlistId);
+    std::vector<SongEntry> present;
+    if (known != session->_playlists.end() && known->second && known->second->songArray())
+      present = known->second->songArray()->allEntries();
+    entries = session->storeAddedEntries(playlistId, present, entries);
+  });
+  return entries;
+}
+
+std::vector<SongEntry> GooglePlaySessionImpl::storeAddedEntries(
+    std::string const& playlistId, std::vector<SongEntry> const& present,
+    std::vector<SongEntry> const& added) {
+  boost::shared_ptr<GooglePlaySessionImpl> const session = self();
+  std::unordered_set<std::string> seen;
+  for (SongEntry const& entry : present)
+    if (entry.song()) seen.insert(entry.song()->id());
+  std::vector<SongEntry> stored;
+  stored.reserve(added.size());
+  for (SongEntry const& entry : added) {
+    boost::shared_ptr<ISong> const song = entry.song();
+    if (!song || song->id().empty()) {
+      stored.push_back(entry);
+      continue;
+    }
+    std::string const id = song->id();
+    Base::AttributeValues values;
+    if (seen.insert(id).second) {
+      values.insert(std::make_pair("id", Base::AttributeValue(id)));
+    } else {
+      // As a fetch files a further entry of the same song.
+      values.insert(std::make_pair("id", Base::AttributeValue(id + "#" + entry.entryId())));
+      values.insert(std::make_pair("songId", Base::AttributeValue(id)));
+    }
+    values.insert(
+        std::make_pair("matchedKey", Base::AttributeValue(song->stringForKey("matchedKey"))));
+    values.insert(std::make_pair("playlist", Base::AttributeValue(playlistId)));
+    boost::shared_ptr<Base::ManagedObject> const record =
+        _document->insert(_songEntity, values, boost::weak_ptr<void const>(session));
+    if (!record) {
+      stored.push_back(entry);
+      continue;
+    }
+    boost::shared_ptr<ModifiableSong> const copy = boost::make_shared<ModifiableSong>(
+        record, boost::weak_ptr<SongManipulationSession>(session));
+    for (char const* key : {"album", "albumArtist", "artist", "genre", "title", "artistId",
+                            "albumId", "albumArtUrl"}) {
+      std::string const value = song->stringForKey(key);
+      if (!value.empty()) copy->loadString(key, value);
+    }
+    copy->loadString("playlistEntryId", entry.entryId());
+    for (char const* key : {"creationDate", "lastPlayed", "playCount", "disc", "track",
+                            "durationMillis", "totalDiscs", "totalTracks", "year", "rating"}) {
+      std::uint64_t const value = song->uintForKey(key);
+      if (value != 0) copy->loadUint(key, value);
+    }
+    stored.push_back(SongEntry(copy, entry.entryId()));
+  }
+  return stored;
 }
 
 void GooglePlaySessionImpl::removePlaylist(boost::shared_ptr<IPlaylist> const& playlist) {

@@ -198,6 +198,14 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   std::vector<SongEntry> conceivedSongs(Json::Value const& answer, int kind);
   // The main-thread step of createUserPlaylist.
   void registerPlaylist(boost::shared_ptr<ModifiablePlaylist> const& playlist);
+  // Entries the user just added to the own playlist playlistId (whose
+  // entries so far are present), as songs stored under it: filed as a
+  // fetch files them, so the next start shows them before the service
+  // answers and the next fetch finds the same records. Entries without a
+  // song stay as they are. Only on _dataExecutor.
+  std::vector<SongEntry> storeAddedEntries(std::string const& playlistId,
+                                           std::vector<SongEntry> const& present,
+                                           std::vector<SongEntry> const& added);
 
   // Only on _dataExecutor.
   PlaylistTable _playlists;

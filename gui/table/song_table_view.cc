@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDrag>
@@ -84,6 +85,7 @@ SongTableView::SongTableView(QWidget* parent)
       return;
     }
     singleClick(index, QCursor::pos());
+    if (_pressOnSelectedRow) editAfterClick(index);
   });
   connect(this, &QAbstractItemView::doubleClicked, this, [this](QModelIndex const& index) {
     _swallowClick = true;
@@ -261,8 +263,10 @@ void SongTableView::singleClick(QModelIndex const& index, QPoint const& globalPo
 
 void SongTableView::openLinkMenu(int clicks, int column, int row, WeakSongEntry const& entry,
                                  std::string const& key, QPoint const& globalPosition) {
-  // A second click, or the pointer leaving the cell, cancels the menu.
+  // A second click, or the pointer leaving the cell, cancels the menu; so
+  // does an edit the click started.
   if (clicks != _clicks || column != _hoverColumn || row != _hoverRow) return;
+  if (state() == EditingState) return;
   SongEntry const strong = entry.lock();
   if (!strong.song()) return;
   _pendingLinkEntry = entry;
@@ -286,8 +290,28 @@ void SongTableView::doubleClick(QModelIndex const& index) {
   if (entry.song()) emit playRequested(entry);
 }
 
+void SongTableView::editAfterClick(QModelIndex const& index) {
+  if (!index.isValid() || !(index.flags() & Qt::ItemIsEditable)) return;
+  int const clicks = _clicks;
+  QPersistentModelIndex const cell(index);
+  QTimer::singleShot(QApplication::doubleClickInterval(), this, [this, clicks, cell] {
+    // A double click (which plays), another press or a drag cancels it.
+    if (clicks != _clicks || !cell.isValid() || state() != NoState) return;
+    if (selectedRowsInOrder() != std::vector<int>{cell.row()}) return;
+    setCurrentIndex(cell);
+    edit(cell);
+  });
+}
+
 void SongTableView::mousePressEvent(QMouseEvent* event) {
   _swallowClick = false;
+  ++_clicks;
+  // As in the platform's tables, a click in the row already chosen alone
+  // edits the cell; a click that chooses the row does not.
+  QModelIndex const index = indexAt(event->position().toPoint());
+  _pressOnSelectedRow = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier &&
+                        index.isValid() &&
+                        selectedRowsInOrder() == std::vector<int>{index.row()};
   QTableView::mousePressEvent(event);
 }
 

@@ -2,8 +2,9 @@
 // cell under the pointer (for link highlighting and the link menu), plays
 // on a double click or Return, offers the "Search for ..." menu half a
 // second after a single click on a link cell unless a second click or a
-// move of the pointer came first, asks its owner for context and header
-// menus, and starts song drags.
+// move of the pointer came first, edits a cell clicked in the one selected
+// row once no second click has followed (the double-click time), asks its
+// owner for context and header menus, and starts song drags.
 //
 // The view only forwards: playing, searching, copying, sorting and the
 // menus' contents are decided by whoever connects to its signals.
@@ -119,6 +120,7 @@ class SongTableView : public QTableView {
   void clearHoverRow();
   void openLinkMenu(int clicks, int column, int row, WeakSongEntry const& entry,
                     std::string const& key, QPoint const& globalPosition);
+  void editAfterClick(QModelIndex const& index);
 
   QPointer<SongTableModel> _model;
   SongItemDelegate* _delegate;
@@ -131,6 +133,8 @@ class SongTableView : public QTableView {
   int _clicks = 0;
   // The release that ends a double click reports a click of its own.
   bool _swallowClick = false;
+  // The last press was on the row that was the only one selected.
+  bool _pressOnSelectedRow = false;
   // The entry and key of the last link menu.
   WeakSongEntry _pendingLinkEntry;
   std::string _pendingLinkKey;

@@ -191,13 +191,6 @@ TEST_F(LibraryEditsTest, EditsMadeJustBeforeTheEndAreInTheStoreAtTheNextStart) {
   ASSERT_TRUE(runUntil([&] { return playlistNamed("Mix") && playlistNamed("Short"); }));
   ASSERT_TRUE(runUntil([&] { return playlistNamed("Mix")->songArray()->count() == 3; }));
   expectInStep("created");
-  // The playlists' songs as the service lists them, stored by a refresh.
-  std::size_t const loadsBefore = service.callsTo("loadplaylist").size();
-  session()->refresh();
-  ASSERT_TRUE(runUntil([&] { return service.callsTo("loadplaylist").size() > loadsBefore && idle(); }));
-  // Whatever the sweep would write by itself is written now, so that the
-  // edits below are the only changes waiting.
-  Base::Document::flushAllDocuments();
 
   boost::shared_ptr<IPlaylist> const mix = playlistNamed("Mix");
   boost::shared_ptr<IPlaylist> const shortList = playlistNamed("Short");
@@ -214,6 +207,8 @@ TEST_F(LibraryEditsTest, EditsMadeJustBeforeTheEndAreInTheStoreAtTheNextStart) {
     if (entry.song()->id() == "song-1") held.push_back(entry);
   ASSERT_EQ(2u, held.size());
   mix->removeSongs({held[1]});
+  mix->addSongs({librarySong("song-5")});
+  ASSERT_TRUE(runUntil([&] { return mix->songArray()->count() == 3; }));
   shortList->remove();
   Base::Document::flushAllDocuments();
 
@@ -222,12 +217,13 @@ TEST_F(LibraryEditsTest, EditsMadeJustBeforeTheEndAreInTheStoreAtTheNextStart) {
   googlePlay->restore();
   ASSERT_TRUE(runUntil([&] {
     return librarySize() == 5 && playlistNamed("Evening Mix") &&
-           playlistNamed("Evening Mix")->songArray()->count() >= 2;
+           playlistNamed("Evening Mix")->songArray()->count() >= 3;
   }));
   std::map<std::string, int> const ratings = sessionRatings();
   EXPECT_EQ(0u, ratings.count("song-3")) << "the removed song";
   EXPECT_EQ(5, ratings.at("song-4"));
-  std::vector<PlaylistView> const expected = {PlaylistView{"Evening Mix", {"song-0", "song-2"}}};
+  std::vector<PlaylistView> const expected = {
+      PlaylistView{"Evening Mix", {"song-0", "song-2", "song-5"}}};
   EXPECT_EQ(expected, sessionPlaylists());
   service.releasePages();
 }

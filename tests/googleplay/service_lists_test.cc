@@ -1,6 +1,8 @@
 // Search, radio stations and the service's own song lists against the
 // stand-in.
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "core/googleplay/google_play_radio.h"
@@ -11,6 +13,7 @@
 #include "core/model/library_schema.h"
 #include "core/googleplay/remote_google_playlist.h"
 #include "standin/demo_account.h"
+#include "standin/standin_lastfm.h"
 #include "tests/googleplay/account_test_util.h"
 
 namespace Tulk {
@@ -258,6 +261,27 @@ TEST(DemoAccountTest, AlbumsPlaylistsAndCatalogueLookLikeAPersonsAccount) {
     for (Standin::ServiceSong const& song : account.songs)
       if (once.count(song.id)) artists.insert(song.artist);
     EXPECT_GT(artists.size(), playlist.songIds.size() / 2) << playlist.name;
+  }
+}
+
+// The demo's service keeps a thumbs-up list of its own: a few catalogue
+// songs, each thumbed up, never the whole catalogue unrated.
+TEST_F(AccountTest, TheDemosThumbsUpListHoldsThumbedUpCatalogueSongs) {
+  Standin::DemoAccount const account = Standin::makeDemoAccount("art.test", 0, 1, 1, 1);
+  Standin::LastFm lastFm(server);
+  Standin::serveDemoAccount(account, {}, server, service, lastFm);
+  start();
+  googlePlay->connect();
+  ASSERT_TRUE(runUntil([&] { return googlePlay->state() == GooglePlayService::Connected && idle(); }));
+  GooglePlayThumbsPlaylist thumbs{boost::weak_ptr<GooglePlaySession>(session())};
+  boost::shared_ptr<ISongArray> held = thumbs.songArray();
+  ASSERT_TRUE(runUntil([&] { return held->count() > 0 && idle(); }));
+  std::set<std::string> catalogueIds;
+  for (Standin::ServiceSong const& song : account.catalogue) catalogueIds.insert(song.id);
+  EXPECT_LT(held->count(), account.catalogue.size() / 10);
+  for (SongEntry const& entry : held->allEntries()) {
+    EXPECT_EQ(catalogueIds.count(entry.song()->id()), 1u) << entry.song()->id();
+    EXPECT_EQ(entry.song()->rating(), 5u) << entry.song()->id();
   }
 }
 

@@ -6,8 +6,10 @@
 # own:
 #   - starts and shows its window; closing the window (as a window
 #     manager's close button does) only hides it;
-#   - a second launch while it runs exits 0 without opening a store, the
-#     first keeps running and shows its window again;
+#   - a second launch while it runs (on the same session bus, and on a bus
+#     of its own with the same runtime folder) exits 0 without opening a
+#     store, the first keeps running and shows its window again, under the
+#     later launch's start-up id;
 #   - quits with code 0 within 2 s by SIGTERM, by the media player's Quit
 #     (a call that expects no answer) and by Ctrl+Q, leaving no sign-in
 #     browser behind; a launch with the first gone starts normally.
@@ -129,33 +131,47 @@ press() {
 }
 
 # Closing the main window hides it; a second launch hands over to the
-# first, which shows its window again, and ends.
+# first, which shows its window again, and ends: on the same session bus,
+# and on a bus of its own (a second `dbus-run-session`, as the demo script
+# makes one) with the same runtime folder.
 start
 first=$pid
-w=$(window "$first" '^Tulk$') || fail "no main window to close"
-"$(dirname "$0")/close_window.py" "$w" || fail "cannot ask the window to close"
-for _ in $(seq 1 40); do
-  [ -n "$(visible "$first" '^Tulk$')" ] || break
-  sleep 0.25
+launch=0
+for how in "" "dbus-run-session --"; do
+  launch=$((launch + 1))
+  w=$(window "$first" '^Tulk$') || fail "no main window to close"
+  "$(dirname "$0")/close_window.py" "$w" || fail "cannot ask the window to close"
+  for _ in $(seq 1 40); do
+    [ -n "$(visible "$first" '^Tulk$')" ] || break
+    sleep 0.25
+  done
+  [ -z "$(visible "$first" '^Tulk$')" ] || fail "closing the main window did not hide it"
+  kill -0 "$first" || fail "closing the main window ended the program"
+  began=$(date +%s%N)
+  status=0
+  # shellcheck disable=SC2086  # $how is a command prefix or nothing
+  # As a desktop launches it: with a start-up id, under which the first
+  # shows its window (the window manager's cue to give it the focus).
+  launch_id=tulk-test-$launch-$$_TIME$launch
+  DESKTOP_STARTUP_ID=$launch_id timeout 10 $how "$tulk" > "$scratch/tulk-second-$launch.log" 2>&1 ||
+    status=$?
+  took=$(( ($(date +%s%N) - began) / 1000000 ))
+  [ "$status" = 0 ] || fail "the second launch ${how:+($how) }ended with $status"
+  echo "installed program: the second launch ${how:+($how) }ended after $took ms"
+  [ "$took" -le $((launch_bound * 100)) ] || fail "the second launch ${how:+($how) }took $took ms"
+  ! grep -q 'error opening' "$scratch/tulk-second-$launch.log" ||
+    fail "the second launch ${how:+($how) }opened a store"
+  kill -0 "$first" || fail "the first program ended"
+  shown=
+  for _ in $(seq 1 20); do
+    shown=$(visible "$first" '^Tulk$')
+    [ -z "$shown" ] || break
+    sleep 0.1
+  done
+  [ -n "$shown" ] || fail "the first program did not show its window after the second launch ${how:+($how)}"
+  xprop -id "$shown" _NET_STARTUP_ID | grep -qF "\"$launch_id\"" ||
+    fail "the window was not shown under the second launch's start-up id"
 done
-[ -z "$(visible "$first" '^Tulk$')" ] || fail "closing the main window did not hide it"
-kill -0 "$first" || fail "closing the main window ended the program"
-began=$(date +%s%N)
-status=0
-timeout 10 "$tulk" > "$scratch/tulk-second.log" 2>&1 || status=$?
-took=$(( ($(date +%s%N) - began) / 1000000 ))
-[ "$status" = 0 ] || fail "the second launch ended with $status"
-echo "installed program: the second launch ended after $took ms"
-[ "$took" -le $((launch_bound * 100)) ] || fail "the second launch took $took ms"
-! grep -q 'error opening' "$scratch/tulk-second.log" || fail "the second launch opened a store"
-kill -0 "$first" || fail "the first program ended"
-shown=
-for _ in $(seq 1 20); do
-  shown=$(visible "$first" '^Tulk$')
-  [ -z "$shown" ] || break
-  sleep 0.1
-done
-[ -n "$shown" ] || fail "the first program did not show its window after the second launch"
 
 # The first quits as the session's end ends it (SIGTERM); the other paths
 # of quitting in the program are QuitPathsTest's.

@@ -406,6 +406,53 @@ TEST_F(SongListControllerTest, ReturnEndsAnEditWithoutPlaying) {
   }
 }
 
+// A click on a cell of the one selected row edits that cell once no second
+// click has come; the click that selects the row, a double click (which
+// plays) and a cell that cannot be edited do not.
+TEST_F(SongListControllerTest, AClickInTheSelectedRowEditsTheCell) {
+  controller->start();
+  controller->sortByKey("title", true);
+  auto first = tableSong("a", "Apple", "Ann", "", {{"year", 1999}});
+  auto second = tableSong("b", "Berry", "Bob", "", {{"year", 1980}});
+  first->setModifiable(true);
+  second->setModifiable(true);
+  show(playlist("lib", listOf({first, second})));
+  pane->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+  SongTableModel* model = controller->model();
+  auto centre = [&](int row, char const* key) {
+    return table()->visualRect(model->index(row, songColumnIndex(key))).center();
+  };
+  auto click = [&](QPoint const& point) {
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, point);
+  };
+  auto editor = [&] { return table()->viewport()->findChild<QLineEdit*>(); };
+  int const settle = QApplication::doubleClickInterval() + 300;
+
+  click(centre(0, "year"));  // selects the row
+  QTest::qWait(settle);
+  EXPECT_FALSE(editor());
+  click(centre(0, "durationMillis"));  // not editable
+  QTest::qWait(settle);
+  EXPECT_FALSE(editor());
+  doubleClick(centre(0, "year"));
+  QTest::qWait(settle);
+  EXPECT_FALSE(editor());
+  EXPECT_EQ(app->recordingPlayer->played, std::vector<std::string>{"a"});
+
+  click(centre(0, "year"));
+  ASSERT_TRUE(waitFor([&] { return editor() != nullptr; }));
+  EXPECT_EQ(table()->currentIndex(), model->index(0, songColumnIndex("year")));
+  QPointer<QLineEdit> open = editor();
+  open->selectAll();
+  QTest::keyClicks(open, QStringLiteral("2001"));
+  QTest::keyClick(open, Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return !open; }));
+  EXPECT_EQ(first->uintForKey("year"), 2001u);
+  EXPECT_EQ(second->uintForKey("year"), 1980u);
+  EXPECT_EQ(app->recordingPlayer->played, std::vector<std::string>{"a"});
+}
+
 // The selection stays on the songs the user chose, not on row numbers:
 // through header clicks, a search and songs arriving, Return plays the
 // chosen song, the right-click menu acts on it and its row stays in view.
