@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include <QMetaObject>
 #include <QObject>
 #include <QThread>
 #include <QThreadPool>
 
 #include "gui/albums/album_picture.h"
+#include "gui/common/gui_thread.h"
 #include "gui/common/paintable_image.h"
 
 namespace Tulk {
@@ -50,8 +50,7 @@ void PictureMaker::finished(QImage const& picture, Done const& done) {
   }
   // One hand-over for whatever is finished by the time it runs.
   if (first) {
-    QMetaObject::invokeMethod(
-        _receiver.get(), [this] { handOver(); }, Qt::QueuedConnection);
+    runOnGuiThread(_receiver.get(), [this] { handOver(); });
   }
 }
 

@@ -28,17 +28,21 @@ std::mutex& handOverMutex() {
 void runOnGuiThread(std::function<void()> task) {
   QCoreApplication* const application = QCoreApplication::instance();
   if (!application) return;  // the program is ending; nothing runs any more
+  runOnGuiThread(application, std::move(task));
+}
+
+void runOnGuiThread(QObject* context, std::function<void()> task) {
 #if defined(__SANITIZE_THREAD__)
   std::lock_guard<std::mutex> const posting(handOverMutex());
   QMetaObject::invokeMethod(
-      application,
+      context,
       [task = std::move(task)] {
         { std::lock_guard<std::mutex> const received(handOverMutex()); }
         task();
       },
       Qt::QueuedConnection);
 #else
-  QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(context, std::move(task), Qt::QueuedConnection);
 #endif
 }
 
