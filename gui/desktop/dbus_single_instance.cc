@@ -14,10 +14,14 @@ namespace {
 // How long a later launch waits for the first process to answer.
 constexpr int kActivateTimeoutMs = 1500;
 
+// The platform data's key for the launch's start-up id.
+QString const kStartupIdKey = QStringLiteral("desktop-startup-id");
+
 }  // namespace
 
-DBusSingleInstance::DBusSingleInstance(QDBusConnection const& bus, QObject* parent)
-    : QObject(parent), _bus(bus) {}
+DBusSingleInstance::DBusSingleInstance(QDBusConnection const& bus, std::string const& startupId,
+                                       QObject* parent)
+    : QObject(parent), _bus(bus), _startupId(startupId) {}
 
 DBusSingleInstance::~DBusSingleInstance() {
   if (!_owner) return;
@@ -44,26 +48,33 @@ bool DBusSingleInstance::claim() {
   QDBusMessage call = QDBusMessage::createMethodCall(
       QLatin1String(kServiceName), QLatin1String(kObjectPath),
       QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"));
-  call << QVariantMap();
+  QVariantMap platformData;
+  if (!_startupId.empty()) platformData.insert(kStartupIdKey, QString::fromStdString(_startupId));
+  call << platformData;
   // Events are processed meanwhile: the first program may be this process
   // itself on another connection (tests).
   _bus.call(call, QDBus::BlockWithGui, kActivateTimeoutMs);
   return false;
 }
 
-void DBusSingleInstance::activate() {
-  if (_handler) _handler();
+void DBusSingleInstance::activate(QVariantMap const& platformData) {
+  if (_handler) _handler(platformData.value(kStartupIdKey).toString().toStdString());
 }
 
 ApplicationAdaptor::ApplicationAdaptor(DBusSingleInstance* instance)
     : QDBusAbstractAdaptor(instance), _instance(instance) {}
 
-void ApplicationAdaptor::Activate(QVariantMap const&) { _instance->activate(); }
+void ApplicationAdaptor::Activate(QVariantMap const& platformData) {
+  _instance->activate(platformData);
+}
 
-void ApplicationAdaptor::Open(QStringList const&, QVariantMap const&) { _instance->activate(); }
+void ApplicationAdaptor::Open(QStringList const&, QVariantMap const& platformData) {
+  _instance->activate(platformData);
+}
 
-void ApplicationAdaptor::ActivateAction(QString const&, QVariantList const&, QVariantMap const&) {
-  _instance->activate();
+void ApplicationAdaptor::ActivateAction(QString const&, QVariantList const&,
+                                        QVariantMap const& platformData) {
+  _instance->activate(platformData);
 }
 
 }  // namespace Tulk

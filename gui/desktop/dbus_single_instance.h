@@ -1,7 +1,8 @@
 // The session's one program as a name on the session bus, as desktop
 // programs do it: the first process owns kServiceName (without queueing)
 // and serves org.freedesktop.Application's Activate at kObjectPath; a later
-// launch that cannot own the name calls Activate on its owner and gives up.
+// launch that cannot own the name calls Activate on its owner, with its
+// start-up id as the platform data's "desktop-startup-id", and gives up.
 //
 // Thread safety: GUI thread only.
 #ifndef TULK_GUI_DESKTOP_DBUS_SINGLE_INSTANCE_H_
@@ -24,16 +25,18 @@ class DBusSingleInstance : public QObject, public ISingleInstance {
   static char const kObjectPath[];
 
   explicit DBusSingleInstance(QDBusConnection const& bus = QDBusConnection::sessionBus(),
+                              std::string const& startupId = std::string(),
                               QObject* parent = nullptr);
   ~DBusSingleInstance() override;
 
   bool claim() override;
   void setActivationHandler(Handler const& handler) override { _handler = handler; }
 
-  void activate();
+  void activate(QVariantMap const& platformData);
 
  private:
   QDBusConnection _bus;
+  std::string const _startupId;
   Handler _handler;
   bool _owner = false;
 };

@@ -18,8 +18,9 @@ constexpr int kHandOverTimeoutMs = 1500;
 
 }  // namespace
 
-LockFileSingleInstance::LockFileSingleInstance(QString const& folder, QObject* parent)
-    : QObject(parent), _folder(folder) {}
+LockFileSingleInstance::LockFileSingleInstance(QString const& folder, std::string const& startupId,
+                                               QObject* parent)
+    : QObject(parent), _folder(folder), _startupId(startupId) {}
 
 LockFileSingleInstance::~LockFileSingleInstance() {
   if (_lock >= 0) ::close(_lock);
@@ -53,7 +54,9 @@ bool LockFileSingleInstance::claim() {
           QByteArray const line = client->readLine().trimmed();
           client->disconnectFromServer();
           client->deleteLater();
-          if (line == "activate" && _handler) _handler();
+          if (!_handler) return;
+          if (line == "activate") _handler(std::string());
+          if (line.startsWith("activate ")) _handler(line.mid(9).toStdString());
         });
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
       }
@@ -64,7 +67,10 @@ bool LockFileSingleInstance::claim() {
   QLocalSocket socket;
   socket.connectToServer(socketPath);
   if (socket.waitForConnected(kHandOverTimeoutMs)) {
-    socket.write("activate\n");
+    QByteArray request = "activate";
+    if (!_startupId.empty() && _startupId.find('\n') == std::string::npos)
+      request += ' ' + QByteArray::fromStdString(_startupId);
+    socket.write(request + '\n');
     socket.waitForBytesWritten(kHandOverTimeoutMs);
     socket.waitForDisconnected(kHandOverTimeoutMs);
   }

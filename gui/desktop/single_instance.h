@@ -1,6 +1,10 @@
 // One program per user session. The first process claims the session's
 // place; a later launch finds it taken, hands its request (show the main
 // window) to the first process and ends without opening anything else.
+// The request carries the later launch's start-up id (the desktop's
+// DESKTOP_STARTUP_ID, "" when there is none): the first process shows its
+// window under it, so that the desktop gives that window the focus and ends
+// the launch's busy feedback.
 //
 // Thread safety: GUI thread only; the activation handler runs there, from
 // the event loop.
@@ -9,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QDBusConnection>
 #include <QString>
@@ -17,7 +22,7 @@ namespace Tulk {
 
 class ISingleInstance {
  public:
-  typedef std::function<void()> Handler;
+  typedef std::function<void(std::string const& startupId)> Handler;
 
   virtual ~ISingleInstance() {}
 
@@ -33,10 +38,12 @@ class ISingleInstance {
 // and a lock in the user's runtime folder (LockFileSingleInstance) in any
 // case: launches on different buses share the runtime folder's settings
 // and stores, so they are one session's program too (SingleInstanceChain).
+// startupId: this launch's own, handed over when it loses.
 std::unique_ptr<ISingleInstance> makeSingleInstance(QDBusConnection const& bus,
-                                                    QString const& runtimeFolder);
+                                                    QString const& runtimeFolder,
+                                                    std::string const& startupId);
 // On the session bus and in $XDG_RUNTIME_DIR.
-std::unique_ptr<ISingleInstance> makeSingleInstance();
+std::unique_ptr<ISingleInstance> makeSingleInstance(std::string const& startupId);
 
 }  // namespace Tulk
 

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <QApplication>
 #include <QIcon>
 
 #include "gui/controls/playback_controls_controller.h"
 #include "gui/desktop/single_instance.h"
+#include "gui/desktop/startup_notification.h"
 #include "gui/desktop/termination_signals.h"
 #include "gui/shell/app.h"
 #include "gui/shell/app_delegate.h"
@@ -19,6 +21,10 @@
 namespace Tulk {
 
 void runTulk(int& argc, char** argv, std::function<void(AppDelegate&)> const& launched) {
+  // The desktop's id for this launch; the X11 platform takes it out of the
+  // environment when the application is made.
+  char const* const launchId = std::getenv("DESKTOP_STARTUP_ID");
+  std::string const startupId = launchId ? launchId : "";
   QApplication application(argc, argv);
   QApplication::setApplicationName("Tulk");
   QApplication::setOrganizationDomain("corvel.com");
@@ -27,7 +33,7 @@ void runTulk(int& argc, char** argv, std::function<void(AppDelegate&)> const& la
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/tulk.svg")));
   // One program per session: a later launch shows the first one's window
   // and ends here, before the store or anything else is opened.
-  std::unique_ptr<ISingleInstance> const instance = makeSingleInstance();
+  std::unique_ptr<ISingleInstance> const instance = makeSingleInstance(startupId);
   if (!instance->claim()) {
     std::fflush(nullptr);
     std::_Exit(0);
@@ -51,7 +57,11 @@ void runTulk(int& argc, char** argv, std::function<void(AppDelegate&)> const& la
                    &PlaybackControlsController::savePendingVolume);
   TerminationSignals terminationSignals([&quit] { quit.quit(); });
   MainWindow* const window = delegate.mainWindow();
-  instance->setActivationHandler([window] { window->bringToFront(); });
+  instance->setActivationHandler([window](std::string const& laterLaunch) {
+    markWindowForStartup(window, laterLaunch);
+    window->bringToFront();
+    completeStartup(window, laterLaunch);
+  });
   window->show();
   delegate.applicationDidFinishLaunching();
   if (launched) launched(delegate);

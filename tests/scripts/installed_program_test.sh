@@ -8,7 +8,8 @@
 #     manager's close button does) only hides it;
 #   - a second launch while it runs (on the same session bus, and on a bus
 #     of its own with the same runtime folder) exits 0 without opening a
-#     store, the first keeps running and shows its window again;
+#     store, the first keeps running and shows its window again, under the
+#     later launch's start-up id;
 #   - quits with code 0 within 2 s by SIGTERM, by the media player's Quit
 #     (a call that expects no answer) and by Ctrl+Q, leaving no sign-in
 #     browser behind; a launch with the first gone starts normally.
@@ -149,7 +150,11 @@ for how in "" "dbus-run-session --"; do
   began=$(date +%s%N)
   status=0
   # shellcheck disable=SC2086  # $how is a command prefix or nothing
-  timeout 10 $how "$tulk" > "$scratch/tulk-second-$launch.log" 2>&1 || status=$?
+  # As a desktop launches it: with a start-up id, under which the first
+  # shows its window (the window manager's cue to give it the focus).
+  launch_id=tulk-test-$launch-$$_TIME$launch
+  DESKTOP_STARTUP_ID=$launch_id timeout 10 $how "$tulk" > "$scratch/tulk-second-$launch.log" 2>&1 ||
+    status=$?
   took=$(( ($(date +%s%N) - began) / 1000000 ))
   [ "$status" = 0 ] || fail "the second launch ${how:+($how) }ended with $status"
   echo "installed program: the second launch ${how:+($how) }ended after $took ms"
@@ -164,6 +169,8 @@ for how in "" "dbus-run-session --"; do
     sleep 0.1
   done
   [ -n "$shown" ] || fail "the first program did not show its window after the second launch ${how:+($how)}"
+  xprop -id "$shown" _NET_STARTUP_ID | grep -qF "\"$launch_id\"" ||
+    fail "the window was not shown under the second launch's start-up id"
 done
 
 # The first quits as the session's end ends it (SIGTERM); the other paths

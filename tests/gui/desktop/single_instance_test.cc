@@ -3,6 +3,7 @@
 // first has gone; on the session bus and with the runtime folder's lock.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QDBusConnection>
@@ -20,8 +21,8 @@ namespace {
 
 struct Variant {
   char const* name;
-  // A claimant as a further process would make it.
-  std::function<std::unique_ptr<ISingleInstance>(int)> make;
+  // A claimant as a further process would make it, launched as startupId.
+  std::function<std::unique_ptr<ISingleInstance>(int, std::string const&)> make;
 };
 
 TEST(SingleInstanceTest, TheFirstClaimWinsALaterOneHandsOverAndThePlaceFreesUp) {
@@ -29,33 +30,45 @@ TEST(SingleInstanceTest, TheFirstClaimWinsALaterOneHandsOverAndThePlaceFreesUp) 
   ASSERT_TRUE(runtime.isValid());
   std::vector<Variant> variants = {
       {"runtime folder lock",
-       [&runtime](int) -> std::unique_ptr<ISingleInstance> {
-         return std::make_unique<LockFileSingleInstance>(runtime.path());
+       [&runtime](int, std::string const& startupId) -> std::unique_ptr<ISingleInstance> {
+         return std::make_unique<LockFileSingleInstance>(runtime.path(), startupId);
        }},
   };
   if (QDBusConnection::sessionBus().isConnected()) {
-    variants.push_back({"session bus", [](int n) -> std::unique_ptr<ISingleInstance> {
-                          // A connection of its own, as another process has.
-                          return std::make_unique<DBusSingleInstance>(QDBusConnection::connectToBus(
-                              QDBusConnection::SessionBus, QStringLiteral("claimant-%1").arg(n)));
-                        }});
+    variants.push_back(
+        {"session bus", [](int n, std::string const& startupId) -> std::unique_ptr<ISingleInstance> {
+           // A connection of its own, as another process has.
+           return std::make_unique<DBusSingleInstance>(
+               QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                             QStringLiteral("claimant-%1").arg(n)),
+               startupId);
+         }});
   }
   int n = 0;
   for (Variant const& variant : variants) {
     SCOPED_TRACE(variant.name);
-    std::unique_ptr<ISingleInstance> first = variant.make(++n);
-    int shown = 0;
-    first->setActivationHandler([&shown] { ++shown; });
+    std::unique_ptr<ISingleInstance> first = variant.make(++n, "first_TIME1");
+    std::vector<std::string> shown;
+    first->setActivationHandler([&shown](std::string const& id) { shown.push_back(id); });
     ASSERT_TRUE(first->claim());
-    std::unique_ptr<ISingleInstance> second = variant.make(++n);
+    std::unique_ptr<ISingleInstance> second = variant.make(++n, "second launch_TIME2");
     int secondShown = 0;
-    second->setActivationHandler([&secondShown] { ++secondShown; });
+    second->setActivationHandler([&secondShown](std::string const&) { ++secondShown; });
     EXPECT_FALSE(second->claim());
-    EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown == 1; }, 2000)) << "the first shows itself";
+    EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown.size() == 1; }, 2000))
+        << "the first shows itself";
+    EXPECT_EQ(std::vector<std::string>{"second launch_TIME2"}, shown)
+        << "under the later launch's id";
     EXPECT_EQ(0, secondShown);
     second.reset();
+    // A launch without an id.
+    std::unique_ptr<ISingleInstance> plain = variant.make(++n, "");
+    EXPECT_FALSE(plain->claim());
+    EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown.size() == 2; }, 2000));
+    if (shown.size() == 2) EXPECT_EQ("", shown[1]);
+    plain.reset();
     first.reset();
-    std::unique_ptr<ISingleInstance> third = variant.make(++n);
+    std::unique_ptr<ISingleInstance> third = variant.make(++n, "");
     EXPECT_TRUE(third->claim()) << "a launch with the first gone starts";
   }
 }
@@ -87,16 +100,19 @@ TEST(SingleInstanceTest, LaunchesOnDifferentBusesShareTheRuntimeFolder) {
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<ISingleInstance> first = makeSingleInstance(c.firstBus, runtime.path());
-    int shown = 0;
-    first->setActivationHandler([&shown] { ++shown; });
+    std::unique_ptr<ISingleInstance> first = makeSingleInstance(c.firstBus, runtime.path(), "");
+    std::vector<std::string> shown;
+    first->setActivationHandler([&shown](std::string const& id) { shown.push_back(id); });
     ASSERT_TRUE(first->claim());
-    std::unique_ptr<ISingleInstance> later = makeSingleInstance(c.laterBus, runtime.path());
+    std::unique_ptr<ISingleInstance> later =
+        makeSingleInstance(c.laterBus, runtime.path(), "later_TIME7");
     EXPECT_FALSE(later->claim());
-    EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown == 1; }, 2000)) << "the first shows itself";
+    EXPECT_TRUE(QTest::qWaitFor([&shown] { return !shown.empty(); }, 2000))
+        << "the first shows itself";
+    EXPECT_EQ(std::vector<std::string>{"later_TIME7"}, shown);
     later.reset();
     first.reset();
-    std::unique_ptr<ISingleInstance> next = makeSingleInstance(c.laterBus, runtime.path());
+    std::unique_ptr<ISingleInstance> next = makeSingleInstance(c.laterBus, runtime.path(), "");
     EXPECT_TRUE(next->claim()) << "a launch with the first gone starts";
   }
 }
