@@ -13,6 +13,9 @@ constexpr int kStoreUnavailableMessage = 2;
 constexpr int kNoSoundOutputMessage = 3;
 // Removes whatever message is shown.
 constexpr int kNoMessage = -1;
+// The sound output can be reached again: removes the no-sound message, and
+// only that one (a message about the store stays).
+constexpr int kSoundOutputBackMessage = -2;
 
 }  // namespace Tulk
 

@@ -161,11 +161,14 @@ void LinuxApp::showMessage(int code) {
   if (code == 1) text = kReceivingError;
   if (code == kStoreUnavailableMessage) text = kStoreUnavailable;
   if (code == kNoSoundOutputMessage) text = kNoSoundOutput;
+  bool const onlyNoSound = code == kSoundOutputBackMessage;
   boost::weak_ptr<IApp> const weak = weak_from_this();
-  Base::defaultExecutor()->addTask([weak, text] {
+  Base::defaultExecutor()->addTask([weak, text, onlyNoSound] {
     boost::shared_ptr<LinuxApp> const self =
         boost::static_pointer_cast<LinuxApp>(weak.lock());
-    if (self) self->_message.signal(text);
+    if (!self) return;
+    if (onlyNoSound && self->_message.lastValue() != kNoSoundOutput) return;
+    self->_message.signal(text);
   });
 }
 

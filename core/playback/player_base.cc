@@ -117,8 +117,8 @@ void PlayerBase::outputUnavailable() {
 void PlayerBase::outputAvailable() {
   if (!_noOutputShown) return;
   _noOutputShown = false;
-  // Any code but the messages' own removes the message.
-  if (boost::shared_ptr<IApp> const app = IApp::instance()) app->showMessage(kNoMessage);
+  if (boost::shared_ptr<IApp> const app = IApp::instance())
+    app->showMessage(kSoundOutputBackMessage);
 }
 
 void PlayerBase::itemFinished(boost::shared_ptr<ISong> const& song) {

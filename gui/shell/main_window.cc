@@ -43,8 +43,10 @@ constexpr int kSearchFieldWidth = 170;
 // button sits beyond that end).
 constexpr int kSearchFieldRightMargin = 4;
 constexpr int kShareButtonSize = 24;
-constexpr int kVolumeHolderGap = 8;
 constexpr int kTimeLabelWidth = 42;
+
+// The volume control right after the next button of the standard layout.
+int volumeHolderHomeX() { return 46 + 34 + 38 + kButtonSize + TopBarMetrics::kVolumeHolderGap; }
 
 void moveBy(QWidget* widget, int dy) {
   if (widget) widget->move(widget->x(), widget->y() + dy);
@@ -252,11 +254,10 @@ void MainWindow::placeDefaultTopItems() {
     _positionSlider->move(_positionSlider->x(), 8 + shift);
     _positionSlider->show();
   }
-  int const nextRight = 46 + 34 + 38 + kButtonSize;
   if (_volumeHolder) {
     // Tall enough for the light theme's big knob, on the same middle line.
     QSize const holder = _volumeHolder->sizeHint().expandedTo(_volumeHolder->minimumSize());
-    _volumeHolder->setGeometry(nextRight + kVolumeHolderGap, 2 + shift, std::max(90, holder.width()),
+    _volumeHolder->setGeometry(volumeHolderHomeX(), 2 + shift, std::max(90, holder.width()),
                                std::max(30, holder.height()));
   }
   if (_searchField) {
@@ -365,7 +366,7 @@ void MainWindow::resizeTopViews() {
   QLabel* const font = _songTitle ? _songTitle.data() : _songAlbumArtist.data();
   in.titleTextWidth = textWidth(_songTitle, font);
   in.artistTextWidth = textWidth(_songAlbumArtist, font);
-  in.volumeHolderX = _volumeHolder ? _volumeHolder->x() : 0;
+  in.volumeHolderX = volumeHolderHomeX();
   in.volumeHolderWidth = _volumeHolder ? _volumeHolder->width() : 0;
   in.nextButtonWidth = _nextButton ? _nextButton->width() : kButtonSize;
   in.searchFieldX = _searchField ? _searchField->x() : searchFieldX();
@@ -374,6 +375,7 @@ void MainWindow::resizeTopViews() {
   if (_previousButton) _previousButton->move(int(out.previousX), _previousButton->y());
   if (_playButton) _playButton->move(int(out.playX), _playButton->y());
   if (_nextButton) _nextButton->move(int(out.nextX), _nextButton->y());
+  if (_volumeHolder) _volumeHolder->move(int(out.volumeHolderX), _volumeHolder->y());
   int const textWidth = std::max(0, int(out.textWidth));
   if (_songTitle) _songTitle->setGeometry(int(out.titleX), _songTitle->y(), textWidth, _songTitle->height());
   if (_songAlbumArtist) {

@@ -11,7 +11,9 @@ TopBarPlaces layoutTopBar(TopBarInputs const& in) {
   out.nextX = out.playX + 38;
   double const textWidth =
       std::max({double(TopBarMetrics::kMinimumTextWidth), in.titleTextWidth, in.artistTextWidth});
-  double const left = in.showVolume ? in.volumeHolderX + in.volumeHolderWidth + 5
+  out.volumeHolderX = std::max(in.volumeHolderX,
+                               out.nextX + in.nextButtonWidth + TopBarMetrics::kVolumeHolderGap);
+  double const left = in.showVolume ? out.volumeHolderX + in.volumeHolderWidth + 5
                                     : out.nextX + in.nextButtonWidth + 5 + 20;
   double const right = in.searchFieldX - 58 - 3;
   double const available = right - left - 8 - in.elapsedWidth;

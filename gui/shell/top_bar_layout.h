@@ -17,6 +17,8 @@ struct TopBarMetrics {
   static constexpr int kMinimumTextWidth = 200;
   static constexpr int kMinimumSliderWidth = 104;
   static constexpr int kMaximumSliderWidth = 200;
+  // Between the next button's right edge and the volume control.
+  static constexpr int kVolumeHolderGap = 8;
   // In full screen the bar is taller and every widget in it moves down by
   // half the difference, staying centred. (The window has no title bar
   // that the transport buttons could share, so nothing moves up into one.)
@@ -31,6 +33,7 @@ struct TopBarInputs {
   // Widths of the title and the artist/album texts in the title's font.
   double titleTextWidth = 0;
   double artistTextWidth = 0;
+  // Where the volume control sits when the buttons leave it room.
   double volumeHolderX = 0;
   double volumeHolderWidth = 0;
   double nextButtonWidth = 0;
@@ -49,6 +52,9 @@ struct TopBarPlaces {
   double sliderX = 0;
   double sliderWidth = 0;
   double remainingX = 0;
+  // Never under the next button: the buttons sit further right in the dark
+  // theme and in full screen, and the small speaker icon stays in sight.
+  double volumeHolderX = 0;
 };
 
 TopBarPlaces layoutTopBar(TopBarInputs const& inputs);

@@ -148,10 +148,19 @@ TEST_F(LinuxAppTest, MessagesArriveOnTheMainThreadAndClearAgain) {
   Base::MainQueue::runPending();
   EXPECT_NE(std::string::npos, shown.find("library could not be opened"));
   EXPECT_NE(std::string::npos, shown.find("another program"));
+  // The sound coming back takes away its own message only: the store's
+  // stays, as the library still cannot be shown.
+  app->showMessage(kSoundOutputBackMessage);
+  Base::MainQueue::runPending();
+  EXPECT_NE(std::string::npos, shown.find("library could not be opened"));
   app->showMessage(kNoSoundOutputMessage);
   Base::MainQueue::runPending();
   EXPECT_NE(std::string::npos, shown.find("no sound server"));
-  app->showMessage(-1);
+  app->showMessage(kSoundOutputBackMessage);
+  Base::MainQueue::runPending();
+  EXPECT_EQ(shown, "");
+  app->showMessage(kNoSoundOutputMessage);
+  app->showMessage(kNoMessage);
   Base::MainQueue::runPending();
   EXPECT_EQ(shown, "");
 }

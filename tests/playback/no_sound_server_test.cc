@@ -67,7 +67,7 @@ TEST(PlaybackWorkerTest, WithoutASoundServerNothingPlaysUntilOneComes) {
   server.restart({sink});
   ASSERT_TRUE(Base::MainQueue::runUntil([&] { return worker->isAvailable(); },
                                         std::chrono::seconds(20)));
-  EXPECT_TRUE(Base::MainQueue::runUntil([&] { return told("showMessage -1") == 1; },
+  EXPECT_TRUE(Base::MainQueue::runUntil([&] { return told("showMessage " + std::to_string(kSoundOutputBackMessage)) == 1; },
                                         std::chrono::seconds(5)))
       << "the message goes once the server is back";
   TulkTest::MonitorRecorder recorder(server.address(), sink);

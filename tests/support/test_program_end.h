@@ -9,9 +9,9 @@ namespace Tulk {
 
 // Runs the leak check of an AddressSanitizer build (its report and exit code
 // as at a normal exit), flushes the standard streams and ends the process
-// with `status` without running static destructors. Under ThreadSanitizer the
-// process ends normally instead, so that races reported during the run still
-// give the failing exit code ThreadSanitizer sets at exit.
+// with `status` without running static destructors (a web engine's threads
+// may still draw then). Races that ThreadSanitizer reported during the run
+// still give its failing exit code.
 [[noreturn]] void endTestProgram(int status);
 
 }  // namespace Tulk

@@ -57,7 +57,10 @@ TEST_F(PlaybackBridgeTest, ReportsFromAnotherThreadReachTheControllerOnTheGuiThr
   });
   EXPECT_TRUE(spinUntil([&] { return controller->timeLeftToScrobble() <= 238; }));
   EXPECT_TRUE(controller->message().startsWith(QStringLiteral("Artist - Title\n")));
-  // The controller goes while reports keep coming and others are queued.
+  // The controller goes while reports keep coming and others are queued:
+  // the GUI thread lets some pile up, unread, before it deletes it.
+  int const beforeQueued = reports;
+  while (reports < beforeQueued + 20) std::this_thread::yield();
   delete controller;
   int const atDeletion = reports;
   EXPECT_TRUE(spinUntil([&] { return reports > atDeletion + 50; }));
