@@ -9,7 +9,6 @@
 // over the baseline's (the price of the promises, executors, file checks and
 // trims).
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
 
+#include "bench/support/plain_reads.h"
 #include "core/app/cached_album_art_stash.h"
 #include "core/base/global_locale.h"
 #include "core/linux/posix_file_manager.h"
@@ -76,24 +76,7 @@ double g_baseline = 0;
 
 double report(benchmark::State& state, std::chrono::steady_clock::duration total,
               double baseline) {
-  double const perCover = std::chrono::duration<double, std::nano>(total).count() /
-                          (static_cast<double>(state.iterations()) * kCovers);
-  state.counters["ns_per_cover"] = perCover;
-  if (baseline > 0) state.counters["ratio"] = perCover / baseline;
-  return perCover;
-}
-
-std::vector<char> readFile(std::string const& path) {
-  std::vector<char> bytes;
-  int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
-  char buffer[65536];
-  ssize_t got;
-  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  ::close(fd);
-  return bytes;
+  return Tulk::reportNanosPerItem(state, total, kCovers, "ns_per_cover", baseline);
 }
 
 void BM_ReadTheCoverFilesDirectly(benchmark::State& state) {
@@ -101,7 +84,8 @@ void BM_ReadTheCoverFilesDirectly(benchmark::State& state) {
   auto total = std::chrono::steady_clock::duration::zero();
   for (auto _ : state) {
     auto const start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kCovers; ++i) benchmark::DoNotOptimize(readFile(covers.path(i)));
+    for (int i = 0; i < kCovers; ++i)
+      benchmark::DoNotOptimize(Tulk::readFileDirectly(covers.path(i)));
     total += std::chrono::steady_clock::now() - start;
   }
   g_baseline = report(state, total, 0);

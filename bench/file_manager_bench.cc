@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/plain_reads.h"
 #include "core/linux/posix_file_manager.h"
 
 namespace {
@@ -64,24 +65,7 @@ Baselines g_baseline;
 
 double report(benchmark::State& state,
               std::chrono::steady_clock::duration total, double baseline) {
-  double const perCall =
-      std::chrono::duration<double, std::nano>(total).count() / state.iterations();
-  state.counters["ns_per_call"] = perCall;
-  if (baseline > 0) state.counters["ratio"] = perCall / baseline;
-  return perCall;
-}
-
-std::vector<char> readFile(std::string const& path) {
-  std::vector<char> bytes;
-  int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
-  char buffer[65536];
-  ssize_t got;
-  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  ::close(fd);
-  return bytes;
+  return Tulk::reportNanosPerItem(state, total, 1, "ns_per_call", baseline);
 }
 
 // Lists the folder, takes the first name with the prefix, reads that file.
@@ -92,7 +76,7 @@ std::vector<char> readByListing(std::string const& path, std::string const& pref
   while (dirent* item = ::readdir(directory)) {
     std::string const name = item->d_name;
     if (name.compare(0, prefix.size(), prefix) == 0) {
-      bytes = readFile(path + "/" + name);
+      bytes = Tulk::readFileDirectly(path + "/" + name);
       break;
     }
   }

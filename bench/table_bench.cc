@@ -18,7 +18,6 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
 
+#include "bench/support/stored_song_library.h"
 #include "gui/common/qt_main_queue.h"
 #include "gui/table/search_field.h"
 #include "gui/table/song_columns.h"
@@ -37,12 +37,9 @@
 #include "gui/table/song_table_pane.h"
 #include "gui/table/song_table_view.h"
 #include "gui/table/sort_descriptors.h"
-#include "core/base/global_locale.h"
 #include "core/linux/settings_file_preferences.h"
 #include "core/model/basic_playlist.h"
-#include "core/model/persistent_song.h"
 #include "core/model/sorted_song_array.h"
-#include "core/store/managed_object.h"
 #include "tests/support/fake_app.h"
 
 namespace {
@@ -51,17 +48,6 @@ using Clock = std::chrono::steady_clock;
 using Tulk::SongEntry;
 
 std::size_t const kSongs = 50000;
-
-// A library song: a stored record's attributes, read through the store.
-class RecordSong : public Tulk::PersistentSong {
- public:
-  RecordSong()
-      : PersistentSong(boost::make_shared<Base::ManagedObject>(
-            Base::EntityDescription("Song", {}, {}))) {}
-  void save() override {}
-  boost::shared_ptr<Tulk::ISession> session() const override { return {}; }
-  boost::shared_ptr<Tulk::IPlaybackData> playbackData() const override { return {}; }
-};
 
 double millisSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -84,60 +70,15 @@ struct Stopwatch {
   }
 };
 
-std::string pick(std::mt19937& random, std::vector<std::string> const& words, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    if (i) text += ' ';
-    text += words[random() % words.size()];
-  }
-  return text;
-}
-
-std::vector<SongEntry> makeLibrary() {
-  std::mt19937 random(42);
-  std::vector<std::string> const words = {
-      "love", "night", "Heart", "fire", "Blue", "dream", "Road", "river", "gold",
-      "Summer", "rain", "shadow", "light", "Song", "dance", "Moon", "city", "Star",
-      "caf\xc3\xa9", "Bj\xc3\xb6rk", "M\xc3\xbcller", "se\xc3\xb1or", "\xc3\x89t\xc3\xa9",
-      "wild", "echo", "ocean", "Glass", "paper", "silver", "Thunder", "beat", "it"};
-  std::vector<std::string> const articles = {"", "", "", "The ", "A ", "the "};
-  std::vector<std::string> const genres = {"Rock", "Pop", "Jazz", "Hip-Hop", "Classical",
-                                           "Electronic", "Folk", "Metal", "Soul", "Blues"};
-  std::vector<std::string> artists, albums;
-  for (int i = 0; i < 3000; ++i)
-    artists.push_back(articles[random() % articles.size()] + pick(random, words, 1 + random() % 2));
-  for (int i = 0; i < 5000; ++i) albums.push_back(pick(random, words, 1 + random() % 3));
-  std::vector<SongEntry> list;
-  std::uint64_t const start = 1400000000ULL * 1000000;
-  for (std::size_t i = 0; i < kSongs; ++i) {
-    std::size_t const album = random() % albums.size();
-    boost::shared_ptr<Tulk::ISong> song(new RecordSong());
-    song->setString("id", "song-" + std::to_string(i));
-    song->setString("title", pick(random, words, 1 + random() % 4));
-    song->setString("artist", artists[album % artists.size()]);
-    song->setString("album", albums[album]);
-    song->setString("genre", genres[album % genres.size()]);
-    song->setUint("year", 1960 + album % 60);
-    song->setUint("track", 1 + random() % 14);
-    song->setUint("disc", 1 + random() % 2);
-    song->setUint("durationMillis", 120000 + random() % 240000);
-    song->setUint("creationDate",
-                  start + (static_cast<std::uint64_t>(random()) % 315360000ULL) * 1000000);
-    list.push_back(SongEntry(song));
-  }
-  return list;
-}
-
 // The program's window around the table: a library playlist shown in a
 // table of 1280 x 800, and, beside it, a second list over the same songs
 // that the core-alone runs use.
 struct Fixture {
   Fixture() {
-    Base::initGlobalLocale();
     app = Tulk::FakeApp::install();
     settings = std::make_unique<Tulk::SettingsFilePreferences>(
         directory.filePath("settings.json").toStdString());
-    std::vector<SongEntry> const songs = makeLibrary();
+    std::vector<SongEntry> const songs = Tulk::makeStoredSongLibrary(kSongs);
     shownList = boost::make_shared<Tulk::SortedSongArray>();
     shownList->addEntries(songs);
     coreList = boost::make_shared<Tulk::SortedSongArray>();
@@ -184,6 +125,13 @@ struct Fixture {
 
   void paint() { pane->table()->viewport()->repaint(); }
 
+  // No search text in the table's field, no filter on the core's list.
+  void clearSearch() {
+    field->setText(QString());
+    emit field->textEdited(QString());
+    core->setFilterPredicate(Tulk::SongPredicate(std::string(), std::string()));
+  }
+
   QTemporaryDir directory;
   boost::shared_ptr<Tulk::FakeApp> app;
   std::unique_ptr<Tulk::SettingsFilePreferences> settings;
@@ -202,18 +150,20 @@ Fixture& fixture() {
   return *sharedFixture;
 }
 
-void report(benchmark::State& state, double ours, double core, double count) {
+// The means per iteration of the table's and the core's wall and CPU times.
+void report(benchmark::State& state, double ours, double core, double oursCpu, double coreCpu) {
+  double const count = static_cast<double>(state.iterations());
   state.counters["ms"] = ours / count;
   state.counters["core_ms"] = core / count;
   state.counters["table_extra_ms"] = (ours - core) / count;
+  state.counters["cpu_ms"] = oursCpu / count;
+  state.counters["core_cpu_ms"] = coreCpu / count;
 }
 
 void HeaderClick(benchmark::State& state) {
   Fixture& f = fixture();
   char const* const keys[] = {"artist", "title", "album", "year", "genre", "creationDate"};
-  f.field->setText(QString());
-  emit f.field->textEdited(QString());
-  f.core->setFilterPredicate(Tulk::SongPredicate(std::string(), std::string()));
+  f.clearSearch();
   f.settle();
   double ours = 0, core = 0, oursCpu = 0, coreCpu = 0, click = 0, clickCpu = 0;
   std::size_t i = 0;
@@ -236,12 +186,9 @@ void HeaderClick(benchmark::State& state) {
     alone.addTo(core, coreCpu);
     f.settle();
   }
-  double const n = static_cast<double>(state.iterations());
-  report(state, ours, core, n);
-  state.counters["cpu_ms"] = oursCpu / n;
-  state.counters["core_cpu_ms"] = coreCpu / n;
+  report(state, ours, core, oursCpu, coreCpu);
   // Of the table's time, the click's handling before the paint.
-  state.counters["click_cpu_ms"] = clickCpu / n;
+  state.counters["click_cpu_ms"] = clickCpu / static_cast<double>(state.iterations());
 }
 
 void Keystroke(benchmark::State& state) {
@@ -270,17 +217,12 @@ void Keystroke(benchmark::State& state) {
     alone.addTo(core, coreCpu);
     f.settle();
   }
-  double const n = static_cast<double>(state.iterations());
-  report(state, ours, core, n);
-  state.counters["cpu_ms"] = oursCpu / n;
-  state.counters["core_cpu_ms"] = coreCpu / n;
+  report(state, ours, core, oursCpu, coreCpu);
 }
 
 void ScrollPages(benchmark::State& state) {
   Fixture& f = fixture();
-  f.field->setText(QString());
-  emit f.field->textEdited(QString());
-  f.core->setFilterPredicate(Tulk::SongPredicate(std::string(), std::string()));
+  f.clearSearch();
   f.controller->sortByKey("album", true);
   f.coreList->setSortDescriptors(f.controller->storedSortOrder());
   f.readRows(*f.coreList, 0, 1);

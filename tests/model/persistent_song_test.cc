@@ -8,6 +8,7 @@
 
 #include "core/base/global_locale.h"
 #include "core/model/song_keys.h"
+#include "tests/model/song_text_cases.h"
 #include "tests/support/fake_song.h"
 
 namespace Tulk {
@@ -48,25 +49,13 @@ class PersistentSongTest : public ::testing::Test {
 };
 
 TEST_F(PersistentSongTest, TextIsTrimmedAndNamesGetLowerCasedCompanions) {
-  struct Case {
-    char const* key;
-    char const* value;
-    char const* stored;
-    char const* companionKey;
-    char const* companion;
-  } const cases[] = {
-      {"artist", "  The Example Band  ", "The Example Band", "artistNorm", "the example band"},
-      {"title", "\tIntro ", "\tIntro", "titleNorm", "\tintro"},
-      {"albumArtist", "Various", "Various", "albumArtistNorm", "various"},
-      {"album", "    ", "", "albumNorm", ""},
-      {"album", "\xc3\x89T\xc3\x89", "\xc3\x89T\xc3\x89", "albumNorm", "\xc3\xa9t\xc3\xa9"},
-      {"genre", " Rock ", "Rock", "genreNorm", ""},
-  };
-  for (Case const& c : cases) {
+  for (SongTextCase const& c : kSongTextCases) {
     boost::shared_ptr<StoredSong> s = song();
     s->setString(c.key, c.value);
     EXPECT_EQ(c.stored, s->stringForKey(c.key)) << c.key;
-    EXPECT_EQ(c.companion, s->stringForKey(c.companionKey)) << c.key;
+    // A key without a companion has nothing stored where one would be.
+    std::string const companionKey = *c.companionKey ? c.companionKey : std::string(c.key) + "Norm";
+    EXPECT_EQ(c.companion, s->stringForKey(companionKey)) << c.key;
     // The companion is no edit of its own.
     EXPECT_EQ(std::vector<std::string>{c.key}, s->written);
   }

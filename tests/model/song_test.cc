@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/global_locale.h"
+#include "tests/model/song_text_cases.h"
 #include "tests/support/fake_song.h"
 
 namespace Tulk {
@@ -81,21 +82,7 @@ TEST_F(SongTest, TypedGettersReadTheirKeys) {
 }
 
 TEST_F(SongTest, TextIsTrimmedOfSpacesAndNamesGetCompanions) {
-  struct Case {
-    char const* key;
-    char const* value;
-    char const* stored;
-    char const* companionKey;
-    char const* companion;
-  } const cases[] = {
-      {"artist", "  The Example Band  ", "The Example Band", "artistNorm", "the example band"},
-      {"title", "\tIntro ", "\tIntro", "titleNorm", "\tintro"},
-      {"albumArtist", "Various", "Various", "albumArtistNorm", "various"},
-      {"album", "   ", "", "albumNorm", ""},
-      {"album", "\xc3\x89T\xc3\x89", "\xc3\x89T\xc3\x89", "albumNorm", "\xc3\xa9t\xc3\xa9"},
-      {"genre", " Rock ", "Rock", "", ""},
-  };
-  for (Case const& c : cases) {
+  for (SongTextCase const& c : kSongTextCases) {
     EXPECT_EQ(c.stored, trimSongText(c.value)) << c.key;
     EXPECT_EQ(c.companionKey, companionKeyFor(c.key)) << c.key;
     auto song = FakeSong::create("1", {{c.key, c.value}});

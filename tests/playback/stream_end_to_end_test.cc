@@ -62,6 +62,33 @@ class StreamEndToEndTest : public ::testing::Test {
     return partPath(name, offset * parts / clip.bytes.size());
   }
 
+  // The URLs of the clip, with the first `answers` answers holding its
+  // middle dripping bytes every interval: the middle has not arrived when a
+  // seek asks for it.
+  Urls serveWithSlowMiddle(Clip const& clip, std::string const& name, int parts, int answers,
+                           int bytes, std::chrono::milliseconds interval) {
+    Urls const urls = serve(clip, name, parts);
+    Standin::Fault slow;
+    slow.count = answers;
+    slow.dripBytes = bytes;
+    slow.dripInterval = interval;
+    _server.setFault(pathHolding(name, clip, parts, clip.bytes.size() / 2), slow);
+    return urls;
+  }
+
+  // Plays a little of the item, so that a seek then discards buffered PCM.
+  static void playALittle(PlaybackItem& item) {
+    std::vector<char> out(4096);
+    int played = 0;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (played < 20 * 4096 && std::chrono::steady_clock::now() < deadline) {
+      int const n = item.getUncompressedDataInto(out.data(), 4096);
+      played += n;
+      if (n == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    ASSERT_GT(played, 0);
+  }
+
   std::vector<Standin::RecordedRequest> rangeRequests() {
     std::vector<Standin::RecordedRequest> ranged;
     for (auto const& request : _server.requests()) {
@@ -106,27 +133,11 @@ TEST_F(StreamEndToEndTest, SeekToTheMiddlePlaysOnFromThereWithOneRangeRequest) {
     SCOPED_TRACE(std::to_string(parts) + " part(s)");
     _server.clearLog();
     std::string name = "seek" + std::to_string(parts);
-    Urls urls = serve(clip, name, parts);
-    // The first answer holding the middle comes slowly, so the middle has
-    // not arrived when the seek asks for it.
-    Standin::Fault slow;
-    slow.count = 1;
-    slow.dripBytes = 16 * 1024;
-    slow.dripInterval = std::chrono::milliseconds(20);
-    _server.setFault(pathHolding(name, clip, parts, clip.bytes.size() / 2), slow);
-    auto data = stream(urls);
+    // The first answer holding the middle comes slowly.
+    auto data = stream(serveWithSlowMiddle(clip, name, parts, 1, 16 * 1024,
+                                           std::chrono::milliseconds(20)));
     auto item = PlaybackItem::create(data);
-
-    // Play a little first, so the seek discards buffered PCM.
-    std::vector<char> out(4096);
-    int played = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (played < 20 * 4096 && std::chrono::steady_clock::now() < deadline) {
-      int n = item->getUncompressedDataInto(out.data(), 4096);
-      played += n;
-      if (n == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-    ASSERT_GT(played, 0);
+    ASSERT_NO_FATAL_FAILURE(playALittle(*item));
 
     testing::internal::CaptureStdout();
     double shown = -1;
@@ -170,25 +181,12 @@ TEST_F(StreamEndToEndTest, AVariableBitrateSeekBeyondWhatArrivedShowsTheTimeOfTh
     SCOPED_TRACE(std::to_string(parts) + " part(s)");
     _server.clearLog();
     std::string name = "vbrseek" + std::to_string(parts);
-    Urls urls = serve(clip, name, parts);
-    // The bytes holding the middle come slowly, so they have not arrived
-    // when the seek asks for them, and the restarted transfer takes a while.
-    Standin::Fault slow;
-    slow.count = 2;
-    slow.dripBytes = 4 * 1024;
-    slow.dripInterval = std::chrono::milliseconds(50);
-    _server.setFault(pathHolding(name, clip, parts, clip.bytes.size() / 2), slow);
-    auto data = stream(urls);
+    // The restarted transfer of the middle comes slowly as well: it takes
+    // a while.
+    auto data = stream(serveWithSlowMiddle(clip, name, parts, 2, 4 * 1024,
+                                           std::chrono::milliseconds(50)));
     auto item = PlaybackItem::create(data);
-    std::vector<char> out(4096);
-    int played = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (played < 20 * 4096 && std::chrono::steady_clock::now() < deadline) {
-      int n = item->getUncompressedDataInto(out.data(), 4096);
-      played += n;
-      if (n == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-    ASSERT_GT(played, 0);
+    ASSERT_NO_FATAL_FAILURE(playALittle(*item));
 
     testing::internal::CaptureStdout();
     std::vector<float> pcm = seekAndPull(item, 15.0f, 0.5f);

@@ -21,6 +21,7 @@
 #include "gui/look/themed_header_view.h"
 #include "gui/table/song_table_view.h"
 #include "tests/gui/controls/controls_doubles.h"
+#include "tests/gui/look/theme_choosing_test.h"
 
 namespace Tulk {
 namespace {
@@ -42,17 +43,7 @@ QFont bold(QFont font) {
   return font;
 }
 
-class CoreThemeStylesTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    ThemeManager::setThemeNameSource(nullptr);
-    applyVisualThemeChange();
-  }
-  void choose(QString const& name) {
-    ThemeManager::setThemeNameSource([name] { return name; });
-    applyVisualThemeChange();
-  }
-};
+using CoreThemeStylesTest = ThemeChoosingTest;
 
 TEST_F(CoreThemeStylesTest, TheListTextStyleGivesTheCellsAndHeaderTheirFont) {
   struct Case {

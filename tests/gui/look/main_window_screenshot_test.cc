@@ -10,65 +10,37 @@
 //
 // New reference pictures: scripts/update-screenshots.sh (runs these tests
 // with TULK_UPDATE_SCREENSHOTS=1, which writes docs/ instead of comparing).
-#include <stdlib.h>
+#include <algorithm>
+#include <cstdlib>
 
-#include <fstream>
-#include <iterator>
-
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
-#include <QLabel>
 #include <QTest>
 
-#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
-#include <httplib.h>
 
-#include "gui/look/theme_manager.h"
-#include "gui/look/theme_change.h"
-#include "gui/prefs/preferences_window.h"
-#include "gui/shell/app.h"
-#include "gui/shell/app_delegate.h"
-#include "gui/shell/main_window.h"
-#include "gui/desktop/session_events.h"
-#include "gui/common/settings_observer.h"
-#include "core/app/last_fm_settings.h"
-#include "core/app/service_manager.h"
-#include "core/contracts/i_service.h"
-#include "core/contracts/web_cookie.h"
-#include "core/googleplay/google_play_service.h"
-#include "core/linux/settings_file_preferences.h"
-#include "core/model/session_manager.h"
-#include "core/model/song_array.h"
-#include "core/playback/capture_worker.h"
-#include "core/playback/playback_controller.h"
-#include "standin/demo_account.h"
-#include "standin/standin_lastfm.h"
-#include "standin/standin_music_service.h"
-#include "tests/gui/shell/silent_app.h"
-#include "standin/standin_server.h"
-#include "gui/table/song_table_view.h"
 #include "core/model/i_player.h"
-#include "tests/gui/shell/gui_test_util.h"
-#include "tests/support/fake_keychain.h"
+#include "gui/look/theme_change.h"
+#include "gui/look/theme_manager.h"
+#include "gui/prefs/preferences_window.h"
+#include "gui/shell/main_window.h"
+#include "gui/table/song_table_view.h"
+#include "tests/gui/shell/demo_program_fixture.h"
 
 namespace Tulk {
 namespace {
 
-constexpr int kWindowWidth = 1000;
-constexpr int kWindowHeight = 640;
 // A pixel differs when one of its channels is off by more than this; the
 // picture matches while at most this share of its pixels differ
 // (anti-aliasing may move by a shade between runs, a changed look moves far
 // more).
 constexpr int kChannelTolerance = 24;
 constexpr double kDifferingShare = 0.002;
-
-char const kDemoEmail[] = "demo@tulk.example";
 
 QString referencePath(QString const& theme) {
   return QStringLiteral(TULK_SOURCE_DIR "/docs/main-window-%1.png").arg(theme);
@@ -98,91 +70,25 @@ long differingPixels(QImage const& expected, QImage const& actual, QImage* diff)
   return count;
 }
 
-
-class MainWindowScreenshotTest : public ::testing::Test {
+class MainWindowScreenshotTest : public DemoProgramTest {
  protected:
-  void SetUp() override {
-    if (!std::getenv("TULK_TEST_SCRATCH")) GTEST_SKIP() << "needs scripts/with-test-services.sh";
-    setenv("XDG_DATA_HOME", folder.path("data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", folder.path("cache").c_str(), 1);
-    // Album art comes from the music service alone: Last.fm points nowhere.
-    LastFmSettings nowhere;
-    nowhere.scheme = "http";
-    nowhere.apiHost = "127.0.0.1:9";
-    nowhere.authHost = "127.0.0.1:9";
-    setLastFmSettingsSource([nowhere] { return nowhere; });
-    host = "127.0.0.1:" + std::to_string(server.port());
-    Standin::MusicServiceConfig config;
-    config.musicHost = host;
-    config.cookieDomain = "127.0.0.1";
-    service.reset(new Standin::MusicService(server, config));
-    lastFm.reset(new Standin::LastFm(server));
-    // One clip, made as the demo makes its songs, stands for every song.
-    std::string const mp3 = folder.path("clip.mp3");
-    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -t wav - synth 20 sine 220 vol 0.3 2>/dev/null | "
-                           "lame --quiet -b 128 - '" + mp3 + "'").c_str()),
-              0);
-    std::ifstream in(mp3, std::ios::binary);
-    Standin::DemoClip clip;
-    clip.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    clip.durationMillis = 20000;
-    ASSERT_GT(clip.bytes.size(), 1000u);
-    Standin::serveDemoAccount(Standin::makeDemoAccount(host, 1), {clip}, server, *service, *lastFm);
-    signInOnTheStandin();
-  }
+  // One clip, made as the demo makes its songs, stands for every song of
+  // the demo account in full.
+  MainWindowScreenshotTest() : DemoProgramTest({"sine 220", 20, 60, 4, 10}) {}
 
   void TearDown() override {
-    quit();
+    DemoProgramTest::TearDown();
+    // The next test starts from the light theme's palette.
+    applyVisualThemeChange();
     ThemeManager::refreshTheme();
-    if (service) service->releasePages();
-    ownedServer.reset();
-  }
-
-  // A sign-in made earlier: the account's cookies are in the keychain, so
-  // the program signs in without its web window.
-  void signInOnTheStandin() {
-    httplib::Client client("127.0.0.1", server.port());
-    httplib::Params form{{"Email", kDemoEmail}, {"Passwd", service->config().password}};
-    auto const answer = client.Post("/signin", form);
-    ASSERT_TRUE(answer);
-    std::vector<WebCookie> cookies;
-    for (auto const& header : answer->headers) {
-      if (header.first != "Set-Cookie") continue;
-      std::string const pair = header.second.substr(0, header.second.find(';'));
-      std::string::size_type const equals = pair.find('=');
-      cookies.push_back(WebCookie({{"Name", pair.substr(0, equals)},
-                                   {"Value", pair.substr(equals + 1)},
-                                   {"Domain", "127.0.0.1"},
-                                   {"Path", "/"}}));
-    }
-    ASSERT_EQ(cookies.size(), 2u);
-    keychain->save(GooglePlayService::keychainItemName(), kDemoEmail, writeCookieDocument(cookies));
   }
 
   void launch(std::string const& theme) {
-    boost::shared_ptr<SettingsFilePreferences> const settings(
-        new SettingsFilePreferences(folder.path("settings.json")));
-    settings->setValueForKey("GoogleMusicServiceHost", Json::Value(server.baseUrl()));
-    settings->setValueForKey("GoogleMusicHost", Json::Value(host));
-    settings->setValueForKey("GoogleMusicCookieDomain", Json::Value("127.0.0.1"));
-    settings->setValueForKey("GoogleMusicClientKey", Json::Value(service->config().clientKey));
-    settings->setValueForKey("ReachabilityHost", Json::Value("127.0.0.1"));
-    // A returning user: no first-run window, no announcement or feedback.
-    settings->setValueForKey("NotFirstRun", Json::Value(true));
-    settings->setValueForKey("AppleRemoteVersionRan", Json::Value(true));
-    settings->setValueForKey("RunCount", Json::Value(1));
+    boost::shared_ptr<SettingsFilePreferences> const settings = returningUserSettings();
     settings->setValueForKey("VisualTheme", Json::Value(theme));
-    app.reset(new SilentApp(settings, keychain, CaptureWorker::kRealTime));
-    IApp::setInstance(app);
     // The program itself starts in the stored theme, whatever ran before in
     // this process.
-    settings->registerDefaults(AppDelegate::interfaceDefaults());
-    delegate.reset(new AppDelegate(app, new SessionEvents()));
-    delegate->applicationWillFinishLaunching();
-    window()->show();
-    delegate->applicationDidFinishLaunching();
-    window()->resize(kWindowWidth, kWindowHeight);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return librarySongs() == 2400; }, 60000));
+    DemoProgramTest::launch(settings, SilentApp::kCountsOnly, 2400);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window()->progressIndicator()->isVisible(); }, 30000));
   }
 
@@ -195,7 +101,7 @@ class MainWindowScreenshotTest : public ::testing::Test {
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
                       table->visualRect(first).center());
     table->doubleClick(first);
-    boost::shared_ptr<IPlayer> const player = app->player();
+    boost::shared_ptr<IPlayer> const player = program.app()->player();
     // Paused once the sound runs (the position has moved).
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return player->playing().lastValue() && player->ratio().lastValue() > 0.0f; }, 20000));
@@ -212,30 +118,9 @@ class MainWindowScreenshotTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !art->pixmap().isNull(); }, 20000));
   }
 
-  void quit() {
-    // The process-wide playback lets go of the song (and its session).
-    if (app) PlaybackController::instance()->play(boost::shared_ptr<ISong>());
-    delegate.reset();
-    if (app) {
-      QTest::qWait(50);
-      app->release();
-    }
-    app.reset();
-    IApp::setInstance(boost::shared_ptr<IApp>());
-    // The next test starts from the light theme's palette.
-    applyVisualThemeChange();
-  }
-
-  MainWindow* window() const { return delegate->mainWindow(); }
-  std::uint64_t librarySongs() {
-    boost::shared_ptr<SessionManager> const sessions = app->sessionManager();
-    if (!sessions || !sessions->libraryPlaylist()) return 0;
-    return sessions->libraryPlaylist()->songArray()->count();
-  }
-
   // The user picks the theme in the preferences window.
   void chooseTheme(QString const& name) {
-    QComboBox* const chooser = delegate->preferencesWindow()->themeChooser();
+    QComboBox* const chooser = program.delegate()->preferencesWindow()->themeChooser();
     int const index = chooser->findData(name);
     ASSERT_GE(index, 0);
     chooser->setCurrentIndex(index);
@@ -272,29 +157,19 @@ class MainWindowScreenshotTest : public ::testing::Test {
                     << "-actual.png and -diff.png";
     }
   }
-
-  ScratchFolder folder;
-  std::unique_ptr<Standin::Server> ownedServer{new Standin::Server()};
-  Standin::Server& server = *ownedServer;
-  std::string host;
-  std::unique_ptr<Standin::MusicService> service;
-  std::unique_ptr<Standin::LastFm> lastFm;
-  boost::shared_ptr<IKeychain> keychain = boost::make_shared<FakeKeychain>();
-  boost::shared_ptr<SilentApp> app;
-  std::unique_ptr<AppDelegate> delegate;
 };
 
 TEST_F(MainWindowScreenshotTest, ModernDarkAtStart) {
-  launch("ThemeModernDark");
-  playFirstSongPaused();
+  ASSERT_NO_FATAL_FAILURE(launch("ThemeModernDark"));
+  ASSERT_NO_FATAL_FAILURE(playFirstSongPaused());
   expectLooksLike(shot(), "modern-dark");
 }
 
 // The user switches themes while the program runs: every view redraws in
 // the new theme, exactly as after a start in it, and back again.
 TEST_F(MainWindowScreenshotTest, CocoaAtStartAndSwitchingAtRunTime) {
-  launch("ThemeCocoa");
-  playFirstSongPaused();
+  ASSERT_NO_FATAL_FAILURE(launch("ThemeCocoa"));
+  ASSERT_NO_FATAL_FAILURE(playFirstSongPaused());
   expectLooksLike(shot(), "cocoa");
   if (qEnvironmentVariableIsSet("TULK_UPDATE_SCREENSHOTS")) return;
   chooseTheme("ThemeModernDark");

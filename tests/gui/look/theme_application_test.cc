@@ -14,23 +14,14 @@
 #include "gui/look/theme_cocoa.h"
 #include "gui/look/theme_modern_dark.h"
 #include "gui/look/themed_palettes.h"
+#include "tests/gui/look/theme_choosing_test.h"
 
 namespace Tulk {
 namespace {
 
 using M = ThemeManager;
 
-class ThemeApplicationTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    ThemeManager::setThemeNameSource(nullptr);
-    applyVisualThemeChange();
-  }
-  void choose(QString const& name) {
-    ThemeManager::setThemeNameSource([name] { return name; });
-    applyVisualThemeChange();
-  }
-};
+using ThemeApplicationTest = ThemeChoosingTest;
 
 TEST_F(ThemeApplicationTest, RegisteredLooksFollowEveryChangeWhileTheirOwnerLives) {
   choose("ThemeCocoa");

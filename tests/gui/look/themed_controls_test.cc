@@ -21,21 +21,12 @@
 #include "gui/look/themed_button.h"
 #include "gui/look/themed_slider.h"
 #include "gui/look/themed_split_view.h"
+#include "tests/gui/look/theme_choosing_test.h"
 
 namespace Tulk {
 namespace {
 
-class ThemedControlsTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    ThemeManager::setThemeNameSource(nullptr);
-    applyVisualThemeChange();
-  }
-  void choose(QString const& name) {
-    ThemeManager::setThemeNameSource([name] { return name; });
-    applyVisualThemeChange();
-  }
-};
+using ThemedControlsTest = ThemeChoosingTest;
 
 void moveMouse(QWidget* field, QPointF const& at) {
   QMouseEvent move(QEvent::MouseMove, at, field->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);

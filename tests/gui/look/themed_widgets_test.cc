@@ -13,21 +13,12 @@
 #include "gui/look/themed_button.h"
 #include "gui/look/themed_header_view.h"
 #include "gui/look/themed_slider.h"
+#include "tests/gui/look/theme_choosing_test.h"
 
 namespace Tulk {
 namespace {
 
-class ThemedWidgetsTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    ThemeManager::setThemeNameSource(nullptr);
-    ThemeManager::refreshTheme();
-  }
-  void choose(QString const& name) {
-    ThemeManager::setThemeNameSource([name] { return name; });
-    applyVisualThemeChange();
-  }
-};
+using ThemedWidgetsTest = ThemeChoosingTest;
 
 TEST_F(ThemedWidgetsTest, SwitchingTheThemeRepaintsWithoutRestart) {
   choose("ThemeCocoa");

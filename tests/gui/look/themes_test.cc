@@ -10,20 +10,12 @@
 #include "core/contracts/color.h"
 #include "core/app/gradient.h"
 #include "core/contracts/named_image.h"
+#include "tests/gui/look/theme_choosing_test.h"
 
 namespace Tulk {
 namespace {
 
-class ThemeChoiceTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    ThemeManager::setThemeNameSource(nullptr);
-    ThemeManager::refreshTheme();
-  }
-  void choose(QString const& name) {
-    ThemeManager::setThemeNameSource([name] { return name; });
-  }
-};
+using ThemeChoiceTest = ThemeChoosingTest;
 
 TEST_F(ThemeChoiceTest, OnlyTheExactDarkNamePicksTheDarkTheme) {
   struct Case {
@@ -34,24 +26,24 @@ TEST_F(ThemeChoiceTest, OnlyTheExactDarkNamePicksTheDarkTheme) {
                         {"", "ThemeCocoa"}, {QString(), "ThemeCocoa"}, {"ThemeCocoa", "ThemeCocoa"}};
   for (Case const& c : cases) {
     SCOPED_TRACE(c.stored.toStdString());
-    choose(c.stored);
+    storeThemeName(c.stored);
     ThemeManager::refreshTheme();
     EXPECT_EQ(ThemeManager::sharedManager().className(), c.theme);
   }
 }
 
 TEST_F(ThemeChoiceTest, ThemeStaysUntilRefreshed) {
-  choose("ThemeModernDark");
+  storeThemeName("ThemeModernDark");
   ThemeManager::refreshTheme();
   EXPECT_EQ(ThemeManager::sharedManager().className(), "ThemeModernDark");
-  choose("ThemeCocoa");
+  storeThemeName("ThemeCocoa");
   EXPECT_EQ(ThemeManager::sharedManager().className(), "ThemeModernDark");
   ThemeManager::refreshTheme();
   EXPECT_EQ(ThemeManager::sharedManager().className(), "ThemeCocoa");
 }
 
 TEST_F(ThemeChoiceTest, ThemeValuesThatCallersDependOn) {
-  choose("ThemeCocoa");
+  storeThemeName("ThemeCocoa");
   ThemeManager::refreshTheme();
   ThemeManager const& cocoa = ThemeManager::sharedManager();
   EXPECT_EQ(cocoa.bigTextColor(), QColor::fromRgbF(48 / 255.f, 48 / 255.f, 48 / 255.f, 0.8f));
@@ -61,7 +53,7 @@ TEST_F(ThemeChoiceTest, ThemeValuesThatCallersDependOn) {
   EXPECT_TRUE(cocoa.ovalButtonGradient(true).isEmpty());
   EXPECT_EQ(cocoa.songsTextColor(), cocoa.playlistsTextColor());
 
-  choose("ThemeModernDark");
+  storeThemeName("ThemeModernDark");
   ThemeManager::refreshTheme();
   ThemeManager const& dark = ThemeManager::sharedManager();
   EXPECT_EQ(dark.bigTextColor(), ThemeManager::white(163));

@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSlider>
 
 #include <boost/filesystem.hpp>
@@ -20,22 +19,13 @@
 #include "core/linux/settings_file_preferences.h"
 #include "tests/linux/pulse_test_support.h"
 #include "tests/linux/signal_analysis.h"
+#include "tests/gui/event_loop_wait.h"
 
 namespace Tulk {
 namespace {
 
 using TulkTest::MonitorRecorder;
 using TulkTest::NullSink;
-
-bool spinUntil(std::function<bool()> const& done, int milliseconds = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > milliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 class SelectingOutput : public EqualiserController::Output {
  public:
@@ -75,13 +65,13 @@ TEST_F(EqualiserWindowTest, ClosingFadesOutAndShowingAgainBringsItBack) {
   EXPECT_EQ(panel->outputMenu()->currentText(), "Default Output");
   panel->setWindowVisible(true);
   EXPECT_TRUE(panel->windowVisible());
-  ASSERT_TRUE(spinUntil([&] { return panel->windowOpacity() >= 1.0; }));
+  ASSERT_TRUE(waitFor([&] { return panel->windowOpacity() >= 1.0; }));
   // Shown again while fully shown: no new fade.
   panel->setWindowVisible(true);
   EXPECT_GE(panel->windowOpacity(), 1.0);
   panel->close();
   EXPECT_FALSE(panel->windowVisible());
-  ASSERT_TRUE(spinUntil([&] { return !panel->isVisible(); }));
+  ASSERT_TRUE(waitFor([&] { return !panel->isVisible(); }));
   // Shown while fading out: the pending hide does nothing.
   panel->setWindowVisible(true);
   panel->setWindowVisible(false);

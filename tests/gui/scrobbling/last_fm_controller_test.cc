@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <future>
@@ -16,20 +15,10 @@
 #include "tests/app/last_fm_test_env.h"
 #include "tests/support/fake_keychain.h"
 #include "tests/support/fake_song.h"
+#include "tests/gui/event_loop_wait.h"
 
 namespace Tulk {
 namespace {
-
-// Runs the event loop until done() or the timeout.
-bool spinUntil(std::function<bool()> const& done, int milliseconds = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > milliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 // Lets queued Last.fm work run: a marker task queued now runs after it.
 void drainLastFm() {
@@ -54,13 +43,13 @@ class LastFmControllerTest : public LastFmTestEnv {
   // the page opens, the user grants access, the program becomes active.
   void signIn(LastFmController& controller, std::string const& user = "alice") {
     controller.setEnabled(true);
-    ASSERT_TRUE(spinUntil([&] { return !opened().empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !opened().empty(); }));
     drainLastFm();
     std::vector<std::string> const tokens = _lastFm.tokensIssued();
     ASSERT_FALSE(tokens.empty());
     _lastFm.authorize(tokens.back(), user);
     controller.applicationDidBecomeActive();
-    ASSERT_TRUE(spinUntil([&] { return controller.message() == QString::fromStdString("Logged in as " + user); }));
+    ASSERT_TRUE(waitFor([&] { return controller.message() == QString::fromStdString("Logged in as " + user); }));
   }
 
   // Listens in quarter seconds, as the player reports.
@@ -167,7 +156,7 @@ TEST_F(LastFmControllerTest, ScrobbleCarriesTheMomentTheSongWasFirstShown) {
   EXPECT_EQ(calls[0].params.at("artist"), "Artist");
   EXPECT_EQ(calls[0].params.at("track"), "Title");
   EXPECT_EQ(_lastFm.callsOf("track.updateNowPlaying").size(), 1u);
-  ASSERT_TRUE(spinUntil([&] { return controller.message() == "Artist - Title\nscrobbled"; }));
+  ASSERT_TRUE(waitFor([&] { return controller.message() == "Artist - Title\nscrobbled"; }));
 }
 
 TEST_F(LastFmControllerTest, SongsWithoutArtistOrTitleAreLeftAloneAndTheTextStays) {

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <boost/make_shared.hpp>
@@ -17,19 +16,10 @@
 #include "tests/app/last_fm_test_env.h"
 #include "tests/support/fake_keychain.h"
 #include "tests/support/fake_song.h"
+#include "tests/gui/event_loop_wait.h"
 
 namespace Tulk {
 namespace {
-
-bool spinUntil(std::function<bool()> const& done, int milliseconds = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > milliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
 
 class PlaybackBridgeTest : public LastFmTestEnv {};
 
@@ -55,7 +45,7 @@ TEST_F(PlaybackBridgeTest, ReportsFromAnotherThreadReachTheControllerOnTheGuiThr
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
-  EXPECT_TRUE(spinUntil([&] { return controller->timeLeftToScrobble() <= 238; }));
+  EXPECT_TRUE(waitFor([&] { return controller->timeLeftToScrobble() <= 238; }));
   EXPECT_TRUE(controller->message().startsWith(QStringLiteral("Artist - Title\n")));
   // The controller goes while reports keep coming and others are queued:
   // the GUI thread lets some pile up, unread, before it deletes it.
@@ -63,7 +53,7 @@ TEST_F(PlaybackBridgeTest, ReportsFromAnotherThreadReachTheControllerOnTheGuiThr
   while (reports < beforeQueued + 20) std::this_thread::yield();
   delete controller;
   int const atDeletion = reports;
-  EXPECT_TRUE(spinUntil([&] { return reports > atDeletion + 50; }));
+  EXPECT_TRUE(waitFor([&] { return reports > atDeletion + 50; }));
   stop = true;
   reporter.join();
   QCoreApplication::processEvents();

@@ -17,7 +17,6 @@
 #include "gui/shell/app.h"
 #include "gui/shell/app_delegate.h"
 #include "gui/shell/main_window.h"
-#include "gui/desktop/session_events.h"
 #include "gui/common/settings_observer.h"
 #include "gui/weblogin/web_helper_process.h"
 #include "gui/weblogin/web_login_window.h"
@@ -33,6 +32,7 @@
 #include "core/playback/capture_worker.h"
 #include "tests/gui/shell/gui_test_util.h"
 #include "standin/standin_music_service.h"
+#include "tests/gui/shell/program_run.h"
 #include "tests/gui/shell/silent_app.h"
 #include "standin/standin_server.h"
 
@@ -102,7 +102,8 @@ class LaunchTest : public ::testing::Test {
     settings->setValueForKey("GoogleMusicHost", Json::Value(service->config().musicHost));
     settings->setValueForKey("GoogleMusicCookieDomain", Json::Value("127.0.0.1"));
     settings->setValueForKey("GoogleMusicClientKey", Json::Value(service->config().clientKey));
-    app.reset(new SilentApp(settings, keychain, CaptureWorker::kAsFastAsPossible));
+    boost::shared_ptr<SilentApp> const app(
+        new SilentApp(settings, keychain, CaptureWorker::kAsFastAsPossible));
     shownTitles.clear();
     webWindows.clear();
     app->setWebWindowFactory([this](boost::shared_ptr<IWebWindowDelegate> const& delegate) {
@@ -111,30 +112,15 @@ class LaunchTest : public ::testing::Test {
       webWindows.push_back(window);
       return boost::shared_ptr<IWebWindow>(window);
     });
-    IApp::setInstance(app);
-    settings->registerDefaults(AppDelegate::interfaceDefaults());
-    delegate.reset(new AppDelegate(app, new SessionEvents()));
-    delegate->applicationWillFinishLaunching();
-    delegate->mainWindow()->show();
-    delegate->applicationDidFinishLaunching();
+    program.launch(app);
   }
 
-  void quit() {
-    delegate.reset();
-    if (app) {
-      QTest::qWait(50);
-      app->release();
-    }
-    app.reset();
-    IApp::setInstance(boost::shared_ptr<IApp>());
-  }
+  void quit() { program.quit(); }
 
   int serviceState() {
-    return int(app->serviceManager()->googlePlayService()->stateSignal().lastValue());
+    return int(program.app()->serviceManager()->googlePlayService()->stateSignal().lastValue());
   }
-  std::uint64_t librarySongs() {
-    return app->sessionManager()->libraryPlaylist()->songArray()->count();
-  }
+  std::uint64_t librarySongs() { return program.librarySongs(); }
   // A sign-in window of the program that shows the page with that title.
   boost::shared_ptr<WatchedWebWindow> visibleWebWindowTitled(std::string const& title) {
     for (auto const& weak : webWindows) {
@@ -150,19 +136,18 @@ class LaunchTest : public ::testing::Test {
   Standin::Server& server = *ownedServer;
   std::unique_ptr<Standin::MusicService> service;
   boost::shared_ptr<IKeychain> keychain;
-  boost::shared_ptr<SilentApp> app;
-  std::unique_ptr<AppDelegate> delegate;
+  ProgramRun program;
   std::vector<boost::weak_ptr<WatchedWebWindow>> webWindows;
   std::vector<std::string> shownTitles;
 };
 
 TEST_F(LaunchTest, FirstLaunchSignsInOnThePageAndTheNextFromTheKeychain) {
   launch();
-  PreferencesWindow* preferences = delegate->preferencesWindow();
+  PreferencesWindow* preferences = program.delegate()->preferencesWindow();
   ASSERT_TRUE(QTest::qWaitFor([&] { return preferences->isVisible(); }, 5000))
       << "nothing stored: the preferences open";
-  EXPECT_TRUE(delegate->settings()->boolForKey("NotFirstRun"));
-  EXPECT_EQ(delegate->settings()->integerForKey("RunCount"), 1);
+  EXPECT_TRUE(program.delegate()->settings()->boolForKey("NotFirstRun"));
+  EXPECT_EQ(program.delegate()->settings()->integerForKey("RunCount"), 1);
   QPushButton* button = preferences->connectButton();
   EXPECT_EQ(button->text(), "Log In");
   QTest::mouseClick(button, Qt::LeftButton);
@@ -210,20 +195,20 @@ TEST_F(LaunchTest, FirstLaunchSignsInOnThePageAndTheNextFromTheKeychain) {
   service->releasePages();
   // The refresh ends before the program and the service go: its requests
   // must not run on into the end of the process.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !app->sessionManager()->busy().value(); }, 30000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !program.app()->sessionManager()->busy().value(); }, 30000));
   QTest::qWait(200);
   quit();
 
   // Without its sign-in browser the program still runs: the sign-in ends
   // as a failed load does, and the account stays stored for the next time.
-  QString const program = WebHelperProcess::defaultProgram();
+  QString const browser = WebHelperProcess::defaultProgram();
   WebHelperProcess::setDefaultProgram(QString::fromStdString(folder.path("no-web-login")));
   launch();
   bool const ended = QTest::qWaitFor(
       [&] { return !webWindows.empty() && serviceState() == 0; }, 30000);
-  WebHelperProcess::setDefaultProgram(program);
+  WebHelperProcess::setDefaultProgram(browser);
   ASSERT_TRUE(ended) << "the sign-in came to an end";
-  EXPECT_TRUE(delegate->mainWindow()->isVisible());
+  EXPECT_TRUE(program.window()->isVisible());
   EXPECT_TRUE(shownTitles.empty());
   EXPECT_EQ(keychain->userName(GooglePlayService::keychainItemName()), "demo@example.com");
 }

@@ -25,7 +25,6 @@
 #include "gui/desktop/desktop_services.h"
 #include "gui/desktop/mpris_service.h"
 #include "gui/desktop/qt_tray_icon.h"
-#include "gui/desktop/session_events.h"
 #include "gui/desktop/termination_signals.h"
 #include "gui/shell/app_delegate.h"
 #include "gui/shell/main_window.h"
@@ -33,10 +32,9 @@
 #include "gui/shell/quit_sequence.h"
 #include "core/linux/settings_file_preferences.h"
 #include "core/model/library_schema.h"
-#include "core/playback/playback_controller.h"
 #include "core/store/document.h"
 #include "tests/gui/shell/gui_test_util.h"
-#include "tests/gui/shell/silent_app.h"
+#include "tests/gui/shell/program_run.h"
 #include "tests/support/fake_keychain.h"
 
 namespace Tulk {
@@ -72,11 +70,9 @@ class QuitPathsTest : public ::testing::Test {
     settings->setValueForKey("AppleRemoteVersionRan", Json::Value(true));
     settings->setValueForKey("RunCount", Json::Value(1));
     settingsFile = settings;
-    app.reset(new SilentApp(settings, boost::make_shared<FakeKeychain>(), CaptureWorker::kRealTime));
-    IApp::setInstance(app);
-    settings->registerDefaults(AppDelegate::interfaceDefaults());
-    delegate.reset(new AppDelegate(app, new SessionEvents()));
-    delegate->applicationWillFinishLaunching();
+    program.startLaunching(boost::make_shared<SilentApp>(
+        settings, boost::make_shared<FakeKeychain>(), CaptureWorker::kRealTime));
+    delegate = program.delegate();
     QuitSequence::Hooks hooks;
     hooks.endEventLoop = [this] {
       ++loopsEnded;
@@ -86,8 +82,7 @@ class QuitPathsTest : public ::testing::Test {
     quit.reset(new QuitSequence(hooks));
     QObject::connect(quit.get(), &QuitSequence::savingRequested, delegate->playbackControls(),
                      &PlaybackControlsController::savePendingVolume);
-    delegate->mainWindow()->show();
-    delegate->applicationDidFinishLaunching();
+    program.finishLaunching();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(delegate->mainWindow()));
 
     Base::ManagedObjectModel::Entities entities;
@@ -100,14 +95,7 @@ class QuitPathsTest : public ::testing::Test {
 
   void TearDown() override {
     quit.reset();
-    if (app) PlaybackController::instance()->play(boost::shared_ptr<ISong>());
-    delegate.reset();
-    if (app) {
-      QTest::qWait(50);
-      app->release();
-    }
-    app.reset();
-    IApp::setInstance(boost::shared_ptr<IApp>());
+    program.quit();
     record.reset();
     if (document) document->close();
   }
@@ -122,8 +110,8 @@ class QuitPathsTest : public ::testing::Test {
 
   ScratchFolder folder;
   boost::shared_ptr<SettingsFilePreferences> settingsFile;
-  boost::shared_ptr<SilentApp> app;
-  std::unique_ptr<AppDelegate> delegate;
+  ProgramRun program;
+  AppDelegate* delegate = nullptr;
   std::unique_ptr<QuitSequence> quit;
   boost::shared_ptr<Base::Document> document;
   boost::shared_ptr<int> const owner = boost::make_shared<int>(0);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "gui/shell/app.h"
@@ -15,12 +16,19 @@ namespace Tulk {
 
 class SilentApp : public App {
  public:
+  // What the capturing output keeps of the sound: only the counts, or the
+  // samples too (for a test that listens to what was played).
+  enum Keep { kCountsOnly, kSamples };
+
   SilentApp(boost::shared_ptr<SettingsFilePreferences> const& preferences,
-            boost::shared_ptr<IKeychain> const& keychain, CaptureWorker::Mode pace)
-      : App(preferences, keychain, [pace] {
-          return boost::shared_ptr<IPlaybackWorker>(
-              new CaptureWorker(pace, std::string(), false));
-        }) {}
+            boost::shared_ptr<IKeychain> const& keychain, CaptureWorker::Mode pace,
+            Keep keep = kCountsOnly)
+      : SilentApp(preferences, keychain, pace, keep,
+                  boost::make_shared<boost::shared_ptr<CaptureWorker>>()) {}
+
+  // The output this app made; none when the process's playback, made once
+  // per process, was made by an earlier app.
+  boost::shared_ptr<CaptureWorker> output() const { return *_output; }
 
   void release() {
     _serviceManager.reset();
@@ -28,6 +36,21 @@ class SilentApp : public App {
     _sessionManager.reset();
     _player.reset();
   }
+
+ private:
+  // The factory may outlive the app (the playback keeps it process-wide),
+  // so the output it makes is noted in a holder they share.
+  SilentApp(boost::shared_ptr<SettingsFilePreferences> const& preferences,
+            boost::shared_ptr<IKeychain> const& keychain, CaptureWorker::Mode pace, Keep keep,
+            boost::shared_ptr<boost::shared_ptr<CaptureWorker>> const& made)
+      : App(preferences, keychain,
+            [pace, keep, made] {
+              *made = boost::make_shared<CaptureWorker>(pace, std::string(), keep == kSamples);
+              return boost::shared_ptr<IPlaybackWorker>(*made);
+            }),
+        _output(made) {}
+
+  boost::shared_ptr<boost::shared_ptr<CaptureWorker>> const _output;
 };
 
 }  // namespace Tulk

@@ -21,6 +21,7 @@
 #include "gui/table/song_table_model.h"
 #include "core/app/theme_manager.h"
 #include "tests/gui/table/table_fixture.h"
+#include "tests/gui/look/theme_choosing_test.h"
 
 namespace Tulk {
 namespace {
@@ -107,7 +108,7 @@ TEST_F(SongItemDelegateTest, ANewFontLaysTheSameValueOutAgain) {
   EXPECT_EQ(plain, rightmost(paint(value, 380), kText));
 }
 
-class RatingCellTest : public ::testing::Test {
+class RatingCellTest : public ThemeChoosingTest {
  protected:
   void SetUp() override {
     app = TableApp::install();
@@ -125,14 +126,6 @@ class RatingCellTest : public ::testing::Test {
     // any proxy.
     proxy.setSourceModel(&model);
     delegate.setTheme(coreTheme);
-  }
-  void TearDown() override {
-    ThemeManager::setThemeNameSource(nullptr);
-    ThemeManager::refreshTheme();
-  }
-  static void choose(QString const& name) {
-    ThemeManager::setThemeNameSource([name] { return name; });
-    ThemeManager::refreshTheme();
   }
 
   // The rating cell of row painted on a white image of its size.

@@ -21,6 +21,7 @@
 #include "core/model/sorted_song_array.h"
 #include "tests/support/fake_app.h"
 #include "tests/support/fake_song.h"
+#include "tests/gui/event_loop_wait.h"
 
 namespace Tulk {
 
@@ -83,28 +84,6 @@ class TempSettings {
   QTemporaryDir _dir;
   std::unique_ptr<SettingsFilePreferences> _settings;
 };
-
-// Runs the event loop until done() or the time is up.
-template <typename F>
-bool waitFor(F done, int milliseconds = 5000);
-
-}  // namespace Tulk
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
-namespace Tulk {
-
-template <typename F>
-bool waitFor(F done, int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > milliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 }  // namespace Tulk
 

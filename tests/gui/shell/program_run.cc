@@ -1,0 +1,50 @@
+#include "tests/gui/shell/program_run.h"
+
+#include <QTest>
+
+#include "core/linux/settings_file_preferences.h"
+#include "core/model/session_manager.h"
+#include "core/model/song_array.h"
+#include "core/playback/playback_controller.h"
+#include "gui/desktop/session_events.h"
+
+namespace Tulk {
+
+void ProgramRun::launch(boost::shared_ptr<SilentApp> const& app) {
+  startLaunching(app);
+  finishLaunching();
+}
+
+void ProgramRun::startLaunching(boost::shared_ptr<SilentApp> const& app) {
+  quit();
+  _app = app;
+  IApp::setInstance(_app);
+  _app->settingsFile()->registerDefaults(AppDelegate::interfaceDefaults());
+  _delegate.reset(new AppDelegate(_app, new SessionEvents()));
+  _delegate->applicationWillFinishLaunching();
+}
+
+void ProgramRun::finishLaunching() {
+  _delegate->mainWindow()->show();
+  _delegate->applicationDidFinishLaunching();
+}
+
+void ProgramRun::quit() {
+  if (_app) PlaybackController::instance()->play(boost::shared_ptr<ISong>());
+  _delegate.reset();
+  if (_app) {
+    // Deliveries already posted by the delegate's parts arrive first.
+    QTest::qWait(50);
+    _app->release();
+    _app.reset();
+    IApp::setInstance(boost::shared_ptr<IApp>());
+  }
+}
+
+std::uint64_t ProgramRun::librarySongs() const {
+  boost::shared_ptr<SessionManager> const sessions = _app ? _app->sessionManager() : nullptr;
+  if (!sessions || !sessions->libraryPlaylist()) return 0;
+  return sessions->libraryPlaylist()->songArray()->count();
+}
+
+}  // namespace Tulk
