@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/executor_pool.h"
 #include "core/contracts/downloads.h"
 #include "tests/linux/test_helpers.h"
 #include "standin/standin_server.h"
@@ -32,10 +33,12 @@ class CurlHttpDownloaderTest : public ::testing::Test {
     _server.serveBytes("/file", _bytes);
   }
 
+  // A loaded machine may hold a transfer up for seconds: only the test of
+  // the low-speed time-out makes it short.
   static DownloadSettings settings(int retries) {
     DownloadSettings settings;
     settings.httpRetryCount = retries;
-    settings.lowSpeedSeconds = 2;
+    settings.lowSpeedSeconds = 30;
     settings.connectTimeoutMs = 5000;
     return settings;
   }
@@ -195,11 +198,17 @@ TEST_F(CurlHttpDownloaderTest, RetriesAsToldThenFailsForGood) {
 }
 
 TEST_F(CurlHttpDownloaderTest, ARefusedConnectionFailsWithCodeOne) {
-  int closedPort;
-  {
-    Standin::Server gone(1);
-    closedPort = gone.port();
-  }
+  // A port bound but not listening refuses connections, and stays this
+  // test's while it runs: no other test's server can take it meanwhile.
+  int const bound = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address;
+  std::memset(&address, 0, sizeof address);
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, bind(bound, reinterpret_cast<sockaddr*>(&address), sizeof address));
+  socklen_t length = sizeof address;
+  ASSERT_EQ(0, getsockname(bound, reinterpret_cast<sockaddr*>(&address), &length));
+  int const closedPort = ntohs(address.sin_port);
   Testing::LogCapture log;
   std::string const url = "http://127.0.0.1:" + std::to_string(closedPort) + "/file";
   boost::shared_ptr<IDownloader> download = createGetDownloader(url + "?xt=secret");
@@ -210,6 +219,7 @@ TEST_F(CurlHttpDownloaderTest, ARefusedConnectionFailsWithCodeOne) {
   ASSERT_EQ(1u, log.lines().size());
   EXPECT_EQ(0u, log.lines()[0].find("transfer of " + url + " failed: ")) << log.lines()[0];
   EXPECT_NE(std::string::npos, log.lines()[0].find("onnect")) << log.lines()[0];
+  close(bound);
 }
 
 // A ranged request is answered from its offset on; a restart keeps the
@@ -270,7 +280,9 @@ TEST_F(CurlHttpDownloaderTest, A206ThatDoesNotMatchTheRangeFails) {
 }
 
 TEST_F(CurlHttpDownloaderTest, AStalledConnectionFailsAfterTheLowSpeedTimeOut) {
-  ScopedDownloadSettings scoped(settings(0));
+  DownloadSettings quick = settings(0);
+  quick.lowSpeedSeconds = 2;
+  ScopedDownloadSettings scoped(quick);
   struct Case {
     char const* name;
     Standin::Fault fault;
@@ -522,13 +534,20 @@ TEST(CurlHttpDownloaderConcurrencyTest, HundredTransfersShareOneWorkerThread) {
   // The first round lets the executor pool grow to what a hundred
   // transfers' short buffer tasks need on this machine; the pool keeps its
   // threads. A thread per transfer would show again in the second round.
+  // On a loaded machine the second round may still run more of those
+  // tasks at once than the first did: what the pool adds for them is not
+  // counted.
   int start = countThreads();
   int firstPeak = runHundred(server, bytes);
   int settled = countThreads();
+  std::size_t const poolBefore = Base::ExecutorPool::instance().workerCount();
   int secondPeak = runHundred(server, bytes);
-  EXPECT_LT(secondPeak - settled, 25)
+  int const poolGrowth =
+      static_cast<int>(Base::ExecutorPool::instance().workerCount() - poolBefore);
+  EXPECT_LT(secondPeak - settled - poolGrowth, 25)
       << "threads: at start " << start << ", first round peak " << firstPeak
-      << ", settled " << settled << ", second round peak " << secondPeak;
+      << ", settled " << settled << ", second round peak " << secondPeak
+      << ", of them new pool workers " << poolGrowth;
 }
 
 }  // namespace

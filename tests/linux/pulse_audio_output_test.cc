@@ -114,6 +114,17 @@ std::vector<long> framesHeard(std::vector<float> const& stereo) {
   return frames;
 }
 
+// Whether the recorder holds a tenth of a second recorded after the last
+// frame of the song it heard: it has caught up with its sink past the end
+// of the sound there.
+bool recordedPastTheSound(MonitorRecorder& recorder) {
+  std::vector<float> const samples = recorder.samples();
+  std::size_t framesToTheLast = 0;
+  for (std::size_t i = 0; i + 1 < samples.size(); i += 2)
+    if (NumberedFrames::frameOf(samples[i]) >= 0) framesToTheLast = i / 2 + 1;
+  return samples.size() / 2 >= framesToTheLast + 4410;
+}
+
 unsigned long long idOf(NullSink const& sink) { return PulseDeviceList::deviceId(sink.name(), ""); }
 
 TEST(PulseAudioOutputTest, ToneArrivesOnTheChosenSinkAtItsFrequencyAndLevel) {
@@ -211,7 +222,10 @@ TEST(PulseAudioOutputTest, SwitchingSinksWhilePlayingLosesNoFrame) {
     long const before = song.pulled();
     ASSERT_TRUE(eventually([&] { return song.pulled() > before + 22050; }));
     output.stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Each recorder lags its sink by the server's latency (longer on a busy
+    // machine): read them once each holds silence after the last frame it
+    // heard.
+    ASSERT_TRUE(eventually([&] { return recordedPastTheSound(onA) && recordedPastTheSound(onB); }));
 
     std::vector<long> heard = framesHeard(onA.samples());
     std::vector<long> const heardOnB = framesHeard(onB.samples());

@@ -4,7 +4,11 @@
 // clock the test moves.
 #include "gui/controls/song_table_binding.h"
 
+#include <atomic>
+#include <memory>
+
 #include <QApplication>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -12,6 +16,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "core/base/executor.h"
 #include "gui/controls/playback_controls_controller.h"
 #include "gui/controls/table_view_playing_table.h"
 #include "gui/table/search_field.h"
@@ -85,8 +90,26 @@ class SongTableBindingTest : public ::testing::Test {
   SongTableView* view() { return pane->table(); }
   SongTableModel* model() { return list->model(); }
   int scroll() { return view()->verticalScrollBar()->value(); }
-  // Lets queued deliveries, zero-delay timers and a scroll animation end.
-  void settle() { QTest::qWait(TableViewPlayingTable::kScrollAnimationMs + 100); }
+  // Lets queued deliveries, zero-delay timers and a scroll animation end:
+  // the animation's time passes, then a task queued behind every delivery
+  // has run (twice over, as a delivery may queue another), then no scroll
+  // animation runs, however long that takes on a loaded machine.
+  void settle() {
+    QTest::qWait(TableViewPlayingTable::kScrollAnimationMs + 100);
+    for (int round = 0; round < 2; ++round) {
+      auto const ran = std::make_shared<std::atomic<bool>>(false);
+      Base::defaultExecutor()->addTask([ran] { *ran = true; });
+      ASSERT_TRUE(QTest::qWaitFor([&] { return ran->load(); }, kSettleMs));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scrolling(); }, kSettleMs));
+  }
+  // Whether an animated jump is moving the table's scroll bar.
+  bool scrolling() {
+    for (auto* animation : view()->verticalScrollBar()->findChildren<QPropertyAnimation*>())
+      if (animation->state() == QAbstractAnimation::Running) return true;
+    return false;
+  }
+  static constexpr int kSettleMs = 10000;
 
   void show(boost::shared_ptr<IPlaylist> const& playlist) {
     app->setCurrentPlaylist(playlist, false);

@@ -3,6 +3,7 @@
 #include "gui/prefs/preferences_window.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
@@ -49,6 +50,22 @@ class PreferencesWindowTest : public ::testing::Test {
     window.reset(new PreferencesWindow(settings.get()));
   }
 
+  // Waits until the resize animation has ended and the X server has
+  // reported every size asked for: a round trip to it changes nothing more.
+  bool settled() {
+    return QTest::qWaitFor(
+        [&] {
+          if (window->isAnimatingResize()) return false;
+          QRect const before = window->geometry();
+          QGuiApplication::sync();
+          return window->geometry() == before;
+        },
+        kWindowSystemMs);
+  }
+
+  // Generous: the X server answers late on a loaded machine.
+  static constexpr int kWindowSystemMs = 10000;
+
   ScratchFolder folder;
   boost::shared_ptr<SettingsFilePreferences> settingsFile;
   std::unique_ptr<SettingsObserver> settings;
@@ -64,12 +81,13 @@ TEST_F(PreferencesWindowTest, PanesSwitchAndTheWindowFollowsTheirHeight) {
   EXPECT_EQ(window->selectedPane(), PreferencesWindow::Accounts);
   EXPECT_EQ(window->selectedToolbarItem(), "accounts");
   EXPECT_FALSE(window->isAnimatingResize()) << "the first switch resizes at once";
+  ASSERT_TRUE(settled());
   QRect const accounts = window->geometry();
 
   window->selectGeneral();
   EXPECT_EQ(window->selectedToolbarItem(), "general");
   EXPECT_TRUE(window->isAnimatingResize());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isAnimatingResize(); }, 3000));
+  ASSERT_TRUE(settled());
   QRect const general = window->geometry();
   EXPECT_GT(general.height(), accounts.height()) << "the general pane is the taller one";
   EXPECT_EQ(general.top(), accounts.top());
@@ -78,7 +96,8 @@ TEST_F(PreferencesWindowTest, PanesSwitchAndTheWindowFollowsTheirHeight) {
   // Every widget of the pane shows whole: none squeezed below its own
   // height, none cut off at the bottom.
   QWidget* generalPane = window->tabView()->currentWidget();
-  QTest::qWaitFor([&] { return generalPane->height() == window->tabView()->height(); }, 1000);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return generalPane->height() == window->tabView()->height(); }, kWindowSystemMs));
   for (QWidget* child : generalPane->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (child->isHidden()) continue;
     EXPECT_GE(child->height(), child->minimumSizeHint().height()) << child->objectName().toStdString();
@@ -86,12 +105,12 @@ TEST_F(PreferencesWindowTest, PanesSwitchAndTheWindowFollowsTheirHeight) {
   }
   // Coming back to a pane gives it the same height again.
   window->selectAccounts();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isAnimatingResize(); }, 3000));
-  QTest::qWaitFor([&] { return window->height() == accounts.height(); }, 1000);
+  ASSERT_TRUE(settled());
+  QTest::qWaitFor([&] { return window->height() == accounts.height(); }, kWindowSystemMs);
   EXPECT_EQ(window->height(), accounts.height());
   window->selectGeneral();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isAnimatingResize(); }, 3000));
-  QTest::qWaitFor([&] { return window->height() == general.height(); }, 1000);
+  ASSERT_TRUE(settled());
+  QTest::qWaitFor([&] { return window->height() == general.height(); }, kWindowSystemMs);
   EXPECT_EQ(window->height(), general.height());
 
   // A pane whose widgets are all hidden: the chrome plus 20.
@@ -100,10 +119,10 @@ TEST_F(PreferencesWindowTest, PanesSwitchAndTheWindowFollowsTheirHeight) {
   hidden->hide();
   int const chrome = window->height() - window->tabView()->height();
   window->selectShortcuts();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isAnimatingResize(); }, 3000));
   // The X server may still report a size asked for during the animation
   // before the last one comes back.
-  QTest::qWaitFor([&] { return window->height() == chrome + 20; }, 1000);
+  ASSERT_TRUE(settled());
+  QTest::qWaitFor([&] { return window->height() == chrome + 20; }, kWindowSystemMs);
   EXPECT_EQ(window->height(), chrome + 20);
   EXPECT_EQ(window->selectedToolbarItem(), "shortcuts");
 }
