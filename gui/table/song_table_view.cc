@@ -295,7 +295,8 @@ void SongTableView::editAfterClick(QModelIndex const& index) {
   int const clicks = _clicks;
   QPersistentModelIndex const cell(index);
   QTimer::singleShot(QApplication::doubleClickInterval(), this, [this, clicks, cell] {
-    // A double click (which plays), another press or a drag cancels it.
+    // A double click (which plays), another press, a key or a drag cancels
+    // it.
     if (clicks != _clicks || !cell.isValid() || state() != NoState) return;
     if (selectedRowsInOrder() != std::vector<int>{cell.row()}) return;
     setCurrentIndex(cell);
@@ -340,6 +341,8 @@ bool SongTableView::viewportEvent(QEvent* event) {
 }
 
 void SongTableView::keyPressEvent(QKeyEvent* event) {
+  // A key cancels the edit or the link menu a click left pending.
+  ++_clicks;
   int const key = event->key();
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     // The Return that ends an edit comes on here from the editor, which

@@ -129,7 +129,8 @@ class SongTableView : public QTableView {
   QPointer<QMenu> _linkMenu;
   int _hoverRow = -1;
   int _hoverColumn = -1;
-  // Raised by every click; a pending link menu opens only if it is unchanged.
+  // Raised by every click and key; a pending link menu or edit starts only
+  // if it is unchanged.
   int _clicks = 0;
   // The release that ends a double click reports a click of its own.
   bool _swallowClick = false;

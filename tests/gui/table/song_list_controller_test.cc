@@ -439,6 +439,11 @@ TEST_F(SongListControllerTest, AClickInTheSelectedRowEditsTheCell) {
   QTest::qWait(settle);
   EXPECT_FALSE(editor());
   EXPECT_EQ(app->recordingPlayer->played, std::vector<std::string>{"a"});
+  click(centre(0, "year"));
+  QTest::keyClick(table(), Qt::Key_Return);  // plays before the edit would start
+  QTest::qWait(settle);
+  EXPECT_FALSE(editor());
+  EXPECT_EQ(app->recordingPlayer->played, (std::vector<std::string>{"a", "a"}));
 
   click(centre(0, "year"));
   ASSERT_TRUE(waitFor([&] { return editor() != nullptr; }));
@@ -450,7 +455,7 @@ TEST_F(SongListControllerTest, AClickInTheSelectedRowEditsTheCell) {
   ASSERT_TRUE(waitFor([&] { return !open; }));
   EXPECT_EQ(first->uintForKey("year"), 2001u);
   EXPECT_EQ(second->uintForKey("year"), 1980u);
-  EXPECT_EQ(app->recordingPlayer->played, std::vector<std::string>{"a"});
+  EXPECT_EQ(app->recordingPlayer->played, (std::vector<std::string>{"a", "a"}));
 }
 
 // The selection stays on the songs the user chose, not on row numbers:
