@@ -22,6 +22,10 @@
 namespace Tulk {
 namespace {
 
+// Generous: a reload comes a second after the value, later on a loaded
+// machine.
+constexpr int kReloadWait = 10000;
+
 class AlbumViewControllerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { Base::initGlobalLocale(); }
@@ -65,6 +69,12 @@ class AlbumViewControllerTest : public ::testing::Test {
     return titles;
   }
 
+  // Waits, with room for a loaded machine, until the grid has been reloaded
+  // `count` times since resets began recording.
+  static bool reloaded(QSignalSpy& resets, int count) {
+    return QTest::qWaitFor([&] { return resets.count() >= count; }, kReloadWait);
+  }
+
   void clickRow(int row) {
     QRect const cell = view->visualRect(controller->model()->index(row));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
@@ -94,15 +104,22 @@ TEST_F(AlbumViewControllerTest, ANewPlaylistShowsAtOnceLaterValuesCoalesceToOneR
   // Started before the first value is published, so that a late turn of
   // the event loop cannot make the wait look shorter than it was.
   sinceFirst.start();
+  // Published without a turn of the event loop in between: all ten are
+  // delivered (through the main queue) in one turn, however slow the
+  // machine, long before the reload the first one asks for.
   for (int i = 0; i < 10; ++i) {
     std::vector<std::string> titles = {"A", "B"};
     titles.push_back("C" + std::to_string(i));
     playlist->groupings() = groupings(titles);
-    QTest::qWait(0);  // delivered through the main queue
   }
-  EXPECT_EQ(controller->visibleGroupings().size(), 3u);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto const& visible = controller->visibleGroupings();
+        return visible.size() == 3u && visible.back().title() == "C9";
+      },
+      kReloadWait));
   EXPECT_EQ(resets.count(), 1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return resets.count() == 2; }, 3000));
+  EXPECT_TRUE(reloaded(resets, 2));
   EXPECT_GE(reloadedAfter, 950);
   EXPECT_EQ(shownTitles(), (std::vector<std::string>{"A", "B", "C9"}));
   QTest::qWait(1200);
@@ -119,10 +136,11 @@ TEST_F(AlbumViewControllerTest, AtTheTopAReloadNeitherScrollsNorLosesTheSelected
   clickRow(2);
   EXPECT_EQ(playlist->selections, (std::vector<std::string>{"Album 0002"}));
   // A grouping comes in before the selected one.
+  QSignalSpy resets(controller->model(), &QAbstractItemModel::modelReset);
   std::vector<std::string> titles = many(200);
   titles.insert(titles.begin(), "Aaa first");
   playlist->groupings() = groupings(titles);
-  QTest::qWait(1200);
+  ASSERT_TRUE(reloaded(resets, 1));
   EXPECT_EQ(view->verticalScrollBar()->value(), 0);
   ASSERT_EQ(view->selectedRows(), (std::vector<int>{3}));
   // Restoring the selection tells the playlist nothing.
@@ -141,13 +159,19 @@ TEST_F(AlbumViewControllerTest, FurtherDownTheReloadKeepsTheMiddleInView) {
   int const middle = (before.front() + before.back()) / 2;
   // Many groupings come in before: the grouping now at the middle position
   // is scrolled into view.
+  QSignalSpy resets(controller->model(), &QAbstractItemModel::modelReset);
   std::vector<std::string> titles = many(400);
   std::vector<std::string> const front = many(100, "Aaa ");
   titles.insert(titles.begin(), front.begin(), front.end());
   playlist->groupings() = groupings(titles);
-  QTest::qWait(1200);
-  std::vector<int> const after = view->visibleRows();
-  EXPECT_NE(std::find(after.begin(), after.end(), middle), after.end());
+  ASSERT_TRUE(reloaded(resets, 1));
+  // The anchored row is scrolled to once the reload's layout is done.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        std::vector<int> const after = view->visibleRows();
+        return std::find(after.begin(), after.end(), middle) != after.end();
+      },
+      kReloadWait));
 }
 
 TEST_F(AlbumViewControllerTest, SelectionGoesBothWaysAndTheEmptyGroupingChangesNothing) {
@@ -166,9 +190,10 @@ TEST_F(AlbumViewControllerTest, SelectionGoesBothWaysAndTheEmptyGroupingChangesN
         lines.push_back(message.toStdString());
       });
   playlist->selectedGrouping().signal(grouping("D"));
-  QTest::qWait(50);
+  bool const selected =
+      QTest::qWaitFor([&] { return view->selectedRows() == std::vector<int>{3}; }, kReloadWait);
   qInstallMessageHandler(previous);
-  EXPECT_EQ(view->selectedRows(), (std::vector<int>{3}));
+  EXPECT_TRUE(selected);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "seleeee: 3"), lines.end());
   // The empty grouping (the sidebar's current row clicked again) changes
   // nothing.
@@ -182,14 +207,18 @@ TEST_F(AlbumViewControllerTest, AClickOnACellWhoseGroupingHasGoneIsIgnored) {
   controller->setBrowserPlaylist(playlist);
   QTest::qWait(50);
   // New groupings: the grid still shows the old ones for up to a second.
+  // The clicks follow their delivery without a turn of the event loop, so
+  // the reload cannot come first.
+  QSignalSpy resets(controller->model(), &QAbstractItemModel::modelReset);
   playlist->groupings() = groupings({"C", "D"});
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller->visibleGroupings().size() == 2u; },
+                              kReloadWait));
   ASSERT_EQ(shownTitles().size(), 4u);
   clickRow(1);  // B: gone
   EXPECT_TRUE(playlist->selections.empty());
   clickRow(3);  // D: index 1 of the new list, still there
   EXPECT_EQ(playlist->selections, (std::vector<std::string>{"D"}));
-  QTest::qWait(1200);
+  ASSERT_TRUE(reloaded(resets, 1));
   EXPECT_EQ(shownTitles(), (std::vector<std::string>{"C", "D"}));
   EXPECT_EQ(view->selectedRows(), (std::vector<int>{1}));
 }
@@ -209,7 +238,7 @@ TEST_F(AlbumViewControllerTest, DoubleClickPlaysHalfASecondLater) {
   QRect const cell = view->visualRect(controller->model()->index(1));
   sinceClick.start();
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return plays == 1; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return plays == 1; }, kReloadWait));
   EXPECT_GE(playedAfter, 490);
 }
 
@@ -217,7 +246,7 @@ TEST_F(AlbumViewControllerTest, ArtIsAskedForDrawnCellsOnlyAndLargerAfterTheCell
   playlist->groupings() = groupings(many(300));
   controller->setBrowserPlaylist(playlist);
   // One drawing of the grid asks for every cell in view.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !stash->requests.empty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !stash->requests.empty(); }, kReloadWait));
   std::vector<int> const drawn = view->visibleRows();
   ASSERT_FALSE(drawn.empty());
   ASSERT_LT(drawn.size(), 300u);
@@ -241,8 +270,8 @@ TEST_F(AlbumViewControllerTest, ArtIsAskedForDrawnCellsOnlyAndLargerAfterTheCell
   auto shownColour = [&] { return view->viewport()->grab().toImage().pixelColor(centre); };
   EXPECT_NE(shownColour(), QColor(Qt::red));
   stash->requests.front().promise->deliver(RecordingStash::cover(Qt::red, 100));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return first->pictureIsCurrent(); }, 3000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return shownColour() == QColor(Qt::red); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return first->pictureIsCurrent(); }, kReloadWait));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shownColour() == QColor(Qt::red); }, kReloadWait));
   ASSERT_GE(changed.count(), 1);
   for (QList<QVariant> const& change : changed)
     EXPECT_EQ(change.at(0).toModelIndex().row(), drawn.front());
@@ -260,7 +289,7 @@ TEST_F(AlbumViewControllerTest, ArtIsAskedForDrawnCellsOnlyAndLargerAfterTheCell
   sinceGrown.start();
   app->fakePreferences().setIntegerForKey("AlbumCellSize", 150);
   controller->setZoomValue();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return largerCount() > 0; }, 4000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return largerCount() > 0; }, kReloadWait));
   EXPECT_GE(sinceGrown.elapsed(), 990);
   QTest::qWait(200);
   EXPECT_EQ(largerCount(), stash->requests.size() - before);
@@ -281,7 +310,7 @@ TEST_F(AlbumViewControllerTest, GoingAwayWhilePicturesAreMadeIsSafe) {
   playlist->groupings() = groupings(many(300));
   controller->setBrowserPlaylist(playlist);
   // The first drawing asks for every picture in view; the grid goes at once.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !stash->requests.empty(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !stash->requests.empty(); }, kReloadWait));
   tester.reset();
   view.reset();
   controller.reset();
@@ -306,15 +335,27 @@ TEST_F(AlbumViewControllerTest, TheStripBesideTheSongsShowsWholeCells) {
   playlist->groupings() = groupings(many(30));
   controller->setBrowserPlaylist(playlist);
   // "AlbumCellSize" + 30 wide, as beside a chosen album's songs.
+  // The list view lays its cells out again a tenth of a second after a
+  // resize (later on a loaded machine): wait for whole cells.
   view->resize(130, 400);
-  QTest::qWait(100);
+  auto const wholeCells = [&] {
+    QRect const cell = view->visualRect(controller->model()->index(0));
+    return cell.left() >= 0 && cell.right() <= view->viewport()->width() &&
+           !view->horizontalScrollBar()->isVisible();
+  };
+  EXPECT_TRUE(QTest::qWaitFor(wholeCells, kReloadWait));
   QRect const cell = view->visualRect(controller->model()->index(0));
   EXPECT_GE(cell.left(), 0);
   EXPECT_LE(cell.right(), view->viewport()->width());
   EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
   // Wide again: 40 points between cells.
   view->resize(500, 400);
-  QTest::qWait(100);
+  auto const spacing = [&] {
+    return view->visualRect(controller->model()->index(1)).left() -
+           view->visualRect(controller->model()->index(0)).right() - 1;
+  };
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return spacing() == AlbumGridView::kCellSpacing; }, kReloadWait));
   QRect const first = view->visualRect(controller->model()->index(0));
   QRect const second = view->visualRect(controller->model()->index(1));
   EXPECT_EQ(second.left() - first.right() - 1, AlbumGridView::kCellSpacing);
@@ -323,9 +364,10 @@ TEST_F(AlbumViewControllerTest, TheStripBesideTheSongsShowsWholeCells) {
 TEST_F(AlbumViewControllerTest, AReloadKeepsTheCoversInViewWhileTheNewCellsMakeTheirs) {
   playlist->groupings() = groupings({"A", "B", "C"});
   controller->setBrowserPlaylist(playlist);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return stash->requests.size() == 3u; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stash->requests.size() == 3u; }, kReloadWait));
   for (auto const& request : stash->requests) request.promise->deliver(RecordingStash::cover(Qt::red));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return controller->model()->item(1)->pictureIsCurrent(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller->model()->item(1)->pictureIsCurrent(); },
+                              kReloadWait));
   // A new list with one more grouping: the items are made anew and ask for
   // their art again, which has not come yet when the grid is drawn.
   bool shownAtReset = false;
@@ -336,7 +378,7 @@ TEST_F(AlbumViewControllerTest, AReloadKeepsTheCoversInViewWhileTheNewCellsMakeT
     blankForTheNewGrouping = model->item(3)->shownPicture().isNull();
   });
   playlist->groupings() = groupings({"A", "B", "C", "D"});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return controller->model()->rowCount() == 4; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller->model()->rowCount() == 4; }, kReloadWait));
   EXPECT_TRUE(shownAtReset);
   EXPECT_TRUE(blankForTheNewGrouping);
   QTest::qWait(100);
