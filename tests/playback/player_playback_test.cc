@@ -331,7 +331,14 @@ TEST_F(PlayerPlaybackTest, NextWhilePausedWithRepeatOnePlaysTheSongAgain) {
   ASSERT_FALSE(_player->playing().lastValue());
 
   _player->next();
-  Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(300));
+  // The replay starts when the stream is asked for again: a loaded machine
+  // takes its time.
+  Base::MainQueue::runUntil(
+      [&] {
+        return _player->playedSong().lastValue() == entry && _worker->isPlaying() &&
+               _player->playing().lastValue();
+      },
+      kEventually);
   EXPECT_EQ(entry, _player->playedSong().lastValue());
   EXPECT_TRUE(_worker->isPlaying());
   EXPECT_TRUE(_player->playing().lastValue()) << "the song plays again";
