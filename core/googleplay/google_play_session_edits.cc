@@ -237,7 +237,6 @@ std::vector<SongEntry> GooglePlaySessionImpl::addSongsToPlaylist(
 std::vector<SongEntry> GooglePlaySessionImpl::storeAddedEntries(
     std::string const& playlistId, std::vector<SongEntry> const& present,
     std::vector<SongEntry> const& added) {
-  boost::shared_ptr<GooglePlaySessionImpl> const session = self();
   std::unordered_set<std::string> seen;
   for (SongEntry const& entry : present)
     if (entry.song()) seen.insert(entry.song()->id());
@@ -249,34 +248,19 @@ std::vector<SongEntry> GooglePlaySessionImpl::storeAddedEntries(
       stored.push_back(entry);
       continue;
     }
-    std::string const id = song->id();
-    Base::AttributeValues values;
-    if (seen.insert(id).second) {
-      values.insert(std::make_pair("id", Base::AttributeValue(id)));
-    } else {
-      // As a fetch files a further entry of the same song.
-      values.insert(std::make_pair("id", Base::AttributeValue(id + "#" + entry.entryId())));
-      values.insert(std::make_pair("songId", Base::AttributeValue(id)));
-    }
-    values.insert(
-        std::make_pair("matchedKey", Base::AttributeValue(song->stringForKey("matchedKey"))));
-    values.insert(std::make_pair("playlist", Base::AttributeValue(playlistId)));
-    boost::shared_ptr<Base::ManagedObject> const record =
-        _document->insert(_songEntity, values, boost::weak_ptr<void const>(session));
-    if (!record) {
+    boost::shared_ptr<ModifiableSong> const copy = storeListSong(
+        song->id(), entry.entryId(), song->stringForKey("matchedKey"), playlistId, seen);
+    if (!copy) {
       stored.push_back(entry);
       continue;
     }
-    boost::shared_ptr<ModifiableSong> const copy = boost::make_shared<ModifiableSong>(
-        record, boost::weak_ptr<SongManipulationSession>(session));
     for (char const* key : {"album", "albumArtist", "artist", "genre", "title", "artistId",
                             "albumId", "albumArtUrl"}) {
       std::string const value = song->stringForKey(key);
       if (!value.empty()) copy->loadString(key, value);
     }
     copy->loadString("playlistEntryId", entry.entryId());
-    for (char const* key : {"creationDate", "lastPlayed", "playCount", "disc", "track",
-                            "durationMillis", "totalDiscs", "totalTracks", "year", "rating"}) {
+    for (char const* key : kSongNumberKeys) {
       std::uint64_t const value = song->uintForKey(key);
       if (value != 0) copy->loadUint(key, value);
     }

@@ -381,25 +381,9 @@ std::vector<SongEntry> GooglePlaySessionImpl::songsFromJson(
     if (id.empty()) continue;
     std::string matched = object.isMember("matchedId") ? text(object, "matchedId") : id;
     if (matched == "0") matched.clear();
-    Base::AttributeValues values;
-    if (seen.insert(id).second) {
-      values.insert(std::make_pair("id", Base::AttributeValue(id)));
-    } else {
-      // The same song again in this list: records are filed by list and
-      // song id, so a further entry gets a record of its own, named after
-      // its entry, that carries the song id separately.
-      std::string const entry = text(object, "playlistEntryId");
-      values.insert(std::make_pair(
-          "id", Base::AttributeValue(id + "#" + (entry.empty() ? std::to_string(seen.size()) : entry))));
-      values.insert(std::make_pair("songId", Base::AttributeValue(id)));
-    }
-    values.insert(std::make_pair("matchedKey", Base::AttributeValue(matched)));
-    if (playlist) values.insert(std::make_pair("playlist", Base::AttributeValue(playlistId)));
-    boost::shared_ptr<Base::ManagedObject> record =
-        _document->insert(_songEntity, values, boost::weak_ptr<void const>(self));
-    if (!record) continue;
-    boost::shared_ptr<ModifiableSong> song = boost::make_shared<ModifiableSong>(
-        record, boost::weak_ptr<SongManipulationSession>(self));
+    boost::shared_ptr<ModifiableSong> const song =
+        storeListSong(id, text(object, "playlistEntryId"), matched, playlistId, seen);
+    if (!song) continue;
     for (char const* key : {"album", "albumArtist", "artist", "genre", "title", "playlistEntryId"}) {
       std::string const value = text(object, key);
       if (!value.empty()) song->loadString(key, value);
@@ -408,8 +392,7 @@ std::vector<SongEntry> GooglePlaySessionImpl::songsFromJson(
     song->loadString("albumId", text(object, "albumMatchedId"));
     std::string const art = text(object, "albumArtUrl");
     if (!art.empty()) song->loadString("albumArtUrl", "http:" + art);
-    for (char const* key : {"creationDate", "lastPlayed", "playCount", "disc", "track",
-                            "durationMillis", "totalDiscs", "totalTracks", "year", "rating"}) {
+    for (char const* key : kSongNumberKeys) {
       Json::Value const& value = object[key];
       if (!value.isIntegral() && !(value.isDouble() && value.isInt64())) continue;
       std::int64_t number = value.asInt64();
@@ -421,6 +404,33 @@ std::vector<SongEntry> GooglePlaySessionImpl::songsFromJson(
   }
   handEntries(playlist, result);
   return result;
+}
+
+char const* const GooglePlaySessionImpl::kSongNumberKeys[10] = {
+    "creationDate", "lastPlayed", "playCount",   "disc", "track",
+    "durationMillis", "totalDiscs", "totalTracks", "year", "rating"};
+
+boost::shared_ptr<ModifiableSong> GooglePlaySessionImpl::storeListSong(
+    std::string const& songId, std::string const& entryId, std::string const& matchedKey,
+    std::string const& listId, std::unordered_set<std::string>& seen) {
+  Base::AttributeValues values;
+  if (seen.insert(songId).second) {
+    values.insert(std::make_pair("id", Base::AttributeValue(songId)));
+  } else {
+    // The same song again in this list: records are filed by list and song
+    // id, so a further entry gets a record of its own, named after its
+    // entry, that carries the song id separately.
+    std::string const name = entryId.empty() ? std::to_string(seen.size()) : entryId;
+    values.insert(std::make_pair("id", Base::AttributeValue(songId + "#" + name)));
+    values.insert(std::make_pair("songId", Base::AttributeValue(songId)));
+  }
+  values.insert(std::make_pair("matchedKey", Base::AttributeValue(matchedKey)));
+  if (!listId.empty()) values.insert(std::make_pair("playlist", Base::AttributeValue(listId)));
+  boost::shared_ptr<GooglePlaySessionImpl> const self = this->self();
+  boost::shared_ptr<Base::ManagedObject> const record =
+      _document->insert(_songEntity, values, boost::weak_ptr<void const>(self));
+  if (!record) return boost::shared_ptr<ModifiableSong>();
+  return boost::make_shared<ModifiableSong>(record, boost::weak_ptr<SongManipulationSession>(self));
 }
 
 void GooglePlaySessionImpl::fillPlaylistFromStore(boost::shared_ptr<IPlaylist> const& playlist,

@@ -24,6 +24,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -40,6 +41,7 @@ namespace Tulk {
 
 class GoogleMusicProtocol;
 class ModifiablePlaylist;
+class ModifiableSong;
 class SongGoogleLibraryPlaylist;
 class StoredSongArray;
 
@@ -198,6 +200,17 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   std::vector<SongEntry> conceivedSongs(Json::Value const& answer, int kind);
   // The main-thread step of createUserPlaylist.
   void registerPlaylist(boost::shared_ptr<ModifiablePlaylist> const& playlist);
+  // A new stored song of the list listId ("" for none) for one entry,
+  // filed as every list's songs are: by list and song id; a song already in
+  // seen (the list's songs so far, to which it is added) gets a record named
+  // after its entry. None when the store is not open.
+  boost::shared_ptr<ModifiableSong> storeListSong(std::string const& songId,
+                                                  std::string const& entryId,
+                                                  std::string const& matchedKey,
+                                                  std::string const& listId,
+                                                  std::unordered_set<std::string>& seen);
+  // The numeric song values a stored list song carries.
+  static char const* const kSongNumberKeys[10];
   // Entries the user just added to the own playlist playlistId (whose
   // entries so far are present), as songs stored under it: filed as a
   // fetch files them, so the next start shows them before the service
