@@ -23,7 +23,7 @@ xcb_atom_t atom(xcb_connection_t* connection, char const* name) {
   xcb_intern_atom_reply_t* const reply = xcb_intern_atom_reply(
       connection,
       xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-  xcb_atom_t const result = reply ? reply->atom : XCB_ATOM_NONE;
+  xcb_atom_t const result = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
   std::free(reply);
   return result;
 }

@@ -1,5 +1,6 @@
 #include "gui/look/themed_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tulk {
@@ -145,6 +146,29 @@ QRectF bottomGradientBand(QRectF const& dirty, double viewHeight, double imageHe
 QRectF headerTitleRect(QRectF const& frame, QString const& title) {
   double const x = frame.x() + (title == QLatin1String("#") ? 4 : 5);
   return QRectF(x, frame.y() + 3, frame.width() - 5, frame.height());
+}
+
+namespace {
+double const kSortArrowInset = 12;
+double const kSortArrowSize = 7;
+double const kTitleGapBeforeArrow = 2;
+}  // namespace
+
+QRectF headerSortArrowBox(QRectF const& frame) {
+  return QRectF(frame.x() + frame.width() - kSortArrowInset, frame.center().y() - kSortArrowSize / 2,
+                kSortArrowSize, kSortArrowSize);
+}
+
+QRectF headerTitleRectBesideArrow(QRectF const& frame, QString const& title) {
+  QRectF rect = headerTitleRect(frame, title);
+  double const end = headerSortArrowBox(frame).left() - kTitleGapBeforeArrow;
+  rect.setRight(std::max(rect.left(), end));
+  return rect;
+}
+
+int headerWidthShowingTitle(QString const& title, double titleWidth) {
+  double const inset = headerTitleRect(QRectF(0, 0, 0, 0), title).left();
+  return static_cast<int>(std::ceil(inset + titleWidth + kTitleGapBeforeArrow + kSortArrowInset));
 }
 
 QRectF headerSeparator(QRectF const& frame) {

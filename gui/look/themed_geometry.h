@@ -78,6 +78,13 @@ QRectF bottomGradientBand(QRectF const& dirty, double viewHeight, double imageHe
 
 // Table header cell title: one point further left for the "#" column.
 QRectF headerTitleRect(QRectF const& frame, QString const& title);
+// Table header sort arrow: the 7-wide box of its triangle, 12 in from the
+// section's right edge; a sorted section's title ends 2 before it.
+QRectF headerSortArrowBox(QRectF const& frame);
+QRectF headerTitleRectBesideArrow(QRectF const& frame, QString const& title);
+// The narrowest header section that shows a title of that drawn width whole
+// beside the sort arrow.
+int headerWidthShowingTitle(QString const& title, double titleWidth);
 // Table header separator (1 wide at the right edge) and bottom line.
 QRectF headerSeparator(QRectF const& frame);
 QRectF headerBottomLine(QRectF const& frame);

@@ -1,5 +1,6 @@
 #include "gui/look/themed_header_view.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -64,18 +65,23 @@ void ThemedHeaderView::paintSection(QPainter* painter, QRect const& rect, int lo
   Gui::fillVerticalGradient(*painter, separator, {{0.0, separatorEnd}, {1.0, line}});
   painter->fillRect(ThemedGeometry::headerBottomLine(frame), line);
 
-  QString const title = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
-                                : QString();
-  QRectF const titleRect = ThemedGeometry::headerTitleRect(frame, title);
+  QString const title = sectionTitle(logicalIndex);
+  bool const sorted = isSortIndicatorShown() && logicalIndex == sortIndicatorSection();
+  // A title too long for its column ends in an ellipsis before the arrow
+  // instead of running under it.
+  QRectF const titleRect = sorted ? ThemedGeometry::headerTitleRectBesideArrow(frame, title)
+                                  : ThemedGeometry::headerTitleRect(frame, title);
   if (!title.isEmpty()) {
-    painter->setFont(titleFont());
+    QFont const font = titleFont();
+    painter->setFont(font);
     painter->setPen(theme.songsHeaderTextColor());
-    painter->drawText(titleRect.adjusted(0, -3, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
+    QString const shown = QFontMetricsF(font).elidedText(title, Qt::ElideRight, titleRect.width());
+    painter->drawText(titleRect.adjusted(0, -3, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
   }
-  if (isSortIndicatorShown() && logicalIndex == sortIndicatorSection()) {
+  if (sorted) {
     // A small triangle near the right edge, pointing the sort's way.
     double const size = 7;
-    double const x = frame.right() - 12;
+    double const x = ThemedGeometry::headerSortArrowBox(frame).left();
     double const y = frame.center().y() - size / 4;
     QPolygonF triangle;
     if (sortIndicatorOrder() == Qt::AscendingOrder) {
@@ -89,6 +95,22 @@ void ThemedHeaderView::paintSection(QPainter* painter, QRect const& rect, int lo
     painter->drawPolygon(triangle);
   }
   painter->restore();
+}
+
+QString ThemedHeaderView::sectionTitle(int logicalIndex) const {
+  return model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
+                 : QString();
+}
+
+int ThemedHeaderView::widthShowingTitle(int logicalIndex) const {
+  QString const title = sectionTitle(logicalIndex);
+  return ThemedGeometry::headerWidthShowingTitle(title, QFontMetricsF(titleFont()).horizontalAdvance(title));
+}
+
+QSize ThemedHeaderView::sectionSizeFromContents(int logicalIndex) const {
+  QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+  size.setWidth(widthShowingTitle(logicalIndex));
+  return size;
 }
 
 }  // namespace Tulk

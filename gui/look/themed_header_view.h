@@ -3,7 +3,7 @@
 // separator at each section's right edge, a bottom line, the title in the
 // theme's header colour and the bold variant of the core theme's list text
 // font (the "#" title one point further left), and a sort indicator only in
-// the column of the first sort key.
+// the column of the first sort key, with the title ending before it.
 //
 // Thread safety: GUI thread only.
 #ifndef TULK_GUI_LOOK_THEMED_HEADER_VIEW_H_
@@ -35,11 +35,17 @@ class ThemedHeaderView : public QHeaderView {
   void setCoreTheme(boost::shared_ptr<Gui::ITheme> const& theme);
   // The font the titles are drawn in.
   QFont titleFont() const;
+  // The narrowest width at which the section's title shows whole beside
+  // the sort arrow; also the header's own size hint for the section.
+  int widthShowingTitle(int logicalIndex) const;
 
  protected:
   void paintSection(QPainter* painter, QRect const& rect, int logicalIndex) const override;
+  QSize sectionSizeFromContents(int logicalIndex) const override;
 
  private:
+  QString sectionTitle(int logicalIndex) const;
+
   boost::shared_ptr<Gui::ITheme> _coreTheme;
 };
 

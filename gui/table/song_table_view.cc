@@ -38,6 +38,18 @@ void SongTableView::setCoreTheme(boost::shared_ptr<Gui::ITheme> const& theme) {
   bool known = false;
   QFont const list = Gui::toQFont(theme->listTextStyle(false).font(), &known);
   if (known) setFont(list);
+  widenSectionsToTheirTitles();
+}
+
+void SongTableView::widenSectionsToTheirTitles() {
+  ThemedHeaderView* const header = qobject_cast<ThemedHeaderView*>(horizontalHeader());
+  if (!header || !model()) return;
+  for (int section = 0; section < header->count(); ++section) {
+    // A hidden section keeps the width it comes back with.
+    if (header->isSectionHidden(section)) continue;
+    int const needed = header->widthShowingTitle(section);
+    if (header->sectionSize(section) < needed) header->resizeSection(section, needed);
+  }
 }
 
 SongTableView::SongTableView(QWidget* parent)
@@ -105,9 +117,16 @@ void SongTableView::setSongModel(SongTableModel* model) {
           &SongTableView::selectedRowsChanged);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           &SongTableView::selectedRowsChanged);
+  // Each column starts at its listed width, or wider where its title would
+  // not show whole beside the sort arrow in the header's font.
+  ThemedHeaderView* const header = qobject_cast<ThemedHeaderView*>(horizontalHeader());
   std::vector<SongColumn> const& columns = songColumns();
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    horizontalHeader()->resizeSection(static_cast<int>(i), columns[i].width);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    int const section = static_cast<int>(i);
+    int const width = header ? std::max(columns[i].width, header->widthShowingTitle(section))
+                             : columns[i].width;
+    horizontalHeader()->resizeSection(section, width);
+  }
 }
 
 void SongTableView::setHoverFromPoint(QPoint const& point) {

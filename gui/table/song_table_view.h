@@ -57,7 +57,8 @@ class SongTableView : public QTableView {
   SongTableModel* songModel() const { return _model; }
   SongItemDelegate* songDelegate() const { return _delegate; }
   // The core theme: its list text style's font for the cells and (bold)
-  // the header titles, its rating images for the rating cells.
+  // the header titles, its rating images for the rating cells. Columns too
+  // narrow for their titles in that font are widened.
   void setCoreTheme(boost::shared_ptr<Gui::ITheme> const& theme);
 
   int hoverRow() const { return _hoverRow; }
@@ -116,6 +117,7 @@ class SongTableView : public QTableView {
   void startDrag(Qt::DropActions supportedActions) override;
 
  private:
+  void widenSectionsToTheirTitles();
   void updateCell(int row, int column);
   void clearHoverRow();
   void openLinkMenu(int clicks, int column, int row, WeakSongEntry const& entry,

@@ -61,7 +61,9 @@ TEST(PaintableImageTest, WhatBecomesAnImageAndAtWhatSize) {
     SCOPED_TRACE(c.what);
     QImage const image = imageFromPaintable(c.paintable, c.dimension);
     EXPECT_EQ(image.isNull(), c.size.isEmpty());
-    if (!c.size.isEmpty()) EXPECT_EQ(image.size(), c.size);
+    if (!c.size.isEmpty()) {
+      EXPECT_EQ(image.size(), c.size);
+    }
   }
   EXPECT_TRUE(imageFromPaintable(boost::shared_ptr<Gui::IPaintable>()).isNull());
 }

@@ -65,7 +65,9 @@ TEST(SingleInstanceTest, TheFirstClaimWinsALaterOneHandsOverAndThePlaceFreesUp) 
     std::unique_ptr<ISingleInstance> plain = variant.make(++n, "");
     EXPECT_FALSE(plain->claim());
     EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown.size() == 2; }, 2000));
-    if (shown.size() == 2) EXPECT_EQ("", shown[1]);
+    if (shown.size() == 2) {
+      EXPECT_EQ("", shown[1]);
+    }
     plain.reset();
     first.reset();
     std::unique_ptr<ISingleInstance> third = variant.make(++n, "");

@@ -85,6 +85,32 @@ TEST(ThemedGeometryTest, SmallPieces) {
   EXPECT_EQ(searchFieldOutline(QRectF(0, 0, 100, 22)), QRectF(0.5, 0.5, 99, 21));
 }
 
+TEST(ThemedGeometryTest, HeaderTitlesBesideTheSortArrow) {
+  QRectF const frame(10, 0, 50, 17);
+  EXPECT_EQ(headerSortArrowBox(frame), QRectF(48, 5, 7, 7));
+  // A sorted section's title ends 2 before the arrow.
+  EXPECT_EQ(headerTitleRectBesideArrow(frame, "Year"), QRectF(15, 3, 31, 17));
+  EXPECT_EQ(headerTitleRectBesideArrow(frame, "#"), QRectF(14, 3, 32, 17));
+  // Narrower than the insets: an empty title rect, never a negative one.
+  EXPECT_EQ(headerTitleRectBesideArrow(QRectF(0, 0, 10, 17), "Year").width(), 0);
+  struct Case {
+    char const* title;
+    double titleWidth;
+    int width;
+  } const cases[] = {
+      {"Year", 30.0, 49},
+      {"Year", 30.2, 50},  // a part of a pixel takes a whole one
+      {"#", 8.0, 26},      // the "#" title starts a point further left
+  };
+  for (Case const& c : cases) {
+    int const width = headerWidthShowingTitle(c.title, c.titleWidth);
+    EXPECT_EQ(width, c.width) << c.title << " " << c.titleWidth;
+    // At that width the title fits exactly beside the arrow.
+    EXPECT_GE(headerTitleRectBesideArrow(QRectF(0, 0, width, 17), c.title).width(), c.titleWidth);
+    EXPECT_LT(headerTitleRectBesideArrow(QRectF(0, 0, width - 1, 17), c.title).width(), c.titleWidth);
+  }
+}
+
 TEST(ThemedGeometryTest, SliderKnobAndBar) {
   EXPECT_EQ(sliderKnob(QRectF(10, 0, 20, 20), 12), QRectF(14, 4, 12, 12));
   // A 12-high bar is drawn as if 20 high, on the same middle line.

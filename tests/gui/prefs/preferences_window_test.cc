@@ -106,11 +106,11 @@ TEST_F(PreferencesWindowTest, PanesSwitchAndTheWindowFollowsTheirHeight) {
   // Coming back to a pane gives it the same height again.
   window->selectAccounts();
   ASSERT_TRUE(settled());
-  QTest::qWaitFor([&] { return window->height() == accounts.height(); }, kWindowSystemMs);
+  (void)QTest::qWaitFor([&] { return window->height() == accounts.height(); }, kWindowSystemMs);
   EXPECT_EQ(window->height(), accounts.height());
   window->selectGeneral();
   ASSERT_TRUE(settled());
-  QTest::qWaitFor([&] { return window->height() == general.height(); }, kWindowSystemMs);
+  (void)QTest::qWaitFor([&] { return window->height() == general.height(); }, kWindowSystemMs);
   EXPECT_EQ(window->height(), general.height());
 
   // A pane whose widgets are all hidden: the chrome plus 20.
@@ -122,7 +122,7 @@ TEST_F(PreferencesWindowTest, PanesSwitchAndTheWindowFollowsTheirHeight) {
   // The X server may still report a size asked for during the animation
   // before the last one comes back.
   ASSERT_TRUE(settled());
-  QTest::qWaitFor([&] { return window->height() == chrome + 20; }, kWindowSystemMs);
+  (void)QTest::qWaitFor([&] { return window->height() == chrome + 20; }, kWindowSystemMs);
   EXPECT_EQ(window->height(), chrome + 20);
   EXPECT_EQ(window->selectedToolbarItem(), "shortcuts");
 }
@@ -147,7 +147,7 @@ TEST_F(PreferencesWindowTest, EveryPaneFitsItsWidgetsWhenSetUpBeforeShowing) {
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isAnimatingResize(); }, 3000));
     QWidget* shown = window->tabView()->currentWidget();
-    QTest::qWaitFor([&] { return shown->height() == window->tabView()->height(); }, 1000);
+    (void)QTest::qWaitFor([&] { return shown->height() == window->tabView()->height(); }, 1000);
     // No taller than the pane's widgets at their natural size and 20 below.
     EXPECT_LE(window->tabView()->height(), shown->layout()->totalSizeHint().height() + 20)
         << "pane " << pane;
@@ -175,7 +175,7 @@ TEST_F(PreferencesWindowTest, ATallerPaneKeepsTheWindowOnTheScreen) {
   int const accountsHeight = window->height();
   window->selectGeneral();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isAnimatingResize(); }, 3000));
-  QTest::qWaitFor([&] { return window->height() > accountsHeight; }, 1000);
+  (void)QTest::qWaitFor([&] { return window->height() > accountsHeight; }, 1000);
   EXPECT_GT(window->height(), accountsHeight);
   EXPECT_LE(window->frameGeometry().bottom(), area.bottom());
   EXPECT_GE(window->frameGeometry().top(), area.top());
@@ -184,7 +184,7 @@ TEST_F(PreferencesWindowTest, ATallerPaneKeepsTheWindowOnTheScreen) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
   window->move(window->x(), area.bottom() - 20);
   window->showWindow();
-  QTest::qWaitFor([&] { return window->frameGeometry().bottom() <= area.bottom(); }, 1000);
+  (void)QTest::qWaitFor([&] { return window->frameGeometry().bottom() <= area.bottom(); }, 1000);
   EXPECT_LE(window->frameGeometry().bottom(), area.bottom());
 }
 

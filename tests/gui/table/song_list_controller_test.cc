@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,8 @@
 
 #include "gui/common/song_mime.h"
 #include "gui/look/theme_manager.h"
+#include "gui/look/themed_geometry.h"
+#include "gui/look/themed_header_view.h"
 #include "gui/table/big_message_view.h"
 #include "gui/table/search_field.h"
 #include "gui/table/song_columns.h"
@@ -154,6 +157,24 @@ TEST_F(SongListControllerTest, ShowsTheCurrentPlaylistUnderTheModelTester) {
   show(playlist("empty", listOf({})));
   EXPECT_EQ(controller->model()->rowCount(), 0);
   EXPECT_EQ(pane->countLabel()->text(), QStringLiteral("0 song"));
+}
+
+// Whichever column the user sorts by and whichever columns they show, the
+// header's bold title shows whole beside the sort arrow at the width the
+// column starts with.
+TEST_F(SongListControllerTest, EveryColumnStartsWideEnoughForItsTitleBesideTheSortArrow) {
+  ThemedHeaderView* const header = qobject_cast<ThemedHeaderView*>(table()->horizontalHeader());
+  ASSERT_NE(header, nullptr);
+  QFontMetricsF const metrics(header->titleFont());
+  ASSERT_GT(header->count(), 0);
+  for (int section = 0; section < header->count(); ++section) {
+    header->showSection(section);
+    QString const title = controller->model()->headerData(section, Qt::Horizontal).toString();
+    QRectF const frame(0, 0, header->sectionSize(section), header->height());
+    EXPECT_GE(ThemedGeometry::headerTitleRectBesideArrow(frame, title).width(),
+              metrics.horizontalAdvance(title))
+        << title.toStdString() << " in a column " << header->sectionSize(section) << " wide";
+  }
 }
 
 TEST_F(SongListControllerTest, TheCategoryNarrowsAndWidensAtOnce) {

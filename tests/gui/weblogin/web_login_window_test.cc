@@ -408,7 +408,9 @@ TEST(WebLoginWindowFailureTest, TheBrowserProcessFailingEndsTheLoadAndLeavesNoth
     }
     std::size_t const eventsBefore = delegate->events.size();
     window.reset();
-    if (pid > 0) EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid); }, 6000));
+    if (pid > 0) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid); }, 6000));
+    }
     QTest::qWait(50);
     EXPECT_EQ(delegate->events.size(), eventsBefore) << "nothing after the window went";
   }
