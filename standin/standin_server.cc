@@ -1,6 +1,9 @@
 #include "standin/standin_server.h"
 
 #include <httplib.h>
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
 #include <strings.h>
 #include <sys/socket.h>
 
@@ -34,6 +37,34 @@ bool parseRange(std::string const& value, std::size_t size, std::size_t* begin,
   *end = last.empty() ? size : std::strtoull(last.c_str(), nullptr, 10) + 1;
   *end = std::min(*end, size);
   return *begin < *end;
+}
+
+// The library's workers notice a stop only when a connection's wait for
+// its next request ends, up to the keep-alive time later. Shutting down
+// the server's side of every connection still open ends those waits at
+// once. The library does not hand out its connections, so they are found
+// among the process's descriptors: connected sockets whose own port is the
+// server's (a client's socket has a port of its own, the server's only as
+// its peer).
+void endOpenConnections(int port) {
+  DIR* const descriptors = ::opendir("/proc/self/fd");
+  if (!descriptors) return;
+  while (dirent const* entry = ::readdir(descriptors)) {
+    char* end = nullptr;
+    long const fd = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || fd == ::dirfd(descriptors)) continue;
+    sockaddr_in own{};
+    socklen_t length = sizeof own;
+    if (::getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&own), &length) != 0 ||
+        own.sin_family != AF_INET || ntohs(own.sin_port) != port) {
+      continue;
+    }
+    sockaddr_in peer{};
+    length = sizeof peer;
+    if (::getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;
+    ::shutdown(static_cast<int>(fd), SHUT_RDWR);
+  }
+  ::closedir(descriptors);
 }
 
 }  // namespace
@@ -82,9 +113,11 @@ void Server::listen(std::size_t threads) {
   // time-outs; the tests decide when a transfer is too slow.
   _server->set_read_timeout(30, 0);
   _server->set_write_timeout(30, 0);
-  // Stopping waits for idle keep-alive connections to time out; keep that
-  // short so that each test's server goes quickly.
-  _server->set_keep_alive_timeout(1);
+  // The library gives a new connection's first request as long to arrive
+  // as an idle connection's next one: on a loaded machine a client may
+  // take over a second to send it. (Stopping does not wait this long: see
+  // endOpenConnections.)
+  _server->set_keep_alive_timeout(5);
   Handler handler = [this](httplib::Request const& request,
                            httplib::Response& response) {
     dispatch(request, response);
@@ -120,6 +153,7 @@ Server::~Server() {
   }
   _wake.notify_all();
   _server->stop();
+  endOpenConnections(_port);
   _thread.join();
 }
 

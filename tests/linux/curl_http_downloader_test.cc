@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <thread>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -520,6 +522,30 @@ int runHundred(Standin::Server& server, std::string const& bytes) {
     EXPECT_EQ(static_cast<int>(bytes.size()), download->availableFrom(0));
   }
   return peak;
+}
+
+// On a loaded machine a client may send its request well over a second
+// after connecting (the hundred transfers above share one thread); the test
+// server must still answer it rather than close the connection unanswered.
+TEST(StandinServerTest, ARequestSentLateOnANewConnectionIsAnswered) {
+  Standin::Server server;
+  server.serveBytes("/late", "answered");
+  int const client = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(client, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(server.port()));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::string const request = "GET /late HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  ASSERT_EQ(::send(client, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got; (got = ::recv(client, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, got);
+  ::close(client);
+  EXPECT_EQ(answer.compare(0, 15, "HTTP/1.1 200 OK"), 0) << answer;
+  EXPECT_NE(answer.find("answered"), std::string::npos) << answer;
 }
 
 TEST(CurlHttpDownloaderConcurrencyTest, HundredTransfersShareOneWorkerThread) {
