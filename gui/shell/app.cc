@@ -46,6 +46,13 @@ class LastFmSecrets {
   std::map<std::string, std::string> _secrets;
 };
 
+// A plain function rather than a lambda: GCC's optimiser takes the copy of
+// an empty lambda inside boost::function for a read of uninitialised bytes.
+boost::shared_ptr<IWebWindow> createWebLoginWindow(
+    boost::shared_ptr<IWebWindowDelegate> const& delegate) {
+  return WebLoginWindow::create(delegate);
+}
+
 }  // namespace
 
 char const App::kLastFmApiKeychainService[] = "com.corvel.tulk.lastfm-api";
@@ -65,9 +72,7 @@ App::App(boost::shared_ptr<SettingsFilePreferences> const& preferences,
          boost::shared_ptr<IKeychain> const& keychain,
          PlaybackController::WorkerFactory const& workerFactory)
     : LinuxApp(preferences, keychain, workerFactory), _settingsFile(preferences) {
-  setWebWindowFactory([](boost::shared_ptr<IWebWindowDelegate> const& delegate) {
-    return WebLoginWindow::create(delegate);
-  });
+  setWebWindowFactory(&createWebLoginWindow);
   // The service settings as the Linux object reads them, with the sign-in
   // page on the music host when that was moved (a stand-in, the demo): the
   // sign-in must reach the same server as the requests.
