@@ -178,6 +178,9 @@ void PlaybackItem::drain() {
       continue;
     }
     if (status == IDecoder::kError && ++errors < kDrainErrorLimit) continue;
+    // Whoever sees the end must find the seek's time placed: the
+    // correction is queued before the end is published.
+    if (_landingPending) placeLanding();
     _finished.store(true, std::memory_order_release);
     return;
   }
