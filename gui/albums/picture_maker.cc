@@ -27,7 +27,7 @@ PictureMaker::~PictureMaker() {
 
 void PictureMaker::make(std::vector<PromisedImage::Image> const& images, QString const& title,
                         int dimension, StillWanted const& stillWanted, Done const& done) {
-  _pool->start([this, images, title, dimension, stillWanted, done] {
+  runOnPool(*_pool, [this, images, title, dimension, stillWanted, done] {
     if (stillWanted && !stillWanted()) return;
     std::vector<QImage> covers;
     for (PromisedImage::Image const& image : images) {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThreadPool>
 
 #if defined(__SANITIZE_THREAD__)
 #include <mutex>
@@ -12,11 +13,12 @@ namespace Tulk {
 namespace {
 
 #if defined(__SANITIZE_THREAD__)
-// Qt's event queue hands the task over under locks ThreadSanitizer cannot
-// see (the distribution's Qt is compiled without it), so every task would
-// look like a race with the thread that made it. In such a build the hand-over also passes this
-// mutex: the poster holds it while posting, the task takes it before it
-// runs, which orders everything the poster did before the task.
+// Qt's event queue and its thread pool hand the task over under locks
+// ThreadSanitizer cannot see (the distribution's Qt is compiled without it),
+// so every task would look like a race with the thread that made it. In such
+// a build the hand-over also passes this mutex: the poster holds it while
+// posting, the task takes it before it runs, which orders everything the
+// poster did before the task.
 std::mutex& handOverMutex() {
   static std::mutex* const mutex = new std::mutex;
   return *mutex;
@@ -43,6 +45,18 @@ void runOnGuiThread(QObject* context, std::function<void()> task) {
       Qt::QueuedConnection);
 #else
   QMetaObject::invokeMethod(context, std::move(task), Qt::QueuedConnection);
+#endif
+}
+
+void runOnPool(QThreadPool& pool, std::function<void()> task) {
+#if defined(__SANITIZE_THREAD__)
+  std::lock_guard<std::mutex> const posting(handOverMutex());
+  pool.start([task = std::move(task)] {
+    { std::lock_guard<std::mutex> const received(handOverMutex()); }
+    task();
+  });
+#else
+  pool.start(std::move(task));
 #endif
 }
 

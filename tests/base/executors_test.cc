@@ -194,8 +194,11 @@ struct StartLog {
   std::mutex mutex;
   std::vector<Clock::time_point> starts;
   void stamp() {
+    // Read before the lock: a wait for it (the test thread polls the log)
+    // is not part of the spacing.
+    Clock::time_point const now = Clock::now();
     std::lock_guard<std::mutex> l(mutex);
-    starts.push_back(Clock::now());
+    starts.push_back(now);
   }
   long long gapMs(size_t i) {
     std::lock_guard<std::mutex> l(mutex);
