@@ -10,6 +10,9 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <string>
+#include <vector>
+
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
@@ -145,21 +148,33 @@ TEST_F(PreferencesWindowTest, EveryPaneFitsItsWidgetsWhenSetUpBeforeShowing) {
       case PreferencesWindow::Shortcuts: window->selectShortcuts(); break;
       default: break;
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isAnimatingResize(); }, 3000));
+    ASSERT_TRUE(settled());
     QWidget* shown = window->tabView()->currentWidget();
-    (void)QTest::qWaitFor([&] { return shown->height() == window->tabView()->height(); }, 1000);
-    // No taller than the pane's widgets at their natural size and 20 below.
-    EXPECT_LE(window->tabView()->height(), shown->layout()->totalSizeHint().height() + 20)
-        << "pane " << pane;
-    for (QWidget* child : shown->findChildren<QWidget*>()) {
-      if (!child->isVisibleTo(window.get())) continue;
-      QRect const inWindow(child->mapTo(window.get(), QPoint(0, 0)), child->size());
-      EXPECT_LE(inWindow.bottom(), window->rect().bottom())
-          << "pane " << pane << ": " << child->metaObject()->className() << " "
-          << child->objectName().toStdString();
-      EXPECT_GE(child->height(), child->minimumSizeHint().height())
-          << "pane " << pane << ": " << child->objectName().toStdString();
-    }
+    // What does not fit yet, one line each.
+    auto const unfitting = [&] {
+      std::vector<std::string> found;
+      std::string const where = "pane " + std::to_string(pane) + ": ";
+      if (shown->height() != window->tabView()->height())
+        found.push_back(where + "the pane is not the tab view's height");
+      // No taller than the pane's widgets at their natural size and 20 below.
+      if (window->tabView()->height() > shown->layout()->totalSizeHint().height() + 20)
+        found.push_back(where + "taller than its widgets need");
+      for (QWidget* child : shown->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(window.get())) continue;
+        std::string const name = std::string(child->metaObject()->className()) + " " +
+                                 child->objectName().toStdString();
+        QRect const inWindow(child->mapTo(window.get(), QPoint(0, 0)), child->size());
+        if (inWindow.bottom() > window->rect().bottom())
+          found.push_back(where + name + " ends below the window");
+        if (child->height() < child->minimumSizeHint().height())
+          found.push_back(where + name + " is squeezed");
+      }
+      return found;
+    };
+    // The X server may answer a size of the animation late: the layout
+    // then places the widgets once more when the last size comes back.
+    (void)QTest::qWaitFor([&] { return unfitting().empty(); }, kWindowSystemMs);
+    EXPECT_EQ(unfitting(), std::vector<std::string>());
   }
 }
 
