@@ -80,8 +80,9 @@ void ThemedHeaderView::paintSection(QPainter* painter, QRect const& rect, int lo
   }
   if (sorted) {
     // A small triangle near the right edge, pointing the sort's way.
-    double const size = 7;
-    double const x = ThemedGeometry::headerSortArrowBox(frame).left();
+    QRectF const box = ThemedGeometry::headerSortArrowBox(frame);
+    double const size = box.width();
+    double const x = box.left();
     double const y = frame.center().y() - size / 4;
     QPolygonF triangle;
     if (sortIndicatorOrder() == Qt::AscendingOrder) {

@@ -119,14 +119,10 @@ void SongTableView::setSongModel(SongTableModel* model) {
           &SongTableView::selectedRowsChanged);
   // Each column starts at its listed width, or wider where its title would
   // not show whole beside the sort arrow in the header's font.
-  ThemedHeaderView* const header = qobject_cast<ThemedHeaderView*>(horizontalHeader());
   std::vector<SongColumn> const& columns = songColumns();
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    int const section = static_cast<int>(i);
-    int const width = header ? std::max(columns[i].width, header->widthShowingTitle(section))
-                             : columns[i].width;
-    horizontalHeader()->resizeSection(section, width);
-  }
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    horizontalHeader()->resizeSection(static_cast<int>(i), columns[i].width);
+  widenSectionsToTheirTitles();
 }
 
 void SongTableView::setHoverFromPoint(QPoint const& point) {
