@@ -185,7 +185,8 @@ TEST_F(CurlHttpDownloaderTest, RetriesAsToldThenFailsForGood) {
     download->whenReached(static_cast<int>(_bytes.size()) + 10,
                           [&woken] { woken = true; });
     ASSERT_TRUE(eventually([&] { return download->isFinished(); }));
-    EXPECT_TRUE(woken);
+    // Waiters are woken just after the end is marked, on the worker.
+    EXPECT_TRUE(eventually([&] { return woken.load(); }));
     EXPECT_EQ(c.expectedFailure, download->hasFailed());
     std::vector<Standin::RecordedRequest> seen = _server.requestsTo("/file");
     EXPECT_EQ(static_cast<std::size_t>(c.expectedRequests), seen.size());
