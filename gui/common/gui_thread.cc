@@ -23,6 +23,15 @@ std::mutex& handOverMutex() {
   static std::mutex* const mutex = new std::mutex;
   return *mutex;
 }
+
+// What is posted while the poster holds the hand-over mutex. A lambda, not a
+// std::function: calling a std::function reads it before the mutex is taken.
+auto receivedAfterPosting(std::function<void()> task) {
+  return [task = std::move(task)] {
+    { std::lock_guard<std::mutex> const received(handOverMutex()); }
+    task();
+  };
+}
 #endif
 
 }  // namespace
@@ -36,13 +45,7 @@ void runOnGuiThread(std::function<void()> task) {
 void runOnGuiThread(QObject* context, std::function<void()> task) {
 #if defined(__SANITIZE_THREAD__)
   std::lock_guard<std::mutex> const posting(handOverMutex());
-  QMetaObject::invokeMethod(
-      context,
-      [task = std::move(task)] {
-        { std::lock_guard<std::mutex> const received(handOverMutex()); }
-        task();
-      },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(context, receivedAfterPosting(std::move(task)), Qt::QueuedConnection);
 #else
   QMetaObject::invokeMethod(context, std::move(task), Qt::QueuedConnection);
 #endif
@@ -51,10 +54,7 @@ void runOnGuiThread(QObject* context, std::function<void()> task) {
 void runOnPool(QThreadPool& pool, std::function<void()> task) {
 #if defined(__SANITIZE_THREAD__)
   std::lock_guard<std::mutex> const posting(handOverMutex());
-  pool.start([task = std::move(task)] {
-    { std::lock_guard<std::mutex> const received(handOverMutex()); }
-    task();
-  });
+  pool.start(receivedAfterPosting(std::move(task)));
 #else
   pool.start(std::move(task));
 #endif
