@@ -464,13 +464,17 @@ void PlaybackItem::placeLanding() {
   if (number < 0) {
     // Count the frames from the landing to the end of the stream, once all
     // of it has arrived (reading ahead earlier would start later parts of
-    // the download before their time).
+    // the download before their time). A download may hold its last byte
+    // a moment before it says it has finished: the bytes decide.
     long long const total = _frameScanner.totalFrames();
     if (total < 0) {
       _landingPending = false;  // nothing can number the frame
       return;
     }
-    if (!_data->isFinished()) return;
+    int const from = static_cast<int>(landing.frameOffset);
+    int const size = _data->totalSize();
+    bool const restArrived = size > 0 && from + _data->availableFrom(from) >= size;
+    if (!restArrived && !_data->isFinished()) return;
     Mp3FrameScanner walk = Mp3FrameScanner::fromFrameAt(landing.frameOffset);
     scanFrames(&walk);
     _landingPending = false;

@@ -10,6 +10,7 @@ MemoryPlaybackData::MemoryPlaybackData(std::string bytes, int arrived, bool know
       _windowStart(0),
       _arrivedEnd(arrived < 0 ? static_cast<int>(_bytes.size()) : arrived),
       _finished(arrived < 0),
+      _endMarkedLate(false),
       _failed(0),
       _stalled(false),
       _seeks(0),
@@ -34,12 +35,17 @@ void MemoryPlaybackData::deliverTo(int end) {
     if (_finished) return;
     if (end > size()) end = size();
     if (end > _arrivedEnd) _arrivedEnd = end;
-    if (_arrivedEnd == size()) _finished = true;
+    if (_arrivedEnd == size() && !_endMarkedLate) _finished = true;
   }
   notifyReached();
 }
 
 void MemoryPlaybackData::deliverAll() { deliverTo(size()); }
+
+void MemoryPlaybackData::markEndLate() {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _endMarkedLate = true;
+}
 
 void MemoryPlaybackData::finishEarly() {
   {
@@ -133,7 +139,7 @@ void MemoryPlaybackData::seek(int offset) {
     // A new transfer from the offset: everything after it arrives at once.
     _windowStart = offset;
     _arrivedEnd = size();
-    _finished = true;
+    _finished = !_endMarkedLate;
   }
   notifyReached();
 }

@@ -33,6 +33,10 @@ class MemoryPlaybackData : public IPlaybackData {
   // Makes bytes up to end (from the current window start) present.
   void deliverTo(int end);
   void deliverAll();
+  // From now on the last byte's arrival does not finish the data, as a
+  // download's end is marked a moment after its last bytes; finishEarly()
+  // then finishes it.
+  void markEndLate();
   // No more bytes will come: a transfer that stopped early.
   void finishEarly();
   // The transfer failed with the status; no more bytes come.
@@ -62,6 +66,7 @@ class MemoryPlaybackData : public IPlaybackData {
   int _windowStart;  // bytes from here to _arrivedEnd are present
   int _arrivedEnd;
   bool _finished;
+  bool _endMarkedLate;
   int _failed;
   bool _stalled;
   std::atomic<int> _seeks;

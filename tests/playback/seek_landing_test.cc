@@ -31,6 +31,8 @@ struct SeekCase {
   Clip const& (*clip)();
   // Bytes present from the start when the seek comes; -1: the whole file.
   int arrived;
+  // The data says it has finished only after the song has been played.
+  bool endMarkedLate;
 };
 
 void PrintTo(SeekCase const& seekCase, std::ostream* out) { *out << seekCase.name; }
@@ -43,6 +45,7 @@ TEST_P(SeekLandingTest, TheSongEndsWithoutItsPaddingAndTheTimeFollowsTheSound) {
   std::vector<float> const& reference = TestMedia::referenceDecode(clip);
   boost::shared_ptr<MemoryPlaybackData> data(
       new MemoryPlaybackData(clip.bytes, seekCase.arrived));
+  if (seekCase.endMarkedLate) data->markEndLate();
   boost::shared_ptr<PlaybackItem> item = PlaybackItem::create(data);
 
   // Play a little first, so the seek discards buffered sound.
@@ -89,10 +92,12 @@ TEST_P(SeekLandingTest, TheSongEndsWithoutItsPaddingAndTheTimeFollowsTheSound) {
 
 INSTANTIATE_TEST_SUITE_P(
     BitrateAndArrival, SeekLandingTest,
-    ::testing::Values(SeekCase{"cbr_all_there", &TestMedia::longSweep, -1},
-                      SeekCase{"vbr_all_there", &TestMedia::vbrSweep, -1},
-                      SeekCase{"cbr_beyond_what_arrived", &TestMedia::longSweep, 60000},
-                      SeekCase{"vbr_beyond_what_arrived", &TestMedia::vbrSweep, 30000}),
+    ::testing::Values(SeekCase{"cbr_all_there", &TestMedia::longSweep, -1, false},
+                      SeekCase{"vbr_all_there", &TestMedia::vbrSweep, -1, false},
+                      SeekCase{"cbr_beyond_what_arrived", &TestMedia::longSweep, 60000, false},
+                      SeekCase{"vbr_beyond_what_arrived", &TestMedia::vbrSweep, 30000, false},
+                      SeekCase{"vbr_beyond_what_arrived_end_marked_late", &TestMedia::vbrSweep,
+                               30000, true}),
     [](::testing::TestParamInfo<SeekCase> const& info) { return std::string(info.param.name); });
 
 TEST(SeekLandingJoinTest, ASeekInsideAThenTheSwitchToBLeavesNoPaddingAndNoJump) {
