@@ -4,68 +4,41 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/base/json_read.h"
 #include "core/googleplay/google_play_direct_song.h"
 
 namespace Tulk {
 
 namespace {
 
-Json::Value const& nullValue() {
-  static Json::Value const* const value = new Json::Value;
-  return *value;
-}
+Json::Value const& nullValue() { return Json::Value::nullSingleton(); }
 
-// Elements of arrays, members of objects, 0 for everything else.
-unsigned sizeOf(Json::Value const& value) {
-  return value.isArray() || value.isObject() ? value.size() : 0;
-}
+unsigned sizeOf(Json::Value const& value) { return Base::jsonSize(value); }
 
-// Element i of an array; null for any other value or position, so a
-// look-up never fails.
 Json::Value const& at(Json::Value const& value, unsigned i) {
-  if (!value.isArray() || i >= value.size()) return nullValue();
-  return value[i];
+  return Base::jsonElement(value, i);
 }
 
 Json::Value const& member(Json::Value const& value, char const* name) {
-  if (!value.isObject()) return nullValue();
-  return value[name];
+  return Base::jsonMember(value, name);
 }
 
-unsigned arraySize(Json::Value const& value) {
-  return value.isArray() ? value.size() : 0;
-}
+unsigned arraySize(Json::Value const& value) { return Base::jsonArraySize(value); }
 
-std::string text(Json::Value const& value) {
-  if (value.isArray() || value.isObject()) return std::string();
-  return value.asString();
-}
+std::string text(Json::Value const& value) { return Base::jsonText(value); }
 
-// null and false 0, true 1, integers as they are, reals truncated toward 0;
-// none when the value does not fit.
+// The service sends null and booleans where a number may stand: null and
+// false read as 0, true as 1; other numbers when they fit.
 boost::optional<std::uint64_t> unsignedNumber(Json::Value const& value) {
   if (value.isNull()) return std::uint64_t(0);
   if (value.isBool()) return std::uint64_t(value.asBool() ? 1 : 0);
-  if (value.isUInt64()) return value.asUInt64();
-  if (value.isDouble()) {
-    double const real = value.asDouble();
-    // 2^64 itself does not fit; the comparison also turns NaN away.
-    if (real > -1.0 && real < 18446744073709551616.0)
-      return static_cast<std::uint64_t>(real);
-  }
-  return boost::none;
+  return Base::jsonUint64(value);
 }
 
 boost::optional<std::int64_t> signedNumber(Json::Value const& value) {
   if (value.isNull()) return std::int64_t(0);
   if (value.isBool()) return std::int64_t(value.asBool() ? 1 : 0);
-  if (value.isInt64()) return value.asInt64();
-  if (value.isDouble()) {
-    double const real = value.asDouble();
-    if (real > -9223372036854775809.0 && real < 9223372036854775808.0)
-      return static_cast<std::int64_t>(real);
-  }
-  return boost::none;
+  return Base::jsonInt64(value);
 }
 
 void setNumber(ISong& song, char const* key, Json::Value const& value) {
