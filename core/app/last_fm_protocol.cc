@@ -2,11 +2,11 @@
 
 #include <boost/bind/bind.hpp>
 
+#include "core/app/last_fm_answer.h"
 #include "core/app/last_fm_settings.h"
 #include "core/contracts/url_opener.h"
 #include "core/base/default_executor.h"
 #include "core/base/encoding.h"
-#include "core/base/json_parser.h"
 #include "core/base/md5.h"
 #include "core/base/rate_limited_executor.h"
 #include "core/contracts/downloads.h"
@@ -23,16 +23,6 @@ std::string readBody(boost::shared_ptr<IDownloader> const& download) {
     if (count > 0) body.assign(bytes, static_cast<std::size_t>(count));
   });
   return body;
-}
-
-// Last.fm's error answer: its message, else the error itself as text.
-std::string errorText(Json::Value const& error, Json::Value const& message) {
-  std::string text = message.isConvertibleTo(Json::stringValue)
-                         ? message.asString()
-                         : std::string();
-  if (!text.empty()) return text;
-  if (error.isConvertibleTo(Json::stringValue)) return error.asString();
-  return Json::FastWriter().write(error);
 }
 
 Json::Value infoCall(char const* method, LastFmParams const& params) {
@@ -86,9 +76,7 @@ void LastFmProtocol::openAuthorizationPage(std::string const& token) {
 std::string LastFmProtocol::getToken(std::string& error) {
   Json::Value const answer = call("auth.getToken", LastFmParams(), false, error);
   if (!error.empty()) return std::string();
-  Json::Value const token = answer.isObject() ? answer["token"] : Json::Value();
-  return token.isConvertibleTo(Json::stringValue) ? token.asString()
-                                                  : std::string();
+  return lastFmToken(answer);
 }
 
 bool LastFmProtocol::getSession(std::string const& token) {
@@ -97,13 +85,13 @@ bool LastFmProtocol::getSession(std::string const& token) {
   std::string error;
   Json::Value const answer = call("auth.getSession", params, false, error);
   if (!error.empty()) return false;
-  Json::Value session = answer.isObject() ? answer["session"] : Json::Value();
-  if (!session.isObject()) session = Json::Value(Json::objectValue);
-  Json::Value const key = session["key"];
-  Json::Value const name = session["name"];
-  _sessionKey = key.isConvertibleTo(Json::stringValue) ? key.asString() : "";
-  _userName = name.isConvertibleTo(Json::stringValue) ? name.asString() : "";
-  return !_sessionKey.empty() && !_userName.empty();
+  LastFmSessionAnswer const session = lastFmSession(answer);
+  // Half a session is none: a key kept without its name would count as
+  // signed in (isAuthenticated) while the sign-in still waits.
+  if (session.key.empty() || session.name.empty()) return false;
+  _sessionKey = session.key;
+  _userName = session.name;
+  return true;
 }
 
 bool LastFmProtocol::updateNowPlaying(LastFmParams const& params) {
@@ -167,17 +155,7 @@ Json::Value call(std::string const& method, LastFmParams const& params,
     return Json::Value();
   }
 
-  std::string const body = readBody(download);
-  Json::Value answer;
-  if (!Base::parseJson(body, &answer)) {
-    error = "Error in response";
-    return answer;
-  }
-  if (answer.isObject() && answer.isMember("error") && !answer["error"].isNull()) {
-    error = errorText(answer["error"], answer["message"]);
-    return Json::Value();
-  }
-  return answer;
+  return readLastFmAnswer(readBody(download), error);
 }
 
 Json::Value albumGetInfo(LastFmParams const& params) {

@@ -53,7 +53,9 @@ class LastFmProtocol : public boost::enable_shared_from_this<LastFmProtocol> {
   bool authenticate(std::string& message);
   // A new request token; empty on failure, error then holding the reason.
   std::string getToken(std::string& error);
-  // Exchanges an authorised token for the session key and user name.
+  // Exchanges an authorised token for the session key and user name; true
+  // when the answer held both. Otherwise nothing is stored: the client
+  // stays as it was.
   bool getSession(std::string const& token);
   // Announces the song now playing; true when Last.fm reported no error.
   bool updateNowPlaying(LastFmParams const& params);

@@ -4,27 +4,14 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "core/app/last_fm_answer.h"
 #include "core/app/last_fm_protocol.h"
 #include "core/app/last_fm_settings.h"
+#include "core/base/json_read.h"
 
 namespace Tulk {
 
 namespace {
-
-bool isEmptyAnswer(Json::Value const& answer) {
-  return answer.isNull() ||
-         ((answer.isArray() || answer.isObject()) && answer.empty());
-}
-
-// value[name] for objects, null otherwise (operator[] asserts on others).
-Json::Value member(Json::Value const& value, char const* name) {
-  return value.isObject() ? value[name] : Json::Value();
-}
-
-std::string text(Json::Value const& value) {
-  return value.isConvertibleTo(Json::stringValue) ? value.asString()
-                                                  : std::string();
-}
 
 std::string lookUp(std::string const& artist, std::string const& album,
                    std::string const& track, int size) {
@@ -36,7 +23,7 @@ std::string lookUp(std::string const& artist, std::string const& album,
     params["album"] = album;
     params["autocorrect"] = "1";
     Json::Value const answer = albumGetInfo(params);
-    if (!isEmptyAnswer(answer)) images = member(member(answer, "album"), "image");
+    if (!isEmptyLastFmAnswer(answer)) images = lastFmImages(answer, "album.getInfo");
   } else {
     if (!track.empty()) {
       LastFmParams params;
@@ -44,18 +31,14 @@ std::string lookUp(std::string const& artist, std::string const& album,
       params["track"] = track;
       params["autocorrect"] = "1";
       Json::Value const answer = trackGetInfo(params);
-      if (!isEmptyAnswer(answer)) {
-        images = member(member(member(answer, "track"), "album"), "image");
-      }
+      if (!isEmptyLastFmAnswer(answer)) images = lastFmImages(answer, "track.getInfo");
     }
     if (!images.isArray()) {
       LastFmParams params;
       params["artist"] = artist;
       params["autocorrect"] = "1";
       Json::Value const answer = artistGetInfo(params);
-      if (!isEmptyAnswer(answer)) {
-        images = member(member(answer, "artist"), "image");
-      }
+      if (!isEmptyLastFmAnswer(answer)) images = lastFmImages(answer, "artist.getInfo");
     }
   }
   return LastFmService::chooseImage(images, size);
@@ -72,11 +55,12 @@ int LastFmService::pixelsOfSizeName(std::string const& name) {
 }
 
 std::string LastFmService::chooseImage(Json::Value const& images, int size) {
-  if (!images.isArray()) return std::string();
   std::map<int, std::string> candidates;
-  for (Json::Value const& image : images) {
-    std::string const address = text(member(image, "#text"));
-    int const pixels = pixelsOfSizeName(text(member(image, "size")));
+  unsigned const count = Base::jsonArraySize(images);
+  for (unsigned i = 0; i < count; ++i) {
+    Json::Value const& image = Base::jsonElement(images, i);
+    std::string const address = Base::jsonText(Base::jsonMember(image, "#text"));
+    int const pixels = pixelsOfSizeName(Base::jsonText(Base::jsonMember(image, "size")));
     if (address.empty() || pixels == 0) continue;
     candidates.insert(std::make_pair(pixels, address));  // the first stays
   }

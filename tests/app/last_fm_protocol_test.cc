@@ -203,6 +203,116 @@ TEST_F(LastFmProtocolTest, FailedAnswersGiveTheirTexts) {
   }
 }
 
+// Last.fm's answers are outside input: whatever shape stands where an
+// object or a text belongs, the client answers as for a missing member, a
+// sign-in stays signed out and the program goes on.
+TEST_F(LastFmProtocolTest, AnswersOfTheWrongShapeLeaveTheUserSignedOut) {
+  struct Case {
+    char const* tokenAnswer;
+    char const* sessionAnswer;  // asked only once a token came
+    char const* message;
+  } const cases[] = {
+      // Token answers: no token is no sign-in, and nothing to show.
+      {"[]", "", ""},
+      {"[{\"token\":\"t\"}]", "", ""},
+      {"42", "", ""},
+      {"\"t\"", "", ""},
+      {"null", "", ""},
+      {"{\"token\":{\"id\":\"t\"}}", "", ""},
+      {"{\"token\":[\"t\"]}", "", ""},
+      {"{\"token\":null}", "", ""},
+      // Error answers whose error gives no text still are errors.
+      {"{\"error\":[9]}", "", "Error in response"},
+      {"{\"error\":{\"code\":9}}", "", "Error in response"},
+      {"{\"error\":\"\"}", "", "Error in response"},
+      {"{\"error\":9,\"message\":{\"text\":\"x\"}}", "", "9"},
+      {"{\"error\":99999999999999999999999,\"message\":\"Busy\"}", "", "Busy"},
+      // Session answers: the token is kept waiting.
+      {"{\"token\":\"t\"}", "[]", "Waiting for authorization..."},
+      {"{\"token\":\"t\"}", "7", "Waiting for authorization..."},
+      {"{\"token\":\"t\"}", "\"session\"", "Waiting for authorization..."},
+      {"{\"token\":\"t\"}", "null", "Waiting for authorization..."},
+      {"{\"token\":\"t\"}", "{\"session\":[{\"key\":\"k\",\"name\":\"ann\"}]}",
+       "Waiting for authorization..."},
+      {"{\"token\":\"t\"}", "{\"session\":\"k\"}", "Waiting for authorization..."},
+      {"{\"token\":\"t\"}", "{\"session\":18446744073709551616}",
+       "Waiting for authorization..."},
+      {"{\"token\":\"t\"}", "{\"session\":{\"key\":{\"k\":1},\"name\":\"ann\"}}",
+       "Waiting for authorization..."},
+      {"{\"token\":\"t\"}", "{\"session\":{\"key\":\"k\",\"name\":[\"ann\"]}}",
+       "Waiting for authorization..."},
+      // A key without its name is no session either.
+      {"{\"token\":\"t\"}", "{\"session\":{\"key\":\"k\"}}", "Waiting for authorization..."},
+      {"{\"token\":\"t\"}", "{\"session\":{\"name\":\"ann\"}}", "Waiting for authorization..."},
+      {"{\"token\":\"t\"}", "{\"session\":{\"key\":\"k\"},\"error\":[]}",
+       "Waiting for authorization..."},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.tokenAnswer) + " / " + c.sessionAnswer);
+    _lastFm.answerRaw("auth.getToken", c.tokenAnswer);
+    _lastFm.answerRaw("auth.getSession", c.sessionAnswer);
+    boost::shared_ptr<LastFmProtocol> client = LastFmProtocol::create("", "");
+    bool done = true;
+    std::string message;
+    onLastFm([&] { done = client->authenticate(message); });
+    EXPECT_FALSE(done);
+    EXPECT_EQ(message, c.message);
+    EXPECT_FALSE(client->isAuthenticated());
+    EXPECT_EQ(client->sessionKey(), "");
+    EXPECT_EQ(client->userName(), "");
+  }
+  // The same client signs in once Last.fm answers as it should.
+  _lastFm.clearRaw("auth.getToken");
+  _lastFm.clearRaw("auth.getSession");
+  boost::shared_ptr<LastFmProtocol> client = LastFmProtocol::create("", "");
+  std::string message;
+  onLastFm([&] { client->authenticate(message); });
+  ASSERT_EQ(_lastFm.tokensIssued().size(), 1u);
+  _lastFm.authorize(_lastFm.tokensIssued()[0], "ann");
+  bool done = false;
+  onLastFm([&] { done = client->authenticate(message); });
+  EXPECT_TRUE(done);
+  EXPECT_EQ(client->userName(), "ann");
+  Base::MainQueue::runPending();
+}
+
+TEST_F(LastFmProtocolTest, AScrobbleAnsweredInAnotherShapeFailsOnlyOnAnError) {
+  boost::shared_ptr<LastFmProtocol> client =
+      LastFmProtocol::create(_lastFm.authorize("t", "ann"), "ann");
+  ASSERT_TRUE(client->getSession("t"));
+  LastFmParams params;
+  params["artist"] = "A";
+  params["track"] = "T";
+  params["timestamp"] = "1700000000";
+  struct Case {
+    char const* answer;
+    char const* error;  // empty: taken
+  } const cases[] = {
+      {"[]", ""},
+      {"42", ""},
+      {"\"accepted\"", ""},
+      {"null", ""},
+      {"{\"scrobbles\":[1,{\"@attr\":18446744073709551616}]}", ""},
+      {"{\"error\":null}", ""},
+      {"{\"error\":[]}", "Error in response"},
+      {"{\"error\":{}}", "Error in response"},
+      {"{\"error\":\"\",\"message\":null}", "Error in response"},
+      {"{\"error\":{},\"message\":\"Busy\"}", "Busy"},
+      {"{\"error\":false}", "false"},
+      {"{\"error\":-18446744073709551615}", "-1.8446744073709552e+19"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.answer);
+    _lastFm.answerRaw("track.scrobble", c.answer);
+    _lastFm.answerRaw("track.updateNowPlaying", c.answer);
+    std::string error;
+    EXPECT_EQ(client->scrobble(params, error), *c.error == 0);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(client->updateNowPlaying(params), *c.error == 0);
+    EXPECT_TRUE(client->isAuthenticated());
+  }
+}
+
 TEST_F(LastFmProtocolTest, NoServerIsAConnectionError) {
   std::string host;
   {

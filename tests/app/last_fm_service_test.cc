@@ -120,6 +120,51 @@ TEST_F(LastFmLookupTest, SourcesAreTriedInTheirOrder) {
   }
 }
 
+// Information answers of any shape give an address only from a well-made
+// image entry; a step of the wrong shape reads as a missing one, so a track
+// answer without a usable list still falls back to the artist's.
+TEST_F(LastFmLookupTest, AnswersOfTheWrongShapeGiveNoAddress) {
+  _lastFm.addArtist("Ann", images("artist"));
+  struct Case {
+    char const* method;
+    char const* answer;
+    char const* url;
+  } const cases[] = {
+      {"album.getInfo", "[]", ""},
+      {"album.getInfo", "[{\"album\":{}}]", ""},
+      {"album.getInfo", "3", ""},
+      {"album.getInfo", "\"album\"", ""},
+      {"album.getInfo", "null", ""},
+      {"album.getInfo", "{\"album\":[{\"image\":[]}]}", ""},
+      {"album.getInfo", "{\"album\":\"x\"}", ""},
+      {"album.getInfo", "{\"album\":{\"image\":{\"size\":\"large\",\"#text\":\"a\"}}}", ""},
+      {"album.getInfo", "{\"album\":{\"image\":\"a\"}}", ""},
+      {"album.getInfo",
+       "{\"album\":{\"image\":[1,\"a\",null,[],{\"size\":[\"large\"],\"#text\":\"b\"},"
+       "{\"size\":\"large\",\"#text\":{\"u\":\"c\"}},{\"size\":{},\"#text\":[]}]}}",
+       ""},
+      {"album.getInfo",
+       "{\"album\":{\"image\":[7,{\"size\":\"large\",\"#text\":\"good\"},"
+       "{\"size\":18446744073709551616,\"#text\":\"big\"}]}}",
+       "good"},
+      {"track.getInfo", "{\"track\":[]}", "artist-174"},
+      {"track.getInfo", "{\"track\":{\"album\":\"x\"}}", "artist-174"},
+      {"track.getInfo", "{\"track\":{\"album\":{\"image\":{}}}}", "artist-174"},
+      {"track.getInfo", "-99999999999999999999999", "artist-174"},
+      {"artist.getInfo", "{\"artist\":{\"image\":null}}", ""},
+      {"artist.getInfo", "{\"artist\":17}", ""},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.answer);
+    _lastFm.answerRaw(c.method, c.answer);
+    std::string const method = c.method;
+    std::string const album = method == "album.getInfo" ? "Known" : "";
+    std::string const track = method == "track.getInfo" ? "Song" : "";
+    EXPECT_EQ(lookUp("Ann", album, track, 100), c.url);
+    _lastFm.clearRaw(c.method);
+  }
+}
+
 TEST_F(LastFmLookupTest, AnEmptyArtistOrAFailedRequestGivesNothing) {
   EXPECT_EQ(lookUp("", "Known", "Song", 100), "");
   EXPECT_TRUE(_lastFm.calls().empty());

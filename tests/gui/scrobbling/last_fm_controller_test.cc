@@ -90,6 +90,36 @@ TEST_F(LastFmControllerTest, AuthorisationStoresTheSessionAndARestartShowsItWith
   EXPECT_EQ(_lastFm.calls().size(), callsBefore);
 }
 
+// A session answer of the wrong shape, or with half a session, leaves the
+// user signed out and waiting; the next answer that holds a session signs
+// the same controller in.
+TEST_F(LastFmControllerTest, ASessionAnswerOfTheWrongShapeLeavesTheUserSignedOut) {
+  char const* const answers[] = {
+      "[{\"session\":{\"key\":\"k\",\"name\":\"eve\"}}]",
+      "{\"session\":\"k\"}",
+      "{\"session\":{\"key\":[\"k\"],\"name\":\"eve\"}}",
+      "{\"session\":{\"key\":\"k\",\"name\":{}}}",
+      "{\"session\":{\"key\":\"k\"}}",
+  };
+  for (char const* answer : answers) {
+    SCOPED_TRACE(answer);
+    _lastFm.answerRaw("auth.getSession", answer);
+    LastFmController controller(_keychain);
+    controller.setEnabled(true);
+    ASSERT_TRUE(waitFor([&] { return controller.message() == "Waiting for authorization..."; }));
+    controller.applicationDidBecomeActive();
+    drainLastFm();
+    EXPECT_EQ(controller.message(), "Waiting for authorization...");
+    EXPECT_EQ(_keychain->password(LastFmController::kKeychainService), "");
+
+    _lastFm.clearRaw("auth.getSession");
+    _lastFm.authorize(_lastFm.tokensIssued().back(), "eve");
+    controller.applicationDidBecomeActive();
+    EXPECT_TRUE(waitFor([&] { return controller.message() == "Logged in as eve"; }));
+    controller.setEnabled(false);
+  }
+}
+
 // The session lands in the desktop's own secret store, where the user's
 // tools see it.
 TEST_F(LastFmControllerTest, SessionIsKeptInTheSecretService) {
