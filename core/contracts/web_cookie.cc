@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include "core/base/json_parser.h"
+#include "core/base/json_read.h"
 
 namespace Tulk {
 
@@ -40,16 +41,19 @@ std::string writeCookieDocument(std::vector<WebCookie> const& cookies) {
 std::vector<std::map<std::string, std::string>> readCookieDocument(
     std::string const& document) {
   std::vector<std::map<std::string, std::string>> cookies;
+  // The keychain item may have been written by anyone: every step checks
+  // the shape it reads.
   Json::Value root;
-  if (!Base::parseJson(document, &root) || !root.isArray()) return cookies;
-  for (Json::Value const& element : root) {
+  if (!Base::parseJson(document, &root)) return cookies;
+  unsigned const count = Base::jsonArraySize(root);
+  for (unsigned i = 0; i < count; ++i) {
+    Json::Value const& element = Base::jsonElement(root, i);
     if (!element.isObject() && !element.isNull()) continue;
     std::map<std::string, std::string> properties;
     if (element.isObject()) {
-      for (Json::Value::const_iterator it = element.begin(); it != element.end();
-           ++it) {
+      for (Json::Value::const_iterator it = element.begin(); it != element.end(); ++it) {
         if (it->isArray() || it->isObject()) continue;
-        properties[it.name()] = it->asString();
+        properties[it.name()] = Base::jsonText(*it);
       }
     }
     cookies.push_back(properties);

@@ -86,5 +86,34 @@ TEST(WebCookieTest, DocumentEdgeCases) {
   EXPECT_EQ(expected, read[0]);
 }
 
+// The keychain item is outside input: a document of any shape gives the
+// cookies it holds in the written form and skips the rest.
+TEST(WebCookieTest, DocumentsOfTheWrongShapeKeepWhatIsACookie) {
+  typedef std::map<std::string, std::string> Properties;
+  struct Case {
+    char const* document;
+    std::vector<Properties> cookies;
+  };
+  std::vector<Case> const cases = {
+      {"[]", {}},
+      {"42", {}},
+      {"18446744073709551616", {}},
+      {"\"[{\\\"Name\\\":\\\"a\\\"}]\"", {}},
+      {"true", {}},
+      {"{\"0\":{\"Name\":\"a\"}}", {}},
+      {"[[{\"Name\":\"a\"}]]", {}},
+      {"[7,\"x\",false,[],{\"Name\":\"a\"},null]", {{{"Name", "a"}}, {}}},
+      {"[{\"Name\":[\"a\"],\"Value\":{\"v\":\"1\"},\"Domain\":\"d\"}]", {{{"Domain", "d"}}}},
+      {"[{\"Name\":{\"Name\":{\"Name\":\"a\"}}}]", {{}}},
+      {"[{\"Name\":18446744073709551616,\"Value\":-9223372036854775809}]",
+       {{{"Name", "1.8446744073709552e+19"}, {"Value", "-9.2233720368547758e+18"}}}},
+      {"[{\"Name\":9223372036854775808,\"Value\":-9223372036854775808}]",
+       {{{"Name", "9223372036854775808"}, {"Value", "-9223372036854775808"}}}},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(c.cookies, readCookieDocument(c.document)) << c.document;
+  }
+}
+
 }  // namespace
 }  // namespace Tulk

@@ -1,6 +1,9 @@
 #include "core/store/record_reader.h"
 
+#include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +81,46 @@ TEST(RecordReaderTest, LeavesOutNestedMembers) {
   EXPECT_EQ(2, dropped);
   ASSERT_EQ(1u, values.size());
   EXPECT_EQ(AttributeValue("s1"), values.at("id"));
+}
+
+// A stored record may have been written by anything: a root of another
+// shape is refused, members of another shape are left out, numbers beyond
+// the 64-bit range become floats, and the rest of the record is read.
+TEST(RecordReaderTest, RecordsOfTheWrongShape) {
+  struct Case {
+    char const* text;
+    RecordReader::Result result;
+    std::vector<std::pair<std::string, AttributeValue>> values;
+    int dropped;
+  };
+  Case const cases[] = {
+      {"null", RecordReader::NotAnObject, {}, 0},
+      {"true", RecordReader::NotAnObject, {}, 0},
+      {"-18446744073709551617", RecordReader::NotAnObject, {}, 0},
+      {"[{\"id\":\"s1\"}]", RecordReader::NotAnObject, {}, 0},
+      {"\"{\\\"id\\\":\\\"s1\\\"}\"", RecordReader::NotAnObject, {}, 0},
+      {"{\"id\":\"s1\",\"songs\":[{\"id\":\"s2\"}],\"meta\":{\"a\":[]}}",
+       RecordReader::Read, {{"id", AttributeValue("s1")}}, 2},
+      {"{\"id\":[\"s1\"],\"title\":{}}", RecordReader::Read, {}, 2},
+      {"{\"big\":18446744073709551616,\"low\":-18446744073709551616}", RecordReader::Read,
+       {{"big", AttributeValue(1.8446744e19f)}, {"low", AttributeValue(-1.8446744e19f)}}, 0},
+      // Beyond even a double: jsoncpp takes no such number.
+      {"{\"id\":\"s1\",\"huge\":1e400}", RecordReader::NotJson, {}, 0},
+      {"{\"max\":1e+308,\"min\":-1e+308}", RecordReader::Read,
+       {{"max", AttributeValue(std::numeric_limits<float>::infinity())},
+        {"min", AttributeValue(-std::numeric_limits<float>::infinity())}},
+       0},
+  };
+  for (Case const& c : cases) {
+    AttributeValues values;
+    int dropped = 0;
+    EXPECT_EQ(c.result, readText(c.text, &values, &dropped)) << c.text;
+    if (c.result != RecordReader::Read) continue;
+    AttributeValues expected;
+    expected.insert(c.values.begin(), c.values.end());
+    EXPECT_EQ(expected, values) << c.text;
+    EXPECT_EQ(c.dropped, dropped) << c.text;
+  }
 }
 
 // Records read into an empty map take the quick way for the store's own
