@@ -40,6 +40,12 @@ WebLoginWindow::~WebLoginWindow() = default;
 
 void WebLoginWindow::received(WebMessage const& message) {
   QByteArray const& kind = message.kind;
+  if (!message.wellFormed()) {
+    // What the window reported so far stands.
+    Base::LogStream() << "the sign-in window's process sent a \"" << kind.toStdString()
+                      << "\" message without its fields";
+    return;
+  }
   if (kind == "navigate") {
     _currentUrl = message.string(0);
     if (message.fields.value(1) == "ignore")

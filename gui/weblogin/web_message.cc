@@ -18,6 +18,19 @@ quint32 lengthAt(QByteArray const& in, qsizetype at) {
 
 }  // namespace
 
+bool WebMessage::wellFormed() const {
+  // Name and value pairs: a cookie's properties.
+  if (kind == "cookie" || kind == "cookie+" || kind == "cookie-")
+    return !fields.isEmpty() && fields.size() % 2 == 0;
+  int needed = 0;
+  if (kind == "navigate" || kind == "field")
+    needed = 2;
+  else if (kind == "failed" || kind == "title" || kind == "agent" || kind == "load" ||
+           kind == "show" || kind == "script")
+    needed = 1;
+  return fields.size() >= needed;
+}
+
 QByteArray encodeWebMessage(QByteArray const& kind, QList<QByteArray> const& fields) {
   QByteArray body;
   appendLength(body, quint32(fields.size() + 1));

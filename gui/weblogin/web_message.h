@@ -28,6 +28,13 @@ struct WebMessage {
     return i < fields.size() ? QString::fromUtf8(fields[i]) : QString();
   }
   std::string string(int i) const { return i < fields.size() ? fields[i].toStdString() : std::string(); }
+
+  // Whether the message has the fields its kind needs (a navigation its
+  // address and decision, a cookie name and value pairs, ...). The other
+  // side is a process of its own: a message without them is one neither
+  // side sends, and is ignored rather than read as empty fields. Kinds
+  // this side does not know count as well formed; their readers skip them.
+  bool wellFormed() const;
 };
 
 // The frame of one message.

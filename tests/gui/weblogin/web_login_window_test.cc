@@ -416,6 +416,69 @@ TEST(WebLoginWindowFailureTest, TheBrowserProcessFailingEndsTheLoadAndLeavesNoth
   }
 }
 
+// A browser process that sends the given bytes, then waits until the
+// program closes its input.
+std::string writeScriptedHelper(ScratchFolder const& folder, std::string const& name,
+                                QByteArray const& stream) {
+  std::string const frames = folder.path(name + ".frames");
+  std::ofstream(frames, std::ios::binary).write(stream.constData(), stream.size());
+  std::string const path = folder.path(name);
+  std::ofstream(path) << "#!/bin/sh\ncat '" << frames << "'\nexec cat >/dev/null\n";
+  ::chmod(path.c_str(), 0755);
+  return path;
+}
+
+// The browser's process is a peer: a message that lacks the fields of its
+// kind is ignored, and what the window reported before it stands.
+TEST(WebLoginWindowPeerTest, MessagesWithoutTheirFieldsLeaveTheWindowAsItWas) {
+  ScratchFolder folder;
+  std::map<std::string, std::string> const sid = {
+      {"Name", "SID"}, {"Value", "v"}, {"Domain", "127.0.0.1"}, {"Path", "/"}};
+  QByteArray const before = encodeWebMessage("navigate", {"http://127.0.0.1:9/in", "use"}) +
+                            encodeWebMessage("title", {"Sign in"}) +
+                            encodeWebMessage("field", {"Email", "ann@example.com"}) +
+                            encodeWebMessage("cookie+", webMessageFields(sid)) +
+                            encodeWebMessage("shown");
+  struct Case {
+    char const* what;
+    QByteArray message;
+  };
+  Case const cases[] = {
+      {"a navigation without an address", encodeWebMessage("navigate")},
+      {"a navigation without its decision", encodeWebMessage("navigate", {"http://other/"})},
+      {"a failure without its message", encodeWebMessage("failed")},
+      {"a title without text", encodeWebMessage("title")},
+      {"a field without its value", encodeWebMessage("field", {"Email"})},
+      {"a cookie without properties", encodeWebMessage("cookie+")},
+      {"a cookie property without its value",
+       encodeWebMessage("cookie+", {"Name", "SID", "Domain"})},
+      {"a removal without properties", encodeWebMessage("cookie-")},
+      {"a removal with a name alone", encodeWebMessage("cookie-", {"Name"})},
+      {"a kind nobody sends", encodeWebMessage("teleport", {"\xff\x00"})},
+  };
+  int index = 0;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string const program = writeScriptedHelper(
+        folder, "helper" + std::to_string(index++),
+        before + c.message + encodeWebMessage("loaded"));
+    auto delegate = boost::make_shared<RecordingDelegate>(true, false);
+    boost::shared_ptr<IWebWindow> window =
+        WebLoginWindow::create(delegate, QString::fromStdString(program));
+    delegate->window = window.get();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->count("loaded") == 1; }, 20000));
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"navigate", "loaded"}));
+    EXPECT_EQ(window->currentUrl(), "http://127.0.0.1:9/in");
+    EXPECT_EQ(window->title(), "Sign in");
+    EXPECT_EQ(window->elementValue("Email"), "ann@example.com");
+    EXPECT_TRUE(window->isVisible());
+    std::vector<WebCookie> const cookies = window->cookies();
+    ASSERT_EQ(cookies.size(), 1u);
+    EXPECT_EQ(cookies[0].properties(), sid);
+    delegate->window = nullptr;
+  }
+}
+
 // The browser started with the program goes to the first sign-in window
 // that wants private cookies; any later window starts its own.
 TEST(WebLoginWindowWarmTest, TheFirstSignInTakesTheProcessStartedEarly) {
