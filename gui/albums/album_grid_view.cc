@@ -101,6 +101,12 @@ void AlbumGridView::resizeEvent(QResizeEvent* event) {
   });
 }
 
+void AlbumGridView::mousePressEvent(QMouseEvent* event) {
+  _handlingPress = true;
+  QListView::mousePressEvent(event);
+  _handlingPress = false;
+}
+
 void AlbumGridView::mouseDoubleClickEvent(QMouseEvent* event) {
   QListView::mouseDoubleClickEvent(event);
   if (event->button() != Qt::LeftButton) return;

@@ -31,6 +31,9 @@ class AlbumGridView : public QListView {
   // The selected rows, in order.
   std::vector<int> selectedRows() const;
   void selectRow(int row);
+  // True while the grid handles a mouse press: a selection made now is the
+  // user's click (the first of a double click, perhaps).
+  bool isHandlingPress() const { return _handlingPress; }
   // Fits the spacing to the view's width and the cells' (after either
   // changes).
   void fitSpacing();
@@ -41,7 +44,11 @@ class AlbumGridView : public QListView {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  bool _handlingPress = false;
 };
 
 }  // namespace Tulk

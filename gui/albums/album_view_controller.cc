@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
@@ -28,6 +29,9 @@ AlbumViewController::AlbumViewController(boost::shared_ptr<IApp> const& app, QOb
     : QObject(parent),
       _app(app),
       _visibleGroupings(std::make_shared<std::vector<SongGrouping> const>()) {
+  _narrowAfterClick.setSingleShot(true);
+  connect(&_narrowAfterClick, &QTimer::timeout, this,
+          &AlbumViewController::adjustCollectionRequested);
   QPointer<AlbumViewController> self(this);
   AlbumItem::Refresh const refresh = [self](AlbumItem& item) {
     if (self) self->refresh(item);
@@ -152,6 +156,14 @@ void AlbumViewController::selectItemAtIndex(int index) {
   if (indexOf(*_visibleGroupings, grouping) < 0) return;
   _playlist->setSelectedGrouping(grouping);
   emit searchRequested();
+  // Narrowed at once, the grid would leave the song list under the pointer
+  // for the second click of a double click.
+  if (_view && _view->isHandlingPress()) {
+    _narrowAfterClick.start(QApplication::doubleClickInterval());
+  } else {
+    _narrowAfterClick.stop();
+    emit adjustCollectionRequested();
+  }
 }
 
 void AlbumViewController::doubleClicked() {

@@ -8,12 +8,17 @@
 //   grouping now at the middle of the view is brought back into view, and
 //   the selected cell's grouping is found again and stays selected.
 // - Choosing a cell selects its grouping on the playlist and asks for the
-//   song list to be filtered anew; a cell whose grouping has left the list
-//   since the grid was drawn is ignored.
+//   song list to be filtered anew, then for the area to be arranged again
+//   (the grid narrows to a strip beside the grouping's songs). Chosen with
+//   a click, the grid narrows only once the double-click time has passed:
+//   the second click of a double click must still find the cell under the
+//   pointer. A cell whose grouping has left the list since the grid was
+//   drawn is ignored.
 // - The playlist's selected grouping selects its cell (and logs
 //   "seleeee: <index>"); the empty grouping changes nothing.
 // - A double click asks, half a second later, to play the song list from
-//   its first song.
+//   its first song: the first click has chosen the grouping, so its songs
+//   play, whichever cell the second click hit.
 // - "AlbumCellSize" is the cells' edge in points; the pictures are made at
 //   that edge in the grid's device pixels.
 //
@@ -26,6 +31,7 @@
 #include <vector>
 
 #include <QObject>
+#include <QTimer>
 
 #include <boost/shared_ptr.hpp>
 
@@ -92,6 +98,8 @@ class AlbumViewController : public QObject {
   std::shared_ptr<std::vector<SongGrouping> const> _visibleGroupings;
   bool _selfInducedSelection = false;
   bool _reloadPending = false;
+  // Arranges the area once a click's double-click time has passed.
+  QTimer _narrowAfterClick;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _groupingsConnection;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _selectedConnection;
 };

@@ -74,7 +74,8 @@ void DesktopServices::start() {
 
   _hotKeys.reset(new XcbHotKeyService());
   _shortcuts.reset(new ShortcutsController(*_hotKeys, _app->preferences(), _controller,
-                                           [this](int rating) { rate(rating); }));
+                                           [this](int rating) { rate(rating); },
+                                           _hooks.showMainWindow));
   _shortcuts->start();
 
   _clipboard.reset(new QtClipboard());

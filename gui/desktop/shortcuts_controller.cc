@@ -27,13 +27,37 @@ std::optional<QKeyCombination> ShortcutsController::fromStoredForm(long value) {
   QKeyCombination const combination = QKeyCombination::fromCombined(static_cast<int>(value));
   int const key = combination.key();
   if (key == 0 || key == Qt::Key_unknown) return std::nullopt;
+  // Stored before such combinations were refused: grabbing it would take
+  // the key from every program.
+  if (!hasGlobalModifier(combination)) return std::nullopt;
   return combination;
+}
+
+bool ShortcutsController::hasGlobalModifier(QKeyCombination combination) {
+  return (combination.keyboardModifiers() &
+          (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != Qt::NoModifier;
+}
+
+QString ShortcutsController::actionName(std::string const& key) {
+  if (key == "ShortcutThumbsUp") return tr("Thumbs up");
+  if (key == "ShortcutThumbsDown") return tr("Thumbs down");
+  if (key == "ShortcutPlayPause") return tr("Play/Pause");
+  if (key == "ShortcutNext") return tr("Next song");
+  if (key == "ShortcutPrevious") return tr("Previous song");
+  if (key == "ShortcutJumpToCurrent") return tr("Show current song");
+  return QString::fromStdString(key);
 }
 
 ShortcutsController::ShortcutsController(IHotKeyService& service, IPreferences& preferences,
                                          IPlaybackActions& actions,
-                                         std::function<void(int)> const& rate, QObject* parent)
-    : QObject(parent), _service(service), _preferences(preferences), _actions(actions), _rate(rate) {
+                                         std::function<void(int)> const& rate,
+                                         std::function<void()> const& showWindow, QObject* parent)
+    : QObject(parent),
+      _service(service),
+      _preferences(preferences),
+      _actions(actions),
+      _rate(rate),
+      _showWindow(showWindow) {
   _service.setHandler([this](int id) { hotkeyPressed(id); });
 }
 
@@ -54,18 +78,42 @@ std::optional<QKeyCombination> ShortcutsController::shortcut(std::string const& 
   return found == _shortcuts.end() ? std::nullopt : found->second;
 }
 
-void ShortcutsController::setShortcut(std::string const& key,
-                                      std::optional<QKeyCombination> const& shortcut) {
+QString ShortcutsController::refusal(std::string const& key, QKeyCombination combination) const {
+  if (!hasGlobalModifier(combination)) return tr("Needs Ctrl, Alt or Super");
+  for (auto const& entry : _shortcuts) {
+    if (entry.first != key && entry.second == combination)
+      return tr("Already used by %1").arg(actionName(entry.first));
+  }
+  return QString();
+}
+
+QString ShortcutsController::setShortcut(std::string const& key,
+                                         std::optional<QKeyCombination> const& shortcut) {
+  if (shortcut) {
+    QString const refused = refusal(key, *shortcut);
+    if (!refused.isEmpty()) return refused;
+  }
   // A cleared shortcut stores 0, so that the registered default stays away.
   _shortcuts[key] = shortcut;
   _preferences.setIntegerForKey(key, storedForm(shortcut));
   setupHandlers();
   emit shortcutChanged(QString::fromStdString(key));
+  return QString();
+}
+
+void ShortcutsController::suspendHotKeys() {
+  if (_suspensions++ == 0) setupHandlers();
+}
+
+void ShortcutsController::resumeHotKeys() {
+  if (_suspensions == 0) return;
+  if (--_suspensions == 0) setupHandlers();
 }
 
 void ShortcutsController::setupHandlers() {
   _service.unregisterAll();
   _shortcutIdsToKeys.clear();
+  if (_suspensions > 0) return;
   int id = kFirstId;
   for (auto const& entry : _shortcuts) {
     if (entry.second && _service.registerHotKey(id, *entry.second)) {
@@ -90,6 +138,8 @@ void ShortcutsController::hotkeyPressed(int id) {
   } else if (key == "ShortcutPrevious") {
     _actions.prev();
   } else if (key == "ShortcutJumpToCurrent") {
+    // A hidden window's table would scroll where nobody sees it.
+    if (_showWindow) _showWindow();
     _actions.jumpToSong();
   }
 }

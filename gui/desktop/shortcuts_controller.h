@@ -6,8 +6,21 @@
 //
 // Every change stores the shortcut at once and registers all of them again,
 // ids counting from 1000 in the keys' alphabetical order; a combination the
-// hot-key service refuses (held by another shortcut or another program) is
-// left out, its id used up.
+// hot-key service refuses (held by another program) is left out, its id
+// used up.
+//
+// A global shortcut takes its keys from every program, so it needs Ctrl,
+// Alt or Super: a bare key or Shift with a key is refused, and reads as no
+// shortcut when found stored. A combination another of the six holds is
+// refused too, with the name of the action that holds it; a refused change
+// keeps the shortcut as it was and stores nothing.
+//
+// While a recorder records, the hot keys are let go (suspendHotKeys), so
+// that the combination pressed reaches the recorder instead of running an
+// action; resumeHotKeys registers them again.
+//
+// Pressing "show the current song" brings the window forward first: its
+// table is scrolled where the user sees it.
 //
 // Thread safety: main thread only.
 #ifndef TULK_GUI_DESKTOP_SHORTCUTS_CONTROLLER_H_
@@ -22,6 +35,7 @@
 
 #include <QKeyCombination>
 #include <QObject>
+#include <QString>
 
 #include "gui/desktop/hot_key_service.h"
 
@@ -41,11 +55,18 @@ class ShortcutsController : public QObject {
   // The stored form of a shortcut; 0 for none.
   static long storedForm(std::optional<QKeyCombination> const& shortcut);
   static std::optional<QKeyCombination> fromStoredForm(long value);
+  // Whether the combination holds Ctrl, Alt or Super.
+  static bool hasGlobalModifier(QKeyCombination combination);
+  // What the key's shortcut does, as the shortcuts pane names it
+  // ("Play/Pause").
+  static QString actionName(std::string const& key);
 
   // rate: gives the playing song that rating and saves it (nothing when
-  // nothing has been played).
+  // nothing has been played). showWindow: brings the main window forward
+  // (may be empty).
   ShortcutsController(IHotKeyService& service, IPreferences& preferences,
                       IPlaybackActions& actions, std::function<void(int)> const& rate,
+                      std::function<void()> const& showWindow = nullptr,
                       QObject* parent = nullptr);
   ~ShortcutsController() override;
 
@@ -53,8 +74,19 @@ class ShortcutsController : public QObject {
   void start();
 
   std::optional<QKeyCombination> shortcut(std::string const& key) const;
-  // Stores it (none: 0) and registers all shortcuts again.
-  void setShortcut(std::string const& key, std::optional<QKeyCombination> const& shortcut);
+  // Why the combination cannot be the key's shortcut, in a few words for
+  // the pane; empty when it can.
+  QString refusal(std::string const& key, QKeyCombination combination) const;
+  // Stores it (none: 0) and registers all shortcuts again, unless it is
+  // refused: then nothing changes and the refusal is returned (empty when
+  // stored).
+  QString setShortcut(std::string const& key, std::optional<QKeyCombination> const& shortcut);
+
+  // Lets every hot key go until as many resumeHotKeys as suspendHotKeys
+  // have come; changes made meanwhile are registered then.
+  void suspendHotKeys();
+  void resumeHotKeys();
+  bool hotKeysSuspended() const { return _suspensions > 0; }
 
   // Registered ids and their keys.
   std::map<int, std::string> const& registered() const { return _shortcutIdsToKeys; }
@@ -71,6 +103,8 @@ class ShortcutsController : public QObject {
   IPreferences& _preferences;
   IPlaybackActions& _actions;
   std::function<void(int)> const _rate;
+  std::function<void()> const _showWindow;
+  int _suspensions = 0;
   std::map<std::string, std::optional<QKeyCombination>> _shortcuts;
   std::map<int, std::string> _shortcutIdsToKeys;
 };

@@ -121,8 +121,8 @@ SliderBar sliderBar(QRectF const& bar, double barWidth, QRectF const& knob) {
   return out;
 }
 
-double scrollWheelValue(double value, double minimum, double maximum, double delta, bool circular) {
-  float const step = static_cast<float>(static_cast<float>(maximum - minimum) * delta / -100.0);
+double scrollWheelValue(double value, double minimum, double maximum, double notches, bool circular) {
+  float const step = static_cast<float>(static_cast<float>(maximum - minimum) * notches / 100.0);
   double result = value + step;
   if (circular) {
     if (result < minimum) result = maximum - std::fabs(step);

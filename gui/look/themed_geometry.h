@@ -64,9 +64,12 @@ struct SliderBar {
   QRectF after;
 };
 SliderBar sliderBar(QRectF const& barRect, double barWidth, QRectF const& knobRect);
-// The value after one scroll-wheel event: a delta of +1 lowers the value by
-// a hundredth of the range; a circular slider wraps around.
-double scrollWheelValue(double value, double minimum, double maximum, double verticalDelta,
+// The value after one scroll-wheel event. notches: the wheel's turn, one
+// per notch, positive away from the user (Qt's angleDelta().y() / 120).
+// Each notch away from the user raises the value by a hundredth of the
+// range, each towards the user lowers it, as every slider of the desktop
+// does; a circular slider wraps around.
+double scrollWheelValue(double value, double minimum, double maximum, double notches,
                         bool circular);
 
 // Window background bands for a redraw of dirty within a view of that

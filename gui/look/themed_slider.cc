@@ -118,12 +118,13 @@ void ThemedSlider::paintEvent(QPaintEvent* event) {
 }
 
 void ThemedSlider::wheelEvent(QWheelEvent* event) {
-  double const delta = event->angleDelta().y() / 120.0;
-  if (delta == 0) {
+  // Qt's y grows away from the user: a turn away raises the value.
+  double const notches = event->angleDelta().y() / 120.0;
+  if (notches == 0) {
     event->ignore();
     return;
   }
-  double const value = ThemedGeometry::scrollWheelValue(this->value(), minimum(), maximum(), delta, false);
+  double const value = ThemedGeometry::scrollWheelValue(this->value(), minimum(), maximum(), notches, false);
   setValue(static_cast<int>(std::lround(value)));
   triggerAction(QAbstractSlider::SliderMove);
   event->accept();

@@ -2,8 +2,9 @@
 // knob from the theme's images, the bar in the theme's four slider colours.
 // Values set by the program while the user drags are ignored (the player
 // moves the position slider four times a second), the scroll wheel moves
-// the value by a hundredth of the range per step, and a click on the bar
-// puts the knob under the pointer and goes on as a drag of the knob.
+// the value by a hundredth of the range per notch (a turn away from the
+// user raises it), and a click on the bar puts the knob under the pointer
+// and goes on as a drag of the knob.
 //
 // The knob travels its own length: at either end it stays whole within the
 // slider (the style is told the knob's size). The volume slider is tall

@@ -230,11 +230,10 @@ void AppDelegate::setUpSongTable() {
   connect(_menu.copy, &QAction::triggered, _songList,
           &SongListController::copySelectionToClipboard);
   // A grouping chosen in the album browser filters the song table anew;
-  // the browser then narrows to a strip beside the grouping's songs.
-  connect(_collection->albums(), &AlbumViewController::searchRequested, _songList, [this] {
-    _songList->search();
-    _collection->adjustCollection();
-  });
+  // the browser then asks to narrow to a strip beside the grouping's songs
+  // (through the collection panes).
+  connect(_collection->albums(), &AlbumViewController::searchRequested, _songList,
+          [this] { _songList->search(); });
 }
 
 void AppDelegate::applicationWillFinishLaunching() {

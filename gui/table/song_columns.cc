@@ -61,4 +61,8 @@ std::optional<std::uint64_t> numberFromEditText(std::string const& key, QString 
   return number;
 }
 
+bool isAcceptedTextEdit(std::string const& key, QString const& text) {
+  return key != "title" || !text.trimmed().isEmpty();
+}
+
 }  // namespace Tulk

@@ -53,6 +53,11 @@ std::uint64_t numberEditMaximum(std::string const& key);
 // other text or a key that is not edited as a number.
 std::optional<std::uint64_t> numberFromEditText(std::string const& key, QString const& text);
 
+// Whether an edit of a text cell may store this text: every song keeps a
+// title, so an empty or all-blank "title" is refused (the other text
+// fields may be emptied).
+bool isAcceptedTextEdit(std::string const& key, QString const& text);
+
 }  // namespace Tulk
 
 #endif  // TULK_GUI_TABLE_SONG_COLUMNS_H_

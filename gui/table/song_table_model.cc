@@ -235,7 +235,9 @@ bool SongTableModel::setData(QModelIndex const& index, QVariant const& value, in
     if (!number) return false;
     song->setUint(key, *number);
   } else {
-    song->setString(key, value.toString().toStdString());
+    QString const text = value.toString();
+    if (!isAcceptedTextEdit(key, text)) return false;
+    song->setString(key, text.toStdString());
   }
   song->save();
   emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));

@@ -16,6 +16,8 @@
 // next rating and repaints its row. Number cells ("year", "track",
 // "disc") take whole numbers in their field's range only (see
 // numberFromEditText); a value already stored outside it shows as stored.
+// A title edited to nothing (empty or blanks) is refused: the song keeps
+// its title and nothing is saved.
 //
 // Dragging rows puts their entry ids on the drag data (kSongMimeType, one
 // per line, in row order) and hands the entries to the drag manager; drop

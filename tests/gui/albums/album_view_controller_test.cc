@@ -6,6 +6,7 @@
 #include <set>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -240,6 +241,29 @@ TEST_F(AlbumViewControllerTest, DoubleClickPlaysHalfASecondLater) {
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
   EXPECT_TRUE(QTest::qWaitFor([&] { return plays == 1; }, kReloadWait));
   EXPECT_GE(playedAfter, 490);
+}
+
+// Chosen by a click, a cell filters the songs at once but narrows the grid
+// only after the double-click time, so that a second click still lands on
+// it; chosen by a key, it narrows at once.
+TEST_F(AlbumViewControllerTest, AClickNarrowsTheGridOnlyAfterTheDoubleClickTime) {
+  playlist->groupings() = groupings({"A", "B", "C"});
+  controller->setBrowserPlaylist(playlist);
+  QTest::qWait(50);
+  QSignalSpy searches(controller.get(), &AlbumViewController::searchRequested);
+  QSignalSpy narrows(controller.get(), &AlbumViewController::adjustCollectionRequested);
+  clickRow(1);
+  EXPECT_EQ(playlist->selections, (std::vector<std::string>{"B"}));
+  EXPECT_EQ(searches.count(), 1);
+  EXPECT_EQ(narrows.count(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return narrows.count() == 1; }, kReloadWait));
+
+  view->setFocus();
+  QTest::keyClick(view.get(), Qt::Key_Right);
+  EXPECT_EQ(playlist->selections, (std::vector<std::string>{"B", "C"}));
+  EXPECT_EQ(narrows.count(), 2);
+  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  EXPECT_EQ(narrows.count(), 2);
 }
 
 TEST_F(AlbumViewControllerTest, ArtIsAskedForDrawnCellsOnlyAndLargerAfterTheCellsGrow) {

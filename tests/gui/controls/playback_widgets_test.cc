@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "core/playback/playback_controller.h"
@@ -64,6 +65,41 @@ TEST(PlaybackControlsBarTest, ButtonsAndSlidersForwardAndShowThePlayer) {
     QTest::mouseClick(bar.shuffleButton(), Qt::LeftButton);
     QTest::qWait(30);
     EXPECT_TRUE(app->recordingPlayer->shuffle().value());
+  }
+  IApp::setInstance(boost::shared_ptr<IApp>());
+}
+
+// Wheel up over the volume slider raises the volume and over the position
+// bar goes forward in the song; wheel down goes the other way.
+TEST(PlaybackControlsBarTest, WheelUpRaisesTheVolumeAndSeeksForward) {
+  boost::shared_ptr<ControlsApp> const app = ControlsApp::install();
+  std::vector<float> volumes;
+  ControlsHooks hooks = ControlsHooks::real(PlaybackController::instance());
+  hooks.setOutputVolume = [&volumes](float v) { volumes.push_back(v); };
+  {
+    PlaybackControlsController controller(app, hooks);
+    PlaybackWidgets bar(&controller);
+    controller.start();
+    auto turn = [](QWidget* slider, int angle) {
+      QPointF const at(slider->width() / 2.0, slider->height() / 2.0);
+      QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(slider, &wheel);
+    };
+    bar.volumeSlider()->setValue(50);
+    turn(bar.volumeSlider(), 120);
+    ASSERT_FALSE(volumes.empty());
+    EXPECT_FLOAT_EQ(0.51f, volumes.back());
+    turn(bar.volumeSlider(), -240);
+    EXPECT_FLOAT_EQ(0.49f, volumes.back());
+
+    app->recordingPlayer->publishRatio(0.25f);
+    QTest::qWait(30);
+    ASSERT_EQ(250, bar.positionSlider()->value());
+    turn(bar.positionSlider(), 120);
+    EXPECT_EQ("seek 0.260000", app->recordingPlayer->calls.back());
+    turn(bar.positionSlider(), -120);
+    EXPECT_EQ("seek 0.250000", app->recordingPlayer->calls.back());
   }
   IApp::setInstance(boost::shared_ptr<IApp>());
 }

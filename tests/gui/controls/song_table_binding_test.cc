@@ -19,6 +19,8 @@
 #include "core/base/executor.h"
 #include "gui/controls/playback_controls_controller.h"
 #include "gui/controls/table_view_playing_table.h"
+#include "gui/desktop/hot_key_service.h"
+#include "gui/desktop/shortcuts_controller.h"
 #include "gui/table/search_field.h"
 #include "gui/table/song_columns.h"
 #include "gui/table/song_list_controller.h"
@@ -259,6 +261,38 @@ TEST_F(SongTableBindingTest, JumpingToTheSongShowsItsPlaylistAndScrollsToItThere
   EXPECT_EQ(library->songs, model()->content());
   EXPECT_EQ(centred(250), scroll());
   EXPECT_FALSE(controller->userMoved());
+}
+
+// Hot keys that are always accepted; a press is the test's call.
+class AcceptingHotKeys : public IHotKeyService {
+ public:
+  bool isAvailable() const override { return true; }
+  bool registerHotKey(int, QKeyCombination) override { return true; }
+  void unregisterAll() override {}
+  void setHandler(Handler const& h) override { handler = h; }
+  Handler handler;
+};
+
+// "Show current song" pressed while the window is hidden (another playlist
+// shown in it): the window comes forward, shows the playing playlist and
+// has scrolled to the song.
+TEST_F(SongTableBindingTest, ShowTheCurrentSongBringsAHiddenWindowForwardAtTheSong) {
+  player().publishPlayed(library, model()->entryAt(250));
+  auto other = boost::make_shared<TablePlaylist>("other", songs("o", 400));
+  show(other);
+  pane->hide();
+  app->fakePreferences().setIntegerForKey(
+      "ShortcutJumpToCurrent", ShortcutsController::storedForm(QKeyCombination(Qt::MetaModifier, Qt::Key_C)));
+  AcceptingHotKeys keys;
+  ShortcutsController shortcuts(keys, app->preferences(), *controller, [](int) {},
+                                [this] { pane->show(); });
+  shortcuts.start();
+  ASSERT_EQ(shortcuts.registered().size(), 1u);
+  keys.handler(shortcuts.registered().begin()->first);
+  settle();
+  EXPECT_TRUE(pane->isVisible());
+  EXPECT_EQ(library->songs, model()->content());
+  EXPECT_EQ(centred(250), scroll());
 }
 
 TEST_F(SongTableBindingTest, PlayOnAnEmptyTableWaitsForTheListUnlessASearchCame) {

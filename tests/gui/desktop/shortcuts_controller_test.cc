@@ -1,6 +1,9 @@
 #include "gui/desktop/shortcuts_controller.h"
 
 #include <QKeySequenceEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QProcess>
 #include <QVBoxLayout>
 #include <QTemporaryDir>
@@ -114,19 +117,100 @@ TEST_F(ShortcutsTest, ANewCombinationReRegistersAllAndACombinationHeldTwiceRegis
   EXPECT_EQ(static_cast<long>(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Right).toCombined()),
             settings->integerForKey("ShortcutNext"));
 
-  // Next now holds Play/Pause's combination: the first in order wins, the
-  // other's id is used up.
-  controller->setShortcut("ShortcutNext", superShift(Qt::Key_P));
+  // A settings file where Next holds Play/Pause's combination: the first in
+  // order wins, the other's id is used up.
+  controller.reset();
+  settings->setIntegerForKey("ShortcutNext", ShortcutsController::storedForm(superShift(Qt::Key_P)));
+  controller = makeController(keys);
   EXPECT_EQ(5u, controller->registered().size());
   EXPECT_EQ("ShortcutNext", controller->registered().at(1001));
   EXPECT_EQ(0u, controller->registered().count(1002));
   EXPECT_EQ("ShortcutPrevious", controller->registered().at(1003));
 }
 
+// A global shortcut needs Ctrl, Alt or Super, and one action's combination
+// cannot be another's: a refused change says why, keeps the shortcut and
+// stores and registers nothing.
+TEST_F(ShortcutsTest, ABareKeyOrAnotherActionsCombinationIsRefused) {
+  struct Case {
+    char const* key;
+    QKeyCombination combination;
+    char const* refusal;  // empty: taken
+  } const cases[] = {
+      {"ShortcutNext", QKeyCombination(Qt::Key_X), "Needs Ctrl, Alt or Super"},
+      {"ShortcutNext", QKeyCombination(Qt::ShiftModifier, Qt::Key_X), "Needs Ctrl, Alt or Super"},
+      {"ShortcutNext", QKeyCombination(Qt::KeypadModifier, Qt::Key_5), "Needs Ctrl, Alt or Super"},
+      {"ShortcutNext", superShift(Qt::Key_P), "Already used by Play/Pause"},
+      {"ShortcutThumbsUp", superShift(Qt::Key_C), "Already used by Show current song"},
+      {"ShortcutNext", superShift(Qt::Key_N), ""},  // its own
+      {"ShortcutNext", QKeyCombination(Qt::AltModifier, Qt::Key_F9), ""},
+      {"ShortcutNext", QKeyCombination(Qt::MetaModifier, Qt::Key_X), ""},
+      {"ShortcutNext", QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Right), ""},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + QKeySequence(c.combination).toString().toStdString());
+    QTemporaryDir fresh;
+    settings = openSettings(fresh);
+    RecordingHotKeys keys;
+    std::unique_ptr<ShortcutsController> controller = makeController(keys);
+    long const before = settings->integerForKey(c.key);
+    std::map<int, QKeyCombination> const held = keys.held;
+    QString const refused = controller->setShortcut(c.key, c.combination);
+    EXPECT_EQ(refused.toStdString(), c.refusal);
+    if (*c.refusal) {
+      EXPECT_EQ(before, settings->integerForKey(c.key));
+      EXPECT_EQ(held, keys.held);
+      EXPECT_NE(c.combination, controller->shortcut(c.key));
+    } else {
+      EXPECT_EQ(ShortcutsController::storedForm(c.combination), settings->integerForKey(c.key));
+      EXPECT_EQ(c.combination, controller->shortcut(c.key));
+      EXPECT_EQ(6u, controller->registered().size());
+    }
+    EXPECT_TRUE(controller->setShortcut(c.key, std::nullopt).isEmpty()) << "clearing is always taken";
+  }
+}
+
+// While a recorder records the grabs are let go, so that its keys reach it;
+// a change made meanwhile is registered when they come back.
+TEST_F(ShortcutsTest, SuspendedHotKeysAreLetGoUntilResumed) {
+  RecordingHotKeys keys;
+  std::unique_ptr<ShortcutsController> controller = makeController(keys);
+  controller->suspendHotKeys();
+  controller->suspendHotKeys();
+  EXPECT_TRUE(keys.held.empty());
+  EXPECT_TRUE(controller->registered().empty());
+  controller->setShortcut("ShortcutNext", QKeyCombination(Qt::AltModifier, Qt::Key_F9));
+  EXPECT_TRUE(keys.held.empty());
+  controller->resumeHotKeys();
+  EXPECT_TRUE(keys.held.empty()) << "one suspension is still held";
+  controller->resumeHotKeys();
+  controller->resumeHotKeys();  // one too many changes nothing
+  EXPECT_EQ(6u, controller->registered().size());
+  EXPECT_EQ(QKeyCombination(Qt::AltModifier, Qt::Key_F9), keys.held[1001]);
+}
+
+// "Show current song" while the window is hidden: the window comes forward
+// before the table scrolls to the song.
+TEST_F(ShortcutsTest, ShowTheCurrentSongBringsTheWindowForwardFirst) {
+  RecordingHotKeys keys;
+  ShortcutsController controller(keys, *settings, actions, [](int) {},
+                                 [this] { actions.presses.push_back("showWindow"); });
+  controller.start();
+  keys.handler(1000);  // ShortcutJumpToCurrent
+  EXPECT_EQ((std::vector<std::string>{"showWindow", "jumpToSong"}), actions.presses);
+  keys.handler(1001);  // Next: the window stays as it is
+  EXPECT_EQ((std::vector<std::string>{"showWindow", "jumpToSong", "next"}), actions.presses);
+}
+
 TEST_F(ShortcutsTest, StoredFormsThatAreNotShortcutsReadAsNone) {
   EXPECT_FALSE(ShortcutsController::fromStoredForm(0));
   EXPECT_FALSE(ShortcutsController::fromStoredForm(-5));
   EXPECT_FALSE(ShortcutsController::fromStoredForm(static_cast<long>(Qt::ShiftModifier)));
+  // Bare keys, stored before they were refused, would take the key from
+  // every program.
+  EXPECT_FALSE(ShortcutsController::fromStoredForm(ShortcutsController::storedForm(QKeyCombination(Qt::Key_X))));
+  EXPECT_FALSE(ShortcutsController::fromStoredForm(
+      ShortcutsController::storedForm(QKeyCombination(Qt::ShiftModifier, Qt::Key_X))));
   EXPECT_EQ(superShift(Qt::Key_B),
             ShortcutsController::fromStoredForm(ShortcutsController::storedForm(superShift(Qt::Key_B))));
 }
@@ -147,6 +231,69 @@ TEST_F(ShortcutsTest, TheRecordersShowAndClearTheShortcuts) {
   next->setKeySequence(QKeySequence(Qt::ControlModifier | Qt::Key_F5));
   emit next->editingFinished();
   EXPECT_EQ(QKeyCombination(Qt::ControlModifier, Qt::Key_F5), controller->shortcut("ShortcutNext"));
+}
+
+// Keys typed into a recorder, as the user records: a refused combination
+// says why under the recorders and the shortcut stays; modifiers alone
+// change nothing; Backspace clears; focus on a recorder lets the grabs go.
+TEST_F(ShortcutsTest, TheRecordersSayWhyACombinationIsRefusedAndKeepTheShortcut) {
+  RecordingHotKeys keys;
+  std::unique_ptr<ShortcutsController> controller = makeController(keys);
+  controller->setShortcut("ShortcutPlayPause", QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_P));
+  QWidget window;
+  QVBoxLayout* const layout = new QVBoxLayout(&window);
+  auto* const recorders = new ShortcutRecorders(controller.get());
+  auto* const elsewhere = new QLineEdit();
+  layout->addWidget(recorders);
+  layout->addWidget(elsewhere);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  QKeySequenceEdit* const next = recorders->recorder("ShortcutNext");
+  next->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller->hotKeysSuspended(); }));
+  EXPECT_TRUE(keys.held.empty());
+
+  long const stored = settings->integerForKey("ShortcutNext");
+  QKeySequence const shown(superShift(Qt::Key_N));
+  struct Case {
+    char const* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    char const* message;
+  } const cases[] = {
+      {"a bare letter", Qt::Key_X, Qt::NoModifier, "Needs Ctrl, Alt or Super"},
+      {"Play/Pause's combination", Qt::Key_P, Qt::ControlModifier | Qt::AltModifier,
+       "Already used by Play/Pause"},
+      {"a modifier alone", Qt::Key_Control, Qt::ControlModifier, ""},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorders->message()->setText(QStringLiteral("before"));
+    QSignalSpy finished(next, &QKeySequenceEdit::editingFinished);
+    QTest::keyClick(next, c.key, c.modifiers);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
+    if (*c.message) EXPECT_EQ(recorders->message()->text().toStdString(), c.message);
+    EXPECT_EQ(stored, settings->integerForKey("ShortcutNext"));
+    EXPECT_EQ(shown, next->keySequence());
+  }
+
+  QSignalSpy finished(next, &QKeySequenceEdit::editingFinished);
+  QTest::keyClick(next, Qt::Key_F5, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
+  EXPECT_EQ(QKeyCombination(Qt::ControlModifier, Qt::Key_F5), controller->shortcut("ShortcutNext"));
+  EXPECT_TRUE(recorders->message()->text().isEmpty());
+  QTest::keyClick(next, Qt::Key_Backspace);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, 5000));
+  EXPECT_FALSE(controller->shortcut("ShortcutNext"));
+  EXPECT_EQ(0, settings->integerForKey("ShortcutNext"));
+  EXPECT_TRUE(keys.held.empty()) << "still recording";
+
+  // Leaving the recorders registers the shortcuts again.
+  elsewhere->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->hotKeysSuspended(); }));
+  EXPECT_EQ(5u, keys.held.size());
 }
 
 // The preferences window sizes itself from its pane's widgets as they are
@@ -224,18 +371,17 @@ TEST_F(ShortcutsTest, SuperShiftPTogglesPlaybackWhileAnotherWindowHasTheFocus) {
     EXPECT_EQ("togglePlay", actions.presses.back());
   }
 
-  // Two holders of one combination: registered once (Next is back now
-  // that the rival is gone).
-  controller->setShortcut("ShortcutJumpToCurrent", superShift(Qt::Key_P));
-  EXPECT_EQ(5u, controller->registered().size());
-  EXPECT_EQ(1u, controller->registered().count(1001));
+  // Another action cannot take Play/Pause's combination; registering again
+  // brings Next back now that the rival is gone.
+  EXPECT_FALSE(controller->setShortcut("ShortcutJumpToCurrent", superShift(Qt::Key_P)).isEmpty());
+  controller->setShortcut("ShortcutThumbsUp", QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_T));
+  EXPECT_EQ(6u, controller->registered().size());
   std::size_t const before = actions.presses.size();
   QProcess::execute(QStringLiteral("xdotool"), QStringList{"key", "super+shift+p"});
   ASSERT_TRUE(QTest::qWaitFor([&]() { return actions.presses.size() == before + 1; }, 5000));
-  EXPECT_EQ("jumpToSong", actions.presses.back());
+  EXPECT_EQ("togglePlay", actions.presses.back());
 
   // Cleared: the key is free again.
-  controller->setShortcut("ShortcutJumpToCurrent", std::nullopt);
   controller->setShortcut("ShortcutPlayPause", std::nullopt);
   QProcess::execute(QStringLiteral("xdotool"), QStringList{"key", "super+shift+p"});
   QTest::qWait(300);
@@ -243,6 +389,45 @@ TEST_F(ShortcutsTest, SuperShiftPTogglesPlaybackWhileAnotherWindowHasTheFocus) {
 
   other.kill();
   other.waitForFinished(5000);
+}
+
+// With the real grabs: while the Next recorder has the focus, Play/Pause's
+// combination pressed on the keyboard reaches the recorder instead of
+// playing, is refused with Play/Pause's name, and Next keeps its shortcut.
+// Once the focus leaves the recorders the combination plays again.
+TEST_F(ShortcutsTest, WhileRecordingTheKeysGoToTheRecorderNotToTheGrabs) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display";
+  XcbHotKeyService keys;
+  ASSERT_TRUE(keys.isAvailable());
+  std::unique_ptr<ShortcutsController> controller = makeController(keys);
+  ASSERT_EQ(6u, controller->registered().size());
+  QWidget window;
+  QVBoxLayout* const layout = new QVBoxLayout(&window);
+  auto* const recorders = new ShortcutRecorders(controller.get());
+  auto* const elsewhere = new QLineEdit();
+  layout->addWidget(recorders);
+  layout->addWidget(elsewhere);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QKeySequenceEdit* const next = recorders->recorder("ShortcutNext");
+  next->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return next->hasFocus(); }));
+  long const stored = settings->integerForKey("ShortcutNext");
+
+  QSignalSpy finished(next, &QKeySequenceEdit::editingFinished);
+  QProcess::execute(QStringLiteral("xdotool"), QStringList{"key", "super+shift+p"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 1; }, 5000));
+  EXPECT_TRUE(actions.presses.empty());
+  EXPECT_EQ("Already used by Play/Pause", recorders->message()->text().toStdString());
+  EXPECT_EQ(stored, settings->integerForKey("ShortcutNext"));
+  EXPECT_EQ(QKeySequence(superShift(Qt::Key_N)), next->keySequence());
+
+  elsewhere->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller->registered().size() == 6u; }));
+  QProcess::execute(QStringLiteral("xdotool"), QStringList{"key", "super+shift+p"});
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return actions.presses.size() == 1; }, 5000));
+  EXPECT_EQ("togglePlay", actions.presses.back());
 }
 
 }  // namespace

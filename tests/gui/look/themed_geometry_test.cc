@@ -159,11 +159,27 @@ TEST(ThemedGeometryTest, VolumeKnobInEachTheme) {
   for (Case const& c : cases) EXPECT_EQ(volumeKnob(c.knobRect, c.oval), c.knob) << c.theme;
 }
 
+// A notch away from the user (up) raises the value by a hundredth of the
+// range, towards the user lowers it; a circular slider wraps past its ends.
 TEST(ThemedGeometryTest, ScrollWheel) {
-  EXPECT_DOUBLE_EQ(scrollWheelValue(50, 0, 100, 1, false), 49);
-  EXPECT_DOUBLE_EQ(scrollWheelValue(50, 0, 100, -1, false), 51);
-  EXPECT_DOUBLE_EQ(scrollWheelValue(0.5, 0, 100, 1, true), 99);
-  EXPECT_DOUBLE_EQ(scrollWheelValue(99.5, 0, 100, -1, true), 1);
+  struct Case {
+    double value, minimum, maximum, notches;
+    bool circular;
+    double expected;
+  } const cases[] = {
+      {50, 0, 100, 1, false, 51},
+      {50, 0, 100, -1, false, 49},
+      {50, 0, 100, 3, false, 53},
+      {500, 0, 1000, 1, false, 510},       // the position bar: a tenth of a percent a unit
+      {0, -240, 240, 1, false, 4.8},       // an equaliser band
+      {100, 0, 100, 1, false, 101},        // a linear slider is clamped by the slider itself
+      {99.5, 0, 100, 1, true, 1},          // past the maximum: the minimum plus the step
+      {0.5, 0, 100, -1, true, 99},         // below the minimum: the maximum less the step
+  };
+  for (Case const& c : cases) {
+    EXPECT_NEAR(scrollWheelValue(c.value, c.minimum, c.maximum, c.notches, c.circular), c.expected, 1e-4)
+        << c.value << " " << c.notches;
+  }
 }
 
 TEST(ThemedGeometryTest, WindowBandsMeetOnlyTheirDirtyPart) {

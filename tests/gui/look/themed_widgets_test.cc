@@ -89,18 +89,24 @@ TEST_F(ThemedWidgetsTest, AClickOnTheBarPutsTheKnobThereAndDragsOn) {
   }
 }
 
-TEST_F(ThemedWidgetsTest, WheelStepsAHundredthOfTheRange) {
-  ThemedSlider slider(ThemedSlider::Volume);
-  slider.setRange(0, 200);
-  slider.setValue(100);
-  QWheelEvent up(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                 Qt::NoScrollPhase, false);
-  QApplication::sendEvent(&slider, &up);
-  EXPECT_EQ(slider.value(), 98);
-  QWheelEvent down(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                   Qt::NoScrollPhase, false);
-  QApplication::sendEvent(&slider, &down);
-  EXPECT_EQ(slider.value(), 100);
+// Wheel up (Qt's angle delta above 0, away from the user) raises the value
+// by a hundredth of the range, horizontal and vertical sliders alike.
+TEST_F(ThemedWidgetsTest, WheelUpRaisesTheValueByAHundredthOfTheRange) {
+  for (Qt::Orientation const orientation : {Qt::Horizontal, Qt::Vertical}) {
+    SCOPED_TRACE(orientation == Qt::Horizontal ? "horizontal" : "vertical");
+    ThemedSlider slider(ThemedSlider::Volume, orientation);
+    slider.setRange(0, 200);
+    slider.setValue(100);
+    auto turn = [&slider](int angle) {
+      QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, angle), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(&slider, &wheel);
+    };
+    turn(120);
+    EXPECT_EQ(slider.value(), 102);
+    turn(-240);
+    EXPECT_EQ(slider.value(), 98);
+  }
 }
 
 TEST_F(ThemedWidgetsTest, MixedRepeatButtonShowsItsMark) {

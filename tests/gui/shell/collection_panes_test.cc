@@ -4,6 +4,7 @@
 // song table and searching with the search field's text.
 #include "gui/shell/collection_panes.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -106,13 +107,58 @@ TEST(CollectionPanesTest, ChoosingAnAlbumNarrowsTheSongTableAndSearchesWithTheFi
     EXPECT_EQ(albums->filterPredicate().value(), "love");
     EXPECT_TRUE(waitFor([&] { return table->model()->rowCount() == 3; }));
     // The browser narrows to a strip of "AlbumCellSize" + 30 beside the
-    // songs.
-    EXPECT_EQ(window->albumSplitView()->positionOfDivider(), 100 + 30);
+    // songs (once a second click can no longer come).
+    EXPECT_TRUE(waitFor([&] { return window->albumSplitView()->positionOfDivider() == 100 + 30; }));
     EXPECT_TRUE(waitFor([&] { return table->isVisible() && grid->width() <= 130; }, 3000));
     // The search limits the albums to those with a song that matches; the
     // chosen one stays selected.
     EXPECT_TRUE(waitFor([&] { return grid->model()->rowCount() == 1; }, 3000));
     EXPECT_EQ(grid->selectedRows(), (std::vector<int>{0}));
+  }
+  IApp::setInstance(boost::shared_ptr<IApp>());
+}
+
+// A double click on an album in the whole-area grid, as the window system
+// delivers it (each press to the widget under the pointer): the first click
+// chooses the album and the grid stays under the pointer for the second,
+// so the album's songs play; the grid then narrows beside them.
+TEST(CollectionPanesTest, ADoubleClickOnAnAlbumPlaysItsSongs) {
+  QTemporaryDir folder;
+  auto settings = boost::make_shared<SettingsFilePreferences>(
+      folder.filePath("settings.json").toStdString());
+  auto app = boost::make_shared<App>(settings, boost::make_shared<FakeKeychain>());
+  settings->registerDefaults(AppDelegate::interfaceDefaults());
+  IApp::setInstance(app);
+  {
+    AppDelegate delegate(app, new SessionEvents());
+    MainWindow* window = delegate.mainWindow();
+    window->resize(1100, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* grid = window->findChild<AlbumGridView*>("imageBrowserView");
+    auto* table = window->findChild<SongTableView*>();
+    auto* songList = delegate.findChild<SongListController*>();
+    ASSERT_TRUE(grid && table && songList);
+    songList->start();
+    auto const albums = GroupedPlaylist::albums(listOf({
+        tableSong("b1", "Sky", "Ann", "Blue"),
+        tableSong("b2", "Sea", "Ann", "Blue"),
+        tableSong("r1", "Heat", "Bob", "Red"),
+    }));
+    app->currentPlaylistSignal().signal(albums);
+    delegate.collectionPanes()->adjustCollection();
+    ASSERT_TRUE(waitFor([&] { return grid->model()->rowCount() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return grid->width() > 500; }));
+    QSignalSpy plays(delegate.collectionPanes()->albums(), &AlbumViewController::playFirstRequested);
+
+    QModelIndex const red = grid->model()->index(1, 0);
+    ASSERT_EQ(red.data().toString(), "Red");
+    QPoint const at = grid->viewport()->mapTo(window, grid->visualRect(red).center());
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(albums->selectedGrouping().lastValue().title(), "Red");
+    EXPECT_TRUE(waitFor([&] { return plays.count() == 1; }));
+    EXPECT_EQ(table->model()->rowCount(), 1);
+    EXPECT_TRUE(waitFor([&] { return window->albumSplitView()->positionOfDivider() == 100 + 30; }));
   }
   IApp::setInstance(boost::shared_ptr<IApp>());
 }

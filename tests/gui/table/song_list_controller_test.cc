@@ -479,6 +479,46 @@ TEST_F(SongListControllerTest, AClickInTheSelectedRowEditsTheCell) {
   EXPECT_EQ(app->recordingPlayer->played, (std::vector<std::string>{"a", "a"}));
 }
 
+// The delayed click opens the title's editor with the text selected;
+// Delete empties it and a click on another row ends the edit: the song
+// keeps its title and nothing is saved.
+TEST_F(SongListControllerTest, ATitleDeletedInItsEditorIsKept) {
+  controller->start();
+  controller->sortByKey("title", true);
+  auto first = tableSong("a", "Apple", "Ann");
+  auto second = tableSong("b", "Berry", "Bob");
+  first->setModifiable(true);
+  second->setModifiable(true);
+  show(playlist("lib", listOf({first, second})));
+  pane->show();
+  // Active, so that a click elsewhere takes the focus from the editor.
+  pane->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(pane.get()));
+  SongTableModel* model = controller->model();
+  auto centre = [&](int row) {
+    return table()->visualRect(model->index(row, songColumnIndex("title"))).center();
+  };
+  auto click = [&](QPoint const& point) {
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, point);
+  };
+  click(centre(0));  // selects the row
+  QTest::qWait(QApplication::doubleClickInterval() + 300);
+  click(centre(0));
+  QPointer<QLineEdit> editor;
+  ASSERT_TRUE(waitFor([&] {
+    editor = table()->viewport()->findChild<QLineEdit*>();
+    return editor != nullptr;
+  }));
+  EXPECT_EQ(editor->selectedText(), QStringLiteral("Apple"));
+  QTest::keyClick(editor, Qt::Key_Delete);
+  ASSERT_EQ(editor->text(), QString());
+  click(centre(1));
+  ASSERT_TRUE(waitFor([&] { return !editor; }));
+  EXPECT_EQ(first->title(), "Apple");
+  EXPECT_EQ(first->saves(), 0);
+  EXPECT_EQ(model->data(model->index(0, songColumnIndex("title"))).toString(), QStringLiteral("Apple"));
+}
+
 // The selection stays on the songs the user chose, not on row numbers:
 // through header clicks, a search and songs arriving, Return plays the
 // chosen song, the right-click menu acts on it and its row stays in view.

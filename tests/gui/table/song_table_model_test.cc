@@ -138,6 +138,37 @@ TEST_F(SongTableModelTest, EditsGoToTheSongAndAreSaved) {
   EXPECT_EQ(fixed->saves(), 0);
 }
 
+// Every song keeps a title: an edit that would leave it empty or blank is
+// refused and nothing goes to the service; the other text fields may be
+// emptied.
+TEST_F(SongTableModelTest, ATitleIsNeverEditedAway) {
+  struct Case {
+    char const* key;
+    QString typed;
+    bool accepted;
+    std::string stored;  // the field afterwards
+  } const cases[] = {
+      {"title", QStringLiteral(""), false, "Old"},
+      {"title", QStringLiteral("   "), false, "Old"},
+      {"title", QStringLiteral("\t \n"), false, "Old"},
+      {"title", QString(), false, "Old"},
+      {"title", QStringLiteral(" New "), true, "New"},  // songs keep their text trimmed
+      {"title", QStringLiteral("0"), true, "0"},
+      {"artist", QStringLiteral(""), true, ""},
+      {"album", QStringLiteral("  "), true, ""},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " '" + c.typed.toStdString() + "'");
+    auto song = tableSong("a", "Old", "Ann", "Blue");
+    song->setModifiable(true);
+    SongTableModel model;
+    model.setContent(listOf({song}));
+    EXPECT_EQ(model.setData(model.index(0, column(c.key)), c.typed), c.accepted);
+    EXPECT_EQ(song->stringForKey(c.key), c.stored);
+    EXPECT_EQ(song->saves(), c.accepted ? 1 : 0);
+  }
+}
+
 // A number cell takes a whole number from 0 to its field's limit; anything
 // else leaves the stored value as it was.
 TEST_F(SongTableModelTest, NumberEditsOutsideTheFieldsRangeAreRefused) {
