@@ -10,8 +10,8 @@
 // - Choosing a cell selects its grouping on the playlist and asks for the
 //   song list to be filtered anew; a cell whose grouping has left the list
 //   since the grid was drawn is ignored.
-// - The playlist's selected grouping selects its cell (and logs
-//   "seleeee: <index>"); the empty grouping changes nothing.
+// - The playlist's selected grouping selects its cell; the empty grouping
+//   changes nothing.
 // - A double click asks, half a second later, to play the song list from
 //   its first song.
 // - "AlbumCellSize" is the cells' edge in points; the pictures are made at
