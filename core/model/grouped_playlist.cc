@@ -1,7 +1,6 @@
 #include "core/model/grouped_playlist.h"
 
 #include <algorithm>
-#include <iostream>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -65,10 +64,7 @@ boost::shared_ptr<GroupedPlaylist> GroupedPlaylist::albumArtists(
   return create(source, "Album Artists", {"albumArtist"});
 }
 
-bool GroupedPlaylist::hasGroupings() {
-  std::cout << "groupings trigger" << std::endl;
-  return true;
-}
+bool GroupedPlaylist::hasGroupings() { return true; }
 
 void GroupedPlaylist::setSelectedGrouping(SongGrouping grouping) {
   IPlaylist::setSelectedGrouping(grouping);

@@ -1,7 +1,6 @@
 #include "core/playback/seekable_downloader.h"
 
 #include <boost/thread/locks.hpp>
-#include <iostream>
 #include <string>
 
 #include "core/playback/download_settings.h"
@@ -88,12 +87,10 @@ void SeekableDownloader::start() { current().download->start(); }
 void SeekableDownloader::seek(int offset) {
   if (currentDownloadSettings().vpnMode) return;
   Current now = current();
+  // A byte already buffered keeps the current transfer.
   if (now.startOffset > offset ||
       now.download->availableFrom(offset - now.startOffset) <= 0) {
-    std::cout << "do seek" << std::endl;
     request(offset)->start();
-  } else {
-    std::cout << "not seek. seeking to " << offset << std::flush;
   }
 }
 

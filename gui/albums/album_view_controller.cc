@@ -136,7 +136,6 @@ void AlbumViewController::selectGrouping(SongGrouping const& grouping) {
   if (!grouping.isValid() || !_view) return;
   long const index = indexOf(_model->groupings(), grouping);
   if (index < 0) return;
-  qInfo("seleeee: %ld", index);
   _view->selectRow(static_cast<int>(index));
   _view->scrollTo(_model->index(static_cast<int>(index)));
 }

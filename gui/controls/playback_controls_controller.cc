@@ -335,10 +335,14 @@ void PlaybackControlsController::setDisplayedInfoForSong(boost::shared_ptr<ISong
 }
 
 void PlaybackControlsController::displayAlbumArtForSong(boost::shared_ptr<ISong> const& song) {
-  if (!song) return;  // the well keeps its picture
-  boost::shared_ptr<AlbumArtStash> const stash = _app->albumArtStash();
   _displayAlbumConnection.reset();
   _displayAlbum.reset();
+  if (!song) {
+    // Playback stopped: no picture of a song that no longer plays.
+    if (_view) _view->setAlbumArt(QImage());
+    return;
+  }
+  boost::shared_ptr<AlbumArtStash> const stash = _app->albumArtStash();
   if (!stash) return;
   long const size = _view ? _view->albumArtSize() : 0;
   _displayAlbum = stash->artForSong(song, size);

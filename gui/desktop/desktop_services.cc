@@ -57,8 +57,10 @@ void DesktopServices::start() {
   _mpris.reset(new MprisService(_controller, mprisHooks));
   _mpris->start();
 
-  _trayIcon.reset(new QtTrayIcon());
+  _playPauseTray.reset(new QtTrayIcon());
+  _appIconTray.reset(new QtTrayIcon());
   TrayController::Hooks trayHooks;
+  trayHooks.doubleClickSeconds = QApplication::doubleClickInterval() / 1000.0;
   trayHooks.showMainWindow = _hooks.showMainWindow;
   trayHooks.showInTaskbar = _hooks.showInTaskbar;
   trayHooks.quit = _hooks.quit;
@@ -68,7 +70,8 @@ void DesktopServices::start() {
     box.setInformativeText(QString::fromStdString(text));
     box.exec();
   };
-  _statusBar.reset(new TrayController(*_trayIcon, _controller, _app->preferences(), trayHooks));
+  _statusBar.reset(new TrayController(*_playPauseTray, *_appIconTray, _controller,
+                                      _app->preferences(), trayHooks));
   _statusBar->setupStatusBar();
   _statusBar->followPreferences(_app->settings().changedConnector());
 

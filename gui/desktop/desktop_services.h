@@ -61,7 +61,9 @@ class DesktopServices : public QObject, public INowPlayingObserver {
   QWidget* createShortcutRecorders(QWidget* parent);
 
   ShortcutsController* shortcuts() const { return _shortcuts.get(); }
-  QtTrayIcon* trayIcon() const { return _trayIcon.get(); }
+  // The tray's play/pause picture and the program's icon.
+  QtTrayIcon* playPauseTrayIcon() const { return _playPauseTray.get(); }
+  QtTrayIcon* appTrayIcon() const { return _appIconTray.get(); }
 
   void songDisplayed(boost::shared_ptr<ISong> const& song, NowPlayingLines const& lines) override;
   void playingChanged(bool) override {}
@@ -76,7 +78,8 @@ class DesktopServices : public QObject, public INowPlayingObserver {
   std::unique_ptr<FreedesktopNotifier> _notifier;
   std::unique_ptr<SongNotifications> _notifications;
   std::unique_ptr<MprisService> _mpris;
-  std::unique_ptr<QtTrayIcon> _trayIcon;
+  std::unique_ptr<QtTrayIcon> _playPauseTray;
+  std::unique_ptr<QtTrayIcon> _appIconTray;
   std::unique_ptr<TrayController> _statusBar;
   std::unique_ptr<XcbHotKeyService> _hotKeys;
   std::unique_ptr<ShortcutsController> _shortcuts;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QMenu>
 
@@ -50,16 +51,20 @@ void QtTrayIcon::fire(TrayAction action) {
 void QtTrayIcon::setMenu(TrayMenu const& menu) {
   _menu->clear();
   if (menu.songInfo) {
-    // Menu texts treat "&" as a mnemonic marker: double it.
-    auto const plain = [](std::string const& text) {
-      return QString::fromStdString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QFontMetrics const metrics(_menu->font());
+    auto const addSongRow = [this, &metrics](std::string const& text, char const* name) {
+      if (text.empty()) return;
+      // Menu texts treat "&" as a mnemonic marker: double it, after the
+      // cut so that the cut measures what shows.
+      QString const shown =
+          metrics.elidedText(QString::fromStdString(text), Qt::ElideRight, kMenuTextWidth)
+              .replace(QLatin1Char('&'), QStringLiteral("&&"));
+      QAction* const row = _menu->addAction(shown);
+      row->setObjectName(QLatin1String(name));
+      connect(row, &QAction::triggered, this, [this]() { fire(TrayAction::SongInfo); });
     };
-    QAction* const title = _menu->addAction(plain(menu.title));
-    title->setObjectName(QStringLiteral("songTitle"));
-    connect(title, &QAction::triggered, this, [this]() { fire(TrayAction::SongInfo); });
-    QAction* const artist = _menu->addAction(plain(menu.artist));
-    artist->setObjectName(QStringLiteral("songArtist"));
-    connect(artist, &QAction::triggered, this, [this]() { fire(TrayAction::SongInfo); });
+    addSongRow(menu.title, "songTitle");
+    addSongRow(menu.artist, "songArtist");
     _menu->addSeparator();
   }
   if (menu.controls) {

@@ -1,4 +1,6 @@
 // ITrayIcon over one QSystemTrayIcon, its context menu and the quit menu.
+// The song's title and artist in the menu are cut to kMenuTextWidth
+// pixels with an ellipsis (the tooltip keeps them whole).
 #ifndef TULK_GUI_DESKTOP_QT_TRAY_ICON_H_
 #define TULK_GUI_DESKTOP_QT_TRAY_ICON_H_
 
@@ -17,6 +19,10 @@ class QtTrayIcon : public QObject, public ITrayIcon {
   Q_OBJECT
 
  public:
+  // The widest a song's text in the menu gets, in device-independent
+  // pixels.
+  static constexpr int kMenuTextWidth = 300;
+
   explicit QtTrayIcon(QObject* parent = nullptr);
   ~QtTrayIcon() override;
 

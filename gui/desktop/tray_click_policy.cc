@@ -2,10 +2,12 @@
 
 namespace Tulk {
 
-TrayClickOutcome trayIconClicked(std::optional<double> previousClick, double now) {
-  TrayClickOutcome outcome;
-  outcome.offerQuitMenu = previousClick && now - *previousClick < kRepeatClickSeconds;
-  return outcome;
+TrayClick classifyTrayClick(std::optional<double> previousClick, double now,
+                            double doubleClickSeconds) {
+  if (!previousClick) return TrayClick::New;
+  double const since = now - *previousClick;
+  if (since < doubleClickSeconds) return TrayClick::EndOfDoubleClick;
+  return since < kRepeatClickSeconds ? TrayClick::Repeat : TrayClick::New;
 }
 
 }  // namespace Tulk

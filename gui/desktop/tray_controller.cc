@@ -11,13 +11,32 @@
 
 namespace Tulk {
 
-TrayController::TrayController(ITrayIcon& tray, IPlaybackActions& actions,
-                                   IPreferences& preferences, Hooks const& hooks)
-    : _tray(tray), _actions(actions), _preferences(preferences), _hooks(hooks) {
-  _tray.setHandler([this](TrayAction action) { handle(action); });
+TrayController::TrayController(ITrayIcon& playPause, ITrayIcon& appIcon,
+                               IPlaybackActions& actions, IPreferences& preferences,
+                               Hooks const& hooks)
+    : _playPauseTray(playPause),
+      _appIconTray(appIcon),
+      _actions(actions),
+      _preferences(preferences),
+      _hooks(hooks) {
+  _playPauseTray.setHandler([this](TrayAction action) {
+    if (action == TrayAction::Clicked)
+      playPauseClicked();
+    else
+      handle(action);
+  });
+  _appIconTray.setHandler([this](TrayAction action) {
+    if (action == TrayAction::Clicked)
+      appIconClicked();
+    else
+      handle(action);
+  });
 }
 
-TrayController::~TrayController() { _tray.setHandler(ITrayIcon::Handler()); }
+TrayController::~TrayController() {
+  _playPauseTray.setHandler(ITrayIcon::Handler());
+  _appIconTray.setHandler(ITrayIcon::Handler());
+}
 
 bool TrayController::statusBarNeeded() const {
   return _preferences.boolForKey("ShowIconsInStatusBar");
@@ -52,30 +71,41 @@ void TrayController::followPreferences(Base::Connector<Base::EventSignal> change
 }
 
 void TrayController::show() {
+  bool const songWanted = _preferences.boolForKey("ShowSongInfoInStatusBar");
   TrayMenu menu;
   menu.controls = statusBarNeeded();
-  menu.songInfo = _preferences.boolForKey("ShowSongInfoInStatusBar");
+  // Rows for a song only while one plays: empty rows would be blank lines
+  // that can be clicked.
+  menu.songInfo = songWanted && !(_title.empty() && _artist.empty());
   menu.playing = _playing;
   menu.title = _title;
   menu.artist = _artist;
-  bool const visible = menu.controls || menu.songInfo || _appIconNeeded;
-  std::string const icon =
-      menu.controls ? (_playing ? "pausemini" : "playmini") : std::string("miniicon");
+  showItem(_playPauseTray, _playPauseShown, menu.controls, _playing ? "pausemini" : "playmini",
+           menu);
+  // The song's rows need a picture to open them from when there is no
+  // play/pause picture.
+  showItem(_appIconTray, _appIconShown, _appIconNeeded || (songWanted && !menu.controls),
+           "miniicon", menu);
+  _started = true;
+}
+
+void TrayController::showItem(ITrayIcon& tray, Shown& shown, bool visible,
+                              std::string const& icon, TrayMenu const& menu) {
   // Rebuild only what changed: a change of an unrelated preference leaves
-  // the tray as it is.
-  if (!_shown || !(menu == _menu)) _tray.setMenu(menu);
-  if (!_shown || icon != _iconName) _tray.setIconName(icon);
-  if (!_shown || visible != _visible) _tray.setVisible(visible);
-  if (!_shown) _tray.setToolTip(_tooltip);
-  _menu = menu;
-  _iconName = icon;
-  _visible = visible;
-  _shown = true;
+  // the picture as it is.
+  if (!shown.done || !(menu == shown.menu)) tray.setMenu(menu);
+  if (!shown.done || icon != shown.icon) tray.setIconName(icon);
+  if (!shown.done || visible != shown.visible) tray.setVisible(visible);
+  if (!shown.done) tray.setToolTip(_tooltip);
+  shown.menu = menu;
+  shown.icon = icon;
+  shown.visible = visible;
+  shown.done = true;
 }
 
 void TrayController::setPlaying(bool playing) {
   _playing = playing;
-  if (_shown) show();
+  if (_started) show();
 }
 
 void TrayController::setDisplayedAlbumArtist(std::string const& artistAlbum,
@@ -86,11 +116,12 @@ void TrayController::setDisplayedAlbumArtist(std::string const& artistAlbum,
   } else {
     _tooltip = artistAlbum.empty() ? title : artistAlbum;
   }
-  _tray.setToolTip(_tooltip);
+  _playPauseTray.setToolTip(_tooltip);
+  _appIconTray.setToolTip(_tooltip);
   if (title == _title && artist == _artist) return;
   _title = title;
   _artist = artist;
-  if (_shown) show();
+  if (_started) show();
 }
 
 void TrayController::songDisplayed(boost::shared_ptr<ISong> const&,
@@ -99,20 +130,33 @@ void TrayController::songDisplayed(boost::shared_ptr<ISong> const&,
                           lines.title, lines.artist);
 }
 
-void TrayController::iconClicked() {
-  double const now =
-      _hooks.now ? _hooks.now()
-                 : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  TrayClickOutcome const outcome = trayIconClicked(_lastClick, now);
-  _lastClick = now;
-  if (outcome.bringWindowForward && _hooks.showMainWindow) _hooks.showMainWindow();
-  if (outcome.offerQuitMenu) _tray.popUpQuitMenu();
+double TrayController::now() const {
+  if (_hooks.now) return _hooks.now();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void TrayController::playPauseClicked() {
+  double const time = now();
+  TrayClick const click = classifyTrayClick(_lastPlayPauseClick, time, _hooks.doubleClickSeconds);
+  _lastPlayPauseClick = time;
+  if (click != TrayClick::EndOfDoubleClick) _actions.togglePlay();
+}
+
+void TrayController::appIconClicked() {
+  double const time = now();
+  TrayClick const click = classifyTrayClick(_lastAppIconClick, time, _hooks.doubleClickSeconds);
+  _lastAppIconClick = time;
+  if (_hooks.showMainWindow) _hooks.showMainWindow();
+  // Only the icon of a program without a taskbar entry offers to quit; the
+  // icon that stands in for the song's text only brings the window.
+  if (click == TrayClick::Repeat && _appIconNeeded) _appIconTray.popUpQuitMenu();
 }
 
 void TrayController::handle(TrayAction action) {
   switch (action) {
     case TrayAction::Clicked:
-      iconClicked();
+      // Each picture's own click (see the constructor).
       break;
     case TrayAction::Previous:
       _actions.prev();

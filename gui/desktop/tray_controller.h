@@ -1,17 +1,25 @@
-// The tray presence of the program: one tray icon whose click brings the
-// main window forward (a second click within ten seconds also pops up a
-// menu with "Quit Tulk"), whose tooltip names the playing song, and whose
-// menu offers the song's title and artist, previous, play/pause, next and
-// "Quit Tulk".
-// Three preferences switch its parts: "ShowIconsInStatusBar" (the
-// controls), "ShowSongInfoInStatusBar" (title and artist) and
-// "statusbarMode" (running without a taskbar entry: the icon is there even
-// without controls).
+// The tray presence of the program, as two pictures that each do what
+// they show:
+// - the play/pause picture ("playmini" or "pausemini", with
+//   "ShowIconsInStatusBar"): a click plays or pauses; its menu offers the
+//   song's title and artist, previous, play/pause, next and "Quit Tulk".
+//   Previous and next live in that menu rather than as pictures of their
+//   own: trays order their pictures as they please, so three pictures could
+//   read next, play, previous, and they would take three places in a crowded
+//   tray;
+// - the program's icon ("miniicon", with "statusbarMode", when the program
+//   runs without a taskbar entry; also when the song is to be shown and no
+//   play/pause picture carries the menu): a click brings the main window
+//   forward; with "statusbarMode" a repeat click within ten seconds also
+//   pops up a menu with "Quit Tulk". Its menu is the same.
+// A double click counts once on either picture (tray_click_policy.h). The
+// tooltip of both names the playing song; "ShowSongInfoInStatusBar" puts
+// its title and artist into the menus, left out while nothing plays.
 //
-// Every preference change re-reads the three switches; the menu is rebuilt
-// only when something it shows changed. Changes may be made on any thread:
-// preferencesChanged must be delivered on the main thread (connect it
-// through the default executor).
+// Every preference change re-reads the three switches; a picture and its
+// menu are rebuilt only when something they show changed. Changes may be
+// made on any thread: preferencesChanged must be delivered on the main
+// thread (connect it through the default executor).
 //
 // Thread safety: main thread only.
 #ifndef TULK_GUI_DESKTOP_TRAY_CONTROLLER_H_
@@ -44,10 +52,13 @@ class TrayController : public INowPlayingObserver {
     std::function<void()> quit;
     // Seconds on a steady clock; empty: std::chrono::steady_clock.
     std::function<double()> now;
+    // The desktop's double-click interval in seconds.
+    double doubleClickSeconds = 0.4;
   };
 
-  TrayController(ITrayIcon& tray, IPlaybackActions& actions, IPreferences& preferences,
-                   Hooks const& hooks);
+  // playPause: the play/pause picture; appIcon: the program's icon.
+  TrayController(ITrayIcon& playPause, ITrayIcon& appIcon, IPlaybackActions& actions,
+                 IPreferences& preferences, Hooks const& hooks);
   ~TrayController() override;
 
   // Reads "statusbarMode" and shows what the preferences ask for.
@@ -70,11 +81,24 @@ class TrayController : public INowPlayingObserver {
   std::string const& tooltip() const { return _tooltip; }
 
  private:
-  void show();
-  void handle(TrayAction action);
-  void iconClicked();
+  // What one picture shows, as last given to it.
+  struct Shown {
+    bool done = false;
+    bool visible = false;
+    std::string icon;
+    TrayMenu menu;
+  };
 
-  ITrayIcon& _tray;
+  void show();
+  void showItem(ITrayIcon& tray, Shown& shown, bool visible, std::string const& icon,
+                TrayMenu const& menu);
+  void handle(TrayAction action);
+  void playPauseClicked();
+  void appIconClicked();
+  double now() const;
+
+  ITrayIcon& _playPauseTray;
+  ITrayIcon& _appIconTray;
   IPlaybackActions& _actions;
   IPreferences& _preferences;
   Hooks const _hooks;
@@ -84,11 +108,11 @@ class TrayController : public INowPlayingObserver {
   std::string _tooltip;
   std::string _title;
   std::string _artist;
-  std::optional<double> _lastClick;
-  bool _shown = false;
-  bool _visible = false;
-  std::string _iconName;
-  TrayMenu _menu;
+  std::optional<double> _lastPlayPauseClick;
+  std::optional<double> _lastAppIconClick;
+  bool _started = false;
+  Shown _playPauseShown;
+  Shown _appIconShown;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _preferencesConnection;
   AliveGuard _guard;
 };

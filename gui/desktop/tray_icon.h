@@ -1,7 +1,7 @@
-// The desktop's system tray as the tray controller uses it: one icon
-// with a tooltip, a click, a menu, and a quit menu popped up from the icon.
-// A session without a tray (a bare X server) takes every call and shows
-// nothing.
+// One picture in the desktop's system tray as the tray controller uses it:
+// an image with a tooltip, a click, a menu (the desktop opens it on a
+// right click), and a quit menu popped up from the picture. A session
+// without a tray (a bare X server) takes every call and shows nothing.
 //
 // Thread safety: main thread only; the handler is called there.
 #ifndef TULK_GUI_DESKTOP_TRAY_ICON_H_
@@ -15,7 +15,9 @@ namespace Tulk {
 enum class TrayAction { Clicked, Previous, PlayPause, Next, SongInfo, Quit };
 
 // The menu's contents, top to bottom: the song's title and artist (when
-// songInfo), the three controls (when controls), then "Quit Tulk".
+// songInfo; a row whose text is empty is left out), the three controls
+// (when controls), then "Quit Tulk". Long texts are shortened with an
+// ellipsis, so the menu keeps a sensible width.
 struct TrayMenu {
   bool controls = false;
   bool playing = false;

@@ -7,7 +7,10 @@
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTimer>
 
 namespace Tulk {
@@ -69,6 +72,66 @@ QRectF HighlightingTextField::textRect() const {
   }
   double const width = std::min<double>(QFontMetricsF(font()).horizontalAdvance(plain), this->width());
   return QRectF((this->width() - width) / 2, 0, width, height());
+}
+
+std::vector<TextRun> HighlightingTextField::runs() const {
+  QString const content = text();
+  if (textFormat() == Qt::PlainText ||
+      (textFormat() == Qt::AutoText && !Qt::mightBeRichText(content))) {
+    return {TextRun{content, font(), QColor()}};
+  }
+  QTextDocument document;
+  document.setDefaultFont(font());
+  document.setHtml(content);
+  std::vector<TextRun> found;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+      QTextFragment const fragment = it.fragment();
+      if (!fragment.isValid()) continue;
+      QTextCharFormat const format = fragment.charFormat();
+      QColor const color = format.hasProperty(QTextFormat::ForegroundBrush)
+                               ? format.foreground().color()
+                               : QColor();
+      // Rich text writes a no-break space for "&nbsp;".
+      QString words = fragment.text();
+      words.replace(QChar::Nbsp, QLatin1Char(' '));
+      // The fragment's own font properties over the field's font.
+      found.push_back(TextRun{words, format.font().resolve(font()), color});
+    }
+  }
+  return found;
+}
+
+std::vector<TextRun> HighlightingTextField::shownRuns() const {
+  return elideRuns(runs(), contentsRect().width());
+}
+
+void HighlightingTextField::paintEvent(QPaintEvent* event) {
+  std::vector<TextRun> const whole = runs();
+  QRect const area = contentsRect();
+  if (runsWidth(whole) <= area.width()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  // Too wide: from the start, as far as it goes, then the ellipsis.
+  std::vector<TextRun> const shown = elideRuns(whole, area.width());
+  QPainter painter(this);
+  double ascent = 0;
+  double descent = 0;
+  for (TextRun const& run : shown) {
+    QFontMetricsF const metrics(run.font);
+    ascent = std::max(ascent, metrics.ascent());
+    descent = std::max(descent, metrics.descent());
+  }
+  double const baseline = area.top() + (area.height() - ascent - descent) / 2 + ascent;
+  double x = area.left();
+  QColor const standard = palette().color(foregroundRole());
+  for (TextRun const& run : shown) {
+    painter.setFont(run.font);
+    painter.setPen(run.color.isValid() ? run.color : standard);
+    painter.drawText(QPointF(x, baseline), run.text);
+    x += QFontMetricsF(run.font).horizontalAdvance(run.text);
+  }
 }
 
 void HighlightingTextField::mouseAt(QPointF const& point) {

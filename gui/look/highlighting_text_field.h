@@ -5,6 +5,10 @@
 // text counts as centred in the field. A press on a field with text reports
 // clicked() and goes no further, so the text is never selected.
 //
+// Text wider than the field shows from its start, cut with an ellipsis
+// (elided_runs.h), each run in its own font and colour; text that fits is
+// centred as a label draws it.
+//
 // The fields under the mouse are kept in one program-wide list; every
 // change of it is announced to all fields, each of which then highlights or
 // not.
@@ -13,7 +17,11 @@
 #ifndef TULK_GUI_LOOK_HIGHLIGHTING_TEXT_FIELD_H_
 #define TULK_GUI_LOOK_HIGHLIGHTING_TEXT_FIELD_H_
 
+#include <vector>
+
 #include <QLabel>
+
+#include "gui/look/elided_runs.h"
 
 namespace Tulk {
 
@@ -27,6 +35,11 @@ class HighlightingTextField : public QLabel {
   bool isHighlighted() const { return _highlighted; }
   // Where the text counts as being, in the field's coordinates.
   QRectF textRect() const;
+  // The text in runs of one font and colour each (a rich text's fragments,
+  // a plain text as one run), whole.
+  std::vector<TextRun> runs() const;
+  // The runs as the field shows them: cut to its width when too wide.
+  std::vector<TextRun> shownRuns() const;
 
  signals:
   void clicked();
@@ -36,6 +49,7 @@ class HighlightingTextField : public QLabel {
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // The mouse at point (field coordinates): over the text or not.

@@ -51,10 +51,20 @@ QPalette themedApplicationPalette(ThemeManager const& theme, QPalette const& sta
   return palette;
 }
 
+QPalette checkBoxPalette(ThemeManager const& theme, QPalette const& program) {
+  if (theme.themePrefix().isEmpty()) return program;
+  QPalette palette = program;
+  // The box is filled with the base colour; the tick keeps the text colour
+  // and shows on this grey too.
+  setAll(palette, QPalette::Base, ThemeManager::white(100));
+  return palette;
+}
+
 void installThemedApplicationPalette() {
-  QPalette const palette =
-      themedApplicationPalette(ThemeManager::sharedManager(), QApplication::style()->standardPalette());
+  ThemeManager const& theme = ThemeManager::sharedManager();
+  QPalette const palette = themedApplicationPalette(theme, QApplication::style()->standardPalette());
   QApplication::setPalette(palette);
+  QApplication::setPalette(checkBoxPalette(theme, palette), "QCheckBox");
 }
 
 QPalette songTablePalette(ThemeManager const& theme, QPalette palette) {

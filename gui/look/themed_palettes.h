@@ -5,7 +5,10 @@
 //   menus, scroll bars and editors then match the themed views);
 // - the song table: the theme's alternating row colours, text colour and
 //   selection colour;
-// - the playlists sidebar: the theme's sidebar background.
+// - the playlists sidebar: the theme's sidebar background;
+// - check boxes: in the dark theme a box face lighter than the window, so
+//   that an unticked box stands out from the window behind it (the
+//   program's dark editor colour is nearly the window's).
 //
 // Thread safety: GUI thread only (QPalette of widgets).
 #ifndef TULK_GUI_LOOK_THEMED_PALETTES_H_
@@ -24,6 +27,9 @@ QPalette themedApplicationPalette(ThemeManager const& theme, QPalette const& sta
 // Installs themedApplicationPalette of the shared theme for the program.
 void installThemedApplicationPalette();
 
+// The program's palette for check boxes: themedApplicationPalette with, in
+// the dark theme, a light box face.
+QPalette checkBoxPalette(ThemeManager const& theme, QPalette const& program);
 QPalette songTablePalette(ThemeManager const& theme, QPalette palette);
 QPalette sidebarPalette(ThemeManager const& theme, QPalette palette);
 // The album-art pane under the sidebar: the sidebar colour a tenth of the

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QDialog>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -187,9 +188,9 @@ AppDelegate::~AppDelegate() {
 }
 
 void AppDelegate::connectMenu() {
-  connect(_menu.about, &QAction::triggered, this, [this] { showAboutPanel(_mainWindow); });
+  connect(_menu.about, &QAction::triggered, this, &AppDelegate::showAbout);
   connect(_menu.preferences, &QAction::triggered, _preferences, &PreferencesWindow::showWindow);
-  connect(_menu.hide, &QAction::triggered, _mainWindow, &QWidget::hide);
+  connect(_menu.hide, &QAction::triggered, this, &AppDelegate::hideProgramWindows);
   connect(_menu.quit, &QAction::triggered, qApp, &QApplication::quit);
   connect(_menu.refresh, &QAction::triggered, this, &AppDelegate::refreshList);
   connect(_menu.fullScreen, &QAction::triggered, this, [this] {
@@ -454,13 +455,24 @@ void AppDelegate::updateProgress() {
     _mainWindow->endProgress();
 }
 
-void AppDelegate::doShowWhatsNew() {
-  // Floating: above the other windows.
-  _whatsNew->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  _whatsNew->show();
-  _whatsNew->raise();
-  _whatsNew->activateWindow();
+void AppDelegate::showAbout() {
+  if (_about) {
+    _about->raise();
+    _about->activateWindow();
+    return;
+  }
+  _about = showAboutPanel(_mainWindow);
 }
+
+void AppDelegate::hideProgramWindows() {
+  if (_preferences->windowVisible()) _preferences->setWindowVisible(false);
+  if (_equaliser && _equaliser->windowVisible()) _equaliser->setWindowVisible(false);
+  if (_about) _about->close();
+  _whatsNew->hide();
+  _mainWindow->hide();
+}
+
+void AppDelegate::doShowWhatsNew() { _whatsNew->showFloatingOver(_mainWindow); }
 
 void AppDelegate::openPellumLink() {
   _whatsNew->hide();

@@ -26,6 +26,7 @@
 #define TULK_GUI_SHELL_APP_DELEGATE_H_
 
 #include <QObject>
+#include <QPointer>
 
 #include <boost/shared_ptr.hpp>
 #include <json/value.h>
@@ -33,6 +34,8 @@
 #include "core/base/signal_token.h"
 #include "core/contracts/i_service.h"
 #include "gui/shell/main_menu.h"
+
+class QDialog;
 
 namespace Tulk {
 
@@ -108,6 +111,12 @@ class AppDelegate : public QObject {
   void updateProgress();
   // Re-applies the visual theme after the choice changed.
   void themeChanged();
+  // Tulk > Hide Tulk: every window of the program leaves the screen (the
+  // preferences and the equaliser fade out as their close buttons make
+  // them, the About panel is dismissed); the program keeps running.
+  void hideProgramWindows();
+  // Tulk > About Tulk.
+  void showAbout();
   // Help > What's New: the What's New window, floating, to the front.
   void doShowWhatsNew();
   // The What's New window leaves the screen and Pellum's store page opens
@@ -149,6 +158,8 @@ class AppDelegate : public QObject {
   SongTableBinding* _songTableBinding = nullptr;
   DesktopServices* _desktop = nullptr;
   EqualiserWindow* _equaliser = nullptr;
+  // The About panel while it shows.
+  QPointer<QDialog> _about;
   LaunchMemoryRelease* _memoryRelease = nullptr;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _playedSongConnection;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _googleStateConnection;

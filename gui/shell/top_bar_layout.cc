@@ -22,7 +22,9 @@ TopBarPlaces layoutTopBar(TopBarInputs const& in) {
                                           available - textWidth));
   out.sliderWidth = slider;
   out.textWidth = available - slider;
-  out.titleX = left - 20;
+  // Both lines in one box: the centred title sits over the artist line,
+  // and neither starts under the volume control.
+  out.titleX = left;
   out.artistX = left;
   out.elapsedX = left + out.textWidth + 5 + 8;
   out.sliderX = right - slider + 5;

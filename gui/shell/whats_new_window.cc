@@ -2,9 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "gui/common/scaled_document_view.h"
+#include "gui/common/window_on_screen.h"
+#include "gui/common/window_placement.h"
 #include "gui/look/link_button.h"
 
 namespace Tulk {
@@ -27,6 +30,28 @@ WhatsNewWindow::WhatsNewWindow(QWidget* parent)
   buttons->addWidget(_pellumButton);
   layout->addLayout(buttons);
   resize(420, 460);
+}
+
+void WhatsNewWindow::showFloatingOver(QWidget const* window) {
+  // (Changing the flags hides a shown window: only when they change.)
+  if (!windowFlags().testFlag(Qt::WindowStaysOnTopHint)) setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  if (!_placed) {
+    QRect const over = window && window->isVisible() ? window->frameGeometry()
+                                                     : availableScreenArea(this);
+    setFrameOnScreen(this, centredOver(frameGeometry().size(), over));
+    _placed = true;
+  } else {
+    keepOnScreen(this);
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void WhatsNewWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Once the window system has put its title bar around the window.
+  QTimer::singleShot(0, this, [this] { keepOnScreen(this); });
 }
 
 QString WhatsNewWindow::documentText() {

@@ -27,12 +27,22 @@ class WhatsNewWindow : public QWidget {
   // The document shown, as rich text.
   static QString documentText();
 
+  // Shows the window floating above the others, in front and active: the
+  // first time centred over window (over the screen when that is hidden or
+  // null), later where the user left it; always inside the screen's
+  // available area, shrunk to it on a small screen.
+  void showFloatingOver(QWidget const* window);
+
  signals:
   void pellumLinkClicked();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   ScaledDocumentView* _document;
   QPushButton* _pellumButton;
+  bool _placed = false;
 };
 
 }  // namespace Tulk

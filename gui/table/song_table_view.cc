@@ -387,6 +387,23 @@ void SongTableView::keyPressEvent(QKeyEvent* event) {
   QTableView::keyPressEvent(event);
 }
 
+QModelIndex SongTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  if ((action != MoveHome && action != MoveEnd) || !model() || model()->rowCount() == 0)
+    return QTableView::moveCursor(action, modifiers);
+  int const row = action == MoveHome ? 0 : model()->rowCount() - 1;
+  int column = currentIndex().column();
+  if (!currentIndex().isValid() || isColumnHidden(column)) {
+    // The first column on screen.
+    column = -1;
+    for (int visual = 0; visual < horizontalHeader()->count() && column < 0; ++visual) {
+      int const logical = horizontalHeader()->logicalIndex(visual);
+      if (!isColumnHidden(logical)) column = logical;
+    }
+    if (column < 0) return QTableView::moveCursor(action, modifiers);
+  }
+  return model()->index(row, column);
+}
+
 void SongTableView::contextMenuEvent(QContextMenuEvent* event) {
   if (!_menuProvider || !selectionModel()) return;
   std::vector<int> rows = selectedRowsInOrder();

@@ -112,6 +112,10 @@ class SongTableView : public QTableView {
   void leaveEvent(QEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Home and End go to the first and the last song (in the current
+  // column), as in a list: the songs are what the table is about, its
+  // columns only their details.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void startDrag(Qt::DropActions supportedActions) override;

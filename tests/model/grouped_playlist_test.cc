@@ -289,13 +289,10 @@ TEST_F(GroupedPlaylistTest, SelectingAGroupingShowsExactlyItsSongs) {
   EXPECT_EQ(3u, source->count());
 }
 
-TEST_F(GroupedPlaylistTest, HasGroupingsSaysSoOnStandardOutput) {
+TEST_F(GroupedPlaylistTest, HasGroupingsAndTakesNoDrops) {
   boost::shared_ptr<GroupedPlaylist> const genres =
       GroupedPlaylist::genres(boost::make_shared<SortedSongArray>());
-  ::testing::internal::CaptureStdout();
   EXPECT_TRUE(genres->hasGroupings());
-  EXPECT_TRUE(genres->hasGroupings());
-  EXPECT_EQ("groupings trigger\ngroupings trigger\n", ::testing::internal::GetCapturedStdout());
   EXPECT_FALSE(genres->intentForSongs(entries("A")));
 }
 

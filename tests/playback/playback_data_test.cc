@@ -193,9 +193,10 @@ TEST_F(PlaybackDataTest, OneUrlWithoutRangeLearnsItsSizeAndPassesOffsetsOn) {
   }));
   EXPECT_EQ(3000, data->totalSize());
   EXPECT_TRUE(readFrom(*data, 2500) == _bytes.substr(2500));
-  testing::internal::CaptureStdout();
+  // A byte already here: nothing is asked for again.
   data->seek(10);
-  EXPECT_EQ("not seek. seeking to 10", testing::internal::GetCapturedStdout());
+  EXPECT_TRUE(readFrom(*data, 10) == _bytes.substr(10));
+  EXPECT_EQ(1u, _server.requestsTo("/stream/w").size());
 }
 
 TEST_F(PlaybackDataTest, AFailedPartFinishesTheWholeAndReleasesWaiters) {

@@ -101,10 +101,7 @@ TEST_F(SeekableDownloaderTest, ASeekIntoBufferedBytesSendsNothing) {
   boost::shared_ptr<ISeekDownloader> download = create();
   download->start();
   ASSERT_TRUE(eventually([&] { return download->isFinished(); }));
-  testing::internal::CaptureStdout();
   download->seek(3000000);
-  std::string said = testing::internal::GetCapturedStdout();
-  EXPECT_EQ("not seek. seeking to 3000000", said);
   EXPECT_TRUE(read(*download, 3000000, 1000) == _bytes.substr(3000000, 1000));
   EXPECT_TRUE(ranged().empty());
   EXPECT_EQ(1u, _server.requestsTo("/song.mp3").size());
@@ -112,12 +109,9 @@ TEST_F(SeekableDownloaderTest, ASeekIntoBufferedBytesSendsNothing) {
 
 TEST_F(SeekableDownloaderTest, ASeekBeforeTheStartOffsetRestarts) {
   boost::shared_ptr<ISeekDownloader> download = create();
-  testing::internal::CaptureStdout();
   download->seek(4000000);
   ASSERT_TRUE(eventually([&] { return download->isFinished(); }));
   download->seek(1000);
-  std::string said = testing::internal::GetCapturedStdout();
-  EXPECT_EQ("do seek\ndo seek\n", said);
   EXPECT_TRUE(read(*download, 1000, 5000) == _bytes.substr(1000, 5000));
   std::vector<Standin::RecordedRequest> withRange = ranged();
   ASSERT_EQ(2u, withRange.size());

@@ -183,7 +183,8 @@ TEST_F(AlbumViewControllerTest, SelectionGoesBothWaysAndTheEmptyGroupingChangesN
   clickRow(1);
   EXPECT_EQ(playlist->selections, (std::vector<std::string>{"B"}));
   EXPECT_EQ(searches.count(), 1);
-  // The core's selected grouping selects its cell and says so in the log.
+  // The core's selected grouping selects its cell, without a word in the
+  // log.
   static std::vector<std::string> lines;
   lines.clear();
   QtMessageHandler const previous = qInstallMessageHandler(
@@ -195,7 +196,7 @@ TEST_F(AlbumViewControllerTest, SelectionGoesBothWaysAndTheEmptyGroupingChangesN
       QTest::qWaitFor([&] { return view->selectedRows() == std::vector<int>{3}; }, kReloadWait);
   qInstallMessageHandler(previous);
   EXPECT_TRUE(selected);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "seleeee: 3"), lines.end());
+  EXPECT_TRUE(lines.empty()) << lines.front();
   // The empty grouping (the sidebar's current row clicked again) changes
   // nothing.
   playlist->selectedGrouping().signal(SongGrouping());

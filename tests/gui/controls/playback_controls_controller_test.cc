@@ -279,7 +279,11 @@ TEST_F(ControllerTest, NowPlayingLinesArtAndControlsFollowThePlayedEntry) {
   settle();
   EXPECT_EQ("", view.lines.title);
   EXPECT_FALSE(view.transportEnabled);
-  EXPECT_FALSE(view.art.isNull());  // the well keeps its picture
+  EXPECT_TRUE(view.art.isNull()) << "stopped: the well clears";
+  // A picture that arrives late for the song that stopped stays away.
+  stash->promises["x"]->deliver(pngPaintable(Qt::red));
+  settle();
+  EXPECT_TRUE(view.art.isNull());
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <optional>
 #include <thread>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QProcess>
 #include <QTest>
@@ -74,45 +76,66 @@ class StatusBarManagerTest : public ::testing::Test {
     };
     hooks.quit = [this]() { events.push_back("quit"); };
     hooks.now = [this]() { return clock; };
-    manager.reset(new TrayController(tray, actions, preferences, hooks));
+    hooks.doubleClickSeconds = 0.4;
+    manager.reset(new TrayController(playPause, appIcon, actions, preferences, hooks));
+  }
+
+  void switches(bool controls, bool songInfo, bool statusbarMode) {
+    preferences.setBoolForKey("ShowIconsInStatusBar", controls);
+    preferences.setBoolForKey("ShowSongInfoInStatusBar", songInfo);
+    preferences.setBoolForKey("statusbarMode", statusbarMode);
+    manager->setupStatusBar();
+  }
+
+  // A click on a picture, after some seconds.
+  void clickAfter(RecordingTray& tray, double seconds) {
+    clock += seconds;
+    tray.handler(TrayAction::Clicked);
   }
 
   double clock = 1000.0;
 
-  RecordingTray tray;
+  RecordingTray playPause;
+  RecordingTray appIcon;
   RecordingActions actions;
   FakePreferences preferences;
   std::vector<std::string> events;
   std::unique_ptr<TrayController> manager;
 };
 
-TEST_F(StatusBarManagerTest, TheThreeSwitchesShapeTheIconAndItsMenu) {
+TEST_F(StatusBarManagerTest, TheThreeSwitchesShapeThePictures) {
   struct Case {
     char const* name;
     bool controls;
     bool songInfo;
     bool statusbarMode;
-    bool visible;
-    char const* icon;
+    bool playPauseShown;
+    bool appIconShown;
   };
   Case const cases[] = {
-      {"controls", true, false, false, true, "playmini"},
-      {"song info only", false, true, false, true, "miniicon"},
-      {"nothing", false, false, false, false, "miniicon"},
-      {"no taskbar entry", false, false, true, true, "miniicon"},
+      {"controls", true, false, false, true, false},
+      {"controls and the song", true, true, false, true, false},
+      {"the song alone: the icon opens its menu", false, true, false, false, true},
+      {"nothing", false, false, false, false, false},
+      {"no taskbar entry", false, false, true, false, true},
+      {"controls without a taskbar entry", true, false, true, true, true},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
-    preferences.setBoolForKey("ShowIconsInStatusBar", c.controls);
-    preferences.setBoolForKey("ShowSongInfoInStatusBar", c.songInfo);
-    preferences.setBoolForKey("statusbarMode", c.statusbarMode);
-    manager->setupStatusBar();
-    EXPECT_EQ(c.visible, tray.visible);
-    EXPECT_EQ(c.icon, tray.icon);
-    EXPECT_EQ(c.controls, tray.menu.controls);
-    EXPECT_EQ(c.songInfo, tray.menu.songInfo);
+    switches(c.controls, c.songInfo, c.statusbarMode);
+    EXPECT_EQ(c.playPauseShown, playPause.visible);
+    EXPECT_EQ(c.appIconShown, appIcon.visible);
+    EXPECT_EQ("playmini", playPause.icon);
+    EXPECT_EQ("miniicon", appIcon.icon);
+    for (RecordingTray const* tray : {&playPause, &appIcon}) {
+      EXPECT_EQ(c.controls, tray->menu.controls);
+      EXPECT_FALSE(tray->menu.songInfo) << "nothing plays";
+    }
   }
   EXPECT_TRUE(events.empty());
+  manager->setPlaying(true);
+  EXPECT_EQ("pausemini", playPause.icon);
+  EXPECT_TRUE(playPause.menu.playing);
 }
 
 TEST_F(StatusBarManagerTest, TaskbarModeAlertsOnceWhenSwitchedOnAndShowsTheEntryWhenOff) {
@@ -121,119 +144,174 @@ TEST_F(StatusBarManagerTest, TaskbarModeAlertsOnceWhenSwitchedOnAndShowsTheEntry
   manager->preferencesChanged();
   manager->preferencesChanged();
   EXPECT_TRUE(manager->appIconNeeded());
+  EXPECT_TRUE(appIcon.visible);
   ASSERT_EQ(1u, events.size());
   EXPECT_EQ("alert Dock Icon: Dock icon status change will take effect on next launch of Tulk.",
             events[0]);
   preferences.setBoolForKey("statusbarMode", false);
   manager->preferencesChanged();
   EXPECT_FALSE(manager->appIconNeeded());
+  EXPECT_FALSE(appIcon.visible);
   EXPECT_EQ((std::vector<std::string>{events[0], "showInTaskbar"}), events);
 }
 
-TEST_F(StatusBarManagerTest, OnlyWhatChangedIsRebuilt) {
+TEST_F(StatusBarManagerTest, OnlyWhatChangedIsRebuiltAndTheSongRowsOnlyWhileOnePlays) {
   preferences.setBoolForKey("ShowSongInfoInStatusBar", true);
   manager->setupStatusBar();
+  EXPECT_FALSE(playPause.menu.songInfo) << "no blank rows while nothing plays";
   manager->setDisplayedAlbumArtist("Singer - Record", "Song", "Singer");
-  int const built = tray.menusBuilt;
-  EXPECT_EQ("Song", tray.menu.title);
-  EXPECT_EQ("Singer", tray.menu.artist);
+  int const built = playPause.menusBuilt;
+  EXPECT_TRUE(playPause.menu.songInfo);
+  EXPECT_EQ("Song", playPause.menu.title);
+  EXPECT_EQ("Singer", playPause.menu.artist);
+  EXPECT_EQ("Singer - Record\nSong", appIcon.tooltip);
 
   // An unrelated setting.
   preferences.setBoolForKey("ShowVolume", false);
   manager->preferencesChanged();
-  EXPECT_EQ(built, tray.menusBuilt);
+  EXPECT_EQ(built, playPause.menusBuilt);
 
   // Another entry of the same song: the tooltip only.
   manager->setDisplayedAlbumArtist("Singer - Other record", "Song", "Singer");
-  EXPECT_EQ(built, tray.menusBuilt);
-  EXPECT_EQ("Singer - Other record\nSong", tray.tooltip);
+  EXPECT_EQ(built, playPause.menusBuilt);
+  EXPECT_EQ("Singer - Other record\nSong", playPause.tooltip);
+  EXPECT_EQ("Singer - Other record\nSong", appIcon.tooltip);
 
-  manager->setDisplayedAlbumArtist("Record", "", "");
-  EXPECT_EQ(built + 1, tray.menusBuilt);
-  EXPECT_EQ("Record", tray.tooltip);
-  EXPECT_EQ("", tray.menu.title);
-
-  manager->setPlaying(true);
-  EXPECT_EQ("pausemini", tray.icon);
-  EXPECT_TRUE(tray.menu.playing);
+  // Playback stopped.
+  manager->setDisplayedAlbumArtist("", "", "");
+  EXPECT_EQ(built + 1, playPause.menusBuilt);
+  EXPECT_FALSE(playPause.menu.songInfo);
+  EXPECT_EQ("", playPause.tooltip);
 }
 
-TEST_F(StatusBarManagerTest, MenuItemsPressTheButtons) {
-  manager->setupStatusBar();
-  for (TrayAction action : {TrayAction::Previous, TrayAction::PlayPause, TrayAction::Next,
-                            TrayAction::SongInfo, TrayAction::Quit}) {
-    tray.handler(action);
+TEST_F(StatusBarManagerTest, MenuItemsPressTheButtonsFromEitherPicture) {
+  switches(true, true, true);
+  for (RecordingTray* tray : {&playPause, &appIcon}) {
+    for (TrayAction action : {TrayAction::Previous, TrayAction::PlayPause, TrayAction::Next,
+                              TrayAction::SongInfo, TrayAction::Quit}) {
+      tray->handler(action);
+    }
   }
-  EXPECT_EQ((std::vector<std::string>{"prev", "togglePlay", "next"}), actions.presses);
-  EXPECT_EQ((std::vector<std::string>{"showMainWindow", "quit"}), events);
+  EXPECT_EQ((std::vector<std::string>{"prev", "togglePlay", "next", "prev", "togglePlay", "next"}),
+            actions.presses);
+  EXPECT_EQ((std::vector<std::string>{"showMainWindow", "quit", "showMainWindow", "quit"}), events);
 }
 
-TEST(TrayClickPolicyTest, ARepeatWithinTenSecondsOffersQuit) {
+TEST(TrayClickPolicyTest, DoubleClicksCountOnceAndRepeatsWithinTenSeconds) {
   struct Case {
     std::optional<double> previous;
     double now;
-    bool offersQuit;
+    TrayClick kind;
   };
   Case const cases[] = {
-      {std::nullopt, 5.0, false},  // the first click
-      {100.0, 100.5, true},
-      {100.0, 109.99, true},
-      {100.0, 110.0, false},  // ten seconds later is no repeat
-      {100.0, 250.0, false},
+      {std::nullopt, 5.0, TrayClick::New},  // the first click
+      {100.0, 100.2, TrayClick::EndOfDoubleClick},
+      {100.0, 100.4, TrayClick::Repeat},  // the double-click interval has passed
+      {100.0, 109.99, TrayClick::Repeat},
+      {100.0, 110.0, TrayClick::New},  // ten seconds later is no repeat
+      {100.0, 250.0, TrayClick::New},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.now);
-    TrayClickOutcome const outcome = trayIconClicked(c.previous, c.now);
-    EXPECT_TRUE(outcome.bringWindowForward);
-    EXPECT_EQ(c.offersQuit, outcome.offerQuitMenu);
+    EXPECT_EQ(c.kind, classifyTrayClick(c.previous, c.now, 0.4));
   }
 }
 
-TEST_F(StatusBarManagerTest, EveryClickBringsTheWindowAndARepeatPopsUpQuit) {
-  for (bool const controls : {true, false}) {
-    SCOPED_TRACE(controls);
-    preferences.setBoolForKey("ShowIconsInStatusBar", controls);
-    manager->setupStatusBar();
-    events.clear();
-    tray.quitMenus = 0;
-    clock += 60.0;
-    tray.handler(TrayAction::Clicked);
-    EXPECT_EQ(std::vector<std::string>{"showMainWindow"}, events);
-    EXPECT_EQ(0, tray.quitMenus);
-    clock += 3.0;
-    tray.handler(TrayAction::Clicked);
-    EXPECT_EQ(2u, events.size());
-    EXPECT_EQ(1, tray.quitMenus) << "a repeat click within ten seconds";
-    // The interval counts from the latest click.
-    clock += 9.0;
-    tray.handler(TrayAction::Clicked);
-    EXPECT_EQ(2, tray.quitMenus);
-    clock += 11.0;
-    tray.handler(TrayAction::Clicked);
-    EXPECT_EQ(2, tray.quitMenus);
-    EXPECT_TRUE(actions.presses.empty()) << "a click never plays";
-  }
+TEST_F(StatusBarManagerTest, ThePlayPausePictureTogglesPlayOnceAClickOrADoubleClick) {
+  switches(true, false, false);
+  clickAfter(playPause, 60.0);
+  EXPECT_EQ(std::vector<std::string>{"togglePlay"}, actions.presses);
+  // A double click.
+  clickAfter(playPause, 3.0);
+  clickAfter(playPause, 0.2);
+  EXPECT_EQ((std::vector<std::string>{"togglePlay", "togglePlay"}), actions.presses);
+  clickAfter(playPause, 1.0);
+  EXPECT_EQ(3u, actions.presses.size()) << "a second click within ten seconds plays too";
+  EXPECT_TRUE(events.empty()) << "the window stays where it is";
+  EXPECT_EQ(0, playPause.quitMenus);
+}
+
+TEST_F(StatusBarManagerTest, TheIconBringsTheWindowAndARepeatClickOffersQuit) {
+  switches(true, false, true);
+  clickAfter(appIcon, 60.0);
+  EXPECT_EQ(std::vector<std::string>{"showMainWindow"}, events);
+  // The second click of a double click that opened the window.
+  clickAfter(appIcon, 0.2);
+  EXPECT_EQ(0, appIcon.quitMenus) << "a double click only brings the window";
+  clickAfter(appIcon, 3.0);
+  EXPECT_EQ(1, appIcon.quitMenus) << "a repeat click within ten seconds";
+  // The interval counts from the latest click.
+  clickAfter(appIcon, 9.0);
+  EXPECT_EQ(2, appIcon.quitMenus);
+  clickAfter(appIcon, 11.0);
+  EXPECT_EQ(2, appIcon.quitMenus);
+  EXPECT_EQ(5u, events.size()) << "every click brings the window";
+  EXPECT_TRUE(actions.presses.empty()) << "the icon never plays";
+  EXPECT_EQ(0, playPause.quitMenus);
+
+  // Standing in for the song's text (with a taskbar entry), it only brings
+  // the window.
+  switches(false, true, false);
+  clickAfter(appIcon, 60.0);
+  clickAfter(appIcon, 3.0);
+  EXPECT_EQ(2, appIcon.quitMenus);
+  EXPECT_EQ(7u, events.size());
 }
 
 TEST_F(StatusBarManagerTest, ChangesMadeOnAnotherThreadReachTheTrayOnTheMainThread) {
   QTemporaryDir folder;
   SettingsFilePreferences settings(folder.filePath(QStringLiteral("settings.json")).toStdString());
   TrayController::Hooks hooks;
-  RecordingTray otherTray;
-  TrayController follower(otherTray, actions, settings, hooks);
+  RecordingTray otherPlayPause;
+  RecordingTray otherIcon;
+  TrayController follower(otherPlayPause, otherIcon, actions, settings, hooks);
   follower.setupStatusBar();
   follower.followPreferences(settings.changedConnector());
-  EXPECT_FALSE(otherTray.visible);
+  EXPECT_FALSE(otherPlayPause.visible);
   std::thread([&settings]() { settings.setIntegerForKey("ShowIconsInStatusBar", 1); }).join();
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return otherTray.visible; }, 5000));
-  EXPECT_TRUE(otherTray.menu.controls);
-  EXPECT_EQ(0, otherTray.offMainThread);
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return otherPlayPause.visible; }, 5000));
+  EXPECT_TRUE(otherPlayPause.menu.controls);
+  EXPECT_EQ(0, otherPlayPause.offMainThread + otherIcon.offMainThread);
 }
 
-// With a real tray (trayer) on the test display: the icon is embedded, a
-// click brings the hidden window back, a second click pops up "Quit Tulk",
-// and the icon's menu offers the controls.
-TEST(QtTrayIconTest, ARealTrayBringsTheWindowBackAndOffersQuit) {
+// The menu a picture opens: a song's rows only where they have text, cut
+// with an ellipsis to a sensible width, mnemonic marks shown as written.
+TEST(QtTrayIconTest, SongRowsAreLeftOutWhenEmptyAndCutWhenLong) {
+  QtTrayIcon icon;
+  auto texts = [&icon]() {
+    QStringList shown;
+    for (QAction* action : icon.menu()->actions()) {
+      if (!action->isSeparator()) shown << action->text();
+    }
+    return shown;
+  };
+  TrayMenu menu;
+  menu.controls = true;
+  menu.songInfo = true;
+  menu.title = "Song & Dance";
+  icon.setMenu(menu);
+  EXPECT_EQ((QStringList{"Song && Dance", "Previous", "Play", "Next", "Quit Tulk"}), texts());
+
+  QMenu plain;
+  plain.addAction(QStringLiteral("Quit Tulk"));
+  int const plainWidth = plain.sizeHint().width();
+  menu.title = std::string(400, 'W');
+  menu.artist = "A singer whose name goes on and on " + std::string(300, 'n');
+  icon.setMenu(menu);
+  QStringList const longOnes = texts();
+  ASSERT_EQ(6, longOnes.size());
+  for (QString const& row : longOnes.mid(0, 2)) {
+    EXPECT_TRUE(row.endsWith(QChar(0x2026))) << row.toStdString();
+    EXPECT_LE(QFontMetrics(icon.menu()->font()).horizontalAdvance(row), QtTrayIcon::kMenuTextWidth);
+  }
+  EXPECT_LE(icon.menu()->sizeHint().width(), plainWidth + QtTrayIcon::kMenuTextWidth + 80);
+}
+
+// With a real tray (trayer) on the test display: both pictures are
+// embedded; a click on the play/pause picture plays, a click on the icon
+// brings the hidden window back and a second one pops up "Quit Tulk"; the
+// pictures' menus offer the song and the controls.
+TEST(QtTrayIconTest, ARealTrayPlaysFromOnePictureAndBringsTheWindowFromTheOther) {
   if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display";
   QProcess trayer;
   trayer.start(QStringLiteral("timeout"),
@@ -246,6 +324,7 @@ TEST(QtTrayIconTest, ARealTrayBringsTheWindowBackAndOffersQuit) {
   FakePreferences preferences;
   preferences.setBoolForKey("ShowIconsInStatusBar", true);
   preferences.setBoolForKey("ShowSongInfoInStatusBar", true);
+  preferences.setBoolForKey("statusbarMode", true);
   QWidget window;
   window.resize(200, 100);
   bool quit = false;
@@ -255,42 +334,55 @@ TEST(QtTrayIconTest, ARealTrayBringsTheWindowBackAndOffersQuit) {
     window.raise();
   };
   hooks.quit = [&quit]() { quit = true; };
-  QtTrayIcon icon;
-  TrayController manager(icon, actions, preferences, hooks);
+  hooks.doubleClickSeconds = QApplication::doubleClickInterval() / 1000.0;
+  QtTrayIcon playPause;
+  QtTrayIcon appIcon;
+  TrayController manager(playPause, appIcon, actions, preferences, hooks);
   manager.setupStatusBar();
   manager.setDisplayedAlbumArtist("Singer - Record", "Song & Dance", "Singer");
   // Docked: trayer sits at the right end of the top edge.
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return icon.trayIcon()->geometry().x() > 0; }, 10000));
-  EXPECT_EQ(QStringLiteral("Singer - Record\nSong & Dance"), icon.trayIcon()->toolTip());
+  for (QtTrayIcon* icon : {&playPause, &appIcon}) {
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return icon->trayIcon()->geometry().x() > 0; }, 10000));
+    EXPECT_EQ(QStringLiteral("Singer - Record\nSong & Dance"), icon->trayIcon()->toolTip());
+  }
 
-  QPoint const centre = icon.trayIcon()->geometry().center();
-  auto click = [&centre]() {
+  auto click = [](QtTrayIcon& icon) {
+    QPoint const centre = icon.trayIcon()->geometry().center();
     QProcess::execute(QStringLiteral("xdotool"), QStringList{"mousemove", QString::number(centre.x()),
                                                              QString::number(centre.y())});
     QTest::qWait(200);
     QProcess::execute(QStringLiteral("xdotool"), QStringList{"click", "1"});
   };
+  click(playPause);
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return !actions.presses.empty(); }, 5000));
+  EXPECT_EQ(std::vector<std::string>{"togglePlay"}, actions.presses);
   EXPECT_FALSE(window.isVisible());
-  click();
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return window.isVisible(); }, 5000));
-  EXPECT_FALSE(icon.quitMenu()->isVisible());
-  window.hide();
-  click();
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return icon.quitMenu()->isVisible(); }, 5000));
-  EXPECT_TRUE(window.isVisible());
-  EXPECT_TRUE(actions.presses.empty()) << "a click does not play";
-  ASSERT_EQ(1, icon.quitMenu()->actions().size());
-  EXPECT_EQ(QStringLiteral("Quit Tulk"), icon.quitMenu()->actions().front()->text());
-  icon.quitMenu()->actions().front()->trigger();
-  EXPECT_TRUE(quit);
-  icon.quitMenu()->hide();
 
-  QStringList texts;
-  for (QAction* action : icon.menu()->actions()) {
-    if (!action->isSeparator()) texts << action->text();
+  click(appIcon);
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return window.isVisible(); }, 5000));
+  EXPECT_FALSE(appIcon.quitMenu()->isVisible());
+  window.hide();
+  // Past the double-click interval: a second click, not a double click.
+  QTest::qWait(QApplication::doubleClickInterval() + 200);
+  click(appIcon);
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return appIcon.quitMenu()->isVisible(); }, 5000));
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(1u, actions.presses.size()) << "the icon does not play";
+  ASSERT_EQ(1, appIcon.quitMenu()->actions().size());
+  EXPECT_EQ(QStringLiteral("Quit Tulk"), appIcon.quitMenu()->actions().front()->text());
+  appIcon.quitMenu()->actions().front()->trigger();
+  EXPECT_TRUE(quit);
+  appIcon.quitMenu()->hide();
+
+  for (QtTrayIcon* icon : {&playPause, &appIcon}) {
+    QStringList texts;
+    for (QAction* action : icon->menu()->actions()) {
+      if (!action->isSeparator()) texts << action->text();
+    }
+    EXPECT_EQ((QStringList{"Song && Dance", "Singer", "Previous", "Play", "Next", "Quit Tulk"}),
+              texts);
   }
-  EXPECT_EQ((QStringList{"Song && Dance", "Singer", "Previous", "Play", "Next", "Quit Tulk"}), texts);
-  for (QAction* action : icon.menu()->actions()) {
+  for (QAction* action : playPause.menu()->actions()) {
     if (action->text() == QStringLiteral("Previous")) action->trigger();
   }
   EXPECT_EQ("prev", actions.presses.back());

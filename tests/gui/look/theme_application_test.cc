@@ -1,6 +1,8 @@
 // How the visual theme reaches the views that do not ask it as they paint:
 // palettes, the sidebar's rows, and the re-application after a change.
 #include <QApplication>
+#include <QCheckBox>
+#include <QStyleOptionButton>
 #include <QImage>
 #include <QPainter>
 #include <QStyle>
@@ -37,6 +39,45 @@ TEST_F(ThemeApplicationTest, RegisteredLooksFollowEveryChangeWhileTheirOwnerLive
   EXPECT_EQ(seen.size(), 2u) << "nothing runs for an owner that is gone";
   EXPECT_EQ(QApplication::palette().color(QPalette::Base),
             QApplication::style()->standardPalette().color(QPalette::Base));
+}
+
+// The largest difference in grey between the pixels of area and colour.
+int mostContrast(QImage const& image, QRect const& area, QColor const& colour) {
+  int most = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      most = std::max(most, std::abs(qGray(image.pixel(x, y)) - qGray(colour.rgb())));
+    }
+  }
+  return most;
+}
+
+// A check box as the program draws it, in a window of the program's
+// palette: its box stands out from the window, ticked or not, in both
+// themes, and a tick stands out from the box.
+TEST_F(ThemeApplicationTest, CheckBoxesShowTheirBoxInEitherTheme) {
+  for (char const* name : {"ThemeCocoa", "ThemeModernDark"}) {
+    SCOPED_TRACE(name);
+    choose(name);
+    QWidget window;
+    window.setAutoFillBackground(true);
+    window.resize(120, 30);
+    auto* box = new QCheckBox(QStringLiteral("Scrobble"), &window);
+    box->move(5, 5);
+    box->resize(box->sizeHint());
+    QStyleOptionButton option;
+    option.initFrom(box);
+    QRect const indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).translated(box->pos());
+    ASSERT_FALSE(indicator.isEmpty());
+    QColor const behind = window.palette().color(QPalette::Window);
+    QImage const unticked = window.grab().toImage();
+    EXPECT_GE(mostContrast(unticked, indicator, behind), 40) << "an unticked box is seen";
+    box->setChecked(true);
+    QImage const ticked = window.grab().toImage();
+    QColor const face = box->palette().color(QPalette::Base);
+    EXPECT_GE(mostContrast(ticked, indicator.adjusted(3, 3, -3, -3), face), 60) << "the tick is seen";
+  }
 }
 
 TEST_F(ThemeApplicationTest, PalettesTakeTheThemesColours) {

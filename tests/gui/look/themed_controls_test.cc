@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/look/album_art_view.h"
+#include "gui/look/elided_runs.h"
 #include "gui/look/highlighting_text_field.h"
 #include "gui/look/light_scroll_frame.h"
 #include "gui/look/light_top_bottom_view.h"
@@ -100,6 +101,97 @@ TEST_F(ThemedControlsTest, AHighlightingFieldWithTextReportsAClickOnly) {
     EXPECT_TRUE(other.isHighlighted());
   }
   EXPECT_FALSE(other.isHighlighted());
+}
+
+// A line too long for its width keeps its start and ends in an ellipsis,
+// run by run: what fits whole stays whole, the run that does not fit is
+// cut, later ones are dropped.
+TEST(ElidedRunsTest, RunsFitWholeOrAreCutWithAnEllipsis) {
+  QFont const font = QApplication::font();
+  QString const ellipsis(QChar(0x2026));
+  auto width = [&font](QString const& text) { return QFontMetricsF(font).horizontalAdvance(text); };
+  std::vector<TextRun> const line = {{"Artist", font, Qt::red}, {"  ", font, QColor()},
+                                     {"Album", font, Qt::blue}};
+  double const all = runsWidth(line);
+  struct Case {
+    char const* name;
+    double width;
+    std::vector<QString> texts;  // "…" stands for any cut ending in the ellipsis
+  };
+  Case const cases[] = {
+      {"fits", all, {"Artist", "  ", "Album"}},
+      {"the album is cut", all - 1, {"Artist", "  ", "…"}},
+      {"the artist is cut, the rest dropped", width("Art") + width(ellipsis), {"…"}},
+      {"room for the ellipsis alone", width(ellipsis), {ellipsis}},
+      {"no room at all", width(ellipsis) - 1, {}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TextRun> const shown = elideRuns(line, c.width);
+    ASSERT_EQ(shown.size(), c.texts.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (c.texts[i] == QStringLiteral("…") && shown[i].text != ellipsis) {
+        EXPECT_TRUE(shown[i].text.endsWith(ellipsis)) << shown[i].text.toStdString();
+        EXPECT_TRUE(line[i].text.startsWith(shown[i].text.chopped(1)));
+      } else {
+        EXPECT_EQ(shown[i].text, c.texts[i]);
+      }
+      EXPECT_EQ(shown[i].color, line[i].color) << "each run keeps its colour";
+    }
+    EXPECT_LE(runsWidth(shown), c.width);
+  }
+}
+
+TEST_F(ThemedControlsTest, ALongNowPlayingLineShowsItsStartAndAnEllipsis) {
+  QString const ellipsis(QChar(0x2026));
+  HighlightingTextField title;
+  title.setAlignment(Qt::AlignCenter);
+  title.resize(150, 16);
+  title.setText("Short");
+  ASSERT_EQ(title.shownRuns().size(), 1u);
+  EXPECT_EQ(title.shownRuns()[0].text, "Short") << "a text that fits is left whole";
+  QString const longTitle = "The Very Long Name Of A Song That Has Many Words In It";
+  title.setText(longTitle);
+  std::vector<TextRun> shown = title.shownRuns();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].text.endsWith(ellipsis));
+  EXPECT_TRUE(longTitle.startsWith(shown[0].text.chopped(1)));
+  EXPECT_LE(runsWidth(shown), 150);
+  EXPECT_EQ(title.text(), longTitle) << "the field keeps the whole text";
+
+  // The artist and album line: the artist whole in its colour, the album
+  // cut in its own.
+  HighlightingTextField line;
+  line.setAlignment(Qt::AlignCenter);
+  line.setTextFormat(Qt::RichText);
+  line.setFont(QApplication::font());
+  line.setText("<b style=\"color:rgba(255,0,0,1.00)\">Artist</b>&nbsp;&nbsp;"
+               "<b style=\"color:rgba(0,0,255,1.00)\">An Album With A Rather Long Name</b>");
+  std::vector<TextRun> const whole = line.runs();
+  ASSERT_EQ(whole.size(), 3u);
+  EXPECT_EQ(whole[1].text, "  ");
+  line.resize(int(runsWidth(whole)) - 30, 16);
+  shown = line.shownRuns();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].text, "Artist");
+  EXPECT_EQ(shown[0].color, QColor(255, 0, 0));
+  EXPECT_TRUE(shown[0].font.bold());
+  EXPECT_TRUE(shown[2].text.endsWith(ellipsis));
+  EXPECT_EQ(shown[2].color, QColor(0, 0, 255));
+  // Painting the cut line shows its start at the field's left edge.
+  QImage const picture = line.grab().toImage();
+  int firstInk = -1;
+  for (int x = 0; x < picture.width() && firstInk < 0; ++x) {
+    for (int y = 0; y < picture.height(); ++y) {
+      QColor const pixel = picture.pixelColor(x, y);
+      if (pixel.red() > 150 && pixel.blue() < 100 && pixel.green() < 100) {
+        firstInk = x;
+        break;
+      }
+    }
+  }
+  EXPECT_GE(firstInk, 0);
+  EXPECT_LT(firstInk, 4) << "the artist starts at the left edge";
 }
 
 TEST_F(ThemedControlsTest, LinkButtonAndClickableImage) {

@@ -93,16 +93,16 @@ TEST(TopBarLayoutTest, TextAndSliderShareTheRoomBetweenVolumeAndSearch) {
   full.fullscreened = true;
   Case const cases[] = {
       {"short title: text 200, slider 200", standardBar(),
-       {46, 80, 118, 231, 251, 248, 512, 554, 200, 754, 156}},
-      {"long title shrinks the slider", longTitle, {46, 80, 118, 231, 251, 320, 584, 626, 128, 754, 156}},
-      {"the slider keeps 104", veryLong, {46, 80, 118, 231, 251, 344, 608, 650, 104, 754, 156}},
-      {"without the volume control", noVolume, {46, 80, 118, 153, 173, 326, 512, 554, 200, 754, 156}},
+       {46, 80, 118, 251, 251, 248, 512, 554, 200, 754, 156}},
+      {"long title shrinks the slider", longTitle, {46, 80, 118, 251, 251, 320, 584, 626, 128, 754, 156}},
+      {"the slider keeps 104", veryLong, {46, 80, 118, 251, 251, 344, 608, 650, 104, 754, 156}},
+      {"without the volume control", noVolume, {46, 80, 118, 173, 173, 326, 512, 554, 200, 754, 156}},
       {"narrow: text shrinks below nothing", narrow,
-       {46, 80, 118, 231, 251, -66, 198, 240, 104, 344, 156}},
+       {46, 80, 118, 251, 251, -66, 198, 240, 104, 344, 156}},
       // The buttons move 15 to the right and push the volume control along:
       // X0 = 133 + 30 + 8 + 90 + 5 = 266; A = 433.
-      {"dark theme", dark, {61, 95, 133, 246, 266, 233, 512, 554, 200, 754, 171}},
-      {"full screen", full, {61, 95, 133, 246, 266, 233, 512, 554, 200, 754, 171}},
+      {"dark theme", dark, {61, 95, 133, 266, 266, 233, 512, 554, 200, 754, 171}},
+      {"full screen", full, {61, 95, 133, 266, 266, 233, 512, 554, 200, 754, 171}},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,6 +118,10 @@ TEST(TopBarLayoutTest, TextAndSliderShareTheRoomBetweenVolumeAndSearch) {
     EXPECT_EQ(out.sliderWidth, c.out.sliderWidth);
     EXPECT_EQ(out.remainingX, c.out.remainingX);
     EXPECT_EQ(out.volumeHolderX, c.out.volumeHolderX);
+    if (c.in.showVolume) {
+      EXPECT_GE(out.titleX, out.volumeHolderX + c.in.volumeHolderWidth)
+          << "the title never starts under the volume control";
+    }
   }
 }
 

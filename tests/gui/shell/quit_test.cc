@@ -123,8 +123,10 @@ class QuitPathsTest : public ::testing::Test {
 TEST_F(QuitPathsTest, EveryPathWritesTheStoreAndEndsTheLoopOnce) {
   TerminationSignals terminationSignals([this] { quit->quit(); });
   MainWindow* const window = delegate->mainWindow();
-  QtTrayIcon* const tray = delegate->desktopServices()->trayIcon();
+  QtTrayIcon* const tray = delegate->desktopServices()->playPauseTrayIcon();
+  QtTrayIcon* const appIcon = delegate->desktopServices()->appTrayIcon();
   ASSERT_NE(tray, nullptr);
+  ASSERT_NE(appIcon, nullptr);
   auto const trayMenuQuit = [tray]() {
     QList<QAction*> const items = tray->menu()->actions();
     ASSERT_FALSE(items.isEmpty());
@@ -139,7 +141,7 @@ TEST_F(QuitPathsTest, EveryPathWritesTheStoreAndEndsTheLoopOnce) {
       {"menu item", [this]() { delegate->menu().quit->trigger(); }},
       {"Ctrl+Q", [window]() { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); }},
       {"tray menu", trayMenuQuit},
-      {"tray quit menu", [tray]() { tray->quitMenu()->actions().front()->trigger(); }},
+      {"tray quit menu", [appIcon]() { appIcon->quitMenu()->actions().front()->trigger(); }},
       {"media player Quit",
        []() {
          QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(

@@ -8,10 +8,11 @@
 #include <fstream>
 #include <thread>
 
+#include <QDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -29,6 +30,7 @@
 #include "gui/shell/launch_announcements.h"
 #include "gui/shell/launch_counter.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/whats_new_window.h"
 #include "gui/desktop/session_events.h"
 #include "core/base/serial_executor.h"
 #include "core/linux/settings_file_preferences.h"
@@ -291,22 +293,68 @@ TEST_F(StartUpTest, TheSettingsToggleFollowsThePreferencesWindow) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !preferences->isVisible(); }, 3000));
 }
 
-TEST_F(StartUpTest, AboutShowsTheProgramsNameAndVersion) {
+// The About panel shows the program's name and version, is wide enough for
+// its title in the title bar, and has one size: it cannot be resized or
+// maximised. A second request brings the same panel forward.
+TEST_F(StartUpTest, AboutShowsTheProgramsNameAndVersionAtOneSize) {
   AppDelegate delegate(app, new SessionEvents());
   QAction* about = delegate.menu().about;
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(about->text(), "About Tulk");
   about->trigger();
-  QMessageBox* panel = nullptr;
+  QPointer<QDialog> panel;
   for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) panel = box;
-  ASSERT_NE(panel, nullptr);
+    if (widget->objectName() == "aboutPanel" && widget->isVisible()) panel = qobject_cast<QDialog*>(widget);
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
   EXPECT_EQ(panel->windowTitle(), "About Tulk");
-  EXPECT_TRUE(panel->text().contains("Tulk"));
-  EXPECT_EQ(panel->informativeText(), "Version " + programVersion());
+  EXPECT_TRUE(panel->findChild<QLabel*>("aboutName")->text().contains("Tulk"));
+  EXPECT_EQ(panel->findChild<QLabel*>("aboutVersion")->text(), "Version " + programVersion());
   EXPECT_FALSE(programVersion().isEmpty());
-  EXPECT_FALSE(panel->iconPixmap().isNull());
+  EXPECT_FALSE(panel->findChild<QLabel*>("aboutIcon")->pixmap().isNull());
+
+  int const title =
+      QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(panel->windowTitle());
+  EXPECT_GE(panel->width(), title + 160) << "the title shows whole between the window's buttons";
+  EXPECT_EQ(panel->minimumSize(), panel->maximumSize()) << "one size";
+  EXPECT_FALSE(panel->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(panel->windowFlags() & Qt::WindowMinimizeButtonHint);
+
+  about->trigger();
+  int panels = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == "aboutPanel" && widget->isVisible()) ++panels;
+  EXPECT_EQ(panels, 1);
   panel->close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 3000)) << "dismissed, it goes";
+}
+
+// Hide Tulk takes every window of the program off the screen, not only the
+// main one; the program keeps running, and the settings toggle shows the
+// preferences closed.
+TEST_F(StartUpTest, HideTulkHidesEveryWindowOfTheProgram) {
+  AppDelegate delegate(app, new SessionEvents());
+  delegate.preferencesWindow()->viewDidLoad();
+  delegate.mainWindow()->show();
+  delegate.menu().preferences->trigger();
+  delegate.menu().whatsNew->trigger();
+  delegate.menu().about->trigger();
+  std::vector<QWidget*> const windows = {static_cast<QWidget*>(delegate.mainWindow()),
+                                         static_cast<QWidget*>(delegate.preferencesWindow()),
+                                         static_cast<QWidget*>(delegate.whatsNewWindow())};
+  for (QWidget* window : windows) ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QPointer<QWidget> about;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == "aboutPanel" && widget->isVisible()) about = widget;
+  ASSERT_TRUE(about);
+
+  delegate.menu().hide->trigger();
+  for (QWidget* window : windows) {
+    SCOPED_TRACE(window->objectName().toStdString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return about.isNull() || !about->isVisible(); }, 3000));
+  EXPECT_FALSE(delegate.mainWindow()->settingsButton()->isChecked());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "gui/shell/app_delegate.h"
 #include "gui/shell/main_window.h"
 #include "gui/common/scaled_document_view.h"
+#include "gui/common/window_on_screen.h"
 #include "gui/desktop/session_events.h"
 #include "gui/shell/whats_new_window.h"
 #include "core/contracts/url_opener.h"
@@ -67,6 +68,32 @@ TEST_F(WhatsNewTest, TheHelpMenuShowsItFloatingAndPellumsButtonTakesItAwayToTheS
   item->trigger();
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(delegate.whatsNewWindow(), window);
+}
+
+// The What's New window opens inside the screen: over the main window the
+// first time, wherever that window is, and back inside the screen when it
+// was left partly off it.
+TEST_F(WhatsNewTest, ItOpensInsideTheScreen) {
+  AppDelegate delegate(app, new SessionEvents());
+  MainWindow* const main = delegate.mainWindow();
+  WhatsNewWindow* const window = delegate.whatsNewWindow();
+  QRect const screen = availableScreenArea(main);
+  ASSERT_FALSE(screen.isEmpty());
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+  QTest::qWait(50);  // the main window's own placement after its first show
+  // Low on the screen, as the user may have left it.
+  main->move(screen.left() + 40, screen.bottom() - 150);
+
+  delegate.menu().whatsNew->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_TRUE(screen.contains(window->frameGeometry())) << "over the main window, yet on the screen";
+
+  window->hide();
+  window->move(screen.left() + 10, screen.bottom() - 100);
+  delegate.menu().whatsNew->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(window->frameGeometry()); }, 2000));
 }
 
 // Each way of zooming, applied to a view.

@@ -268,6 +268,39 @@ TEST_F(SongListControllerTest, SearchesScrollToTheTopAndTellOfThemselves) {
   EXPECT_EQ(searched.count(), 1);
 }
 
+// Home and End go to the first and the last song, not to the first and
+// the last column, in a table narrower than its columns.
+TEST_F(SongListControllerTest, HomeAndEndGoToTheFirstAndTheLastSong) {
+  controller->start();
+  std::vector<boost::shared_ptr<FakeSong>> many;
+  for (int i = 0; i < 200; ++i) many.push_back(tableSong(std::to_string(i), "Song", "Ann"));
+  show(playlist("lib", listOf(many)));
+  pane->resize(500, 300);
+  pane->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+  table()->setFocus();
+  table()->selectRow(5);
+  int const column = table()->currentIndex().column();
+  QScrollBar* const across = table()->horizontalScrollBar();
+  QScrollBar* const down = table()->verticalScrollBar();
+  ASSERT_GT(across->maximum(), 0) << "the columns are wider than the table";
+  struct Step {
+    Qt::Key key;
+    int row;
+    bool atBottom;
+  };
+  Step const steps[] = {{Qt::Key_End, 199, true}, {Qt::Key_Home, 0, false}};
+  for (Step const& step : steps) {
+    SCOPED_TRACE(step.row);
+    QTest::keyClick(table(), step.key);
+    EXPECT_EQ(table()->currentIndex().row(), step.row);
+    EXPECT_EQ(table()->currentIndex().column(), column);
+    EXPECT_EQ(table()->selectedRowsInOrder(), std::vector<int>{step.row});
+    EXPECT_EQ(down->value(), step.atBottom ? down->maximum() : 0);
+    EXPECT_EQ(across->value(), 0) << "the columns stay";
+  }
+}
+
 TEST_F(SongListControllerTest, AnEmptyListShowsItsMessage) {
   controller->start();
   pane->show();
