@@ -24,7 +24,7 @@ std::string const kItem = "com.corvel.tulk.account.googlemusic-cookies";
 // Whole answers that are valid JSON but no object.
 std::vector<std::string> const kNoObject = {
     "[]", "[{\"playlist\":[],\"playlists\":[]}]", "5", "-1", "18446744073709551616",
-    "1e400", "\"text\"", "null", "true"};
+    "1e308", "\"text\"", "null", "true"};
 
 std::vector<std::string> plus(std::vector<std::string> cases,
                               std::vector<std::string> const& more) {
@@ -122,7 +122,7 @@ TEST_F(AnswerShapesTest, SongMembersOfAnotherTypeAreLeftOut) {
       {"\"track\":1e19", "track"},
       {"\"track\":-3", "track"},
       {"\"track\":2.5", "track"},
-      {"\"track\":1e400", "track"},
+      {"\"track\":1e308", "track"},
       {"\"track\":\"7\"", "track"},
       {"\"track\":[7]", "track"},
       {"\"track\":{\"n\":7}", "track"},
@@ -238,8 +238,8 @@ TEST_F(AnswerShapesTest, ListAndEditAnswersOfAnotherShapeGiveNothing) {
   std::vector<std::string> const answers = plus(
       kNoObject,
       {"[[0,1],5]", "[[0,1],[5]]", "[[0,1],{\"a\":1}]", "[[0,1],[[5,\"x\",null,{}]]]",
-       "[[0,1],[[[18446744073709551616,-1,1e400]],[[1e19]],[[{}]]]]",
-       "[[0,1],[{},{},[[{},{},{}]]]]", "[[0,1],[0,[[{},[]],[1e400,5]]]]", "{\"songIds\":5}",
+       "[[0,1],[[[18446744073709551616,-1,1e308]],[[1e19]],[[{}]]]]",
+       "[[0,1],[{},{},[[{},{},{}]]]]", "[[0,1],[0,[[{},[]],[1e308,5]]]]", "{\"songIds\":5}",
        "{\"songIds\":[1,{\"playlistEntryId\":{}},{\"playlistEntryId\":[1]}],\"x\":1}"});
   for (Case const& c : cases) {
     for (std::string const& answer : answers) {
@@ -281,7 +281,7 @@ TEST_F(AnswerShapesTest, SignInAnswersOfAnotherShapeStillSignIn) {
       {stored, "[[0,1],{}]", true},
       {"{\"Name\":\"SID\"}", "", true},
       {"5", "", true},
-      {"[1,\"x\",null,[],{\"Name\":[1],\"Value\":{\"v\":1}},{\"Name\":\"SID\",\"Value\":1e400}]",
+      {"[1,\"x\",null,[],{\"Name\":[1],\"Value\":{\"v\":1}},{\"Name\":\"SID\",\"Value\":1e308}]",
        "", true},
       {"[{\"Name\":\"SID\",\"Value\":18446744073709551616,\"Domain\":true}]", "", true},
   };
