@@ -40,11 +40,16 @@ std::string writeCookieDocument(std::vector<WebCookie> const& cookies) {
 
 std::vector<std::map<std::string, std::string>> readCookieDocument(
     std::string const& document) {
+  Json::Value root;
+  if (!Base::parseJson(document, &root)) return {};
+  return readCookieDocument(root);
+}
+
+std::vector<std::map<std::string, std::string>> readCookieDocument(
+    Json::Value const& root) {
   std::vector<std::map<std::string, std::string>> cookies;
   // The keychain item may have been written by anyone: every step checks
   // the shape it reads.
-  Json::Value root;
-  if (!Base::parseJson(document, &root)) return cookies;
   unsigned const count = Base::jsonArraySize(root);
   for (unsigned i = 0; i < count; ++i) {
     Json::Value const& element = Base::jsonElement(root, i);

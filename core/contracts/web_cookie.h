@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace Json {
+class Value;
+}  // namespace Json
+
 namespace Tulk {
 
 class WebCookie {
@@ -52,6 +56,9 @@ std::string writeCookieDocument(std::vector<WebCookie> const& cookies);
 // neither objects nor null, are skipped. Anything but an array gives none.
 std::vector<std::map<std::string, std::string>> readCookieDocument(
     std::string const& document);
+// The same for a document already parsed.
+std::vector<std::map<std::string, std::string>> readCookieDocument(
+    Json::Value const& root);
 
 }  // namespace Tulk
 

@@ -10,9 +10,8 @@
 #include "core/base/background_executor.h"
 #include "core/base/default_executor.h"
 #include "core/base/encoding.h"
-#include "core/base/json_parser.h"
-#include "core/googleplay/answer_patch.h"
 #include "core/googleplay/google_music_settings.h"
+#include "core/googleplay/service_answer.h"
 #include "core/googleplay/wall_clock.h"
 #include "core/contracts/downloads.h"
 
@@ -29,13 +28,6 @@ std::int64_t const kSignInLifetimeNanos = 3600LL * 1000 * 1000 * 1000;
 void unescapeSlashes(std::string& text) {
   std::string::size_type at;
   while ((at = text.find("\\/")) != std::string::npos) text.replace(at, 2, "/");
-}
-
-// A number or boolean as its JSON text, without the writer's line feed.
-std::string jsonText(Json::Value const& value) {
-  std::string text = Json::FastWriter().write(value);
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
 }
 
 }  // namespace
@@ -170,11 +162,7 @@ boost::shared_ptr<Json::Value> GoogleMusicConnection::call(
   transfer->access(0, [&text](char const* bytes, int count) {
     text.assign(bytes, static_cast<std::size_t>(count));
   });
-  if (jsArray) text = patchJsArrayAnswer(text);
-
-  boost::shared_ptr<Json::Value> answer(new Json::Value);
-  if (!Base::parseJson(text, answer.get())) return boost::shared_ptr<Json::Value>();
-  return answer;
+  return readServiceAnswer(text, jsArray);
 }
 
 bool GoogleMusicConnection::loginWithCookies(CookieMaps cookies) {
@@ -201,26 +189,7 @@ bool GoogleMusicConnection::loginWithCookies(CookieMaps cookies) {
 }
 
 bool GoogleMusicConnection::loginWithCookieJson(Json::Value const& cookies) {
-  CookieMaps maps;
-  if (cookies.isArray()) {
-    for (Json::Value const& element : cookies) {
-      std::map<std::string, std::string> map;
-      if (element.isObject()) {
-        for (std::string const& member : element.getMemberNames()) {
-          Json::Value const& value = element[member];
-          if (value.isNull())
-            map[member] = std::string();
-          else if (value.isString())
-            map[member] = value.asString();
-          else if (value.isBool() || value.isNumeric())
-            map[member] = jsonText(value);
-          // arrays and objects are no cookie properties
-        }
-      }
-      maps.push_back(map);
-    }
-  }
-  return loginWithCookies(maps);
+  return loginWithCookies(readCookieDocument(cookies));
 }
 
 void GoogleMusicConnection::openWindow(CookieMaps const& cookies) {

@@ -8,8 +8,11 @@
 #include <boost/make_shared.hpp>
 
 #include "core/base/json_parser.h"
+#include "core/base/json_read.h"
 #include "core/base/log_stream.h"
 #include "core/googleplay/google_music_settings.h"
+#include "core/googleplay/library_page.h"
+#include "core/googleplay/stream_answer.h"
 #include "core/googleplay/stream_signature.h"
 #include "core/contracts/downloads.h"
 #include "core/playback/stream_url.h"
@@ -163,7 +166,7 @@ bool GoogleMusicProtocol::login(Json::Value const& cookies) {
   bool const signedIn = _connection->loginWithCookieJson(cookies);
   if (!signedIn) return false;
   Answer explore = loadExplore();
-  bool const allAccess = explore && explore->size() > 1;
+  bool const allAccess = explore && Base::jsonSize(*explore) > 1;
   if (boost::shared_ptr<GooglePlaySession> session = _session.lock())
     session->setAllAccess(allAccess);
   return true;
@@ -179,17 +182,18 @@ bool GoogleMusicProtocol::loadAllTracks(
     Json::Value params(Json::objectValue);
     if (!token.empty()) params["continuationToken"] = token;
     Answer answer = _connection->call("loadalltracks", params);
-    if (!answer || !answer->isObject()) {
+    // A page that cannot be read fails like a page that did not come: the
+    // songs shown stay rather than leave with it.
+    boost::optional<LibraryPage> const page =
+        answer ? readLibraryPage(*answer) : boost::optional<LibraryPage>();
+    if (!page) {
       std::cout << "error receiving songs" << std::endl;
       if (boost::shared_ptr<IApp> app = IApp::instance()) app->showMessage(1);
       handler(Json::Value());
       return false;
     }
-    Json::Value const& page = static_cast<Json::Value const&>(*answer)["playlist"];
-    handler(page.isNull() ? Json::Value(Json::arrayValue) : page);
-    Json::Value const& next =
-        static_cast<Json::Value const&>(*answer)["continuationToken"];
-    token = next.isString() ? next.asString() : std::string();
+    handler(*page->songs);
+    token = page->continuationToken;
     if (token.empty()) {
       handler(Json::Value());
       return true;
@@ -273,12 +277,8 @@ void GoogleMusicProtocol::modifyEntries(Json::Value const& entries) {
     for (Json::Value const& entry : entries) {
       if (!entry.isObject()) continue;
       Json::Value copy = entry;
-      Json::Value const& id = entry["id"];
       // An id that is not text cannot be a library id.
-      bool const library = (id.isString() || id.isNumeric() || id.isBool() ||
-                            id.isNull()) &&
-                           isLibraryId(id.asString());
-      if (!library) copy["type"] = 5;
+      if (!isLibraryId(Base::jsonText(Base::jsonMember(entry, "id")))) copy["type"] = 5;
       copied.append(copy);
     }
   }
@@ -329,31 +329,15 @@ std::vector<std::string> GoogleMusicProtocol::streamUrls(std::string const& id,
     Base::JsonParser parser;
     parsed = parser.parse(bytes, bytes + count, &answer);
   });
-  Json::Value const& object = answer;
-  if (parsed && object.isObject()) {
-    Json::Value const& single = object["url"];
-    // Arrays or objects where a text belongs count as missing.
-    if (single.isString() && !single.asString().empty()) {
-      Base::LogStream() << "Got url: " << urlForLog(single.asString());
-      urls.push_back(single.asString());
-      return urls;
-    }
-    Json::Value const& parts = object["urls"];
-    if (parts.isArray() && parts.size() > 0) {
-      Base::LogStream() << "Got urls: " << parts.size();
-      for (Json::Value const& part : parts) {
-        if (!part.isString()) {
-          // A part that is no URL would leave a hole in the song.
-          urls.clear();
-          break;
-        }
-        urls.push_back(part.asString());
-      }
-      if (!urls.empty()) return urls;
-    }
+  StreamAnswer const read = parsed ? readStreamAnswer(answer) : StreamAnswer();
+  if (read.urls.empty()) {
+    Base::LogStream() << "no meaningful data";
+  } else if (read.whole) {
+    Base::LogStream() << "Got url: " << urlForLog(read.urls[0]);
+  } else {
+    Base::LogStream() << "Got urls: " << read.urls.size();
   }
-  Base::LogStream() << "no meaningful data";
-  return urls;
+  return read.urls;
 }
 
 }  // namespace Tulk

@@ -68,8 +68,9 @@ class GoogleMusicProtocol {
   void deletePlaylist(std::string const& playlistId);
   // Calls the handler with each page's "playlist" array, in order, then once
   // with the JSON null (also after a failure, which writes "error receiving
-  // songs" and asks the application to show message 1). Follows
-  // "continuationToken"; true when the library arrived complete.
+  // songs" and asks the application to show message 1; a page that
+  // library_page.h refuses is a failure too). Follows "continuationToken";
+  // true when the library arrived complete.
   bool loadAllTracks(boost::function<void(Json::Value const&)> const& handler,
                      std::string const& continuationToken);
   Answer loadPlaylist();

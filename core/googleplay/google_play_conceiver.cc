@@ -41,6 +41,15 @@ boost::optional<std::int64_t> signedNumber(Json::Value const& value) {
   return Base::jsonInt64(value);
 }
 
+// The id of something the service made: a string or number; none for an
+// array or object (whose text would be empty), or an empty text, which
+// would name nothing the service knows.
+boost::optional<std::string> idText(Json::Value const& value) {
+  std::string id = text(value);
+  if (id.empty()) return boost::none;
+  return id;
+}
+
 void setNumber(ISong& song, char const* key, Json::Value const& value) {
   boost::optional<std::uint64_t> number = unsignedNumber(value);
   if (number) song.setUint(key, *number);
@@ -214,7 +223,7 @@ boost::optional<std::string> GooglePlayConceiver::createdStationId() {
   if (_kind != AnswerKind::CreatedStation || sizeOf(_answer) < 2 ||
       sizeOf(body) < 2)
     return boost::none;
-  return text(at(body, 1));
+  return idText(at(body, 1));
 }
 
 boost::optional<std::string> GooglePlayConceiver::createdPlaylistId() {
@@ -222,7 +231,7 @@ boost::optional<std::string> GooglePlayConceiver::createdPlaylistId() {
   if (_kind != AnswerKind::CreatedPlaylist || sizeOf(_answer) < 2 ||
       sizeOf(body) < 2)
     return boost::none;
-  return text(at(body, 0));
+  return idText(at(body, 0));
 }
 
 std::vector<StationRecord> GooglePlayConceiver::stations(

@@ -260,7 +260,7 @@ std::vector<SongEntry> GooglePlaySessionImpl::storeAddedEntries(
       if (!value.empty()) copy->loadString(key, value);
     }
     copy->loadString("playlistEntryId", entry.entryId());
-    for (char const* key : kSongNumberKeys) {
+    for (char const* key : LibrarySongRecord::kNumberKeys) {
       std::uint64_t const value = song->uintForKey(key);
       if (value != 0) copy->loadUint(key, value);
     }

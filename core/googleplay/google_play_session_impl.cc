@@ -18,6 +18,7 @@
 #include "core/googleplay/google_music_protocol.h"
 #include "core/googleplay/google_play_conceiver.h"
 #include "core/googleplay/google_play_thumbs_playlist.h"
+#include "core/googleplay/playlist_row.h"
 #include "core/model/all_access_playlist.h"
 #include "core/model/library_schema.h"
 #include "core/model/modifiable_playlist.h"
@@ -38,16 +39,6 @@ std::string const kLibraryId = "all";
 // Stored songs read per part: each part's keys are made in the background
 // while the next parts are read.
 std::size_t const kStoredSongsPerPart = 2048;
-
-std::string text(Json::Value const& object, char const* member) {
-  Json::Value const& value = object[member];
-  if (value.isNull() || value.isArray() || value.isObject()) return std::string();
-  if (value.isString()) return value.asString();
-  if (value.isBool()) return value.asBool() ? "true" : "false";
-  std::string written = Json::FastWriter().write(value);
-  if (!written.empty() && written.back() == '\n') written.pop_back();
-  return written;
-}
 
 void handEntries(boost::shared_ptr<IPlaylist> const& playlist,
                  std::vector<SongEntry> const& entries) {
@@ -311,31 +302,24 @@ void GooglePlaySessionImpl::fetchLibrary() {
 void GooglePlaySessionImpl::fetchPlaylists() {
   GoogleMusicProtocol::Answer answer = _protocol->loadPlaylist();
   if (!answer) return;
-  Json::Value const& rows = static_cast<Json::Value const&>(*answer)["playlists"];
   // A malformed answer says nothing about the playlists: keep those shown.
-  if (!answer->isObject() || !rows.isArray()) return;
+  boost::optional<std::vector<PlaylistRow>> const rows = readPlaylistRows(*answer);
+  if (!rows) return;
   boost::shared_ptr<GooglePlaySessionImpl> self =
       boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
   boost::shared_ptr<PlaylistTable> fresh = boost::make_shared<PlaylistTable>();
-  for (Json::Value const& row : rows) {
-    if (!row.isObject()) continue;
-    Json::Value const& typeValue = row["type"];
-    int const type = typeValue.isIntegral() ? typeValue.asInt() : 0;
-    Json::Value const& songs = row["playlist"];
-    std::string const id = text(row, "playlistId");
-    if (id.empty() || !songs.isArray()) continue;
-    std::string const token = text(row, "token");
-    std::string const title = text(row, "title");
-    if (type == 5) {
+  for (PlaylistRow const& row : *rows) {
+    std::string const& id = row.id;
+    if (row.type == PlaylistRow::kFollowed) {
       // A followed shared playlist: a new object each fetch, its songs
       // fetched by share token when shown; the row's songs are only stored.
       _dataExecutor.addTaskAndWait([&] {
         self->_playlists.erase(id);
         boost::shared_ptr<IPlaylist> playlist = RemoteGooglePlaylist::create(
-            title, id, token, boost::weak_ptr<GooglePlaySession>(self));
+            row.title, id, row.token, boost::weak_ptr<GooglePlaySession>(self));
         self->_playlists.insert(std::make_pair(id, playlist));
         fresh->insert(std::make_pair(id, playlist));
-        self->songsFromJson(songs, playlist);
+        self->songsFromRecords(row.songs, playlist);
       });
       continue;
     }
@@ -356,10 +340,10 @@ void GooglePlaySessionImpl::fetchPlaylists() {
         self->_playlists.insert(std::make_pair(id, playlist));
       }
       if (auto own = boost::dynamic_pointer_cast<ModifiablePlaylist>(playlist)) {
-        own->setStoredName(title);
-        own->setShareToken(token);
+        own->setStoredName(row.title);
+        own->setShareToken(row.token);
       }
-      self->songsFromJson(songs, playlist);
+      self->songsFromRecords(row.songs, playlist);
     });
   }
   _dataExecutor.addTaskAndWait([&] { self->_playlists = *fresh; });
@@ -368,47 +352,28 @@ void GooglePlaySessionImpl::fetchPlaylists() {
 
 std::vector<SongEntry> GooglePlaySessionImpl::songsFromJson(
     Json::Value const& songs, boost::shared_ptr<IPlaylist> const& playlist) {
-  boost::shared_ptr<GooglePlaySessionImpl> self =
-      boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
+  // Not an array (the null page that ends the paging): nothing changes.
+  if (!songs.isArray()) return std::vector<SongEntry>();
+  return songsFromRecords(readLibrarySongs(songs), playlist);
+}
+
+std::vector<SongEntry> GooglePlaySessionImpl::songsFromRecords(
+    std::vector<LibrarySongRecord> const& records, boost::shared_ptr<IPlaylist> const& playlist) {
   std::vector<SongEntry> result;
-  if (!songs.isArray()) return result;
   std::string const playlistId = playlist ? playlist->id() : std::string();
   std::unordered_set<std::string> seen;
-  for (Json::Value const& object : songs) {
-    // Elements of another shape are no songs.
-    if (!object.isObject()) continue;
-    std::string const id = text(object, "id");
-    if (id.empty()) continue;
-    std::string matched = object.isMember("matchedId") ? text(object, "matchedId") : id;
-    if (matched == "0") matched.clear();
-    boost::shared_ptr<ModifiableSong> const song =
-        storeListSong(id, text(object, "playlistEntryId"), matched, playlistId, seen);
+  for (LibrarySongRecord const& record : records) {
+    boost::shared_ptr<ModifiableSong> const song = storeListSong(
+        record.id, record.playlistEntryId, record.matchedKey, playlistId, seen);
     if (!song) continue;
-    for (char const* key : {"album", "albumArtist", "artist", "genre", "title", "playlistEntryId"}) {
-      std::string const value = text(object, key);
-      if (!value.empty()) song->loadString(key, value);
-    }
-    song->loadString("artistId", text(object, "artistMatchedId"));
-    song->loadString("albumId", text(object, "albumMatchedId"));
-    std::string const art = text(object, "albumArtUrl");
-    if (!art.empty()) song->loadString("albumArtUrl", "http:" + art);
-    for (char const* key : kSongNumberKeys) {
-      Json::Value const& value = object[key];
-      if (!value.isIntegral() && !(value.isDouble() && value.isInt64())) continue;
-      std::int64_t number = value.asInt64();
-      if (number == 0 && std::string(key) == "disc") number = 1;
-      song->loadUint(key, static_cast<unsigned long long>(number));
-    }
-    std::string const entryId = text(object, "playlistEntryId");
-    result.push_back(SongEntry(song, entryId.empty() ? id : entryId));
+    for (auto const& text : record.texts) song->loadString(text.first, text.second);
+    for (auto const& number : record.numbers)
+      song->loadUint(number.first, static_cast<unsigned long long>(number.second));
+    result.push_back(SongEntry(song, record.entryId()));
   }
   handEntries(playlist, result);
   return result;
 }
-
-char const* const GooglePlaySessionImpl::kSongNumberKeys[10] = {
-    "creationDate", "lastPlayed", "playCount",   "disc", "track",
-    "durationMillis", "totalDiscs", "totalTracks", "year", "rating"};
 
 boost::shared_ptr<ModifiableSong> GooglePlaySessionImpl::storeListSong(
     std::string const& songId, std::string const& entryId, std::string const& matchedKey,

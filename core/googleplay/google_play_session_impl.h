@@ -34,6 +34,7 @@
 #include "core/base/serial_executor.h"
 #include "core/googleplay/google_play_session.h"
 #include "core/googleplay/i_conceiver.h"
+#include "core/googleplay/library_song_record.h"
 #include "core/store/document.h"
 #include "core/store/entity_description.h"
 
@@ -173,9 +174,13 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // The table's executor, so tests can wait for republishing.
   Base::IExecutor& dataExecutor() { return _dataExecutor; }
 
-  // Stores the song objects for the playlist and hands it their entries.
+  // Stores the song objects for the playlist and hands it their entries
+  // (library_song_record.h says what is read of them).
   std::vector<SongEntry> songsFromJson(Json::Value const& songs,
                                        boost::shared_ptr<IPlaylist> const& playlist);
+  // The same for song objects already read.
+  std::vector<SongEntry> songsFromRecords(std::vector<LibrarySongRecord> const& records,
+                                          boost::shared_ptr<IPlaylist> const& playlist);
   void fillPlaylistFromStore(boost::shared_ptr<IPlaylist> const& playlist,
                              Base::Document::Objects const& records);
   // Reads the playlist's stored songs (the library's for "all") and hands
@@ -209,8 +214,6 @@ class GooglePlaySessionImpl : public GooglePlaySession {
                                                   std::string const& matchedKey,
                                                   std::string const& listId,
                                                   std::unordered_set<std::string>& seen);
-  // The numeric song values a stored list song carries.
-  static char const* const kSongNumberKeys[10];
   // Entries the user just added to the own playlist playlistId (whose
   // entries so far are present), as songs stored under it: filed as a
   // fetch files them, so the next start shows them before the service

@@ -271,6 +271,15 @@ TEST_F(GooglePlayConceiverTest, CreatedIds) {
   EXPECT_FALSE(conceiverOf("[[0,1],[,\"st9\"]]", AnswerKind::CreatedPlaylist)
                    ->createdStationId());
   EXPECT_FALSE(conceiverOf("[1]", AnswerKind::CreatedStation)->createdStationId());
+  // Ids of another type name nothing: no station or playlist is made.
+  for (char const* id : {"[1]", "{\"a\":1}", "\"\"", "null"}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(conceiverOf("[[0,1],[0," + std::string(id) + "]]", AnswerKind::CreatedStation)
+                     ->createdStationId());
+    EXPECT_FALSE(conceiverOf("[[0,1],[" + std::string(id) + ",0,[]]]",
+                             AnswerKind::CreatedPlaylist)
+                     ->createdPlaylistId());
+  }
 }
 
 }  // namespace

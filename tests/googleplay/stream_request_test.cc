@@ -163,7 +163,10 @@ TEST_F(StreamRequestTest, AnswersWithoutUsableUrls) {
   for (char const* answer :
        {"{\"urls\":[]}", "{\"urls\":\"x\"}", "[1,2]", "", "not json",
         "{\"url\":\"\"}", "{\"url\":[\"a\"]}", "{\"urls\":[\"a\",{}]}",
-        "{\"url\":\"\",\"urls\":null}", deep.c_str()}) {
+        "{\"url\":\"\",\"urls\":null}", deep.c_str(), "5", "null", "\"http://h/x\"",
+        "true", "[{\"url\":\"http://h/x\"}]", "{\"url\":5}", "{\"url\":{\"u\":\"a\"}}",
+        "{\"url\":18446744073709551616}", "{\"urls\":[1,2]}", "{\"urls\":[null]}",
+        "{\"urls\":[\"a\",1e308]}", "{\"urls\":[[\"a\"]]}", "{\"urls\":{\"0\":\"a\"}}"}) {
     service.setAnswer("play", answer);
     LogCapture log;
     EXPECT_FALSE(protocol->playAllAccessSong("Tx")) << answer;

@@ -1,0 +1,28 @@
+// Feeds arbitrary text, as the service's "loadplaylist" answer, through the
+// parse and the playlist rows' reader (each row's song objects included).
+// None may crash, hang or touch memory it does not own.
+
+#include <json/value.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/base/json_parser.h"
+#include "core/googleplay/playlist_row.h"
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
+  std::string const text(reinterpret_cast<char const*>(data), size);
+  Json::Value answer;
+  if (!Base::parseJson(text, &answer)) return 0;
+  boost::optional<std::vector<Tulk::PlaylistRow>> const rows = Tulk::readPlaylistRows(answer);
+  if (!rows) return 0;
+  volatile std::size_t sum = 0;
+  for (Tulk::PlaylistRow const& row : *rows) {
+    sum = sum + static_cast<std::size_t>(row.type) + row.id.size() + row.token.size() +
+          row.title.size();
+    for (Tulk::LibrarySongRecord const& song : row.songs)
+      sum = sum + song.entryId().size() + song.texts.size() + song.numbers.size();
+  }
+  return 0;
+}
