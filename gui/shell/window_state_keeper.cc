@@ -40,6 +40,7 @@ WindowStateKeeper::WindowStateKeeper(SettingsObserver* settings, MainWindow* win
     : QObject(parent),
       _settings(settings),
       _window(window),
+      _windowObject(window),
       _header(header),
       _saveTimer(new QTimer(this)) {
   for (SongColumn const& column : songColumns()) _identifiers.push_back(column.identifier);
@@ -143,7 +144,8 @@ void WindowStateKeeper::saveNow() {
 }
 
 bool WindowStateKeeper::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _window) {
+  // By address only: the window may be in its destructor here.
+  if (watched == _windowObject) {
     switch (event->type()) {
       case QEvent::Move:
       case QEvent::Resize:

@@ -75,6 +75,7 @@ class WindowStateKeeper : public QObject {
 
   SettingsObserver* const _settings;
   QPointer<MainWindow> _window;
+  QObject const* const _windowObject;
   QPointer<QHeaderView> _header;
   QTimer* const _saveTimer;
   std::vector<std::string> _identifiers;
