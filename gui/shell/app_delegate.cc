@@ -157,11 +157,8 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
     }
   }, this);
   setUpSongTable();
-  // The window's size and place and the song table's columns as the last
-  // run left them, before the window first shows.
   _windowState = new WindowStateKeeper(_settings, _mainWindow,
                                        _songTablePane->table()->horizontalHeader(), this);
-  _windowState->restore();
   // The message the core shows in place of the song table.
   MainWindow* const window = _mainWindow;
   _messageConnection =
@@ -249,6 +246,10 @@ void AppDelegate::applicationWillFinishLaunching() {
   _songList->start();
   setUpPlaybackControls();
   setUpDesktopServices();
+  // The window's size and place and the song table's columns as the last
+  // run left them, once the window's kind is settled (a tool window without
+  // a taskbar entry) and before it first shows.
+  _windowState->restore();
   boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
   boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
   if (google && google->stateSignal().lastValue() == IService::Disconnected) {

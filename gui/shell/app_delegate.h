@@ -8,6 +8,8 @@
 //   applicationWillFinishLaunching   the core's start-up, then the window,
 //                                    the song table, the playback controls
 //                                    and the desktop services on it; the
+//                                    window's frame and the song table's
+//                                    columns as the last run left them; the
 //                                    preferences when signed out
 //   applicationDidFinishLaunching    launch count and announcements, the
 //                                    equaliser, the sign-in button and
