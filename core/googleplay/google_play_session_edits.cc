@@ -119,12 +119,14 @@ void GooglePlaySessionImpl::deleteSongs(std::vector<std::string> const& entryIds
 // The caller (a playlist being renamed, usually on the main thread) has
 // already written the name into the record. The request goes out on the
 // edit executor: blocking the main thread here would deadlock against a
-// due sign-in renewal, which waits for the main thread.
+// due sign-in renewal, which waits for the main thread. The "Playlists"
+// category is ordered by name, so it is published again in the new order.
 void GooglePlaySessionImpl::renamePlaylist(std::string const& name,
                                            std::string const& playlistId) {
   boost::shared_ptr<GooglePlaySessionImpl> session = self();
   executor().addTask(
       [session, name, playlistId] { session->_protocol->editPlaylist(name, playlistId); });
+  playlistsChanged();
 }
 
 // --- Session edits -----------------------------------------------------

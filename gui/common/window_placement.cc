@@ -38,4 +38,20 @@ QRect firstRunFrame(QSize const& frame, QRect const& area, QSize const& minimum)
   return placedInside(centredOver(frame, area), area, minimum);
 }
 
+QRect restoredFrame(QRect const& saved, std::vector<QRect> const& screenAreas,
+                    QSize const& minimum) {
+  if (screenAreas.empty()) return saved;
+  QRect area = screenAreas.front();
+  long long largest = 0;
+  for (QRect const& candidate : screenAreas) {
+    QRect const common = candidate.intersected(saved);
+    long long const size = common.isEmpty() ? 0 : 1LL * common.width() * common.height();
+    if (size > largest) {
+      largest = size;
+      area = candidate;
+    }
+  }
+  return placedInside(saved, area, minimum);
+}
+
 }  // namespace Tulk

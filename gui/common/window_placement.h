@@ -6,6 +6,8 @@
 #ifndef TULK_GUI_COMMON_WINDOW_PLACEMENT_H_
 #define TULK_GUI_COMMON_WINDOW_PLACEMENT_H_
 
+#include <vector>
+
 #include <QRect>
 #include <QSize>
 
@@ -24,6 +26,14 @@ QRect centredOver(QSize const& frame, QRect const& area);
 // A window shown for the first time: centred over the available area and
 // placed inside it.
 QRect firstRunFrame(QSize const& frame, QRect const& area, QSize const& minimum = QSize());
+
+// A window's saved frame at a new start, on the screens there are now
+// (their available areas, the primary screen's first): on the screen that
+// holds the largest part of it, or on the first when none holds any part
+// (its screen is gone), placed inside that screen's area as placedInside
+// places it (a screen that became smaller shrinks it). No screens: as saved.
+QRect restoredFrame(QRect const& saved, std::vector<QRect> const& screenAreas,
+                    QSize const& minimum = QSize());
 
 }  // namespace Tulk
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QDialog>
 #include <QMenuBar>
@@ -64,6 +65,7 @@
 #include "gui/shell/main_window.h"
 #include "gui/shell/sign_in_presenter.h"
 #include "gui/shell/whats_new_window.h"
+#include "gui/shell/window_state_keeper.h"
 #include "gui/sidebar/sidebar_pane_layout.h"
 #include "gui/table/search_field.h"
 #include "gui/table/song_list_controller.h"
@@ -156,6 +158,8 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
     }
   }, this);
   setUpSongTable();
+  _windowState = new WindowStateKeeper(_settings, _mainWindow,
+                                       _songTablePane->table()->horizontalHeader(), this);
   // The message the core shows in place of the song table.
   MainWindow* const window = _mainWindow;
   _messageConnection =
@@ -193,12 +197,7 @@ void AppDelegate::connectMenu() {
   connect(_menu.hide, &QAction::triggered, this, &AppDelegate::hideProgramWindows);
   connect(_menu.quit, &QAction::triggered, qApp, &QApplication::quit);
   connect(_menu.refresh, &QAction::triggered, this, &AppDelegate::refreshList);
-  connect(_menu.fullScreen, &QAction::triggered, this, [this] {
-    if (_mainWindow->isFullScreen())
-      _mainWindow->showNormal();
-    else
-      _mainWindow->showFullScreen();
-  });
+  _mainWindow->setFullScreenAction(_menu.fullScreen);
   // The window's full-screen control: its picture in the theme's
   // full-screen button colour, or in its own colours where the theme has none.
   QAction* const fullScreen = _menu.fullScreen;
@@ -247,6 +246,10 @@ void AppDelegate::applicationWillFinishLaunching() {
   _songList->start();
   setUpPlaybackControls();
   setUpDesktopServices();
+  // The window's size and place and the song table's columns as the last
+  // run left them, once the window's kind is settled (a tool window without
+  // a taskbar entry) and before it first shows.
+  _windowState->restore();
   boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
   boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
   if (google && google->stateSignal().lastValue() == IService::Disconnected) {
@@ -362,11 +365,7 @@ void AppDelegate::setUpDesktopServices() {
   if (_app->preferences().boolForKey("statusbarMode")) window->setWindowFlag(Qt::Tool, true);
   DesktopServices::Hooks hooks;
   hooks.showMainWindow = [window]() { window->bringToFront(); };
-  hooks.showInTaskbar = [window]() {
-    bool const visible = window->isVisible();
-    window->setWindowFlag(Qt::Tool, false);
-    if (visible) window->show();
-  };
+  hooks.showInTaskbar = [window]() { window->showInTaskbar(); };
   hooks.quit = []() { QApplication::quit(); };
   _desktop = new DesktopServices(_app, *_controls, hooks);
   _desktop->start();

@@ -8,6 +8,8 @@
 //   applicationWillFinishLaunching   the core's start-up, then the window,
 //                                    the song table, the playback controls
 //                                    and the desktop services on it; the
+//                                    window's frame and the song table's
+//                                    columns as the last run left them; the
 //                                    preferences when signed out
 //   applicationDidFinishLaunching    launch count and announcements, the
 //                                    equaliser, the sign-in button and
@@ -58,6 +60,7 @@ class SongListController;
 class SongTableBinding;
 class SongTablePane;
 class WhatsNewWindow;
+class WindowStateKeeper;
 
 class AppDelegate : public QObject {
   Q_OBJECT
@@ -102,6 +105,8 @@ class AppDelegate : public QObject {
   DesktopServices* desktopServices() const { return _desktop; }
   // Made when launching has finished; null before.
   EqualiserWindow* equaliserWindow() const { return _equaliser; }
+  // Keeps the window's frame and the song table's columns between runs.
+  WindowStateKeeper* windowState() const { return _windowState; }
 
   // The service's sign-in and sign-out.
   bool isLoggedIn() const;
@@ -150,6 +155,7 @@ class AppDelegate : public QObject {
   // The song table's pane; the main window owns it.
   SongTablePane* _songTablePane = nullptr;
   CollectionPanes* _collection = nullptr;
+  WindowStateKeeper* _windowState = nullptr;
   // Made once the core has started.
   boost::shared_ptr<PlaybackController> _playback;
   boost::shared_ptr<PlaybackBridge> _playbackBridge;

@@ -1,6 +1,8 @@
 #include "gui/shell/main_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -203,6 +205,9 @@ void MainWindow::setVolumeHolder(QWidget* holder) {
   _volumeHolder = holder;
   if (holder) holder->setParent(_topContainer);
   placeDefaultTopItems();
+  // The control may come after the setting was read: it shows as the
+  // setting says, and the top bar is laid out for that.
+  applyShowVolume();
 }
 
 void MainWindow::setSearchField(QWidget* field) {
@@ -213,7 +218,10 @@ void MainWindow::setSearchField(QWidget* field) {
 
 void MainWindow::setShareButton(QWidget* button) {
   _shareButton = button;
-  if (button) button->setParent(_frame);
+  if (button) {
+    button->setParent(_frame);
+    button->setVisible(_showShareButton);
+  }
   placeDefaultTopItems();
 }
 
@@ -271,10 +279,7 @@ void MainWindow::placeDefaultTopItems() {
 void MainWindow::viewDidLoad() {
   _albumSplitView->setPositionOfDivider(0, false);
   if (_settings) {
-    _settings->observe("ShowVolume", this, [this] {
-      if (_volumeHolder) _volumeHolder->setVisible(_settings->boolForKey("ShowVolume"));
-      resizeTopViews();
-    });
+    _settings->observe("ShowVolume", this, [this] { applyShowVolume(); });
     _settings->observe("ShowShareButton", this, [this] {
       _showShareButton = _settings->boolForKey("ShowShareButton");
       if (_shareButton) _shareButton->setVisible(_showShareButton);
@@ -282,6 +287,15 @@ void MainWindow::viewDidLoad() {
       layoutFrame();
     });
   }
+}
+
+bool MainWindow::showVolume() const {
+  return _settings ? _settings->boolForKey("ShowVolume") : true;
+}
+
+void MainWindow::applyShowVolume() {
+  if (_volumeHolder) _volumeHolder->setVisible(showVolume());
+  resizeTopViews();
 }
 
 void MainWindow::showSongTable() { _tableArea->setCurrentWidget(_tablePane); }
@@ -362,7 +376,7 @@ void MainWindow::resizeTopViews() {
   TopBarInputs in;
   in.darkTheme = _darkTheme;
   in.fullscreened = _fullscreened;
-  in.showVolume = _settings ? _settings->boolForKey("ShowVolume") : true;
+  in.showVolume = showVolume();
   QLabel* const font = _songTitle ? _songTitle.data() : _songAlbumArtist.data();
   in.titleTextWidth = textWidth(_songTitle, font);
   in.artistTextWidth = textWidth(_songAlbumArtist, font);
@@ -430,6 +444,55 @@ void MainWindow::bringToFront() {
   activateWindow();
 }
 
+void MainWindow::restoreFrame(QRect const& frame, bool maximized) {
+  _frameRestored = true;
+  resize(frame.size());
+  // The corner of the frame, title bar included, as it was saved.
+  move(frame.topLeft());
+  if (maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+QString MainWindow::fullScreenActionTitle(bool fullScreen) {
+  return fullScreen ? tr("Exit Full Screen") : tr("Enter Full Screen");
+}
+
+void MainWindow::setFullScreenAction(QAction* action) {
+  _fullScreenAction = action;
+  if (!action) return;
+  action->setText(fullScreenActionTitle(isFullScreen()));
+  connect(action, &QAction::triggered, this, &MainWindow::toggleFullScreen);
+}
+
+void MainWindow::toggleFullScreen() {
+  if (isFullScreen()) {
+    showNormal();
+    return;
+  }
+  // With a taskbar entry first: the full-screen window must be reachable
+  // from the taskbar (and the window system makes the new window anew).
+  showInTaskbar();
+  showFullScreen();
+}
+
+void MainWindow::showInTaskbar() {
+  if (windowType() != Qt::Tool) return;
+  bool const visible = isVisible();
+  // Changing the flags hides the window; it comes back in the same state.
+  setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+  if (visible) show();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  // Escape leaves full screen, unless the widget with the keyboard used it
+  // (an edit it cancels).
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isFullScreen()) {
+    showNormal();
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Closing only hides the window; the program keeps running.
   event->ignore();
@@ -447,7 +510,9 @@ void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (_placed || isFullScreen() || isMaximized()) return;
   _placed = true;
-  setFrameOnScreen(this, firstRunFrame(frameGeometry().size(), availableScreenArea(this)));
+  // Centred, unless it comes back where a former run left it.
+  if (!_frameRestored)
+    setFrameOnScreen(this, firstRunFrame(frameGeometry().size(), availableScreenArea(this)));
   // Once the window system has put its title bar around the window.
   QTimer::singleShot(0, this, [this] {
     if (!isFullScreen() && !isMaximized()) keepOnScreen(this);
@@ -464,10 +529,16 @@ void MainWindow::changeEvent(QEvent* event) {
     if (list && list->isVisible()) list->setFocus(Qt::ActiveWindowFocusReason);
   }
   if (event->type() != QEvent::WindowStateChange) return;
-  if (isFullScreen())
+  if (_fullScreenAction) _fullScreenAction->setText(fullScreenActionTitle(isFullScreen()));
+  if (isFullScreen()) {
     enterFullScreenLayout();
-  else
+    // Full screen by the window system's own command: the taskbar entry
+    // comes once this state change is over (changing the flags makes the
+    // window anew).
+    if (windowType() == Qt::Tool) QTimer::singleShot(0, this, &MainWindow::showInTaskbar);
+  } else {
     exitFullScreenLayout();
+  }
 }
 
 }  // namespace Tulk

@@ -21,6 +21,7 @@
 #include "gui/shell/top_bar_layout.h"
 
 class QAbstractButton;
+class QAction;
 class QBoxLayout;
 class QLabel;
 class QProgressBar;
@@ -103,6 +104,23 @@ class MainWindow : public QMainWindow {
   // Brings the window back in front (the tray's title item, reopening).
   void bringToFront();
 
+  // The frame a former run left (its top left corner and the window's own
+  // size, already placed on the screens there are), before the first show:
+  // the window shows there instead of centred on the screen.
+  void restoreFrame(QRect const& frame, bool maximized);
+
+  // --- Full screen. ---
+  // The View menu's item: it enters or leaves full screen, and its title
+  // says which it will do.
+  void setFullScreenAction(QAction* action);
+  void toggleFullScreen();
+  static QString fullScreenActionTitle(bool fullScreen);
+  // A window without a taskbar entry (a tool window, "statusbarMode")
+  // gets one; going full screen asks for it, so that the window can be
+  // found again. Nothing for a window that has one. It is not taken away
+  // again.
+  void showInTaskbar();
+
  signals:
   void settingsToggled(bool on);
   void refreshRequested();
@@ -112,11 +130,16 @@ class MainWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // The top bar's height and width (the share button's room), the split
   // view and the bottom bar, then the top bar's contents.
   void layoutFrame();
+  // "ShowVolume": the volume control shows, and the text lines start after
+  // it; on by default (and without settings).
+  bool showVolume() const;
+  void applyShowVolume();
   int searchFieldX() const;
   QTableView* songTableView() const;
   void placeDefaultTopItems();
@@ -154,11 +177,13 @@ class MainWindow : public QMainWindow {
   QPointer<QWidget> _shareButton;
   QPointer<QWidget> _albumBrowser;
   QPointer<QWidget> _songTable;
+  QPointer<QAction> _fullScreenAction;
 
   int _topHeight = TopBarMetrics::kNormalHeight;
   bool _fullscreened = false;
   // The first show places the window on the screen.
   bool _placed = false;
+  bool _frameRestored = false;
   bool _darkTheme = false;
   bool _showShareButton = true;
   bool _albumViewVisible = false;

@@ -15,6 +15,7 @@
 #include "gui/shell/app_delegate.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/quit_sequence.h"
+#include "gui/shell/window_state_keeper.h"
 #include "gui/common/qt_main_queue.h"
 #include "gui/weblogin/web_helper_process.h"
 
@@ -55,6 +56,8 @@ void runTulk(int& argc, char** argv, std::function<void(AppDelegate&)> const& la
   QuitSequence quit;
   QObject::connect(&quit, &QuitSequence::savingRequested, delegate.playbackControls(),
                    &PlaybackControlsController::savePendingVolume);
+  QObject::connect(&quit, &QuitSequence::savingRequested, delegate.windowState(),
+                   &WindowStateKeeper::saveNow);
   TerminationSignals terminationSignals([&quit] { quit.quit(); });
   MainWindow* const window = delegate.mainWindow();
   instance->setActivationHandler([window](std::string const& laterLaunch) {

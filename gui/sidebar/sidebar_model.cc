@@ -33,6 +33,14 @@ void SidebarModel::beginRemoveRows(int first, int last) {
 
 void SidebarModel::endRemoveRows() { QAbstractListModel::endRemoveRows(); }
 
+void SidebarModel::beginMoveRow(int from, int to) {
+  // Qt counts the destination before the move: below the row, one further.
+  QAbstractListModel::beginMoveRows(QModelIndex(), from, from, QModelIndex(),
+                                    to > from ? to + 1 : to);
+}
+
+void SidebarModel::endMoveRow() { QAbstractListModel::endMoveRows(); }
+
 int SidebarModel::rowCount(QModelIndex const& parent) const {
   return parent.isValid() ? 0 : _tree.rowCount();
 }

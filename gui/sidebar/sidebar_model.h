@@ -2,7 +2,7 @@
 // headers, spacers, playlists). Updates arrive as the wanted categories and
 // are applied row by row (beginInsertRows / beginRemoveRows), never as a
 // reset, so the view keeps its selection, its scroll position and the rows
-// that stay.
+// that stay; a renamed playlist's row moves (beginMoveRows) to its place.
 //
 // Playlist rows show their playlist's current name; headers their name in
 // upper case; spacers nothing. Songs dragged from the song table (the song
@@ -62,6 +62,8 @@ class SidebarModel : public QAbstractListModel, private SidebarTree::Listener {
   void endInsertRow() override;
   void beginRemoveRows(int first, int last) override;
   void endRemoveRows() override;
+  void beginMoveRow(int from, int to) override;
+  void endMoveRow() override;
 
   // The row dropped on; -1 for a drop between rows or below them.
   static int dropRow(int row, QModelIndex const& parent);

@@ -1,6 +1,7 @@
 #include "gui/sidebar/sidebar_tree.h"
 
 #include <algorithm>
+#include <set>
 
 namespace Tulk {
 
@@ -31,6 +32,70 @@ void SidebarTree::appendNode(TopNode const& node, Listener* listener) {
   if (listener) listener->beginInsertRow(row);
   _nodes.push_back(node);
   if (listener) listener->endInsertRow();
+}
+
+bool SidebarTree::placeRenamed(std::size_t node, std::vector<PlaylistWrapperPtr> const& want,
+                               Listener* listener) {
+  auto wantedIndex = [&](PlaylistWrapper const& wrapper) {
+    for (std::size_t j = 0; j < want.size(); ++j)
+      if (want[j]->isEqual(wrapper)) return j;
+    return want.size();
+  };
+  std::vector<PlaylistWrapperPtr>& children = _nodes[node].children;
+
+  // The rows whose playlist has another name now take the new wrapper; the
+  // others stay as they are, in their order.
+  std::vector<PlaylistWrapperPtr> stable;
+  std::vector<std::pair<std::size_t, PlaylistWrapperPtr>> renamed;  // by wanted index
+  for (PlaylistWrapperPtr& child : children) {
+    std::size_t const j = wantedIndex(*child);
+    if (j < want.size() && want[j]->name() != child->name()) {
+      child = want[j];
+      renamed.emplace_back(j, child);
+    } else {
+      stable.push_back(child);
+    }
+  }
+  if (renamed.empty()) return false;
+  std::stable_sort(renamed.begin(), renamed.end(),
+                   [](auto const& a, auto const& b) { return a.first < b.first; });
+
+  // Where the rows end: each renamed row before the first row that the
+  // wanted list places after it.
+  std::vector<PlaylistWrapperPtr> target = stable;
+  for (auto const& entry : renamed) {
+    auto const before = std::find_if(target.begin(), target.end(), [&](PlaylistWrapperPtr const& row) {
+      return wantedIndex(*row) > entry.first;
+    });
+    target.insert(before, entry.second);
+  }
+
+  // One move per renamed row: right after the row that precedes it in the
+  // target. That row is a stable one or one already placed, so every row
+  // ends where the target has it.
+  std::set<PlaylistWrapper const*> toPlace;
+  for (auto const& entry : renamed) toPlace.insert(entry.second.get());
+  auto indexIn = [](std::vector<PlaylistWrapperPtr> const& rows, PlaylistWrapperPtr const& row) {
+    return static_cast<std::size_t>(std::find(rows.begin(), rows.end(), row) - rows.begin());
+  };
+  bool moved = false;
+  for (std::size_t p = 0; p < target.size(); ++p) {
+    if (!toPlace.count(target[p].get())) continue;
+    std::size_t const from = indexIn(children, target[p]);
+    std::vector<PlaylistWrapperPtr> rest = children;
+    rest.erase(rest.begin() + static_cast<long>(from));
+    std::size_t const to = p == 0 ? 0 : indexIn(rest, target[p - 1]) + 1;
+    if (to == from) continue;
+    int const headerRow = rowOfNode(node);
+    if (listener)
+      listener->beginMoveRow(headerRow + 1 + static_cast<int>(from),
+                             headerRow + 1 + static_cast<int>(to));
+    rest.insert(rest.begin() + static_cast<long>(to), target[p]);
+    children = rest;
+    if (listener) listener->endMoveRow();
+    moved = true;
+  }
+  return moved;
 }
 
 bool SidebarTree::update(Wanted const& wanted, Listener* listener) {
@@ -74,6 +139,8 @@ bool SidebarTree::update(Wanted const& wanted, Listener* listener) {
       changed = true;
     }
 
+    if (placeRenamed(node, want, listener)) changed = true;
+
     // Insertions at the wanted index, judged against the rows shown before
     // the removals.
     for (std::size_t j = 0; j < want.size(); ++j) {
@@ -85,6 +152,7 @@ bool SidebarTree::update(Wanted const& wanted, Listener* listener) {
       if (listener) listener->endInsertRow();
       changed = true;
     }
+
   }
 
   // Categories no longer wanted, with the spacer before each.

@@ -9,9 +9,14 @@
 //  - a C not shown yet is appended at the end, after a new spacer unless
 //    the tree was empty (headers already shown never move);
 //  - C's rows whose playlist is no longer wanted are removed;
+//  - a shown playlist whose name is no longer the one its row was made
+//    with (it was renamed) moves, by one row move, to where the wanted
+//    list puts it among the other rows, and its row takes the new wrapper;
 //  - wanted playlists not shown yet are inserted at their index in the
-//    wanted list, or at the end when C has fewer rows; rows already shown
-//    are never moved.
+//    wanted list, or at the end when C has fewer rows.
+// Any other row already shown keeps its place, whatever the wanted order,
+// so that a refresh that reorders the core's lists leaves the sidebar
+// still.
 // Then every shown category that is no longer wanted goes away with its
 // playlists and the spacer just before it.
 //
@@ -41,6 +46,9 @@ class SidebarTree {
     virtual void endInsertRow() = 0;
     virtual void beginRemoveRows(int first, int last) = 0;
     virtual void endRemoveRows() = 0;
+    // The row at from goes to to (its row number once moved).
+    virtual void beginMoveRow(int from, int to) = 0;
+    virtual void endMoveRow() = 0;
   };
 
   // What the sidebar should show: category names in display order and the
@@ -82,6 +90,10 @@ class SidebarTree {
   int rowOfNode(std::size_t node) const;
   int findNode(std::string const& name) const;
   void appendNode(TopNode const& node, Listener* listener);
+  // Moves renamed rows of the node to their wanted place; true when any
+  // row moved.
+  bool placeRenamed(std::size_t node, std::vector<PlaylistWrapperPtr> const& want,
+                    Listener* listener);
 
   std::vector<TopNode> _nodes;
 };

@@ -328,6 +328,29 @@ TEST_F(LibraryEditsTest, RenamingDoesNotWaitForTheServiceOnTheCallersThread) {
   EXPECT_EQ(service.playlists()[0].name, "Renamed");
 }
 
+// The "Playlists" category lists its playlists by name: a rename takes the
+// playlist to its new place (published as every change of the category is,
+// with the categories-changed event the sidebar follows).
+TEST_F(LibraryEditsTest, ARenamedPlaylistTakesItsPlaceInTheNameOrder) {
+  for (char const* name : {"Alpha", "Beta", "Gamma"}) {
+    session()->createUserPlaylist({librarySong("song-0")}, name);
+    ASSERT_TRUE(runUntil([&] { return playlistNamed(name) != nullptr; }));
+  }
+  auto names = [&] {
+    std::vector<std::string> result;
+    for (auto const& playlist : session()->userPlaylists()) result.push_back(playlist->name());
+    return result;
+  };
+  ASSERT_TRUE(runUntil([&] {
+    return names() == std::vector<std::string>{"Alpha", "Beta", "Gamma"};
+  }));
+  playlistNamed("Alpha")->setName("Zulu");
+  EXPECT_TRUE(runUntil([&] {
+    return names() == std::vector<std::string>{"Beta", "Gamma", "Zulu"};
+  })) << ::testing::PrintToString(names());
+  expectInStep("rename");
+}
+
 TEST_F(LibraryEditsTest, RequestsCarryTheFieldsAndAnchorsAsGiven) {
   struct Case {
     std::vector<std::string> ids;

@@ -55,5 +55,41 @@ TEST(WindowPlacementTest, AFirstRunWindowSitsCentredAndAThirdDown) {
   EXPECT_EQ(placedInside(over, kLaptop), QRect(600, 720, 480, 330));
 }
 
+// A frame saved at the last run comes back on the screens there are now.
+TEST(WindowPlacementTest, ASavedFrameComesBackOnTheScreensThereAreNow) {
+  struct Case {
+    char const* name;
+    QRect saved;
+    std::vector<QRect> screens;
+    QSize minimum;
+    QRect restored;
+  };
+  // The laptop's screen at a lower resolution.
+  QRect const smaller(0, 28, 1280, 772);
+  Case const cases[] = {
+      {"unchanged screens: as saved", QRect(100, 100, 1000, 665), {kLaptop, kSecond}, QSize(),
+       QRect(100, 100, 1000, 665)},
+      {"on the second screen stays there", QRect(1800, 100, 1000, 665), {kLaptop, kSecond},
+       QSize(), QRect(1800, 100, 1000, 665)},
+      {"across both: the screen with the larger part", QRect(1500, 100, 1000, 665),
+       {kLaptop, kSecond}, QSize(), QRect(1680, 100, 1000, 665)},
+      {"the second screen is gone: onto the first", QRect(1800, 100, 1000, 665), {kLaptop},
+       QSize(), QRect(680, 100, 1000, 665)},
+      {"the screen became smaller: moved and shrunk into it", QRect(600, 300, 1000, 665),
+       {smaller}, QSize(), QRect(280, 135, 1000, 665)},
+      {"larger than the smaller screen: its whole area", QRect(0, 0, 1600, 1000), {smaller},
+       QSize(720, 400), QRect(0, 28, 1280, 772)},
+      {"never below the minimum", QRect(0, 0, 1600, 1000), {QRect(0, 0, 640, 480)},
+       QSize(720, 400), QRect(0, 0, 720, 480)},
+      {"far away on no screen: onto the first", QRect(-5000, -5000, 800, 600),
+       {kLaptop, kSecond}, QSize(), QRect(0, 28, 800, 600)},
+      {"no screens: as saved", QRect(-5000, -5000, 800, 600), {}, QSize(),
+       QRect(-5000, -5000, 800, 600)},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(restoredFrame(c.saved, c.screens, c.minimum), c.restored) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace Tulk

@@ -3,6 +3,7 @@
 // it follows.
 #include "gui/shell/main_window.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -122,6 +124,70 @@ TEST_F(MainWindowTest, FullScreenShiftsOnceAndReturnsEveryWidget) {
   EXPECT_EQ(window->topContainer()->height(), 37);
 }
 
+// The View menu's item enters and leaves full screen and says which it
+// will do, however the window got there; Escape leaves full screen.
+TEST_F(MainWindowTest, TheFullScreenItemFollowsTheStateAndEscapeLeavesFullScreen) {
+  QTableView* table = new QTableView();
+  window->setSongTableWidget(table);
+  QAction item("Enter Full Screen");
+  window->setFullScreenAction(&item);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_EQ(item.text(), "Enter Full Screen");
+
+  item.trigger();
+  EXPECT_TRUE(window->isFullScreen());
+  EXPECT_TRUE(window->fullscreened());
+  EXPECT_EQ(item.text(), "Exit Full Screen");
+  table->setFocus();
+  QTest::keyClick(table, Qt::Key_Escape);
+  EXPECT_FALSE(window->isFullScreen());
+  EXPECT_FALSE(window->fullscreened());
+  EXPECT_EQ(item.text(), "Enter Full Screen");
+
+  window->showFullScreen();
+  EXPECT_EQ(item.text(), "Exit Full Screen");
+  item.trigger();
+  EXPECT_FALSE(window->isFullScreen());
+  EXPECT_EQ(item.text(), "Enter Full Screen");
+
+  // Out of full screen Escape does nothing to the window.
+  QTest::keyClick(table, Qt::Key_Escape);
+  EXPECT_FALSE(window->isFullScreen());
+  EXPECT_TRUE(window->isVisible());
+}
+
+// A window without a taskbar entry ("statusbarMode": a tool window) gets
+// one when it goes full screen, from the menu or from the window system,
+// and keeps it afterwards.
+TEST_F(MainWindowTest, AWindowWithoutATaskbarEntryGetsOneInFullScreen) {
+  struct Case {
+    char const* how;
+    std::function<void(MainWindow&, QAction&)> enter;
+  };
+  std::vector<Case> const cases = {
+      {"the menu item", [](MainWindow&, QAction& item) { item.trigger(); }},
+      {"the window system", [](MainWindow& w, QAction&) { w.showFullScreen(); }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.how);
+    MainWindow w(settings.get());
+    QAction item("Enter Full Screen");
+    w.setFullScreenAction(&item);
+    w.setWindowFlag(Qt::Tool, true);
+    w.show();
+    ASSERT_EQ(w.windowType(), Qt::Tool);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    c.enter(w, item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.windowType() == Qt::Window; }, 5000));
+    EXPECT_TRUE(w.isFullScreen());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.showNormal();
+    EXPECT_EQ(w.windowType(), Qt::Window) << "leaving full screen keeps the entry";
+    EXPECT_TRUE(w.isVisible());
+  }
+}
+
 TEST_F(MainWindowTest, DarkThemeKeepsThePreviousButtonAt61) {
   TopBarWidgets bar;
   bar.install(*window);
@@ -146,6 +212,32 @@ TEST_F(MainWindowTest, SwitchingShowVolumeHidesTheControlAndMovesTheText) {
   EXPECT_EQ(bar.artist->x(), bar.next->x() + bar.next->width() + 25);
   settings->setBool("ShowVolume", true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return bar.volume->isVisible(); }, 5000));
+  EXPECT_EQ(bar.artist->x(), bar.volume->x() + bar.volume->width() + 5);
+}
+
+// At start the window follows its settings before the playback controls
+// hand it their widgets: a control that comes later shows as its setting
+// says, and the top bar is laid out for what shows.
+TEST_F(MainWindowTest, ControlsSwitchedOffStayOffWhenTheyArriveAfterTheSettingsWereRead) {
+  settings->setBool("ShowVolume", false);
+  settings->setBool("ShowShareButton", false);
+  window->viewDidLoad();
+  TopBarWidgets bar;
+  bar.install(*window);
+  QWidget* share = new QWidget();
+  window->setShareButton(share);
+  window->resize(1000, 640);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_FALSE(bar.volume->isVisible());
+  EXPECT_EQ(bar.artist->x(), bar.next->x() + bar.next->width() + 25);
+  EXPECT_FALSE(share->isVisible());
+  EXPECT_EQ(window->topContainer()->width(), window->centralWidget()->width());
+
+  // Switched on at run time, both come back as they would have from the start.
+  settings->setBool("ShowVolume", true);
+  settings->setBool("ShowShareButton", true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar.volume->isVisible() && share->isVisible(); }, 5000));
   EXPECT_EQ(bar.artist->x(), bar.volume->x() + bar.volume->width() + 5);
 }
 

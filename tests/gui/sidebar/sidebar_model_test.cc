@@ -126,21 +126,69 @@ TEST(SidebarModelTest, CategoryChangesGiveTheseRowsWithoutAReset) {
   }
 }
 
-TEST(SidebarModelTest, RowsThatStayKeepTheirWrapperAndRenamedPlaylistsKeepTheirRow) {
+// A renamed playlist (same id, new name) is placed where the core's
+// name order puts it, by one row move; its row then holds the new wrapper.
+struct RenameCase {
+  char const* what;
+  std::vector<P> before;
+  std::vector<P> after;  // the core's order after the rename
+  std::vector<std::string> rows;
+  int moves;
+};
+
+TEST(SidebarModelTest, ARenamedPlaylistMovesToItsPlaceByOneRowMove) {
+  P const old = stubPlaylist("r", "Bravo");
+  P const later = stubPlaylist("r", "Zulu");
+  P const earlier = stubPlaylist("r", "0 First");
+  P const same = stubPlaylist("r", "Bravo 2");
+  P const first = stubPlaylist("r1", "Yankee");
+  P const second = stubPlaylist("r2", "Xray");
+  P const firstRenamed = stubPlaylist("r1", "C2");
+  P const secondRenamed = stubPlaylist("r2", "B2");
+  std::vector<RenameCase> const cases = {
+      {"renamed to sort last", {A, old, C, D}, {A, C, D, later}, {"ALL", "A", "C", "D", "Zulu"}, 1},
+      {"renamed to sort first", {A, C, old}, {earlier, A, C}, {"ALL", "0 First", "A", "C"}, 1},
+      {"renamed in place", {A, old, C}, {A, same, C}, {"ALL", "A", "Bravo 2", "C"}, 0},
+      {"renamed while another playlist comes", {old, C}, {C, X, later},
+       {"ALL", "C", "X", "Zulu"}, 1},
+      {"renamed while another goes", {A, old, C}, {C, later}, {"ALL", "C", "Zulu"}, 1},
+      {"two renamed at once, as a refresh brings them", {first, second, A},
+       {A, secondRenamed, firstRenamed}, {"ALL", "A", "B2", "C2"}, 2},
+  };
+  auto app = FakeApp::install();
+  for (RenameCase const& c : cases) {
+    SCOPED_TRACE(c.what);
+    SidebarModel model(app);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.update(wanted({{"All", c.before}}));
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelAboutToBeReset);
+    model.update(wanted({{"All", c.after}}));
+    EXPECT_EQ(rows(model), c.rows);
+    EXPECT_EQ(moved.count(), c.moves);
+    EXPECT_EQ(resets.count(), 0);
+    // The rows took the new wrappers: the next update with the same names
+    // moves nothing.
+    for (int row = 1; row < model.rowCount(); ++row)
+      EXPECT_EQ(model.tree().playlist(row)->name(), model.tree().playlist(row)->playlist()->name());
+    QSignalSpy again(&model, &QAbstractItemModel::rowsMoved);
+    EXPECT_FALSE(model.update(wanted({{"All", c.after}})));
+    EXPECT_EQ(again.count(), 0);
+  }
+}
+
+TEST(SidebarModelTest, RowsThatStayUnrenamedKeepTheirWrapper) {
   auto app = FakeApp::install();
   SidebarModel model(app);
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-  P const before = stubPlaylist("same-id", "Old name");
-  P const renamed = stubPlaylist("same-id", "New name");
-  model.update(wanted({{"All", {A, before}}}));
+  model.update(wanted({{"All", {A, B}}}));
   PlaylistWrapperPtr const wrapper = model.tree().playlist(2);
   QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
   QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-  EXPECT_FALSE(model.update(wanted({{"All", {A, renamed}}})));
+  EXPECT_FALSE(model.update(wanted({{"All", {A, B}}})));
   EXPECT_EQ(inserted.count(), 0);
   EXPECT_EQ(removed.count(), 0);
   EXPECT_EQ(model.tree().playlist(2), wrapper);
-  EXPECT_EQ(wrapper->name(), "Old name");
 }
 
 TEST(SidebarModelTest, InsertsAndRemovesAreSignalledRowByRow) {
