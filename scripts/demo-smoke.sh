@@ -33,11 +33,27 @@ fail() {
   tail -20 "$log" >&2 || true
   exit 1
 }
-# Waits for a visible window whose title matches; prints its id.
+# Waits up to a minute for a visible window whose title matches; prints its
+# id. (A search finds nothing when a window goes away while it looks: it is
+# tried again.)
 window() {
-  for _ in $(seq 1 240); do
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
     if [ -n "$w" ]; then echo "$w"; return 0; fi
+    sleep 0.25
+  done
+  return 1
+}
+# Waits until the demo has started Tulk. Before that the demo makes its
+# songs (on its first run), starts its keyring and the stand-in, which on a
+# busy machine or in a build with sanitizers takes well over a minute: the
+# window's minute counts from Tulk's start, not from the demo's.
+tulk_started() {
+  local deadline=$((SECONDS + 240))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    [ -s "$demo/run/tulk.pid" ] && return 0
+    kill -0 "$demo_pid" 2>/dev/null || return 1
     sleep 0.25
   done
   return 1
@@ -51,6 +67,7 @@ press() {
 TULK_DEMO_DIR=$demo timeout 600 "$root/scripts/run-demo.sh" "$build" > "$log" 2>&1 &
 demo_pid=$!
 
+tulk_started || fail "the demo did not start Tulk"
 main=$(window '^Tulk$') || fail "no main window"
 prefs=$(window '^Preferences$') || fail "the first run did not open the preferences"
 # The sign-in browser, a process of its own, starts with the program.
@@ -126,9 +143,11 @@ grep -q '"signIns":\["' "$demo/standin/state.json" 2>/dev/null ||
 # The second run: signed in from the keychain, the stored library shown and
 # playing before the stand-in answers the library request.
 release=$demo/release-library
+rm -f "$demo/run/tulk.pid"
 TULK_DEMO_DIR=$demo TULK_DEMO_HOLD_LIBRARY=$release timeout 600 "$root/scripts/run-demo.sh" "$build" \
   > "$log" 2>&1 &
 demo_pid=$!
+tulk_started || fail "the demo did not start Tulk on the second run"
 main=$(window '^Tulk$') || fail "no main window on the second run"
 if [ "${TULK_DEMO_SMOKE_PLAY:-1}" = 1 ]; then
   played=

@@ -46,16 +46,26 @@ if [ "${TULK_DEMO_INNER:-}" != 1 ]; then
   if [ ! -s "$demo/clips/clips.txt" ] || awk '$2 < 30000 { short = 1 } END { exit !short }' \
       "$demo/clips/clips.txt"; then
     echo "Making the demo's songs (once)..." >&2
+    # Each song is made by a process of its own, side by side: one after
+    # the other they take a good part of a minute on a busy machine.
     roots=(220 247 262 294 330 349 392 440)
+    makers=()
     : > "$demo/clips/clips.tmp"
     for i in "${!roots[@]}"; do
       f=${roots[$i]}
       seconds=$((32 + i * 2))
       name=clip-$i.mp3
-      sox -n -r 44100 -c 2 -t wav - synth "$seconds" sine "$f" sine $((f * 5 / 4)) \
-          sine $((f * 3 / 2)) tremolo 2 40 fade q 1 "$seconds" 2 vol 0.35 2>/dev/null |
-        lame --quiet -b 128 - "$demo/clips/$name"
+      (
+        set -o pipefail
+        sox -n -r 44100 -c 2 -t wav - synth "$seconds" sine "$f" sine $((f * 5 / 4)) \
+            sine $((f * 3 / 2)) tremolo 2 40 fade q 1 "$seconds" 2 vol 0.35 2>/dev/null |
+          lame --quiet -b 128 - "$demo/clips/$name"
+      ) &
+      makers+=($!)
       echo "$name $((seconds * 1000))" >> "$demo/clips/clips.tmp"
+    done
+    for maker in "${makers[@]}"; do
+      wait "$maker" || { echo "the demo's songs could not be made (sox, lame)" >&2; exit 1; }
     done
     mv "$demo/clips/clips.tmp" "$demo/clips/clips.txt"
   fi
@@ -99,8 +109,12 @@ if [ -n "${TULK_DEMO_HOLD_LIBRARY:-}" ]; then hold=(--hold-library-until "$TULK_
   > "$demo/run/standin.out" 2> "$demo/run/standin.log" &
 standin_pid=$!
 echo "$standin_pid" > "$demo/run/standin.pid"
+# The stand-in makes the whole demo account before it serves: a few
+# seconds, far longer on a busy machine or in a build with sanitizers. It is
+# waited for while it runs, up to two minutes.
 ready=
-for _ in $(seq 1 100); do
+deadline=$((SECONDS + 120))
+while [ "$SECONDS" -lt "$deadline" ]; do
   ready=$(grep '^ready ' "$demo/run/standin.out" || true)
   if [ -n "$ready" ] || ! kill -0 "$standin_pid" 2>/dev/null; then break; fi
   sleep 0.1
