@@ -399,15 +399,14 @@ TEST_F(SortedSongArrayTest, AHiddenEntryKeepsItsPlaceAmongTheShownOnes) {
   raw->setSortDescriptors(SortDescriptors());
   raw->addEntries(songs);
   // Shows b, d and f.
-  SongPredicate const even(
-      [](ISong const& song) {
-        std::string const title = song.stringForKey("title");
-        return title == "B" || title == "D" || title == "F";
-      },
-      "even");
+  SongPredicate const even(SongPredicate::Test([](ISong const& song) {
+                             std::string const title = song.stringForKey("title");
+                             return title == "B" || title == "D" || title == "F";
+                           }),
+                           "even");
   byTitle->setFilterPredicate(even);
   raw->setFilterPredicate(even);
-  ASSERT_EQ("bdf", idsOf(byTitle->entries()));
+  ASSERT_EQ("bdf", idsOf(byTitle->sortedSongs(byTitle->count())));
   ASSERT_EQ("bfd", idsOf(raw->entries()));
 
   struct Case {

@@ -466,11 +466,11 @@ TEST_F(PlayerTest, NextAndPreviousGoOnFromAPlayedEntryTheSearchHides) {
     _player->elapsedChanged(1.0f);
     _player->remainingChanged(199.0f);
     std::string const shown = c.shown;
-    list->setFilterPredicate(SongPredicate(
-        [shown](ISong const& song) {
-          return shown.find(song.stringForKey("title")) != std::string::npos;
-        },
-        std::string("titles ") + shown));
+    list->setFilterPredicate(SongPredicate(SongPredicate::Test([shown](ISong const& song) {
+                                             return shown.find(song.stringForKey("title")) !=
+                                                    std::string::npos;
+                                           }),
+                                           std::string("titles ") + shown));
     ASSERT_EQ(-1, list->indexOf(hidden)) << "the search hides the played entry";
 
     if (c.op == kNext) {
