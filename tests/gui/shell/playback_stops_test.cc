@@ -2,6 +2,7 @@
 // against the stand-in: songs whose streams the service refuses, and the
 // log-out, which must leave nothing of the account playing or shown.
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
@@ -70,13 +71,20 @@ TEST_F(PlaybackStopsTest, LoggingOutStopsTheSongAndEmptiesTheNowPlayingDisplay) 
   std::size_t const streams = service->callsTo("play").size();
   EXPECT_FALSE(player->playedSong().lastValue().valid());
   EXPECT_FALSE(player->playing().lastValue());
+  // The artist and album line is rich text: what it reads is what counts.
+  auto const artistAlbum = [&] {
+    return QTextDocumentFragment::fromHtml(widgets->songAlbumArtist()->text())
+        .toPlainText()
+        .trimmed();
+  };
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        return widgets->songTitle()->text().isEmpty() &&
-               widgets->songAlbumArtist()->text().isEmpty() &&
+        return widgets->songTitle()->text().isEmpty() && artistAlbum().isEmpty() &&
                widgets->albumArt()->image().isNull();
       },
-      10000));
+      10000))
+      << widgets->songTitle()->text().toStdString() << " / " << artistAlbum().toStdString()
+      << " / cover " << (widgets->albumArt()->image().isNull() ? "gone" : "shown");
   // Nothing follows: no song starts and no stream is asked for.
   QTest::qWait(3000);
   EXPECT_FALSE(player->playedSong().lastValue().valid());
