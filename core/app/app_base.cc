@@ -79,7 +79,7 @@ void AppBase::playFirstOfCurrentPlaylist() {
   if (!playlist) return;
   boost::shared_ptr<ISongArray> const songs = playlist->songArray();
   if (songs && songs->count() > 0) {
-    if (_player) _player->playEntry(_currentPlaylist.lastValue(), songs->entryAt(0));
+    if (_player) _player->playInSelectedPlaylist(songs->entryAt(0));
     return;
   }
   _retryExecutor->addTask([self, playlist] {

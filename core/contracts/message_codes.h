@@ -11,11 +11,16 @@ namespace Tulk {
 constexpr int kStoreUnavailableMessage = 2;
 // No sound output can be reached: nothing can be played.
 constexpr int kNoSoundOutputMessage = 3;
+// Playback stopped because several songs in a row could not be started.
+constexpr int kPlaybackFailedMessage = 4;
 // Removes whatever message is shown.
 constexpr int kNoMessage = -1;
 // The sound output can be reached again: removes the no-sound message, and
 // only that one (a message about the store stays).
 constexpr int kSoundOutputBackMessage = -2;
+// A song has been started again: removes the playback-failed message, and
+// only that one.
+constexpr int kPlaybackStartedMessage = -3;
 
 }  // namespace Tulk
 

@@ -7,6 +7,7 @@
 #include "core/base/background_executor.h"
 #include "core/base/shared_from_this.h"
 #include "core/googleplay/google_play_session_impl.h"
+#include "core/model/i_player.h"
 #include "core/model/session_manager.h"
 
 namespace Tulk {
@@ -122,6 +123,13 @@ void GooglePlayService::disconnect() {
   if (session) session->cancel();
   if (boost::shared_ptr<IKeychain> keychain = appKeychain())
     keychain->forget(keychainItemName());
+  // Nothing of the account plays on once it is signed out; the player hears
+  // of it before the state changes, so the interface finds it stopped.
+  if (session) {
+    boost::shared_ptr<IApp> const app = IApp::instance();
+    boost::shared_ptr<IPlayer> const player = app ? app->player() : boost::shared_ptr<IPlayer>();
+    if (player) player->stopPlayingFrom(session);
+  }
   setState(Disconnected);
   if (!session) return;
   if (_sessionManager) _sessionManager->removeSession(session);

@@ -3,7 +3,8 @@
 // whether the account is signed in. restore signs in again at start-up
 // when the keychain holds a sign-in; connect makes a new account session,
 // hands it to the session manager and signs it in on a background thread;
-// disconnect forgets the stored sign-in and takes the session away.
+// disconnect forgets the stored sign-in, stops the application's player
+// when it plays a song of the account, and takes the session away.
 //
 // One connect runs at a time (further calls while one runs do nothing). A
 // disconnect supersedes a running connect: its session is cancelled and

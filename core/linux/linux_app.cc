@@ -35,6 +35,9 @@ char const kStoreUnavailable[] =
 char const kNoSoundOutput[] =
     "Tulk cannot play: no sound server (PulseAudio or PipeWire) can be reached. "
     "Playing works again as soon as one is running.";
+char const kPlaybackFailed[] =
+    "Playback stopped: three songs in a row could not be started, because the music "
+    "service did not deliver them. Press Play to try again.";
 
 // A stored non-empty string replaces the default.
 void readString(SettingsFilePreferences const& preferences, char const* key,
@@ -161,13 +164,18 @@ void LinuxApp::showMessage(int code) {
   if (code == 1) text = kReceivingError;
   if (code == kStoreUnavailableMessage) text = kStoreUnavailable;
   if (code == kNoSoundOutputMessage) text = kNoSoundOutput;
-  bool const onlyNoSound = code == kSoundOutputBackMessage;
+  if (code == kPlaybackFailedMessage) text = kPlaybackFailed;
+  // Codes that take away one message only: another one shown meanwhile
+  // stays.
+  std::string only;
+  if (code == kSoundOutputBackMessage) only = kNoSoundOutput;
+  if (code == kPlaybackStartedMessage) only = kPlaybackFailed;
   boost::weak_ptr<IApp> const weak = weak_from_this();
-  Base::defaultExecutor()->addTask([weak, text, onlyNoSound] {
+  Base::defaultExecutor()->addTask([weak, text, only] {
     boost::shared_ptr<LinuxApp> const self =
         boost::static_pointer_cast<LinuxApp>(weak.lock());
     if (!self) return;
-    if (onlyNoSound && self->_message.lastValue() != kNoSoundOutput) return;
+    if (!only.empty() && self->_message.lastValue() != only) return;
     self->_message.signal(text);
   });
 }

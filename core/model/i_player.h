@@ -22,6 +22,7 @@
 namespace Tulk {
 
 class IPlaylist;
+class ISession;
 
 class IPlayer {
  public:
@@ -44,11 +45,21 @@ class IPlayer {
   virtual void setRepeat(Repeat mode) = 0;
   virtual void playEntry(boost::shared_ptr<IPlaylist> const& playlist,
                          SongEntry const& entry) = 0;
+  // The session's account has been signed out: nothing of it may play on.
+  // When the played song is one of its songs, playback stops (no played
+  // entry, not playing); a song of it prepared to follow is dropped, also
+  // while another session's song plays. Main thread.
+  virtual void stopPlayingFrom(boost::shared_ptr<ISession> const& session) = 0;
   // Gives the played song this rating (0 none, 1 down, 5 up) through the
   // player's rating value: the player stores and saves it and fires
   // ratingChanged, as for a rating cycled by the player. Nothing happens
   // while nothing plays or when the song has that rating already.
   void ratePlayedSong(int rating) { _rating.signal(rating); }
+  // Plays the entry as a part of the application's current playlist (the
+  // one the window shows), read at this moment: next and previous then move
+  // in that playlist's list. The entry need not be in it. Main thread, as
+  // playEntry; without an application object the entry plays on its own.
+  void playInSelectedPlaylist(SongEntry const& entry);
 
   Base::Connector<Base::EventSignal> ratingChanged() {
     return Base::connector(_ratingChanged);

@@ -24,13 +24,20 @@ struct CyclePlace {
   }
 };
 
-CyclePlace placeOf(std::uint32_t key, std::string const& id,
+CyclePlace cyclePlaceOf(std::uint32_t key, std::string const& id,
                    std::uint32_t startKey, std::string const& startId) {
   bool beforeStart = key < startKey || (key == startKey && id < startId);
   return CyclePlace{beforeStart, key, &id};
 }
 
 }  // namespace
+
+ISongArray::Place ISongArray::placeOf(SongEntry const& entry) const {
+  Place place;
+  place.index = indexOf(entry);
+  place.shown = place.index >= 0;
+  return place;
+}
 
 ISongArray::ISongArray()
     : _shuffleSeed(randomUint32()), _shuffleStartKey(0) {}
@@ -79,7 +86,7 @@ SongEntry ISongArray::adjacentShuffledEntry(SongEntry const& current,
   }
 
   std::uint32_t const currentKey = shuffleKey(current.entryId(), seed);
-  CyclePlace const here = placeOf(currentKey, current.entryId(), startKey, startId);
+  CyclePlace const here = cyclePlaceOf(currentKey, current.entryId(), startKey, startId);
 
   // One pass: the nearest entry on the wanted side of current, and the
   // entry at the far end of the cycle in case the step wraps.
@@ -90,7 +97,7 @@ SongEntry ISongArray::adjacentShuffledEntry(SongEntry const& current,
   for (SongEntry const& entry : shown) {
     if (entry.entryId() == current.entryId()) continue;
     CyclePlace place =
-        placeOf(shuffleKey(entry.entryId(), seed), entry.entryId(), startKey, startId);
+        cyclePlaceOf(shuffleKey(entry.entryId(), seed), entry.entryId(), startKey, startId);
     bool onSide = forward ? here < place : place < here;
     if (onSide && (!nearest || (forward ? place < nearestPlace : nearestPlace < place))) {
       nearest = &entry;

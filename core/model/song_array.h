@@ -72,6 +72,19 @@ class ISongArray : public ISongBasicArray {
   virtual std::string placeholderText() const { return std::string(); }
   // Notice from the player of how many entries follow the current one.
   virtual void entriesRemaining(std::uint64_t) {}
+
+  // Where an entry stands in the shown order.
+  struct Place {
+    // The entry's index when shown; otherwise the index it would take, that
+    // is the number of shown entries before it. -1 when that is unknown.
+    std::int64_t index = -1;
+    bool shown = false;
+  };
+  // So that the player can go on from an entry the list no longer shows (a
+  // search filtered it out): the shown entries at
+  // index - 1 and index (or index + 1 when shown) precede and follow it.
+  // Here: indexOf, so an entry that is not shown has no known place.
+  virtual Place placeOf(SongEntry const& entry) const;
   // Every entry of the source, unfiltered.
   virtual std::vector<SongEntry> allEntries() const = 0;
   // The shown entries, as a copy: what other threads must use.

@@ -286,6 +286,46 @@ std::int64_t SortedSongArray::indexOf(SongEntry const& entry) const {
   return -1;
 }
 
+ISongArray::Place SortedSongArray::placeOf(SongEntry const& entry) const {
+  ViewLock lock(_sorted->_mutex);
+  refreshIfStaleLocked();
+  sortFilteredLocked(_sorted->_rows.size());
+  Place place;
+  if (!_sorted->_source) return place;
+  std::vector<SongEntry> const& source = *_sorted->_source;
+  std::vector<std::uint32_t> const& rows = _sorted->_rows;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (source[rows[i]].entryId() == entry.entryId()) {
+      place.index = static_cast<std::int64_t>(i);
+      place.shown = true;
+      return place;
+    }
+  }
+  // Only an entry of the list has a place in it.
+  std::size_t position = 0;
+  while (position < source.size() && source[position].entryId() != entry.entryId()) ++position;
+  if (position == source.size()) return place;
+
+  bool const rawOrder = _sortDescriptors.empty() ||
+                        (isOwnOrderKey(_sortDescriptors.front().first) && keepsOwnOrder());
+  std::vector<std::uint32_t>::const_iterator after;
+  if (rawOrder) {
+    // The rows are raw positions in ascending order.
+    after = std::lower_bound(rows.begin(), rows.end(), static_cast<std::uint32_t>(position));
+  } else {
+    // The view is wholly sorted now: the first shown entry that does not
+    // come before the hidden one follows it.
+    SongOrder const order(_sortDescriptors);
+    SongEntry const& hidden = source[position];
+    after = std::lower_bound(rows.begin(), rows.end(), hidden,
+                             [&source, &order](std::uint32_t row, SongEntry const& e) {
+                               return order.before(source[row], e);
+                             });
+  }
+  place.index = after - rows.begin();
+  return place;
+}
+
 std::vector<SongEntry> SortedSongArray::allEntries() const {
   boost::shared_lock<boost::shared_mutex> raw(_unsorted->_mutex);
   return *_unsorted->_entries;

@@ -143,6 +143,11 @@ class SortedSongArray : public ISongArray {
   bool contains(SongEntry const& entry) const override;
   SongEntry entryAt(std::uint64_t index) const override;
   std::int64_t indexOf(SongEntry const& entry) const override;
+  // An entry of the raw list that the filters hide takes its place by the
+  // sort descriptors (before the shown entries equal to it), or by its raw
+  // position in a list shown in its own order. An entry the raw list does
+  // not hold (removed, or never there) has no place.
+  Place placeOf(SongEntry const& entry) const override;
   void refresh() override {}
   void setFilterPredicate(SongPredicate const& predicate) override;
   void setSecondaryFilterPredicate(SongPredicate const& predicate) override;

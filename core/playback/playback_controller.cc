@@ -281,6 +281,17 @@ void PlaybackController::setNext(boost::shared_ptr<ISong> const& song,
   _nextSong = song;
 }
 
+void PlaybackController::clearNext() {
+  boost::shared_ptr<PlaybackItem> dropped;
+  boost::shared_ptr<ISong> droppedSong;
+  {
+    std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+    dropped.swap(_nextItem);
+    droppedSong.swap(_nextSong);
+  }
+  // Both go here, outside the lock: the render thread may want it.
+}
+
 bool PlaybackController::replayFinishedSong() {
   boost::shared_ptr<PlaybackItem> previous;
   {

@@ -138,6 +138,9 @@ void PlayerBase::itemFinished(boost::shared_ptr<ISong> const& song) {
     _failedStarts = 0;
     stop();
     _playbackFailed.signal(true);
+    // Stopping on its own, the player would leave the user guessing.
+    if (boost::shared_ptr<IApp> const app = IApp::instance())
+      app->showMessage(kPlaybackFailedMessage);
     return;
   }
 
@@ -245,7 +248,11 @@ void PlayerBase::startEntry(boost::shared_ptr<IPlaylist> const& playlist,
   _playedPlaylist = playlist;
   if (entry.valid()) {
     _heardSinceStart.store(false);
-    if (_playbackFailed.lastValue()) _playbackFailed.signal(false);
+    if (_playbackFailed.lastValue()) {
+      _playbackFailed.signal(false);
+      if (boost::shared_ptr<IApp> const app = IApp::instance())
+        app->showMessage(kPlaybackStartedMessage);
+    }
   }
   play(entry.song());
   if (entry.valid()) {
@@ -317,10 +324,14 @@ SongEntry PlayerBase::adjacentEntry(SongEntry const& entry, bool forward) {
   }
   std::uint64_t const count = _songArray->count();
   if (count == 0) return SongEntry();
-  std::int64_t const index = _songArray->indexOf(entry);
-  if (index < 0 || static_cast<std::uint64_t>(index) >= count) return SongEntry();
-  _songArray->entriesRemaining(count - static_cast<std::uint64_t>(index) - 1);
-  std::int64_t target = forward ? index + 1 : index - 1;
+  // A search may hide the played entry: the list still tells where it
+  // stands, and the shown entries around that place follow and precede it.
+  ISongArray::Place const place = _songArray->placeOf(entry);
+  std::int64_t const index = place.index;
+  std::uint64_t const behind = place.shown ? 1 : 0;
+  if (index < 0 || static_cast<std::uint64_t>(index) + behind > count) return SongEntry();
+  _songArray->entriesRemaining(count - static_cast<std::uint64_t>(index) - behind);
+  std::int64_t target = forward ? index + static_cast<std::int64_t>(behind) : index - 1;
   if (target >= static_cast<std::int64_t>(_songArray->count())) {
     if (repeat != RepeatAll) return SongEntry();
     target = 0;
@@ -446,19 +457,38 @@ void PlayerBase::updateNextSong() {
 
   boost::shared_ptr<PlayerBase> self = shared_from_this();
   boost::shared_ptr<ISong> const song = _nextEntry.song();
+  unsigned const signOuts = _signOuts;
   // The stream request blocks: never on the main thread or the play
   // requests' executor.
-  Base::BackgroundExecutor::instance().addTask([self, song] {
+  Base::BackgroundExecutor::instance().addTask([self, song, signOuts] {
     boost::shared_ptr<IPlaybackData> const data = song->playbackData();
     Base::MainExecutor::instance().addTask(
-        [self, song, data] { self->nextSongFetched(song, data); });
+        [self, song, data, signOuts] { self->nextSongFetched(song, data, signOuts); });
   });
 }
 
 void PlayerBase::nextSongFetched(boost::shared_ptr<ISong> const& song,
-                                 boost::shared_ptr<IPlaybackData> const& data) {
+                                 boost::shared_ptr<IPlaybackData> const& data,
+                                 unsigned signOuts) {
+  // Fetched across a sign-out that dropped it: it may be the account's.
+  if (signOuts != _signOuts && !sameSong(song, _nextEntry.song())) return;
   if (data) _preparedSong = song;
   setNext(song, data);
+}
+
+void PlayerBase::stopPlayingFrom(boost::shared_ptr<ISession> const& session) {
+  if (!session) return;
+  auto const ofSession = [&session](boost::shared_ptr<ISong> const& song) {
+    return song && song->session() == session;
+  };
+  ++_signOuts;
+  if (ofSession(_preparedSong) || ofSession(_nextEntry.song())) {
+    // Or the controller would switch to it when the song now playing ends.
+    _preparedSong.reset();
+    _nextEntry = SongEntry();
+    _controller->clearNext();
+  }
+  if (ofSession(playedEntry().song())) stop();
 }
 
 }  // namespace Tulk

@@ -56,6 +56,7 @@ class PlayerBase : public IPlayer,
   void setRepeat(Repeat mode) override;
   void playEntry(boost::shared_ptr<IPlaylist> const& playlist,
                  SongEntry const& entry) override;
+  void stopPlayingFrom(boost::shared_ptr<ISession> const& session) override;
 
   // Posts a play request for the song (empty: stop) to the serial executor.
   virtual void play(boost::shared_ptr<ISong> const& song);
@@ -106,7 +107,7 @@ class PlayerBase : public IPlayer,
   void scheduleUpdateNextSong();
   void updateNextSong();
   void nextSongFetched(boost::shared_ptr<ISong> const& song,
-                       boost::shared_ptr<IPlaybackData> const& data);
+                       boost::shared_ptr<IPlaybackData> const& data, unsigned signOuts);
   void runPlayRequest(boost::shared_ptr<ISong> const& song, std::uint64_t generation,
                       std::uint64_t pausesSeen);
   SongEntry playedEntry() const { return _playedSong.lastValue(); }
@@ -137,6 +138,9 @@ class PlayerBase : public IPlayer,
   // reported) since it started.
   std::atomic<bool> _heardSinceStart;
   int _failedStarts;
+  // Sign-outs seen (main thread): a next song fetched across one is
+  // prepared only when it is still the chosen next entry.
+  unsigned _signOuts = 0;
   bool _advancing;
   // The no-sound message is shown (main thread).
   bool _noOutputShown = false;

@@ -172,7 +172,7 @@ void PlaybackControlsController::userInitiatedPlaySong(SongEntry const& entry) {
 }
 
 void PlaybackControlsController::playSong(SongEntry const& entry) {
-  player()->playEntry(_app->currentPlaylist(), entry);
+  player()->playInSelectedPlaylist(entry);
   if (_follower.jumpsOnStart(userMoved())) jumpToSong();
 }
 
@@ -319,6 +319,13 @@ void PlaybackControlsController::setDarkTheme(bool dark) {
 }
 
 void PlaybackControlsController::refreshDisplay() { setDisplayedInfoForSong(_displayedSong); }
+
+void PlaybackControlsController::clearAlbumArtWhenStopped() {
+  if (player()->playedSong().lastValue().valid()) return;
+  _displayAlbumConnection.reset();
+  _displayAlbum.reset();
+  if (_view) _view->setAlbumArt(QImage());
+}
 
 void PlaybackControlsController::setDisplayedInfoForSong(boost::shared_ptr<ISong> const& song) {
   _displayedSong = song;

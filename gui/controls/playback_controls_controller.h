@@ -134,6 +134,9 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
 
   // Shows the current song again (theme change).
   void refreshDisplay();
+  // While nothing is played, takes the cover away, and one still on its
+  // way (the account it came from has been signed out).
+  void clearAlbumArtWhenStopped();
   // The dark theme's transport images.
   void setDarkTheme(bool dark);
 

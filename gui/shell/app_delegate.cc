@@ -417,6 +417,9 @@ void AppDelegate::signInStateChanged(IService::State state) {
   button->setText(look.title);
   button->setEnabled(look.enabled);
   updateProgress();
+  // A sign-out has stopped the player when it played the account's songs;
+  // their cover goes with them.
+  if (state == IService::Disconnected && _controls) _controls->clearAlbumArtWhenStopped();
 }
 
 bool AppDelegate::isLoggedIn() const {

@@ -352,7 +352,7 @@ void SongListController::play(SongEntry const& entry) {
   }
   if (!_app) return;
   boost::shared_ptr<IPlayer> const player = _app->player();
-  if (player) player->playEntry(_app->currentPlaylist(), entry);
+  if (player) player->playInSelectedPlaylist(entry);
 }
 
 void SongListController::searchByAttribute(SongEntry const& entry, std::string const& key) {

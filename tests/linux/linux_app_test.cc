@@ -159,7 +159,22 @@ TEST_F(LinuxAppTest, MessagesArriveOnTheMainThreadAndClearAgain) {
   app->showMessage(kSoundOutputBackMessage);
   Base::MainQueue::runPending();
   EXPECT_EQ(shown, "");
+  // Playback that stopped because songs would not start says why; a new
+  // start takes that message away, and only that one.
+  app->showMessage(kPlaybackFailedMessage);
+  Base::MainQueue::runPending();
+  EXPECT_NE(std::string::npos, shown.find("could not be started")) << shown;
+  EXPECT_NE(std::string::npos, shown.find("music service")) << shown;
+  app->showMessage(kSoundOutputBackMessage);
+  Base::MainQueue::runPending();
+  EXPECT_NE(std::string::npos, shown.find("could not be started"));
+  app->showMessage(kPlaybackStartedMessage);
+  Base::MainQueue::runPending();
+  EXPECT_EQ(shown, "");
   app->showMessage(kNoSoundOutputMessage);
+  app->showMessage(kPlaybackStartedMessage);
+  Base::MainQueue::runPending();
+  EXPECT_NE(std::string::npos, shown.find("no sound server"));
   app->showMessage(kNoMessage);
   Base::MainQueue::runPending();
   EXPECT_EQ(shown, "");

@@ -385,6 +385,62 @@ class BlockingSong : public FakeSong {
   bool _open = false;
 };
 
+// The place of an entry a filter hides: where it would stand among the
+// shown entries, by the sort order or, in raw order, by its raw position.
+TEST_F(SortedSongArrayTest, AHiddenEntryKeepsItsPlaceAmongTheShownOnes) {
+  // Ids in raw order "bafdce", titles so that title order is "abcdef".
+  std::vector<SongEntry> songs;
+  for (char id : std::string("bafdce"))
+    songs.push_back(entry(std::string(1, id), {{"title", std::string(1, char(id - 'a' + 'A'))}}));
+  ArrayPtr byTitle(new SortedSongArray());
+  byTitle->setSortDescriptors(SortDescriptors{{"title", true}});
+  byTitle->addEntries(songs);
+  ArrayPtr raw(new SortedSongArray());
+  raw->setSortDescriptors(SortDescriptors());
+  raw->addEntries(songs);
+  // Shows b, d and f.
+  SongPredicate const even(SongPredicate::Test([](ISong const& song) {
+                             std::string const title = song.stringForKey("title");
+                             return title == "B" || title == "D" || title == "F";
+                           }),
+                           "even");
+  byTitle->setFilterPredicate(even);
+  raw->setFilterPredicate(even);
+  ASSERT_EQ("bdf", idsOf(byTitle->sortedSongs(byTitle->count())));
+  ASSERT_EQ("bfd", idsOf(raw->entries()));
+
+  struct Case {
+    char const* name;
+    ArrayPtr list;
+    char id;
+    std::int64_t index;
+    bool shown;
+  } const cases[] = {
+      {"shown", byTitle, 'd', 1, true},
+      {"hidden before every shown one", byTitle, 'a', 0, false},
+      {"hidden in the middle", byTitle, 'c', 1, false},
+      {"hidden between the last two", byTitle, 'e', 2, false},
+      {"never in the list", byTitle, 'x', -1, false},
+      {"raw order, shown", raw, 'f', 1, true},
+      {"raw order, hidden in the middle", raw, 'a', 1, false},
+      {"raw order, hidden at the end", raw, 'e', 3, false},
+      {"raw order, never in the list", raw, 'x', -1, false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string const id(1, c.id);
+    ISongArray::Place const place =
+        c.list->placeOf(entry(id, {{"title", std::string(1, char(c.id - 'a' + 'A'))}}));
+    EXPECT_EQ(c.index, place.index);
+    EXPECT_EQ(c.shown, place.shown);
+  }
+
+  // Removed, an entry has no place any more.
+  byTitle->removeEntries({songs[4]});  // "c"
+  EXPECT_EQ(-1, byTitle->placeOf(songs[4]).index);
+  EXPECT_EQ(2, byTitle->placeOf(songs[5]).index) << "e";
+}
+
 TEST_F(SortedSongArrayTest, ReadersKeepTheLastViewDuringALongEdit) {
   ArrayPtr list(new SortedSongArray());
   list->addEntries(entries("abc"));

@@ -1,7 +1,8 @@
 // Catalogue songs of a signed-in account played through the real player,
 // controller and pipeline against the stand-in, heard through the capture
 // worker at the pace of real playback: a search hit, a radio station with
-// its next song prepared, and the rating of a hit.
+// its next song prepared, the rating of a hit, and the sign-out that ends
+// the account's playback.
 #include <atomic>
 #include <chrono>
 
@@ -13,6 +14,7 @@
 #include "core/playback/capture_worker.h"
 #include "core/playback/playback_controller.h"
 #include "core/playback/player.h"
+#include "core/base/default_executor.h"
 #include "tests/googleplay/account_test_util.h"
 #include "tests/playback/fixed_song_array.h"
 #include "tests/playback/test_media.h"
@@ -175,6 +177,47 @@ TEST_F(CataloguePlaybackTest, ARadioStationPlaysAndPreparesItsNextSong) {
   EXPECT_LE(TestMedia::maxDifference(expected, captured, 0), 1e-6f);
   expectNoGap(_worker->cycleResults());
   EXPECT_EQ(service.callsTo("radio/fetchradiofeed")[0].params[0u].asString(), "st-1");
+}
+
+// After the sign-out nothing of the account plays on: neither the song
+// that was playing nor the one prepared to follow it.
+TEST_F(CataloguePlaybackTest, SigningOutStopsTheAccountsSongsAndStartsNoNextOne) {
+  app->setPlayer(_player);
+  // Songs of minutes: the first still plays when the sign-out comes.
+  for (char const* id : {"Tone", "Ttwo", "Tthree"})
+    service.setStream(id, TestMedia::longSweep().bytes, 1);
+  std::string token;
+  std::vector<SongEntry> hits = session()->search("sine", token);
+  ASSERT_EQ(hits.size(), 3u);
+  auto songs = boost::make_shared<FixedSongArray>(hits);
+  auto playlist = boost::make_shared<BasicPlaylist>(boost::weak_ptr<ISession>(session()),
+                                                    "hits", "hits", songs);
+  std::vector<std::string> published;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> const playedToken =
+      _player->playedSong().connect(
+          [&published](SongEntry entry) { published.push_back(entry.entryId()); },
+          Base::defaultExecutor());
+  _player->playEntry(playlist, hits[0]);
+  // Playing, and the following song prepared: its stream has been asked for.
+  ASSERT_TRUE(runUntil([&] { return service.callsTo("play").size() == 2; },
+                       std::chrono::seconds(60)));
+  ASSERT_TRUE(runUntil([&] { return _worker->samples().size() > 44100u; }));
+  ASSERT_TRUE(_player->playing().lastValue());
+  std::size_t const before = published.size();
+
+  googlePlay->disconnect();
+  EXPECT_FALSE(_player->playedSong().lastValue().valid());
+  EXPECT_FALSE(_player->playing().lastValue());
+  ASSERT_TRUE(runUntil([&] { return !_worker->isPlaying() && !_controller->currentSong(); }));
+  std::size_t const heard = _worker->samples().size();
+  // Longer than the prepared song would take to be switched to and begun.
+  Base::MainQueue::runUntil([] { return false; }, std::chrono::seconds(4));
+  EXPECT_EQ(service.callsTo("play").size(), 2u) << "no further stream asked for";
+  EXPECT_EQ(_worker->samples().size(), heard) << "nothing heard after the sign-out";
+  EXPECT_FALSE(_player->playedSong().lastValue().valid());
+  for (std::size_t i = before; i < published.size(); ++i)
+    EXPECT_EQ(published[i], "") << "no song of the account started";
+  app->setPlayer(boost::shared_ptr<IPlayer>());
 }
 
 }  // namespace

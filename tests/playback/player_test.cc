@@ -1,5 +1,6 @@
 #include "core/playback/player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -11,7 +12,9 @@
 #include "core/base/default_executor.h"
 #include "core/base/global_locale.h"
 #include "core/base/main_queue.h"
+#include "core/contracts/message_codes.h"
 #include "core/model/basic_playlist.h"
+#include "core/model/sorted_song_array.h"
 #include "core/playback/capture_worker.h"
 #include "core/contracts/downloads.h"
 #include "core/playback/playback_controller.h"
@@ -92,6 +95,12 @@ class PlayerTest : public ::testing::Test {
   }
 
   void setNoDataFor(std::set<std::string> const& ids) { _streams->setNoDataFor(ids); }
+
+  // How many times the application object got this call.
+  int told(std::string const& call) {
+    std::vector<std::string> const calls = _app->calls();
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+  }
 
   FakePreferences& preferences() { return _app->fakePreferences(); }
 
@@ -376,6 +385,112 @@ TEST_F(PlayerTest, AnEntryOutsideTheListPlaysAndNextThenStops) {
   expectStopped();
 }
 
+TEST_F(PlayerTest, PlayInSelectedPlaylistPlaysAsAPartOfTheCurrentPlaylist) {
+  makePlayer();
+  auto playlist = makePlaylist(3);
+  auto other = boost::make_shared<BasicPlaylist>(boost::weak_ptr<ISession>(_session), "other",
+                                                 "other", boost::make_shared<FixedSongArray>(
+                                                                std::vector<SongEntry>()));
+  _app->currentPlaylistSignal().signal(playlist);
+  _player->playInSelectedPlaylist(_array->entryAt(1));
+  detachReports();
+  EXPECT_EQ("e1", played());
+  EXPECT_TRUE(_player->playing().lastValue());
+  EXPECT_EQ(playlist, _player->playedPlaylist());
+  // The playlist is the one current at the call: next moves in it after
+  // the window has gone on to another.
+  _app->currentPlaylistSignal().signal(other);
+  _player->next();
+  EXPECT_EQ("e2", played());
+  EXPECT_EQ(playlist, _player->playedPlaylist());
+
+  // Without a current playlist the entry plays on its own, and next stops.
+  _app->currentPlaylistSignal().signal(boost::shared_ptr<IPlaylist>());
+  _player->playInSelectedPlaylist(_array->entryAt(0));
+  EXPECT_EQ("e0", played());
+  EXPECT_FALSE(_player->playedPlaylist());
+  _player->next();
+  expectStopped();
+}
+
+// A search typed while a song plays may hide it: next, previous and the
+// song's end go on from where it stands in the list, among the songs shown.
+TEST_F(PlayerTest, NextAndPreviousGoOnFromAPlayedEntryTheSearchHides) {
+  enum Op { kNext, kPrevious, kEnd };
+  // Songs titled "A" to "E" (entries "eA" ...), the list sorted by title.
+  // Results: the entry that plays afterwards, '-' stopped, '=' the hidden
+  // entry plays on.
+  struct Case {
+    char const* name;
+    char const* shown;
+    char played;
+    Op op;
+    int repeat;
+    char result;
+  } const cases[] = {
+      {"next in the middle", "ABDE", 'C', kNext, 0, 'D'},
+      {"previous in the middle", "ABDE", 'C', kPrevious, 0, 'B'},
+      {"the end in the middle", "ABDE", 'C', kEnd, 0, 'D'},
+      {"next before the first", "BCD", 'A', kNext, 0, 'B'},
+      {"previous before the first, repeat off", "BCD", 'A', kPrevious, 0, '='},
+      {"previous before the first, repeat all", "BCD", 'A', kPrevious, 1, 'D'},
+      {"next after the last, repeat off", "BCD", 'E', kNext, 0, '-'},
+      {"the end after the last, repeat off", "BCD", 'E', kEnd, 0, '-'},
+      {"next after the last, repeat all", "BCD", 'E', kNext, 1, 'B'},
+      {"previous after the last", "BCD", 'E', kPrevious, 0, 'D'},
+      {"nothing shown, repeat all", "", 'C', kNext, 1, '-'},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    _app = FakeApp::install();
+    preferences().setIntegerForKey("repeat", c.repeat);
+    preferences().setBoolForKey("PressingBackRewindsSong", false);
+    makePlayer();
+    boost::shared_ptr<SortedSongArray> list(new SortedSongArray());
+    list->setSortDescriptors(SortDescriptors{{"title", true}});
+    std::vector<SongEntry> entries;
+    // Raw order unlike title order.
+    for (char title : std::string("DBECA")) {
+      auto song = _session->makeSong(std::string("song") + title, 200000);
+      song->setString("title", std::string(1, title));
+      entries.push_back(SongEntry(song, std::string("e") + title));
+    }
+    list->addEntries(entries);
+    auto playlist =
+        boost::make_shared<BasicPlaylist>(boost::weak_ptr<ISession>(_session), "s", "s", list);
+    SongEntry hidden;
+    for (SongEntry const& e : entries)
+      if (e.entryId() == std::string("e") + c.played) hidden = e;
+    _player->playEntry(playlist, hidden);
+    detachReports();
+    _player->elapsedChanged(1.0f);
+    _player->remainingChanged(199.0f);
+    std::string const shown = c.shown;
+    list->setFilterPredicate(SongPredicate(SongPredicate::Test([shown](ISong const& song) {
+                                             return shown.find(song.stringForKey("title")) !=
+                                                    std::string::npos;
+                                           }),
+                                           std::string("titles ") + shown));
+    ASSERT_EQ(-1, list->indexOf(hidden)) << "the search hides the played entry";
+
+    if (c.op == kNext) {
+      _player->next();
+    } else if (c.op == kPrevious) {
+      _player->previous();
+    } else {
+      _player->itemFinished(hidden.song());
+    }
+    if (c.result == '-') {
+      expectStopped();
+    } else {
+      char const expected = c.result == '=' ? c.played : c.result;
+      EXPECT_EQ(std::string("e") + expected, played());
+      EXPECT_TRUE(_player->playing().lastValue());
+      EXPECT_EQ(playlist, _player->playedPlaylist());
+    }
+  }
+}
+
 TEST_F(PlayerTest, OnlyTheEndOfThePlayedSongMovesOn) {
   makePlayer();
   auto playlist = makePlaylist(3);
@@ -409,12 +524,16 @@ TEST_F(PlayerTest, SongsThatCannotStartAreSkippedButNotForever) {
   settle(500);
   expectStopped();
   EXPECT_EQ(before + PlayerBase::kMaxFailedStarts, static_cast<int>(_session->requests().size()));
+  // The user is told why it stopped, once.
+  EXPECT_EQ(1, told("showMessage " + std::to_string(kPlaybackFailedMessage)));
 
-  // A new choice starts again.
+  // A new choice starts again and takes the message away.
   setNoDataFor({});
   _player->playEntry(playlist, _array->entryAt(0));
   EXPECT_FALSE(_player->playbackFailed().lastValue());
   EXPECT_EQ("e0", played());
+  EXPECT_EQ(1, told("showMessage " + std::to_string(kPlaybackStartedMessage)));
+  EXPECT_EQ(1, told("showMessage " + std::to_string(kPlaybackFailedMessage)));
 }
 
 TEST_F(PlayerTest, NextStopsWhileTheHostCannotBeReached) {

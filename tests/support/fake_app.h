@@ -58,6 +58,7 @@ class FakePlayer : public IPlayer {
   void setShuffle(bool on) override { _shuffle.signal(on); }
   void setRepeat(Repeat mode) override { _repeat.signal(mode); }
   void playEntry(boost::shared_ptr<IPlaylist> const&, SongEntry const&) override {}
+  void stopPlayingFrom(boost::shared_ptr<ISession> const&) override {}
 
   void emitRatingChanged() { _ratingChanged.signal(); }
 };
@@ -76,7 +77,11 @@ class FakeApp : public IApp {
   bool isPhone() override { return _phone; }
   void setPhone(bool phone) { _phone = phone; }
   void perform(boost::function<void()> const& task) override;
-  boost::shared_ptr<IPlayer> player() override { return _player; }
+  // The FakePlayer, or the player a test installed.
+  boost::shared_ptr<IPlayer> player() override {
+    return _installedPlayer ? _installedPlayer : boost::shared_ptr<IPlayer>(_player);
+  }
+  void setPlayer(boost::shared_ptr<IPlayer> const& player) { _installedPlayer = player; }
   boost::shared_ptr<FakePlayer> const& fakePlayer() { return _player; }
   // Logged as "selectCategory <type>".
   void selectCategory(int type) override;
@@ -118,6 +123,7 @@ class FakeApp : public IApp {
   FakePreferences _preferences;
   bool _phone = false;
   boost::shared_ptr<FakePlayer> _player;
+  boost::shared_ptr<IPlayer> _installedPlayer;
   DragManager _dragManager;
   mutable boost::mutex _mutex;
   std::vector<std::string> _calls;

@@ -50,6 +50,10 @@ class RecordingPlayer : public IPlayer {
     _playing.signal(true);
   }
 
+  void stopPlayingFrom(boost::shared_ptr<ISession> const&) override {
+    calls.push_back("stopPlayingFrom");
+  }
+
   void publishPlaying(bool playing) { _playing.signal(playing); }
   void publishPlayed(boost::shared_ptr<IPlaylist> const& playlist, SongEntry const& entry) {
     _playedPlaylist = playlist;

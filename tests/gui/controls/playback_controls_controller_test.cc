@@ -286,5 +286,33 @@ TEST_F(ControllerTest, NowPlayingLinesArtAndControlsFollowThePlayedEntry) {
   EXPECT_TRUE(view.art.isNull());
 }
 
+// A sign-out stops the player when it played the account's song; the
+// cover goes then, and a cover still on its way does not come back.
+TEST_F(ControllerTest, TheCoverGoesWhenTheSignedOutAccountsSongStopped) {
+  boost::shared_ptr<SettableArtStash> const stash = boost::make_shared<SettableArtStash>();
+  app->setAlbumArtStash(stash);
+  auto const song = [](std::string const& id) {
+    return SongEntry(FakeSong::create(id, {{"title", "Song " + id}}));
+  };
+  app->recordingPlayer->publishPlayed(app->shown, song("x"));
+  settle();
+  stash->promises["x"]->deliver(pngPaintable(Qt::red));
+  settle();
+  ASSERT_FALSE(view.art.isNull());
+  controller->clearAlbumArtWhenStopped();
+  EXPECT_FALSE(view.art.isNull()) << "a song is still played: its cover stays";
+
+  app->recordingPlayer->publishPlayed(app->shown, song("y"));
+  settle();
+  app->recordingPlayer->publishPlayed(boost::shared_ptr<IPlaylist>(), SongEntry());
+  settle();
+  controller->clearAlbumArtWhenStopped();
+  EXPECT_TRUE(view.art.isNull());
+  EXPECT_EQ("", view.lines.title);
+  stash->promises["y"]->deliver(pngPaintable(Qt::blue));
+  settle();
+  EXPECT_TRUE(view.art.isNull()) << "the cover on its way stays away";
+}
+
 }  // namespace
 }  // namespace Tulk
