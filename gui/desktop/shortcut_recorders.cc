@@ -4,6 +4,7 @@
 #include <QKeySequenceEdit>
 #include <QSignalBlocker>
 
+#include "core/contracts/settings_keys.h"
 #include "gui/desktop/shortcuts_controller.h"
 
 namespace Tulk {
@@ -46,11 +47,11 @@ QKeySequenceEdit* ShortcutRecorders::recorder(std::string const& key) const {
 }
 
 QString ShortcutRecorders::titleForKey(std::string const& key) {
-  if (key == "ShortcutThumbsUp") return tr("Thumbs up:");
-  if (key == "ShortcutThumbsDown") return tr("Thumbs down:");
-  if (key == "ShortcutPlayPause") return tr("Play/Pause:");
-  if (key == "ShortcutNext") return tr("Next song:");
-  if (key == "ShortcutPrevious") return tr("Previous song:");
+  if (key == kShortcutThumbsUpKey) return tr("Thumbs up:");
+  if (key == kShortcutThumbsDownKey) return tr("Thumbs down:");
+  if (key == kShortcutPlayPauseKey) return tr("Play/Pause:");
+  if (key == kShortcutNextKey) return tr("Next song:");
+  if (key == kShortcutPreviousKey) return tr("Previous song:");
   return tr("Show current song:");
 }
 

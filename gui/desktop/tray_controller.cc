@@ -4,6 +4,7 @@
 
 #include "core/base/executor.h"
 #include "core/contracts/i_preferences.h"
+#include "core/contracts/settings_keys.h"
 #include "gui/common/gui_connection.h"
 #include "gui/desktop/tray_click_policy.h"
 #include "gui/controls/playback_actions.h"
@@ -20,17 +21,17 @@ TrayController::TrayController(ITrayIcon& tray, IPlaybackActions& actions,
 TrayController::~TrayController() { _tray.setHandler(ITrayIcon::Handler()); }
 
 bool TrayController::statusBarNeeded() const {
-  return _preferences.boolForKey("ShowIconsInStatusBar");
+  return _preferences.boolForKey(kShowIconsInStatusBarKey);
 }
 
 void TrayController::setupStatusBar() {
-  _prevStatusBarModeSetting = _preferences.boolForKey("statusbarMode");
+  _prevStatusBarModeSetting = _preferences.boolForKey(kStatusBarModeKey);
   _appIconNeeded = _prevStatusBarModeSetting;
   preferencesChanged();
 }
 
 void TrayController::preferencesChanged() {
-  bool const mode = _preferences.boolForKey("statusbarMode");
+  bool const mode = _preferences.boolForKey(kStatusBarModeKey);
   if (mode != _prevStatusBarModeSetting) {
     if (mode) {
       _appIconNeeded = true;
@@ -54,7 +55,7 @@ void TrayController::followPreferences(Base::Connector<Base::EventSignal> change
 void TrayController::show() {
   TrayMenu menu;
   menu.controls = statusBarNeeded();
-  menu.songInfo = _preferences.boolForKey("ShowSongInfoInStatusBar");
+  menu.songInfo = _preferences.boolForKey(kShowSongInfoInStatusBarKey);
   menu.playing = _playing;
   menu.title = _title;
   menu.artist = _artist;

@@ -16,6 +16,7 @@
 
 #include <json/value.h>
 
+#include "core/contracts/settings_keys.h"
 #include "gui/look/theme_manager.h"
 #include "gui/look/theme_change.h"
 #include "gui/look/light_scroll_frame.h"
@@ -271,12 +272,12 @@ void MainWindow::placeDefaultTopItems() {
 void MainWindow::viewDidLoad() {
   _albumSplitView->setPositionOfDivider(0, false);
   if (_settings) {
-    _settings->observe("ShowVolume", this, [this] {
-      if (_volumeHolder) _volumeHolder->setVisible(_settings->boolForKey("ShowVolume"));
+    _settings->observe(kShowVolumeKey, this, [this] {
+      if (_volumeHolder) _volumeHolder->setVisible(_settings->boolForKey(kShowVolumeKey));
       resizeTopViews();
     });
-    _settings->observe("ShowShareButton", this, [this] {
-      _showShareButton = _settings->boolForKey("ShowShareButton");
+    _settings->observe(kShowShareButtonKey, this, [this] {
+      _showShareButton = _settings->boolForKey(kShowShareButtonKey);
       if (_shareButton) _shareButton->setVisible(_showShareButton);
       // Hidden, the button leaves its room to the top bar.
       layoutFrame();
@@ -362,7 +363,7 @@ void MainWindow::resizeTopViews() {
   TopBarInputs in;
   in.darkTheme = _darkTheme;
   in.fullscreened = _fullscreened;
-  in.showVolume = _settings ? _settings->boolForKey("ShowVolume") : true;
+  in.showVolume = _settings ? _settings->boolForKey(kShowVolumeKey) : true;
   QLabel* const font = _songTitle ? _songTitle.data() : _songAlbumArtist.data();
   in.titleTextWidth = textWidth(_songTitle, font);
   in.artistTextWidth = textWidth(_songAlbumArtist, font);

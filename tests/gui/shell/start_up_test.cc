@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 #include <QFrame>
@@ -58,6 +59,9 @@ TEST(LaunchCounterTest, RunCountsDecideThePopups) {
       {29, true, false, 30, LaunchDecision::LongFeedback},
       {59, true, false, 60, LaunchDecision::LongFeedback},
       {60, true, false, 61, LaunchDecision::NoFeedback},
+      // The end of the range (a hand-edited file) stays there.
+      {std::numeric_limits<long>::max(), true, false, std::numeric_limits<long>::max(),
+       LaunchDecision::NoFeedback},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -197,9 +201,12 @@ TEST_F(StartUpTest, DefaultsTableWithTheShortcutsAndWithoutTheTwoUnregisteredKey
     SCOPED_TRACE(c.key);
     EXPECT_EQ(settingsFile->valueForKey(c.key), c.value);
   }
+  settingsFile->setValueForKey("ShortcutNext", Json::Value(42));
+  EXPECT_EQ(settingsFile->valueForKey("ShortcutNext"), Json::Value(42)) << "a stored value wins";
+  // One of another kind than the default's reads as unset.
   settingsFile->setValueForKey("ShortcutNext", Json::Value("Ctrl+Alt+N"));
-  EXPECT_EQ(settingsFile->valueForKey("ShortcutNext").asString(), "Ctrl+Alt+N")
-      << "a stored value wins";
+  EXPECT_EQ(settingsFile->valueForKey("ShortcutNext"),
+            Json::Value((Qt::META | Qt::SHIFT | Qt::Key_N).toCombined()));
 }
 
 TEST_F(StartUpTest, AMessageFromASessionExecutorReplacesTheSongTable) {
