@@ -29,7 +29,7 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "wrong-kind settings ($kind): $*" >&2
-  tail -30 "$scratch/tulk-$kind.log" 2>/dev/null >&2 || true
+  tail -30 "$scratch/tulk-$kind.log" >&2 2>/dev/null || true
   exit 1
 }
 
@@ -98,10 +98,10 @@ EOF
   # The key is typed again while the window is not there: a key sent as the
   # preferences window takes the focus can go astray.
   shown=
-  for _ in $(seq 1 6); do
+  for _ in $(seq 1 10); do
     xdotool windowfocus --sync "$main" 2>/dev/null || true
     xdotool key --window "$main" ctrl+alt+e 2>/dev/null || true
-    for _ in $(seq 1 20); do
+    for _ in $(seq 1 8); do
       kill -0 "$pid" 2>/dev/null || fail "the program ended while opening the equaliser"
       shown=$(visible '^Equalizer$' | head -1)
       [ -z "$shown" ] || break 2
