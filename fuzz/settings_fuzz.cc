@@ -5,9 +5,9 @@
 // whatever the user or another program left in the file.
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -22,8 +22,14 @@
 
 namespace {
 
-// A folder of this process's own: the reader renames a damaged file aside
-// beside it, and each input starts from an empty folder.
+void emptyFolder(std::string const& folder) {
+  std::error_code ignored;
+  for (auto const& entry : std::filesystem::directory_iterator(folder, ignored))
+    std::filesystem::remove(entry.path(), ignored);
+}
+
+// A folder of this process's own, gone when it exits: the reader renames a
+// damaged file aside beside it, and each input starts from an empty folder.
 std::string const& scratchFolder() {
   static std::string const folder = [] {
     std::string pattern =
@@ -31,6 +37,12 @@ std::string const& scratchFolder() {
     if (!::mkdtemp(&pattern[0])) ::abort();
     return pattern;
   }();
+  static bool const removedAtExit = (std::atexit([] {
+                                       std::error_code ignored;
+                                       std::filesystem::remove_all(scratchFolder(), ignored);
+                                     }),
+                                     true);
+  (void)removedAtExit;
   return folder;
 }
 
@@ -64,8 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     for (Tulk::SettingsKey const& key : Tulk::allSettingsKeys()) readEveryWay(preferences, key.name);
     for (char const* key : {"", "unknown", "eq10", "eq-1label"}) readEveryWay(preferences, key);
   }
-  std::error_code ignored;
-  for (auto const& entry : std::filesystem::directory_iterator(scratchFolder(), ignored))
-    std::filesystem::remove(entry.path(), ignored);
+  emptyFolder(scratchFolder());
   return 0;
 }

@@ -3,14 +3,18 @@
 // stored values.
 //
 // Reads give the stored value, else the registered default, else false / 0
-// (none, an empty list or null for the other reads). A stored value of
-// another kind than the read expects (an object or a number where a text
-// belongs, a number beyond the 64-bit range, null ...) counts as unset: the
-// registered default applies, the log names the key and what it holds (once
-// per key per run), and the value stays in the file until the program
-// stores another under its key. The registered defaults table lives in memory only:
-// the program registers it at every start, and a stored value always wins
-// over it. Every change rewrites the whole file through a temporary file in
+// (none, an empty list or null for the other reads). The registered
+// defaults table lives in memory only: the program registers it at every
+// start, and a stored value always wins over it.
+//
+// The file is the user's to edit: a stored value of another kind than the
+// read expects (an object or a number where a text belongs, a number beyond
+// the 64-bit range, null ...) counts as unset. The registered default
+// applies, the log names the key and what it holds (once per key per run),
+// and the value stays in the file until the program stores another under
+// its key.
+//
+// Every change rewrites the whole file through a temporary file in
 // the same folder that is then renamed over it, so a reader (or the next
 // start after a crash) sees either the earlier file or the new one. A file
 // that cannot be read counts as empty (one log line); one that does not
@@ -96,9 +100,10 @@ class SettingsFilePreferences : public IPreferences {
   }
 
  private:
-  // The stored value when accepts it, else the registered default when
-  // accepts it, else null; a stored value that accepts turns away is
-  // reported (expected names what would have fitted). _mutex held.
+  // The stored value when it is of the kind asked for (accepts it), else
+  // the registered default when it is, else null. A stored value of
+  // another kind is reported; expected says what would have fitted.
+  // _mutex held.
   Json::Value const& lookup(std::string const& key, SettingKind kind) const;
   Json::Value const& lookup(std::string const& key,
                             boost::function<bool(Json::Value const&)> const& accepts,

@@ -478,6 +478,9 @@ TEST_F(SettingsFilePreferencesTest, ConcurrentUseFromEightThreads) {
   int const kRounds = 40;
   SettingsFilePreferences preferences(settingsPath());
   preferences.registerDefaults(registeredTable());
+  // Read by every thread: one log line in all.
+  preferences.setValueForKey("VisualTheme", Json::Value(Json::objectValue));
+  Testing::LogCapture log;
   std::atomic<int> changes(0);
   boost::shared_ptr<Base::SignalConnectionTokenBase> token =
       preferences.changedConnector().connect([&] { ++changes; },
@@ -501,12 +504,14 @@ TEST_F(SettingsFilePreferencesTest, ConcurrentUseFromEightThreads) {
           preferences.registerDefaults(table);
         }
         preferences.boolForKey(own);
-        preferences.valueForKey("VisualTheme");
+        if (preferences.valueForKey("VisualTheme") != Json::Value("ThemeCocoa")) wrong = true;
+        if (preferences.stringForKey("VisualTheme") != std::string("ThemeCocoa")) wrong = true;
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_FALSE(wrong);
+  EXPECT_EQ(log.lines().size(), 1u);
 
   SettingsFilePreferences reopened(settingsPath());
   for (int t = 0; t < kThreads; ++t) {

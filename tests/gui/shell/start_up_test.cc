@@ -7,6 +7,7 @@
 #include <functional>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <thread>
 
 #include <QFrame>
@@ -32,6 +33,8 @@
 #include "gui/shell/main_window.h"
 #include "gui/desktop/session_events.h"
 #include "core/base/serial_executor.h"
+#include "core/contracts/settings_keys.h"
+#include "core/linux/linux_app.h"
 #include "core/linux/settings_file_preferences.h"
 #include "tests/gui/shell/gui_test_util.h"
 #include "tests/support/fake_keychain.h"
@@ -207,6 +210,44 @@ TEST_F(StartUpTest, DefaultsTableWithTheShortcutsAndWithoutTheTwoUnregisteredKey
   settingsFile->setValueForKey("ShortcutNext", Json::Value("Ctrl+Alt+N"));
   EXPECT_EQ(settingsFile->valueForKey("ShortcutNext"),
             Json::Value((Qt::META | Qt::SHIFT | Qt::Key_N).toCombined()));
+}
+
+// The keys list names each key once, and every registered default (the
+// core's and the interface's) is of its key's listed kind: a default of
+// another kind would itself read as unset.
+TEST_F(StartUpTest, EveryRegisteredDefaultIsAListedKeyOfItsKind) {
+  std::map<std::string, SettingKind> kinds;
+  for (SettingsKey const& key : allSettingsKeys())
+    EXPECT_TRUE(kinds.emplace(key.name, key.kind).second) << key.name << " is listed twice";
+  Json::Value registered = LinuxApp::registeredDefaults();
+  Json::Value const interface = AppDelegate::interfaceDefaults();
+  for (std::string const& name : interface.getMemberNames()) registered[name] = interface[name];
+  for (std::string const& name : registered.getMemberNames()) {
+    SCOPED_TRACE(name);
+    auto const found = kinds.find(name);
+    ASSERT_NE(found, kinds.end()) << "not in the keys list";
+    Json::Value const& value = registered[name];
+    switch (found->second) {
+      case SettingKind::kBoolean:
+        EXPECT_TRUE(value.isBool());
+        EXPECT_EQ(settingsFile->boolForKey(name), value.asBool());
+        break;
+      case SettingKind::kInteger:
+        EXPECT_TRUE(value.isInt64());
+        EXPECT_EQ(settingsFile->integerForKey(name), value.asInt64());
+        break;
+      case SettingKind::kText:
+        EXPECT_TRUE(value.isString());
+        EXPECT_EQ(settingsFile->stringForKey(name).value_or(""), value.asString());
+        break;
+      case SettingKind::kList:
+        EXPECT_TRUE(value.isArray());
+        EXPECT_EQ(settingsFile->listForKey(name), value);
+        break;
+      default:
+        ADD_FAILURE() << "no default of this kind is expected";
+    }
+  }
 }
 
 TEST_F(StartUpTest, AMessageFromASessionExecutorReplacesTheSongTable) {
