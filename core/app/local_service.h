@@ -6,6 +6,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/app/trivial_service.h"
+#include "core/contracts/settings_keys.h"
 
 namespace Tulk {
 
@@ -19,7 +20,7 @@ class LocalService : public TrivialService {
       boost::shared_ptr<SessionManager> const& sessionManager);
 
   std::string name() const override { return "Local Music"; }
-  std::string identifier() const override { return "LocalMusic"; }
+  std::string identifier() const override { return kLocalMusicServiceIdentifier; }
   boost::shared_ptr<ISession> createSession() override;
 
  private:

@@ -13,6 +13,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "core/contracts/i_service.h"
+#include "core/contracts/settings_keys.h"
 
 namespace Tulk {
 
@@ -32,7 +33,7 @@ class TrivialService : public IService {
   void connect() override;
   void disconnect() override;
 
-  std::string disabledKey() const { return identifier() + "Disabled"; }
+  std::string disabledKey() const { return serviceDisabledKey(identifier()); }
   // Replaces the service's session in the session manager with a new one
   // and refreshes it.
   void reloadSession();

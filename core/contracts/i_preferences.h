@@ -1,7 +1,9 @@
 // Typed access to the user's preferences, implemented by the platform.
 //
-// Unset keys fall back to the registered defaults table, then to false / 0.
-// Booleans are stored as the integers 0 and 1.
+// Unset keys fall back to the registered defaults table, then to false / 0;
+// a stored value of another kind than the read expects (the settings file
+// is the user's to edit) counts as unset. Booleans are stored as the
+// integers 0 and 1. Key names: core/contracts/settings_keys.h.
 //
 // Thread safety: implementations may be called from any thread.
 #ifndef TULK_CORE_CONTRACTS_I_PREFERENCES_H_

@@ -10,6 +10,7 @@
 #include <json/json.h>
 
 #include "core/base/default_executor.h"
+#include "core/contracts/settings_keys.h"
 #include "core/googleplay/google_music_settings.h"
 #include "core/linux/linux_platform.h"
 #include "core/linux/playback_worker.h"
@@ -42,8 +43,8 @@ char const kPlaybackFailed[] =
 // A stored non-empty string replaces the default.
 void readString(SettingsFilePreferences const& preferences, char const* key,
                 std::string& value) {
-  Json::Value const stored = preferences.valueForKey(key);
-  if (stored.isString() && !stored.asString().empty()) value = stored.asString();
+  boost::optional<std::string> const stored = preferences.stringForKey(key);
+  if (stored && !stored->empty()) value = *stored;
 }
 
 }  // namespace
@@ -75,9 +76,9 @@ LinuxApp::LinuxApp(boost::shared_ptr<SettingsFilePreferences> const& preferences
     DownloadSettings settings;
     boost::shared_ptr<SettingsFilePreferences> const preferences = weak.lock();
     if (preferences) {
-      settings.httpRetryCount = static_cast<int>(preferences->integerForKey("HttpRetryCount"));
-      settings.vpnMode = preferences->boolForKey("VPNMode");
-      readString(*preferences, "ReachabilityHost", settings.reachabilityHost);
+      settings.httpRetryCount = static_cast<int>(preferences->integerForKey(kHttpRetryCountKey));
+      settings.vpnMode = preferences->boolForKey(kVpnModeKey);
+      readString(*preferences, kReachabilityHostKey, settings.reachabilityHost);
       // Unless told otherwise, poll the host the music comes from.
       if (settings.reachabilityHost.empty())
         settings.reachabilityHost = serviceHostName(currentGoogleMusicSettings());
@@ -88,10 +89,10 @@ LinuxApp::LinuxApp(boost::shared_ptr<SettingsFilePreferences> const& preferences
     GoogleMusicSettings settings;
     boost::shared_ptr<SettingsFilePreferences> const preferences = weak.lock();
     if (preferences) {
-      readString(*preferences, "GoogleMusicServiceHost", settings.serviceHost);
-      readString(*preferences, "GoogleMusicHost", settings.musicHost);
-      readString(*preferences, "GoogleMusicCookieDomain", settings.cookieDomain);
-      readString(*preferences, "GoogleMusicClientKey", settings.clientKey);
+      readString(*preferences, kGoogleMusicServiceHostKey, settings.serviceHost);
+      readString(*preferences, kGoogleMusicHostKey, settings.musicHost);
+      readString(*preferences, kGoogleMusicCookieDomainKey, settings.cookieDomain);
+      readString(*preferences, kGoogleMusicClientKeyKey, settings.clientKey);
       // The sign-in starts on the music host, wherever that is.
       if (settings.musicHost != GoogleMusicSettings().musicHost)
         settings.signInPage = signInPageOnMusicHost(settings);
@@ -111,16 +112,16 @@ Json::Value LinuxApp::registeredDefaults() {
     pair.append(descriptor.second);
     sort.append(pair);
   }
-  table["sortDescriptors"] = sort;
-  table["volume"] = 100;
-  table["ShowIconsInStatusBar"] = true;
-  table["PostSongsToNotificationCenter"] = true;
-  table["PressingBackRewindsSong"] = true;
-  table["ShowLastDaysCount"] = 14;
-  table["ShowLastItemsCount"] = 500;
-  table["AlbumCellSize"] = 100;
-  table["ShowVolume"] = true;
-  table["VisualTheme"] = "ThemeCocoa";
+  table[kSortDescriptorsKey] = sort;
+  table[kVolumeKey] = 100;
+  table[kShowIconsInStatusBarKey] = true;
+  table[kPostSongsToNotificationCenterKey] = true;
+  table[kPressingBackRewindsSongKey] = true;
+  table[kShowLastDaysCountKey] = 14;
+  table[kShowLastItemsCountKey] = 500;
+  table[kAlbumCellSizeKey] = 100;
+  table[kShowVolumeKey] = true;
+  table[kVisualThemeKey] = "ThemeCocoa";
   return table;
 }
 
@@ -188,7 +189,7 @@ boost::shared_ptr<IWebWindow> LinuxApp::createWebWindow(
 
 void LinuxApp::initialize() {
   PlaybackSettings playback;
-  long const buffer = _preferences->integerForKey("BufferSizeMillisecs");
+  long const buffer = _preferences->integerForKey(kBufferSizeMillisecsKey);
   playback.bufferSizeMillisecs = buffer > 0 ? static_cast<unsigned>(buffer) : 0;
   setPlaybackSettings(playback);
   PlaybackController::setWorkerFactory(_workerFactory);

@@ -1,22 +1,11 @@
 #include "core/linux/playback_worker.h"
 
-#include <cstdio>
-
+#include "core/contracts/settings_keys.h"
 #include "core/linux/equaliser.h"
 #include "core/linux/playback_ui_bridge.h"
 #include "core/playback/playback_controller.h"
 
 namespace Tulk {
-
-namespace {
-
-std::string bandKey(int band, char const* suffix) {
-  char key[32];
-  std::snprintf(key, sizeof key, "eq%d%s", band, suffix);
-  return key;
-}
-
-}  // namespace
 
 PlaybackWorker::PlaybackWorker(boost::shared_ptr<IOutputSettings> const& settings,
                                std::string const& server)
@@ -25,7 +14,7 @@ PlaybackWorker::PlaybackWorker(boost::shared_ptr<IOutputSettings> const& setting
   if (_settings) {
     for (int band = 0; band < Equaliser::kBandCount; ++band) {
       std::string label = Equaliser::labelForBandName(Equaliser::bandName(band));
-      if (!label.empty()) _settings->setStringForKey(bandKey(band, "label"), label);
+      if (!label.empty()) _settings->setStringForKey(equaliserBandLabelKey(band), label);
     }
   }
   settingsChanged();
@@ -72,11 +61,11 @@ void PlaybackWorker::settingsChanged() {
   if (!_settings) return;
   // Read before the output's lock is taken: the preferences have locks of
   // their own.
-  bool const enabled = _settings->boolForKey("eqEnabled");
-  float const preamp = _settings->floatForKey("eqPre");
+  bool const enabled = _settings->boolForKey(kEqualiserEnabledKey);
+  float const preamp = _settings->floatForKey(kEqualiserPreampKey);
   Equaliser::Gains gains;
   for (int band = 0; band < Equaliser::kBandCount; ++band)
-    gains[band] = _settings->floatForKey(bandKey(band, "")) + preamp;
+    gains[band] = _settings->floatForKey(equaliserBandKey(band)) + preamp;
   _output->setEqualiser(enabled, gains);
 }
 

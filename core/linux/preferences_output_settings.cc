@@ -13,8 +13,8 @@ bool PreferencesOutputSettings::boolForKey(std::string const& key) const {
 }
 
 float PreferencesOutputSettings::floatForKey(std::string const& key) const {
-  Json::Value value = _preferences->valueForKey(key);
-  return value.isNumeric() ? value.asFloat() : 0.0f;
+  // Every number a setting may hold (below 2^64) is within float's range.
+  return static_cast<float>(_preferences->numberForKey(key).value_or(0.0));
 }
 
 void PreferencesOutputSettings::setStringForKey(std::string const& key,

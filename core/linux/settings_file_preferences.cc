@@ -15,6 +15,7 @@
 #include <json/writer.h>
 
 #include "core/base/json_parser.h"
+#include "core/base/json_read.h"
 #include "core/base/log_stream.h"
 #include "core/linux/xdg_folders.h"
 
@@ -22,28 +23,109 @@ namespace Tulk {
 
 namespace {
 
-long integerFromValue(Json::Value const& value) {
-  if (value.isBool()) return value.asBool() ? 1 : 0;
-  if (value.isInt64()) return static_cast<long>(value.asInt64());
-  if (value.isUInt64()) return std::numeric_limits<long>::max();
-  if (value.isDouble()) {
-    // asInt64 throws outside its range; clamp first.
-    double number = value.asDouble();
-    if (std::isnan(number)) return 0;
-    if (number >= static_cast<double>(std::numeric_limits<long>::max()))
-      return std::numeric_limits<long>::max();
-    if (number <= static_cast<double>(std::numeric_limits<long>::min()))
-      return std::numeric_limits<long>::min();
-    return static_cast<long>(number);
-  }
-  return 0;
+// 2^64: no setting holds a number this large, and the conversions to the
+// program's integers are undefined beyond it.
+double const kNumberBound = 18446744073709551616.0;
+
+bool numberInRange(Json::Value const& value) {
+  if (value.isIntegral()) return true;
+  double const real = value.asDouble();
+  // The comparison also turns NaN and the infinities away.
+  return std::fabs(real) < kNumberBound;
 }
 
-bool boolFromValue(Json::Value const& value) {
-  if (value.isBool()) return value.asBool();
-  if (value.isIntegral()) return value.isInt64() ? value.asInt64() != 0 : true;
-  if (value.isDouble()) return value.asDouble() != 0.0;
+bool isNumber(Json::Value const& value) {
+  return Base::jsonDouble(value) && numberInRange(value);
+}
+
+bool fits(Json::Value const& value, SettingKind kind) {
+  switch (kind) {
+    case SettingKind::kBoolean:
+      return value.isBool() || isNumber(value);
+    case SettingKind::kInteger:
+      return value.isBool() || Base::jsonInt64(value);
+    case SettingKind::kUnsigned:
+      return bool(Base::jsonUint64(value));
+    case SettingKind::kNumber:
+      return isNumber(value);
+    case SettingKind::kText:
+      return value.isString();
+    case SettingKind::kList:
+      return value.isArray();
+    case SettingKind::kObject:
+      return value.isObject();
+  }
   return false;
+}
+
+// The kind a registered default stands for; none for null.
+boost::optional<SettingKind> kindOf(Json::Value const& value) {
+  switch (value.type()) {
+    case Json::booleanValue:
+      return SettingKind::kBoolean;
+    case Json::intValue:
+    case Json::uintValue:
+      return value.isInt64() ? SettingKind::kInteger : SettingKind::kUnsigned;
+    case Json::realValue:
+      return SettingKind::kNumber;
+    case Json::stringValue:
+      return SettingKind::kText;
+    case Json::arrayValue:
+      return SettingKind::kList;
+    case Json::objectValue:
+      return SettingKind::kObject;
+    default:
+      return boost::none;
+  }
+}
+
+// Whether stored may stand where registered stands: booleans and numbers
+// stand for each other, as the typed reads take them.
+bool sameKind(Json::Value const& stored, Json::Value const& registered) {
+  boost::optional<SettingKind> const kind = kindOf(registered);
+  if (!kind) return stored.type() == registered.type();
+  if (*kind == SettingKind::kBoolean || *kind == SettingKind::kInteger ||
+      *kind == SettingKind::kNumber)
+    return stored.isBool() || isNumber(stored);
+  return fits(stored, *kind);
+}
+
+std::string expectedText(SettingKind kind) {
+  switch (kind) {
+    case SettingKind::kBoolean:
+      return "a boolean";
+    case SettingKind::kInteger:
+      return "an integer";
+    case SettingKind::kUnsigned:
+      return "an unsigned integer";
+    case SettingKind::kNumber:
+      return "a number";
+    case SettingKind::kText:
+      return "a text";
+    case SettingKind::kList:
+      return "a list";
+    case SettingKind::kObject:
+      return "an object";
+  }
+  return "another value";
+}
+
+std::string describe(Json::Value const& value) {
+  switch (value.type()) {
+    case Json::nullValue:
+      return "null";
+    case Json::booleanValue:
+      return "a boolean";
+    case Json::stringValue:
+      return "a text";
+    case Json::arrayValue:
+      return "a list";
+    case Json::objectValue:
+      return "an object";
+    default:
+      return numberInRange(value) ? "the number " + Base::jsonText(value)
+                                  : "a number beyond the 64-bit range";
+  }
 }
 
 std::string folderOf(std::string const& path) {
@@ -105,12 +187,39 @@ std::string SettingsFilePreferences::defaultPath() {
 
 bool SettingsFilePreferences::boolForKey(std::string const& key) const {
   boost::lock_guard<boost::mutex> lock(_mutex);
-  return boolFromValue(lookup(key));
+  Json::Value const& value = lookup(key, SettingKind::kBoolean);
+  if (value.isBool()) return value.asBool();
+  return value.isNumeric() && value.asDouble() != 0.0;
 }
 
 long SettingsFilePreferences::integerForKey(std::string const& key) const {
   boost::lock_guard<boost::mutex> lock(_mutex);
-  return integerFromValue(lookup(key));
+  Json::Value const& value = lookup(key, SettingKind::kInteger);
+  if (value.isBool()) return value.asBool() ? 1 : 0;
+  return static_cast<long>(Base::jsonInt64(value).value_or(0));
+}
+
+boost::optional<std::uint64_t> SettingsFilePreferences::unsignedForKey(
+    std::string const& key) const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return Base::jsonUint64(lookup(key, SettingKind::kUnsigned));
+}
+
+boost::optional<double> SettingsFilePreferences::numberForKey(std::string const& key) const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return Base::jsonDouble(lookup(key, SettingKind::kNumber));
+}
+
+boost::optional<std::string> SettingsFilePreferences::stringForKey(
+    std::string const& key) const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return Base::jsonString(lookup(key, SettingKind::kText));
+}
+
+Json::Value SettingsFilePreferences::listForKey(std::string const& key) const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  Json::Value const& value = lookup(key, SettingKind::kList);
+  return value.isArray() ? value : Json::Value(Json::arrayValue);
 }
 
 void SettingsFilePreferences::setIntegerForKey(std::string const& key,
@@ -129,7 +238,16 @@ void SettingsFilePreferences::registerDefaults(Json::Value const& table) {
 
 Json::Value SettingsFilePreferences::valueForKey(std::string const& key) const {
   boost::lock_guard<boost::mutex> lock(_mutex);
-  return lookup(key);
+  Json::Value const* registered = _defaults.find(key.data(), key.data() + key.size());
+  if (!registered) {
+    Json::Value const* stored = _values.find(key.data(), key.data() + key.size());
+    return stored ? *stored : Json::Value::nullSingleton();
+  }
+  boost::optional<SettingKind> const kind = kindOf(*registered);
+  Json::Value const copy = *registered;
+  return lookup(
+      key, [copy](Json::Value const& value) { return sameKind(value, copy); },
+      kind ? expectedText(*kind) : "an object");
 }
 
 void SettingsFilePreferences::setValueForKey(std::string const& key,
@@ -150,18 +268,32 @@ void SettingsFilePreferences::setValueForKey(std::string const& key,
   _changed.signal();
 }
 
+Json::Value const& SettingsFilePreferences::lookup(std::string const& key,
+                                                   SettingKind kind) const {
+  return lookup(
+      key, [kind](Json::Value const& value) { return fits(value, kind); }, expectedText(kind));
+}
+
 Json::Value const& SettingsFilePreferences::lookup(
-    std::string const& key) const {
+    std::string const& key, boost::function<bool(Json::Value const&)> const& accepts,
+    std::string const& expected) const {
   // find() leaves the objects untouched, unlike operator[].
-  if (Json::Value const* stored = _values.find(key.data(),
-                                               key.data() + key.size())) {
-    return *stored;
+  if (Json::Value const* stored = _values.find(key.data(), key.data() + key.size())) {
+    if (accepts(*stored)) return *stored;
+    reportMisfit(key, *stored, expected);
   }
-  if (Json::Value const* registered =
-          _defaults.find(key.data(), key.data() + key.size())) {
-    return *registered;
+  if (Json::Value const* registered = _defaults.find(key.data(), key.data() + key.size())) {
+    if (accepts(*registered)) return *registered;
   }
   return Json::Value::nullSingleton();
+}
+
+void SettingsFilePreferences::reportMisfit(std::string const& key, Json::Value const& stored,
+                                           std::string const& expected) const {
+  if (!_reported.insert(key).second) return;
+  Base::LogStream() << "settings file " << _path << ": \"" << key << "\" holds "
+                    << describe(stored) << " where " << expected
+                    << " belongs; read as unset until it is set again";
 }
 
 void SettingsFilePreferences::load() {

@@ -3,9 +3,18 @@
 // stored values.
 //
 // Reads give the stored value, else the registered default, else false / 0
-// (null for valueForKey). The registered defaults table lives in memory only:
-// the program registers it at every start, and a stored value always wins
-// over it. Every change rewrites the whole file through a temporary file in
+// (none, an empty list or null for the other reads). The registered
+// defaults table lives in memory only: the program registers it at every
+// start, and a stored value always wins over it.
+//
+// The file is the user's to edit: a stored value of another kind than the
+// read expects (an object or a number where a text belongs, a number beyond
+// the 64-bit range, null ...) counts as unset. The registered default
+// applies, the log names the key and what it holds (once per key per run),
+// and the value stays in the file until the program stores another under
+// its key.
+//
+// Every change rewrites the whole file through a temporary file in
 // the same folder that is then renamed over it, so a reader (or the next
 // start after a crash) sees either the earlier file or the new one. A file
 // that cannot be read counts as empty (one log line); one that does not
@@ -22,12 +31,17 @@
 #ifndef TULK_CORE_LINUX_SETTINGS_FILE_PREFERENCES_H_
 #define TULK_CORE_LINUX_SETTINGS_FILE_PREFERENCES_H_
 
+#include <cstdint>
+#include <set>
 #include <string>
 
+#include <boost/function.hpp>
+#include <boost/optional.hpp>
 #include <boost/thread/mutex.hpp>
 #include <json/value.h>
 
 #include "core/contracts/i_preferences.h"
+#include "core/contracts/settings_keys.h"
 #include "core/base/connector.h"
 #include "core/base/event_signal.h"
 
@@ -46,21 +60,32 @@ class SettingsFilePreferences : public IPreferences {
   // $XDG_CONFIG_HOME/Tulk/settings.json (the folder is created).
   static std::string defaultPath();
 
-  // A stored or registered number reads as true unless it is 0; any other
-  // kind of value (a string, data, an array) reads as false.
+  // Typed reads (the kinds of core/contracts/settings_keys.h).
+  // A boolean; a number reads as true unless it is 0.
   bool boolForKey(std::string const& key) const override;
-  // Booleans read as 0 and 1, fractions are truncated, numbers beyond the
-  // range of long are clamped; any other kind of value reads as 0.
+  // An integer within the range of long, fractions truncated toward zero;
+  // booleans read as 0 and 1.
   long integerForKey(std::string const& key) const override;
+  // A non-negative integer within 64 bits, fractions truncated; none when
+  // unset.
+  boost::optional<std::uint64_t> unsignedForKey(std::string const& key) const;
+  // Any number; none when unset.
+  boost::optional<double> numberForKey(std::string const& key) const;
+  // A string; none when unset.
+  boost::optional<std::string> stringForKey(std::string const& key) const;
+  // An array (its elements unchecked); an empty array when unset.
+  Json::Value listForKey(std::string const& key) const;
   void setIntegerForKey(std::string const& key, long value) override;
 
   // Adds the members of table (a JSON object; anything else is ignored) to
   // the registered defaults, replacing earlier ones of the same key.
   void registerDefaults(Json::Value const& table);
 
-  // For the settings that are neither booleans nor integers (theme name,
-  // sort order, equaliser gains, ...): the stored value, else the registered
-  // default, else null.
+  // Any stored value, as it is, for a key without a registered default; for
+  // one with a default, the stored value when it is of the default's kind
+  // (booleans and numbers stand for each other), else the default. Null
+  // when neither is there. For readers that check the value's type
+  // themselves, and for telling changes apart.
   Json::Value valueForKey(std::string const& key) const;
   // Stores value; null removes the stored value, so that the registered
   // default applies again. The file is written only when what it holds
@@ -75,8 +100,17 @@ class SettingsFilePreferences : public IPreferences {
   }
 
  private:
-  // The stored value, else the registered default, else null; _mutex held.
-  Json::Value const& lookup(std::string const& key) const;
+  // The stored value when it is of the kind asked for (accepts it), else
+  // the registered default when it is, else null. A stored value of
+  // another kind is reported; expected says what would have fitted.
+  // _mutex held.
+  Json::Value const& lookup(std::string const& key, SettingKind kind) const;
+  Json::Value const& lookup(std::string const& key,
+                            boost::function<bool(Json::Value const&)> const& accepts,
+                            std::string const& expected) const;
+  // One log line per key and run for a stored value of the wrong kind.
+  void reportMisfit(std::string const& key, Json::Value const& stored,
+                    std::string const& expected) const;
   void load();
   // Rewrites the file from _values; _mutex held, so that writes reach the
   // file in the order of the changes.
@@ -86,6 +120,8 @@ class SettingsFilePreferences : public IPreferences {
   mutable boost::mutex _mutex;
   Json::Value _values;
   Json::Value _defaults;
+  // Keys whose wrong-kind value the log has named this run.
+  mutable std::set<std::string> _reported;
   Base::EventSignal _changed;
 };
 

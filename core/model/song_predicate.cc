@@ -7,6 +7,7 @@
 
 #include "core/contracts/i_preferences.h"
 #include "core/base/global_locale.h"
+#include "core/contracts/settings_keys.h"
 
 namespace Tulk {
 
@@ -140,8 +141,8 @@ SongPredicate SongPredicate::recentlyAdded(IPreferences const& preferences) {
 
 SongPredicate SongPredicate::recentlyAdded(
     IPreferences const& preferences, std::chrono::system_clock::time_point now) {
-  if (preferences.boolForKey("ShowLastItems")) {
-    long const n = preferences.integerForKey("ShowLastItemsCount");
+  if (preferences.boolForKey(kShowLastItemsKey)) {
+    long const n = preferences.integerForKey(kShowLastItemsCountKey);
     Analyzer analyzer = [n](std::vector<SongEntry> const& entries) {
       return newestTest(entries, n);
     };
@@ -150,7 +151,7 @@ SongPredicate SongPredicate::recentlyAdded(
   // Clamped so the microsecond arithmetic below cannot overflow; the bound
   // is far beyond any meaningful window.
   long const limit = 100000000;
-  long const days = std::max(-limit, std::min(limit, preferences.integerForKey("ShowLastDaysCount")));
+  long const days = std::max(-limit, std::min(limit, preferences.integerForKey(kShowLastDaysCountKey)));
   std::int64_t const seconds =
       std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
   std::int64_t const threshold =

@@ -13,6 +13,7 @@
 #include "core/base/background_executor.h"
 #include "core/base/default_executor.h"
 #include "core/base/executor.h"
+#include "core/contracts/settings_keys.h"
 #include "core/model/i_playlist.h"
 #include "core/model/i_session.h"
 #include "core/contracts/downloads.h"
@@ -198,7 +199,7 @@ void PlayerBase::stop() {
 }
 
 void PlayerBase::previous() {
-  if (boolPreference("PressingBackRewindsSong", true) && _elapsedSeconds.load() > 2.0f) {
+  if (boolPreference(kPressingBackRewindsSongKey, true) && _elapsedSeconds.load() > 2.0f) {
     seek(0.0f);
     return;
   }
@@ -347,8 +348,8 @@ SongEntry PlayerBase::adjacentEntry(SongEntry const& entry, bool forward) {
 
 void PlayerBase::restoreModes() {
   // The low 32 bits of the stored integer.
-  _repeat.signal(static_cast<Repeat>(static_cast<std::int32_t>(integerPreference("repeat"))));
-  _shuffle.signal(boolPreference("shuffle", false));
+  _repeat.signal(static_cast<Repeat>(static_cast<std::int32_t>(integerPreference(kRepeatKey))));
+  _shuffle.signal(boolPreference(kShuffleKey, false));
   boost::shared_ptr<PlayerBase> self = shared_from_this();
   _shuffle.connect(&PlayerBase::shuffleChanged, self, Base::defaultExecutor());
   _repeat.connect(&PlayerBase::repeatChanged, self, Base::defaultExecutor());
@@ -363,11 +364,11 @@ void PlayerBase::setRepeat(Repeat mode) { _repeat.signal(mode); }
 
 void PlayerBase::shuffleChanged(bool on) {
   if (on) _shuffleJustEnabled = true;
-  storeIntegerPreference("shuffle", on ? 1 : 0);
+  storeIntegerPreference(kShuffleKey, on ? 1 : 0);
 }
 
 void PlayerBase::repeatChanged(Repeat mode) {
-  storeIntegerPreference("repeat", static_cast<long>(mode));
+  storeIntegerPreference(kRepeatKey, static_cast<long>(mode));
 }
 
 void PlayerBase::applyRating(int rating) {

@@ -10,6 +10,7 @@
 
 #include "core/base/executor.h"
 #include "core/contracts/i_app.h"
+#include "core/contracts/settings_keys.h"
 #include "core/model/i_playlist.h"
 #include "gui/albums/album_browser_model.h"
 #include "gui/albums/album_delegate.h"
@@ -170,7 +171,7 @@ void AlbumViewController::doubleClicked() {
 }
 
 void AlbumViewController::setZoomValue() {
-  long size = _app ? _app->preferences().integerForKey("AlbumCellSize") : 0;
+  long size = _app ? _app->preferences().integerForKey(kAlbumCellSizeKey) : 0;
   if (size <= 0) size = kDefaultCellSize;
   // Pictures are made in device pixels; the model has the size before the
   // grid draws at it.

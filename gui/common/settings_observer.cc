@@ -24,6 +24,10 @@ long SettingsObserver::integerForKey(std::string const& key) const {
   return _settings->integerForKey(key);
 }
 
+boost::optional<std::string> SettingsObserver::stringForKey(std::string const& key) const {
+  return _settings->stringForKey(key);
+}
+
 Json::Value SettingsObserver::valueForKey(std::string const& key) const {
   return _settings->valueForKey(key);
 }

@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <boost/optional.hpp>
 #include <boost/shared_ptr.hpp>
 #include <json/value.h>
 
@@ -38,8 +39,10 @@ class SettingsObserver : public QObject {
   ~SettingsObserver() override;
 
   SettingsFilePreferences& settings() const { return *_settings; }
+  // The file's typed reads: a stored value of another kind reads as unset.
   bool boolForKey(std::string const& key) const;
   long integerForKey(std::string const& key) const;
+  boost::optional<std::string> stringForKey(std::string const& key) const;
   Json::Value valueForKey(std::string const& key) const;
   void setBool(std::string const& key, bool value);
   void setInteger(std::string const& key, long value);

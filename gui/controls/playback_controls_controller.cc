@@ -10,6 +10,7 @@
 #include "core/contracts/album_art_stash.h"
 #include "core/contracts/i_app.h"
 #include "core/contracts/promised_image.h"
+#include "core/contracts/settings_keys.h"
 #include "core/model/i_player.h"
 #include "core/model/i_playlist.h"
 #include "core/model/song_array.h"
@@ -75,7 +76,7 @@ boost::shared_ptr<ISongArray> PlaybackControlsController::shownList() const {
 
 void PlaybackControlsController::start() {
   boost::shared_ptr<IPlayer> const p = player();
-  _volume = static_cast<int>(_app->preferences().integerForKey("volume"));
+  _volume = static_cast<int>(_app->preferences().integerForKey(kVolumeKey));
   if (_view) _view->setVolumeValue(_volume);
   // Connections deliver the current value at once and later ones through the
   // main queue; the tokens end them with the controller.
@@ -188,7 +189,7 @@ void PlaybackControlsController::pausePlayback() {
 }
 
 void PlaybackControlsController::screenLocked() {
-  if (_app->preferences().boolForKey("PausePlaybackOnLock")) pausePlayback();
+  if (_app->preferences().boolForKey(kPausePlaybackOnLockKey)) pausePlayback();
 }
 
 void PlaybackControlsController::willSleep() { pausePlayback(); }
@@ -206,7 +207,7 @@ int PlaybackControlsController::nextRepeatState(int state, bool singleSongLoopPo
 
 void PlaybackControlsController::repeatClicked() {
   setRepeat(nextRepeatState(_repeatButton,
-                            _app->preferences().boolForKey("SingleSongLoopPossible")));
+                            _app->preferences().boolForKey(kSingleSongLoopPossibleKey)));
 }
 
 void PlaybackControlsController::setRepeat(int mode) {
@@ -263,7 +264,7 @@ void PlaybackControlsController::volumeChange(int value) {
 void PlaybackControlsController::savePendingVolume() {
   if (!_volumeSavePending) return;
   _volumeSavePending = false;
-  _app->preferences().setIntegerForKey("volume", _volume);
+  _app->preferences().setIntegerForKey(kVolumeKey, _volume);
 }
 
 void PlaybackControlsController::setVolumeSliderValue(int value) {

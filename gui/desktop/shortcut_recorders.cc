@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
+#include "core/contracts/settings_keys.h"
 #include "gui/desktop/shortcuts_controller.h"
 
 namespace Tulk {

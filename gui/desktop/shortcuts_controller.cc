@@ -1,5 +1,8 @@
 #include "gui/desktop/shortcuts_controller.h"
 
+#include <limits>
+
+#include "core/contracts/settings_keys.h"
 #include "gui/controls/playback_actions.h"
 #include "core/contracts/i_preferences.h"
 
@@ -8,12 +11,12 @@ namespace Tulk {
 std::vector<std::pair<std::string, QKeyCombination>> const& ShortcutsController::defaults() {
   // Super+Shift: Ctrl+Shift with these letters belongs to common programs.
   static std::vector<std::pair<std::string, QKeyCombination>> const table = {
-      {"ShortcutThumbsUp", QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_T)},
-      {"ShortcutThumbsDown", QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_G)},
-      {"ShortcutPlayPause", QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_P)},
-      {"ShortcutNext", QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_N)},
-      {"ShortcutPrevious", QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_B)},
-      {"ShortcutJumpToCurrent", QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_C)},
+      {kShortcutThumbsUpKey, QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_T)},
+      {kShortcutThumbsDownKey, QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_G)},
+      {kShortcutPlayPauseKey, QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_P)},
+      {kShortcutNextKey, QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_N)},
+      {kShortcutPreviousKey, QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_B)},
+      {kShortcutJumpToCurrentKey, QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_C)},
   };
   return table;
 }
@@ -23,7 +26,9 @@ long ShortcutsController::storedForm(std::optional<QKeyCombination> const& short
 }
 
 std::optional<QKeyCombination> ShortcutsController::fromStoredForm(long value) {
-  if (value <= 0) return std::nullopt;
+  // The file is the user's to edit: a number that is no combination of
+  // Qt's (beyond its int) is taken as no shortcut.
+  if (value <= 0 || value > std::numeric_limits<int>::max()) return std::nullopt;
   QKeyCombination const combination = QKeyCombination::fromCombined(static_cast<int>(value));
   int const key = combination.key();
   if (key == 0 || key == Qt::Key_unknown) return std::nullopt;
@@ -39,12 +44,12 @@ bool ShortcutsController::hasGlobalModifier(QKeyCombination combination) {
 }
 
 QString ShortcutsController::actionName(std::string const& key) {
-  if (key == "ShortcutThumbsUp") return tr("Thumbs up");
-  if (key == "ShortcutThumbsDown") return tr("Thumbs down");
-  if (key == "ShortcutPlayPause") return tr("Play/Pause");
-  if (key == "ShortcutNext") return tr("Next song");
-  if (key == "ShortcutPrevious") return tr("Previous song");
-  if (key == "ShortcutJumpToCurrent") return tr("Show current song");
+  if (key == kShortcutThumbsUpKey) return tr("Thumbs up");
+  if (key == kShortcutThumbsDownKey) return tr("Thumbs down");
+  if (key == kShortcutPlayPauseKey) return tr("Play/Pause");
+  if (key == kShortcutNextKey) return tr("Next song");
+  if (key == kShortcutPreviousKey) return tr("Previous song");
+  if (key == kShortcutJumpToCurrentKey) return tr("Show current song");
   return QString::fromStdString(key);
 }
 
@@ -127,17 +132,17 @@ void ShortcutsController::hotkeyPressed(int id) {
   auto const found = _shortcutIdsToKeys.find(id);
   if (found == _shortcutIdsToKeys.end()) return;
   std::string const& key = found->second;
-  if (key == "ShortcutThumbsUp") {
+  if (key == kShortcutThumbsUpKey) {
     if (_rate) _rate(5);
-  } else if (key == "ShortcutThumbsDown") {
+  } else if (key == kShortcutThumbsDownKey) {
     if (_rate) _rate(1);
-  } else if (key == "ShortcutPlayPause") {
+  } else if (key == kShortcutPlayPauseKey) {
     _actions.togglePlay();
-  } else if (key == "ShortcutNext") {
+  } else if (key == kShortcutNextKey) {
     _actions.next();
-  } else if (key == "ShortcutPrevious") {
+  } else if (key == kShortcutPreviousKey) {
     _actions.prev();
-  } else if (key == "ShortcutJumpToCurrent") {
+  } else if (key == kShortcutJumpToCurrentKey) {
     // A hidden window's table would scroll where nobody sees it.
     if (_showWindow) _showWindow();
     _actions.jumpToSong();

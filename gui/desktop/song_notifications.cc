@@ -6,6 +6,7 @@
 #include "core/contracts/album_art_stash.h"
 #include "core/contracts/i_preferences.h"
 #include "core/contracts/promised_image.h"
+#include "core/contracts/settings_keys.h"
 #include "core/model/song.h"
 #include "gui/common/gui_connection.h"
 #include "gui/common/paintable_image.h"
@@ -28,8 +29,8 @@ SongNotifications::~SongNotifications() {
 }
 
 void SongNotifications::songDisplayed(boost::shared_ptr<ISong> const& song) {
-  if (!_preferences.boolForKey("PostSongsToNotificationCenter")) return;
-  if (_preferences.boolForKey("PostSongsToNotificationCenterOnlyLast")) {
+  if (!_preferences.boolForKey(kPostSongsToNotificationCenterKey)) return;
+  if (_preferences.boolForKey(kPostSongsToNotificationCenterOnlyLastKey)) {
     std::map<int, std::string> const earlier = _delivered;
     _delivered.clear();
     for (auto const& entry : earlier) _notifier.close(entry.first);

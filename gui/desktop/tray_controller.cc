@@ -4,6 +4,7 @@
 
 #include "core/base/executor.h"
 #include "core/contracts/i_preferences.h"
+#include "core/contracts/settings_keys.h"
 #include "gui/common/gui_connection.h"
 #include "gui/desktop/tray_click_policy.h"
 #include "gui/controls/playback_actions.h"
@@ -39,17 +40,17 @@ TrayController::~TrayController() {
 }
 
 bool TrayController::statusBarNeeded() const {
-  return _preferences.boolForKey("ShowIconsInStatusBar");
+  return _preferences.boolForKey(kShowIconsInStatusBarKey);
 }
 
 void TrayController::setupStatusBar() {
-  _prevStatusBarModeSetting = _preferences.boolForKey("statusbarMode");
+  _prevStatusBarModeSetting = _preferences.boolForKey(kStatusBarModeKey);
   _appIconNeeded = _prevStatusBarModeSetting;
   preferencesChanged();
 }
 
 void TrayController::preferencesChanged() {
-  bool const mode = _preferences.boolForKey("statusbarMode");
+  bool const mode = _preferences.boolForKey(kStatusBarModeKey);
   if (mode != _prevStatusBarModeSetting) {
     if (mode) {
       _appIconNeeded = true;
@@ -71,7 +72,7 @@ void TrayController::followPreferences(Base::Connector<Base::EventSignal> change
 }
 
 void TrayController::show() {
-  bool const songWanted = _preferences.boolForKey("ShowSongInfoInStatusBar");
+  bool const songWanted = _preferences.boolForKey(kShowSongInfoInStatusBarKey);
   TrayMenu menu;
   menu.controls = statusBarNeeded();
   // Rows for a song only while one plays: empty rows would be blank lines

@@ -4,6 +4,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "core/contracts/settings_keys.h"
 #include "core/linux/pulse_device_list.h"
 #include "core/linux/settings_file_preferences.h"
 #include "core/playback/playback_controller.h"
@@ -11,8 +12,6 @@
 namespace Tulk {
 
 namespace {
-
-char const kSelectedOutputKey[] = "SelectedOutputDevice";
 
 class PlaybackOutput : public EqualiserController::Output {
  public:
@@ -26,12 +25,8 @@ class PlaybackOutput : public EqualiserController::Output {
 };
 
 std::uint64_t storedDevice(SettingsFilePreferences const& settings) {
-  Json::Value const value = settings.valueForKey(kSelectedOutputKey);
-  if (value.isUInt64()) return value.asUInt64();
-  if (value.isInt64()) return static_cast<std::uint64_t>(value.asInt64());
-  // A stored number written as a double (another writer) still names its id.
-  if (value.isDouble() && value.asDouble() >= 0) return static_cast<std::uint64_t>(value.asDouble());
-  return 0;
+  // A number written as a double (another writer) still names its id.
+  return settings.unsignedForKey(kSelectedOutputDeviceKey).value_or(0);
 }
 
 }  // namespace
@@ -54,8 +49,7 @@ EqualiserController::DeviceSource EqualiserController::pulseDevices() {
 void EqualiserController::start() {
   setupOutputs();
   if (_output->resetVolume()) return;
-  Json::Value const stored = _settings->valueForKey("volume");
-  float const volume = stored.isNumeric() ? stored.asFloat() : 100.0f;
+  float const volume = static_cast<float>(_settings->numberForKey(kVolumeKey).value_or(100.0));
   if (_setVolume) _setVolume(volume);
 }
 
@@ -95,7 +89,7 @@ void EqualiserController::outputSelected(int tag) {
 
 void EqualiserController::setDeviceId(std::uint64_t id) {
   _output->selectDeviceId(id);
-  _settings->setValueForKey(kSelectedOutputKey, Json::Value(static_cast<Json::UInt64>(id)));
+  _settings->setValueForKey(kSelectedOutputDeviceKey, Json::Value(static_cast<Json::UInt64>(id)));
 }
 
 }  // namespace Tulk

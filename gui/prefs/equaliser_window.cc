@@ -1,7 +1,7 @@
 #include "gui/prefs/equaliser_window.h"
 
 #include <cmath>
-#include <cstdio>
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -13,6 +13,7 @@
 
 #include <json/json.h>
 
+#include "core/contracts/settings_keys.h"
 #include "gui/common/window_on_screen.h"
 #include "gui/common/window_placement.h"
 #include "gui/look/themed_slider.h"
@@ -22,12 +23,6 @@
 namespace Tulk {
 
 namespace {
-
-std::string bandKey(int band, char const* suffix) {
-  char key[16];
-  std::snprintf(key, sizeof key, "eq%d%s", band, suffix);
-  return key;
-}
 
 // The output menu rebuilds itself from the current devices every time it
 // opens, so a device plugged in meanwhile is offered.
@@ -58,7 +53,7 @@ EqualiserWindow::EqualiserWindow(boost::shared_ptr<SettingsFilePreferences> cons
   auto* top = new QHBoxLayout;
   _enabled = new QCheckBox(QStringLiteral("On"), this);
   connect(_enabled, &QCheckBox::toggled, this,
-          [this](bool on) { _settings->setValueForKey("eqEnabled", Json::Value(on)); });
+          [this](bool on) { _settings->setValueForKey(kEqualiserEnabledKey, Json::Value(on)); });
   top->addWidget(_enabled);
   top->addStretch();
   top->addWidget(new QLabel(QStringLiteral("Output:"), this));
@@ -70,11 +65,11 @@ EqualiserWindow::EqualiserWindow(boost::shared_ptr<SettingsFilePreferences> cons
   layout->addLayout(top);
 
   auto* grid = new QGridLayout;
-  _preamp = makeGainSlider("eqPre");
+  _preamp = makeGainSlider(kEqualiserPreampKey);
   grid->addWidget(_preamp, 0, 0, Qt::AlignHCenter);
   grid->addWidget(new QLabel(QStringLiteral("Preamp"), this), 1, 0, Qt::AlignHCenter);
   for (int band = 0; band < kBandCount; ++band) {
-    std::string const key = bandKey(band, "");
+    std::string const key = equaliserBandKey(band);
     _bands[band] = makeGainSlider(key.c_str());
     grid->addWidget(_bands[band], 0, band + 1, Qt::AlignHCenter);
     auto* label = new QLabel(this);
@@ -104,19 +99,20 @@ QSlider* EqualiserWindow::makeGainSlider(char const* key) {
 
 void EqualiserWindow::readSettings() {
   auto gain = [this](std::string const& key) {
-    Json::Value const value = _settings->valueForKey(key);
-    double const decibels = value.isNumeric() ? value.asDouble() : 0.0;
+    // The slider's range holds what the output plays (it clamps the same).
+    double const decibels = std::min<double>(
+        kMaxDecibels, std::max<double>(-kMaxDecibels, _settings->numberForKey(key).value_or(0.0)));
     return static_cast<int>(std::lround(decibels * kStepsPerDecibel));
   };
   QSignalBlocker const blockEnabled(_enabled);
-  _enabled->setChecked(_settings->boolForKey("eqEnabled"));
+  _enabled->setChecked(_settings->boolForKey(kEqualiserEnabledKey));
   QSignalBlocker const blockPreamp(_preamp);
-  _preamp->setValue(gain("eqPre"));
+  _preamp->setValue(gain(kEqualiserPreampKey));
   for (int band = 0; band < kBandCount; ++band) {
     QSignalBlocker const block(_bands[band]);
-    _bands[band]->setValue(gain(bandKey(band, "")));
-    Json::Value const label = _settings->valueForKey(bandKey(band, "label"));
-    _bandLabels[band]->setText(QString::fromStdString(label.isString() ? label.asString() : std::string()));
+    _bands[band]->setValue(gain(equaliserBandKey(band)));
+    boost::optional<std::string> const label = _settings->stringForKey(equaliserBandLabelKey(band));
+    _bandLabels[band]->setText(QString::fromStdString(label.value_or(std::string())));
   }
 }
 

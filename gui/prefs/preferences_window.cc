@@ -15,6 +15,7 @@
 
 #include <json/value.h>
 
+#include "core/contracts/settings_keys.h"
 #include "gui/prefs/preferences_geometry.h"
 #include "gui/common/pane_container.h"
 #include "gui/common/window_on_screen.h"
@@ -46,15 +47,15 @@ struct GeneralOption {
 
 // The general pane's check boxes, each editing one settings key.
 GeneralOption const kGeneralOptions[] = {
-    {"PostSongsToNotificationCenter", "Show the playing song in a notification"},
-    {"PostSongsToNotificationCenterOnlyLast", "Keep only the latest song notification"},
-    {"ShowShareButton", "Show the share button"},
-    {"ShowVolume", "Show the volume control"},
-    {"ShowIconsInStatusBar", "Show playback buttons in the tray menu"},
-    {"ShowSongInfoInStatusBar", "Show the playing song in the tray menu"},
-    {"PressingBackRewindsSong", "Previous first rewinds the playing song"},
-    {"PausePlaybackOnLock", "Pause when the screen locks"},
-    {"SingleSongLoopPossible", "Offer repeating one song"},
+    {kPostSongsToNotificationCenterKey, "Show the playing song in a notification"},
+    {kPostSongsToNotificationCenterOnlyLastKey, "Keep only the latest song notification"},
+    {kShowShareButtonKey, "Show the share button"},
+    {kShowVolumeKey, "Show the volume control"},
+    {kShowIconsInStatusBarKey, "Show playback buttons in the tray menu"},
+    {kShowSongInfoInStatusBarKey, "Show the playing song in the tray menu"},
+    {kPressingBackRewindsSongKey, "Previous first rewinds the playing song"},
+    {kPausePlaybackOnLockKey, "Pause when the screen locks"},
+    {kSingleSongLoopPossibleKey, "Offer repeating one song"},
 };
 
 // The visual themes: the stored name and the name shown.
@@ -158,15 +159,16 @@ QWidget* PreferencesWindow::makeGeneralPane() {
   layout->addWidget(themeRow);
   layout->addStretch(1);
   if (_settings) {
-    _settings->observe("VisualTheme", _themeChooser, [this] {
-      QString const name = QString::fromStdString(_settings->valueForKey("VisualTheme").asString());
+    _settings->observe(kVisualThemeKey, _themeChooser, [this] {
+      QString const name =
+          QString::fromStdString(_settings->stringForKey(kVisualThemeKey).value_or(std::string()));
       int const index = _themeChooser->findData(name);
       if (index >= 0) _themeChooser->setCurrentIndex(index);
     });
     connect(_themeChooser, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
       std::string const name = _themeChooser->itemData(index).toString().toStdString();
-      if (_settings->valueForKey("VisualTheme").asString() == name) return;
-      _settings->setValue("VisualTheme", Json::Value(name));
+      if (_settings->stringForKey(kVisualThemeKey) == name) return;
+      _settings->setValue(kVisualThemeKey, Json::Value(name));
       emit themeChanged();
     });
   }

@@ -7,6 +7,7 @@
 #include <boost/weak_ptr.hpp>
 #include <json/value.h>
 
+#include "core/contracts/settings_keys.h"
 #include "gui/weblogin/web_login_window.h"
 #include "core/app/last_fm_settings.h"
 #include "core/googleplay/google_music_settings.h"
@@ -18,8 +19,7 @@ namespace Tulk {
 namespace {
 
 std::string stringSetting(SettingsFilePreferences& preferences, char const* key) {
-  Json::Value const stored = preferences.valueForKey(key);
-  return stored.isString() ? stored.asString() : std::string();
+  return preferences.stringForKey(key).value_or(std::string());
 }
 
 // The shared secret of an API key, read from the keychain once per key.
@@ -82,13 +82,13 @@ App::App(boost::shared_ptr<SettingsFilePreferences> const& preferences,
     boost::shared_ptr<SettingsFilePreferences> const preferences = weak.lock();
     if (!preferences) return settings;
     auto read = [&preferences](char const* key, std::string& value) {
-      Json::Value const stored = preferences->valueForKey(key);
-      if (stored.isString() && !stored.asString().empty()) value = stored.asString();
+      std::string const stored = stringSetting(*preferences, key);
+      if (!stored.empty()) value = stored;
     };
-    read("GoogleMusicServiceHost", settings.serviceHost);
-    read("GoogleMusicHost", settings.musicHost);
-    read("GoogleMusicCookieDomain", settings.cookieDomain);
-    read("GoogleMusicClientKey", settings.clientKey);
+    read(kGoogleMusicServiceHostKey, settings.serviceHost);
+    read(kGoogleMusicHostKey, settings.musicHost);
+    read(kGoogleMusicCookieDomainKey, settings.cookieDomain);
+    read(kGoogleMusicClientKeyKey, settings.clientKey);
     if (settings.musicHost != GoogleMusicSettings().musicHost) {
       std::string::size_type const colon = settings.serviceHost.find("://");
       std::string const scheme =
@@ -102,7 +102,7 @@ App::App(boost::shared_ptr<SettingsFilePreferences> const& preferences,
     LastFmSettings settings;
     boost::shared_ptr<SettingsFilePreferences> const preferences = weak.lock();
     if (!preferences) return settings;
-    std::string const host = stringSetting(*preferences, "LastFmServiceHost");
+    std::string const host = stringSetting(*preferences, kLastFmServiceHostKey);
     std::string::size_type const colon = host.find("://");
     std::string const scheme = colon == std::string::npos ? std::string() : host.substr(0, colon);
     // Web addresses only: the host also goes to the desktop's opener.
@@ -117,7 +117,7 @@ App::App(boost::shared_ptr<SettingsFilePreferences> const& preferences,
     }
     // The build's key and secret, unless the settings file names another
     // key, whose secret is then the keychain's.
-    std::string const key = stringSetting(*preferences, "LastFmApiKey");
+    std::string const key = stringSetting(*preferences, kLastFmApiKeyKey);
     if (!key.empty() && key != settings.apiKey) {
       settings.apiKey = key;
       settings.sharedSecret = secrets->secretFor(key);

@@ -22,6 +22,7 @@
 #include "core/base/executor.h"
 #include "core/base/global_locale.h"
 #include "core/contracts/i_service.h"
+#include "core/contracts/settings_keys.h"
 #include "core/contracts/url_opener.h"
 #include "core/linux/playback_ui_bridge.h"
 #include "core/linux/settings_file_preferences.h"
@@ -87,8 +88,8 @@ boost::shared_ptr<App> const& withThemeFromSettings(boost::shared_ptr<App> const
   ThemeManager::setThemeNameSource([weak]() {
     boost::shared_ptr<App> const owner = weak.lock();
     if (!owner) return QString();
-    Json::Value const value = owner->settings().valueForKey("VisualTheme");
-    return value.isString() ? QString::fromStdString(value.asString()) : QString();
+    boost::optional<std::string> const name = owner->settings().stringForKey(kVisualThemeKey);
+    return name ? QString::fromStdString(*name) : QString();
   });
   applyVisualThemeChange();
   return app;
@@ -103,7 +104,7 @@ Json::Value AppDelegate::interfaceDefaults() {
     table[entry.first] = static_cast<Json::Int64>(ShortcutsController::storedForm(entry.second));
   }
   // Copying the playing song to the clipboard is always there to share with.
-  table["ShowShareButton"] = true;
+  table[kShowShareButtonKey] = true;
   return table;
 }
 
@@ -362,7 +363,7 @@ void AppDelegate::setUpDesktopServices() {
   MainWindow* const window = _mainWindow;
   // Without a taskbar entry the window is a tool window; the tray brings it
   // back.
-  if (_app->preferences().boolForKey("statusbarMode")) window->setWindowFlag(Qt::Tool, true);
+  if (_app->preferences().boolForKey(kStatusBarModeKey)) window->setWindowFlag(Qt::Tool, true);
   DesktopServices::Hooks hooks;
   hooks.showMainWindow = [window]() { window->bringToFront(); };
   hooks.showInTaskbar = [window]() { window->showInTaskbar(); };

@@ -1,5 +1,6 @@
 #include "gui/shell/collection_panes.h"
 
+#include "core/contracts/settings_keys.h"
 #include "core/linux/linux_app.h"
 #include "core/model/i_playlist.h"
 #include "gui/albums/album_grid_view.h"
@@ -43,7 +44,7 @@ CollectionPanes::CollectionPanes(MainWindow* window, boost::shared_ptr<LinuxApp>
   if (playFirst) connect(_albums, &AlbumViewController::playFirstRequested, this, playFirst);
   if (settings) {
     QPointer<AlbumViewController> albums(_albums);
-    settings->observe("AlbumCellSize", _albums, [albums] {
+    settings->observe(kAlbumCellSizeKey, _albums, [albums] {
       if (albums) albums->setZoomValue();
     });
   }
@@ -59,7 +60,7 @@ void CollectionPanes::start() {
 
 void CollectionPanes::adjustCollection() {
   if (!_window) return;
-  long const cellSize = _settings ? _settings->integerForKey("AlbumCellSize") : 100;
+  long const cellSize = _settings ? _settings->integerForKey(kAlbumCellSizeKey) : 100;
   CollectionArrangement const arrangement = _layout.arrange(
       _app->currentPlaylist(), cellSize, _window->albumSplitView()->width());
   _window->arrangeCollection(arrangement);

@@ -1,7 +1,10 @@
 #include "gui/shell/launch_counter.h"
 
+#include <limits>
+
 #include <json/value.h>
 
+#include "core/contracts/settings_keys.h"
 #include "core/linux/settings_file_preferences.h"
 
 namespace Tulk {
@@ -13,7 +16,9 @@ LaunchDecision decideLaunch(long stored, bool announcementConsidered) {
     decision.showAnnouncement = true;
     return decision;
   }
-  long const count = stored + 1;
+  // A count at the end of long's range (the file is the user's to edit)
+  // stays there rather than overflowing.
+  long const count = stored < std::numeric_limits<long>::max() ? stored + 1 : stored;
   decision.runCount = count;
   if (stored == 3 || stored == 9 || count % 30 == 0) {
     decision.feedback = count < 10 ? LaunchDecision::ShortFeedback : LaunchDecision::LongFeedback;
@@ -22,17 +27,17 @@ LaunchDecision decideLaunch(long stored, bool announcementConsidered) {
 }
 
 LaunchDecision LaunchCounter::countLaunch() {
-  LaunchDecision const decision = decideLaunch(_settings.integerForKey("RunCount"),
-                                               _settings.boolForKey("AppleRemoteVersionRan"));
-  _settings.setValueForKey("AppleRemoteVersionRan", Json::Value(true));
+  LaunchDecision const decision = decideLaunch(_settings.integerForKey(kRunCountKey),
+                                               _settings.boolForKey(kAnnouncementConsideredKey));
+  _settings.setValueForKey(kAnnouncementConsideredKey, Json::Value(true));
   // The announcement's launch is not counted.
-  if (!decision.showAnnouncement) _settings.setIntegerForKey("RunCount", decision.runCount);
+  if (!decision.showAnnouncement) _settings.setIntegerForKey(kRunCountKey, decision.runCount);
   return decision;
 }
 
 bool LaunchCounter::takeFirstRun() {
-  if (_settings.boolForKey("NotFirstRun")) return false;
-  _settings.setValueForKey("NotFirstRun", Json::Value(true));
+  if (_settings.boolForKey(kNotFirstRunKey)) return false;
+  _settings.setValueForKey(kNotFirstRunKey, Json::Value(true));
   return true;
 }
 

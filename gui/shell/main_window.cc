@@ -18,6 +18,7 @@
 
 #include <json/value.h>
 
+#include "core/contracts/settings_keys.h"
 #include "gui/look/theme_manager.h"
 #include "gui/look/theme_change.h"
 #include "gui/look/light_scroll_frame.h"
@@ -279,9 +280,9 @@ void MainWindow::placeDefaultTopItems() {
 void MainWindow::viewDidLoad() {
   _albumSplitView->setPositionOfDivider(0, false);
   if (_settings) {
-    _settings->observe("ShowVolume", this, [this] { applyShowVolume(); });
-    _settings->observe("ShowShareButton", this, [this] {
-      _showShareButton = _settings->boolForKey("ShowShareButton");
+    _settings->observe(kShowVolumeKey, this, [this] { applyShowVolume(); });
+    _settings->observe(kShowShareButtonKey, this, [this] {
+      _showShareButton = _settings->boolForKey(kShowShareButtonKey);
       if (_shareButton) _shareButton->setVisible(_showShareButton);
       // Hidden, the button leaves its room to the top bar.
       layoutFrame();
@@ -290,7 +291,7 @@ void MainWindow::viewDidLoad() {
 }
 
 bool MainWindow::showVolume() const {
-  return _settings ? _settings->boolForKey("ShowVolume") : true;
+  return _settings ? _settings->boolForKey(kShowVolumeKey) : true;
 }
 
 void MainWindow::applyShowVolume() {

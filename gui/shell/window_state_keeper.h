@@ -31,6 +31,8 @@
 
 #include <json/value.h>
 
+#include "core/contracts/settings_keys.h"
+
 class QHeaderView;
 class QTimer;
 
@@ -38,8 +40,6 @@ namespace Tulk {
 
 class MainWindow;
 class SettingsObserver;
-
-inline constexpr char kMainWindowFrameKey[] = "MainWindowFrame";
 
 class WindowStateKeeper : public QObject {
   Q_OBJECT

@@ -24,11 +24,11 @@
 
 #include <json/value.h>
 
+#include "core/contracts/settings_keys.h"
+
 class QHeaderView;
 
 namespace Tulk {
-
-inline constexpr char kSongTableColumnsKey[] = "SongTableColumns";
 
 struct SavedColumn {
   std::string identifier;

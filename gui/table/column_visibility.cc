@@ -22,10 +22,8 @@ ColumnVisibility::ColumnVisibility(SettingsFilePreferences& settings)
 
 void ColumnVisibility::load() {
   std::vector<std::string> stored;
-  Json::Value const value = _settings.valueForKey(kHiddenColumnsKey);
-  if (value.isArray())
-    for (Json::Value const& member : value)
-      if (member.isString()) stored.push_back(member.asString());
+  for (Json::Value const& member : _settings.listForKey(kHiddenColumnsKey))
+    if (member.isString()) stored.push_back(member.asString());
   _userHidden = stored;
 }
 

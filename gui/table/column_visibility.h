@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "core/contracts/settings_keys.h"
+
 namespace Tulk {
 
 class SettingsFilePreferences;
-
-inline constexpr char kHiddenColumnsKey[] = "HiddenColumns";
 
 struct ColumnMenuItem {
   int column;  // index into songColumns()

@@ -7,6 +7,7 @@
 #include "core/app/theme_manager.h"
 #include "core/base/executor.h"
 #include "core/contracts/i_app.h"
+#include "core/contracts/settings_keys.h"
 #include "core/linux/settings_file_preferences.h"
 #include "core/model/drag_manager.h"
 #include "core/model/i_player.h"
@@ -22,12 +23,6 @@
 #include "gui/table/value_transformers.h"
 
 namespace Tulk {
-
-namespace {
-
-char const kFirstPositionOrderKey[] = "EverUsedVersionWithPositionBasedOrder";
-
-}  // namespace
 
 QString songCopyText(std::string const& artist, std::string const& title) {
   if (artist.empty()) return QString::fromStdString(title);
@@ -76,7 +71,7 @@ void SongListController::start() {
     // A single stored descriptor (as earlier versions stored on a first run) is
     // given to the table as a header click would: expanded by the core.
     SortDescriptors const stored =
-        pairsFromSettingsValue(_settings.valueForKey(kSortDescriptorsKey));
+        pairsFromSettingsValue(_settings.listForKey(kSortDescriptorsKey));
     if (stored.size() == 1) sortByKey(stored.front().first, stored.front().second);
   }
   if (!_app) return;
@@ -229,7 +224,7 @@ void SongListController::rowsMoved(bool reordered) {
 // ---- sorting ----
 
 SortDescriptors SongListController::storedSortOrder() const {
-  SortDescriptors const stored = pairsFromSettingsValue(_settings.valueForKey(kSortDescriptorsKey));
+  SortDescriptors const stored = pairsFromSettingsValue(_settings.listForKey(kSortDescriptorsKey));
   return stored.empty() ? defaultSortOrder() : stored;
 }
 

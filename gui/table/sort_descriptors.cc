@@ -1,16 +1,18 @@
 #include "gui/table/sort_descriptors.h"
 
+#include "core/base/json_read.h"
 #include "core/model/sorted_song_array.h"
 
 namespace Tulk {
 
 SortDescriptors pairsFromSettingsValue(Json::Value const& value) {
   SortDescriptors pairs;
-  if (!value.isArray()) return pairs;
-  for (Json::Value const& member : value) {
-    if (!member.isArray() || member.size() != 2) continue;
-    if (!member[0].isString() || !member[1].isBool()) continue;
-    pairs.emplace_back(member[0].asString(), member[1].asBool());
+  for (unsigned i = 0; i < Base::jsonArraySize(value); ++i) {
+    Json::Value const& member = Base::jsonElement(value, i);
+    if (Base::jsonArraySize(member) != 2) continue;
+    boost::optional<std::string> const key = Base::jsonString(Base::jsonElement(member, 0));
+    boost::optional<bool> const ascending = Base::jsonBool(Base::jsonElement(member, 1));
+    if (key && ascending) pairs.emplace_back(*key, *ascending);
   }
   return pairs;
 }

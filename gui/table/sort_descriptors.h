@@ -16,12 +16,10 @@
 
 #include <json/value.h>
 
+#include "core/contracts/settings_keys.h"
 #include "core/model/song_array.h"
 
 namespace Tulk {
-
-// The settings key of the stored order.
-inline constexpr char kSortDescriptorsKey[] = "sortDescriptors";
 
 // The pairs of a stored value; members that are not [text, bool] pairs are
 // skipped, anything but an array gives an empty list.

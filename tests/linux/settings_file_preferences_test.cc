@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
+#include "core/base/json_parser.h"
 #include "core/base/main_queue.h"
 #include "tests/linux/test_helpers.h"
 
@@ -124,17 +126,20 @@ TEST_F(SettingsFilePreferencesTest, ValuesOfOtherKindsConvertWithoutFailing) {
       {"fraction", Json::Value(2.9), 2, true},
       {"small fraction", Json::Value(0.25), 0, true},
       {"negative fraction", Json::Value(-2.9), -2, true},
-      {"huge", Json::Value(huge), std::numeric_limits<long>::max(), true},
-      {"huge negative", Json::Value(-huge), std::numeric_limits<long>::min(),
-       true},
-      {"beyond int64", Json::Value(Json::UInt64(1) << 63),
-       std::numeric_limits<long>::max(), true},
+      // Beyond 64 bits a number is no setting's: read as unset.
+      {"huge", Json::Value(huge), 0, false},
+      {"huge negative", Json::Value(-huge), 0, false},
+      // An unsigned integer beyond long is still a number, not an integer.
+      {"beyond int64", Json::Value(Json::UInt64(1) << 63), 0, true},
+      {"int64 limits", Json::Value(std::numeric_limits<Json::Int64>::min()),
+       std::numeric_limits<long>::min(), true},
       {"string", Json::Value("ThemeModernDark"), 0, false},
       {"numeric string", Json::Value("12"), 0, false},
       {"array", Json::Value(Json::arrayValue), 0, false},
       {"object", Json::Value(Json::objectValue), 0, false},
   };
   for (bool registered : {false, true}) {
+    Testing::LogCapture log;
     SettingsFilePreferences preferences(settingsPath());
     for (Case const& c : cases) {
       SCOPED_TRACE(std::string(c.label) + (registered ? " registered" : " stored"));
@@ -149,6 +154,156 @@ TEST_F(SettingsFilePreferencesTest, ValuesOfOtherKindsConvertWithoutFailing) {
       EXPECT_EQ(preferences.boolForKey(c.label), c.boolean);
     }
   }
+}
+
+// A key of each kind the program stores, with and without a registered
+// default, read through the typed read its readers use (as JSON; none is
+// null), and what that read gives while the key is unset.
+struct KindCase {
+  char const* key;
+  SettingKind kind;
+  Json::Value unset;
+};
+
+Json::Value typedRead(SettingsFilePreferences const& preferences, KindCase const& c) {
+  switch (c.kind) {
+    case SettingKind::kBoolean:
+      return Json::Value(preferences.boolForKey(c.key));
+    case SettingKind::kInteger:
+      return Json::Value(static_cast<Json::Int64>(preferences.integerForKey(c.key)));
+    case SettingKind::kUnsigned: {
+      boost::optional<std::uint64_t> const value = preferences.unsignedForKey(c.key);
+      return value ? Json::Value(static_cast<Json::UInt64>(*value)) : Json::Value();
+    }
+    case SettingKind::kNumber: {
+      boost::optional<double> const value = preferences.numberForKey(c.key);
+      return value ? Json::Value(*value) : Json::Value();
+    }
+    case SettingKind::kText: {
+      boost::optional<std::string> const value = preferences.stringForKey(c.key);
+      return value ? Json::Value(*value) : Json::Value();
+    }
+    case SettingKind::kList:
+      return preferences.listForKey(c.key);
+    case SettingKind::kObject:
+      return preferences.valueForKey(c.key);
+  }
+  return Json::Value();
+}
+
+TEST_F(SettingsFilePreferencesTest, AValueOfAnotherKindReadsAsUnsetAndIsLoggedOnce) {
+  using K = SettingKind;
+  Json::Value sortOrder(Json::arrayValue);
+  sortOrder.append(Json::Value(Json::arrayValue));
+  sortOrder[0].append("artist");
+  sortOrder[0].append(true);
+  Json::Value table = registeredTable();
+  table["ShowVolume"] = true;
+  table["sortDescriptors"] = sortOrder;
+  std::vector<KindCase> const keys = {
+      {"ShowVolume", K::kBoolean, Json::Value(true)},
+      {"statusbarMode", K::kBoolean, Json::Value(false)},
+      {"volume", K::kInteger, Json::Value(Json::Int64(100))},
+      {"RunCount", K::kInteger, Json::Value(Json::Int64(0))},
+      {"SelectedOutputDevice", K::kUnsigned, Json::Value()},
+      {"eq3", K::kNumber, Json::Value()},
+      {"VisualTheme", K::kText, Json::Value("ThemeCocoa")},
+      {"GoogleMusicHost", K::kText, Json::Value()},
+      {"sortDescriptors", K::kList, sortOrder},
+      {"HiddenColumns", K::kList, Json::Value(Json::arrayValue)},
+  };
+  // Each value as the file holds it, what the log calls it, and the kinds
+  // it is wrong for.
+  struct Wrong {
+    char const* json;
+    char const* found;
+    std::vector<SettingKind> wrongFor;
+  };
+  std::vector<SettingKind> const all = {K::kBoolean, K::kInteger, K::kUnsigned,
+                                        K::kNumber,  K::kText,    K::kList};
+  std::vector<Wrong> const wrongs = {
+      {R"({"name": "ThemeCocoa", "volume": 5})", "an object", all},
+      {R"(["ThemeCocoa", 5])", "a list",
+       {K::kBoolean, K::kInteger, K::kUnsigned, K::kNumber, K::kText}},
+      {R"("12")", "a text", {K::kBoolean, K::kInteger, K::kUnsigned, K::kNumber, K::kList}},
+      {"7", "the number 7", {K::kText, K::kList}},
+      {"-1", "the number -1", {K::kUnsigned, K::kText, K::kList}},
+      {"true", "a boolean", {K::kUnsigned, K::kNumber, K::kText, K::kList}},
+      {"null", "null", all},
+      {"1e300", "a number beyond the 64-bit range", all},
+      {"-1e300", "a number beyond the 64-bit range", all},
+      {"18446744073709551616", "a number beyond the 64-bit range", all},
+  };
+  for (Wrong const& wrong : wrongs) {
+    SCOPED_TRACE(wrong.json);
+    std::filesystem::remove_all(_scratch.file("Tulk"));
+    std::filesystem::create_directories(_scratch.file("Tulk"));
+    // Every key holds the value at once, beside a value of the user's own.
+    std::string content = "{\"UserNote\": \"kept\"";
+    for (KindCase const& c : keys) content += ",\n  \"" + std::string(c.key) + "\": " + wrong.json;
+    content += "\n}\n";
+    { std::ofstream(settingsPath()) << content; }
+
+    Testing::LogCapture log;
+    SettingsFilePreferences preferences(settingsPath());
+    preferences.registerDefaults(table);
+    std::vector<std::string> misfits;
+    for (KindCase const& c : keys) {
+      SCOPED_TRACE(c.key);
+      bool const isWrong = std::find(wrong.wrongFor.begin(), wrong.wrongFor.end(), c.kind) !=
+                           wrong.wrongFor.end();
+      if (!isWrong) continue;
+      misfits.push_back(c.key);
+      for (int round = 0; round < 2; ++round) EXPECT_EQ(typedRead(preferences, c), c.unset);
+      // The untyped read gives the registered default in its place too.
+      if (table.isMember(c.key)) EXPECT_EQ(preferences.valueForKey(c.key), table[c.key]);
+    }
+
+    // One line per key, naming it and what it holds, however often read.
+    std::vector<std::string> const lines = log.lines();
+    EXPECT_EQ(lines.size(), misfits.size());
+    for (std::string const& key : misfits) {
+      SCOPED_TRACE(key);
+      auto const named = std::count_if(lines.begin(), lines.end(), [&](std::string const& line) {
+        return line.find("\"" + key + "\" holds " + wrong.found + " where") != std::string::npos;
+      });
+      EXPECT_EQ(named, 1);
+    }
+
+    // Reading wrote nothing; the next change keeps the user's other values
+    // and the wrong ones it does not replace.
+    std::ifstream in(settingsPath());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              content);
+    preferences.setIntegerForKey("RunCount", 3);
+    EXPECT_EQ(preferences.integerForKey("RunCount"), 3);
+    Json::Value const stored = readJsonFile(settingsPath());
+    EXPECT_EQ(stored["UserNote"], Json::Value("kept"));
+    EXPECT_EQ(stored["RunCount"], Json::Value(3));
+    Json::Value original;
+    ASSERT_TRUE(Base::parseJson(content, &original));
+    for (KindCase const& c : keys)
+      if (std::string(c.key) != "RunCount") EXPECT_EQ(stored[c.key], original[c.key]) << c.key;
+  }
+}
+
+TEST_F(SettingsFilePreferencesTest, BooleansAndNumbersStandForEachOtherBesideADefault) {
+  SettingsFilePreferences preferences(settingsPath());
+  preferences.registerDefaults(registeredTable());
+  Testing::LogCapture log;
+  preferences.setValueForKey("ShowIconsInStatusBar", Json::Value(0));
+  preferences.setValueForKey("volume", Json::Value(true));
+  preferences.setValueForKey("ShowLastDaysCount", Json::Value(2.5));
+  EXPECT_EQ(preferences.valueForKey("ShowIconsInStatusBar"), Json::Value(0));
+  EXPECT_FALSE(preferences.boolForKey("ShowIconsInStatusBar"));
+  EXPECT_EQ(preferences.valueForKey("volume"), Json::Value(true));
+  EXPECT_EQ(preferences.integerForKey("volume"), 1);
+  EXPECT_EQ(preferences.integerForKey("ShowLastDaysCount"), 2);
+  EXPECT_EQ(preferences.numberForKey("ShowLastDaysCount").value_or(0), 2.5);
+  // A key without a default gives its stored value as it is.
+  preferences.setValueForKey("HiddenColumns", Json::Value("genre"));
+  EXPECT_EQ(preferences.valueForKey("HiddenColumns"), Json::Value("genre"));
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(SettingsFilePreferencesTest, ValuesSurviveANewInstanceButDefaultsAreNotStored) {
@@ -325,6 +480,9 @@ TEST_F(SettingsFilePreferencesTest, ConcurrentUseFromEightThreads) {
   int const kRounds = 40;
   SettingsFilePreferences preferences(settingsPath());
   preferences.registerDefaults(registeredTable());
+  // Read by every thread: one log line in all.
+  preferences.setValueForKey("VisualTheme", Json::Value(Json::objectValue));
+  Testing::LogCapture log;
   std::atomic<int> changes(0);
   boost::shared_ptr<Base::SignalConnectionTokenBase> token =
       preferences.changedConnector().connect([&] { ++changes; },
@@ -348,12 +506,14 @@ TEST_F(SettingsFilePreferencesTest, ConcurrentUseFromEightThreads) {
           preferences.registerDefaults(table);
         }
         preferences.boolForKey(own);
-        preferences.valueForKey("VisualTheme");
+        if (preferences.valueForKey("VisualTheme") != Json::Value("ThemeCocoa")) wrong = true;
+        if (preferences.stringForKey("VisualTheme") != std::string("ThemeCocoa")) wrong = true;
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_FALSE(wrong);
+  EXPECT_EQ(log.lines().size(), 1u);
 
   SettingsFilePreferences reopened(settingsPath());
   for (int t = 0; t < kThreads; ++t) {

@@ -211,6 +211,9 @@ TEST_F(ShortcutsTest, StoredFormsThatAreNotShortcutsReadAsNone) {
   EXPECT_FALSE(ShortcutsController::fromStoredForm(ShortcutsController::storedForm(QKeyCombination(Qt::Key_X))));
   EXPECT_FALSE(ShortcutsController::fromStoredForm(
       ShortcutsController::storedForm(QKeyCombination(Qt::ShiftModifier, Qt::Key_X))));
+  // Beyond Qt's int: not B with its upper bits cut off (a bare B, grabbed
+  // from every program).
+  EXPECT_FALSE(ShortcutsController::fromStoredForm((long(1) << 32) | Qt::Key_B));
   EXPECT_EQ(superShift(Qt::Key_B),
             ShortcutsController::fromStoredForm(ShortcutsController::storedForm(superShift(Qt::Key_B))));
 }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <limits>
+#include <map>
 #include <thread>
 
 #include <QDialog>
@@ -33,6 +35,8 @@
 #include "gui/shell/whats_new_window.h"
 #include "gui/desktop/session_events.h"
 #include "core/base/serial_executor.h"
+#include "core/contracts/settings_keys.h"
+#include "core/linux/linux_app.h"
 #include "core/linux/settings_file_preferences.h"
 #include "tests/gui/shell/gui_test_util.h"
 #include "tests/support/fake_keychain.h"
@@ -60,6 +64,9 @@ TEST(LaunchCounterTest, RunCountsDecideThePopups) {
       {29, true, false, 30, LaunchDecision::LongFeedback},
       {59, true, false, 60, LaunchDecision::LongFeedback},
       {60, true, false, 61, LaunchDecision::NoFeedback},
+      // The end of the range (a hand-edited file) stays there.
+      {std::numeric_limits<long>::max(), true, false, std::numeric_limits<long>::max(),
+       LaunchDecision::NoFeedback},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -199,9 +206,50 @@ TEST_F(StartUpTest, DefaultsTableWithTheShortcutsAndWithoutTheTwoUnregisteredKey
     SCOPED_TRACE(c.key);
     EXPECT_EQ(settingsFile->valueForKey(c.key), c.value);
   }
+  settingsFile->setValueForKey("ShortcutNext", Json::Value(42));
+  EXPECT_EQ(settingsFile->valueForKey("ShortcutNext"), Json::Value(42)) << "a stored value wins";
+  // One of another kind than the default's reads as unset.
   settingsFile->setValueForKey("ShortcutNext", Json::Value("Ctrl+Alt+N"));
-  EXPECT_EQ(settingsFile->valueForKey("ShortcutNext").asString(), "Ctrl+Alt+N")
-      << "a stored value wins";
+  EXPECT_EQ(settingsFile->valueForKey("ShortcutNext"),
+            Json::Value((Qt::META | Qt::SHIFT | Qt::Key_N).toCombined()));
+}
+
+// The keys list names each key once, and every registered default (the
+// core's and the interface's) is of its key's listed kind: a default of
+// another kind would itself read as unset.
+TEST_F(StartUpTest, EveryRegisteredDefaultIsAListedKeyOfItsKind) {
+  std::map<std::string, SettingKind> kinds;
+  for (SettingsKey const& key : allSettingsKeys())
+    EXPECT_TRUE(kinds.emplace(key.name, key.kind).second) << key.name << " is listed twice";
+  Json::Value registered = LinuxApp::registeredDefaults();
+  Json::Value const interface = AppDelegate::interfaceDefaults();
+  for (std::string const& name : interface.getMemberNames()) registered[name] = interface[name];
+  for (std::string const& name : registered.getMemberNames()) {
+    SCOPED_TRACE(name);
+    auto const found = kinds.find(name);
+    ASSERT_NE(found, kinds.end()) << "not in the keys list";
+    Json::Value const& value = registered[name];
+    switch (found->second) {
+      case SettingKind::kBoolean:
+        EXPECT_TRUE(value.isBool());
+        EXPECT_EQ(settingsFile->boolForKey(name), value.asBool());
+        break;
+      case SettingKind::kInteger:
+        EXPECT_TRUE(value.isInt64());
+        EXPECT_EQ(settingsFile->integerForKey(name), value.asInt64());
+        break;
+      case SettingKind::kText:
+        EXPECT_TRUE(value.isString());
+        EXPECT_EQ(settingsFile->stringForKey(name).value_or(""), value.asString());
+        break;
+      case SettingKind::kList:
+        EXPECT_TRUE(value.isArray());
+        EXPECT_EQ(settingsFile->listForKey(name), value);
+        break;
+      default:
+        ADD_FAILURE() << "no default of this kind is expected";
+    }
+  }
 }
 
 TEST_F(StartUpTest, AMessageFromASessionExecutorReplacesTheSongTable) {
