@@ -215,9 +215,9 @@ TEST_F(MainWindowTest, SwitchingShowVolumeHidesTheControlAndMovesTheText) {
   EXPECT_EQ(bar.artist->x(), bar.volume->x() + bar.volume->width() + 5);
 }
 
-// At start the window follows its settings before the playback controls
-// hand it their widgets: a control that comes later shows as its setting
-// says, and the top bar is laid out for what shows.
+// At start the window reads its settings before the playback controls
+// hand it their widgets: a control handed over after that read still shows
+// or hides as its setting says, and the top bar is laid out for what shows.
 TEST_F(MainWindowTest, ControlsSwitchedOffStayOffWhenTheyArriveAfterTheSettingsWereRead) {
   settings->setBool("ShowVolume", false);
   settings->setBool("ShowShareButton", false);
