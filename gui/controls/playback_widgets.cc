@@ -50,12 +50,10 @@ QFont boldFont(QFont font, double points) {
   return font;
 }
 
-bool darkTheme() { return !ThemeManager::sharedManager().themePrefix().isEmpty(); }
-
 // The now-playing lines' colour: the theme's text colour, or a dark grey in
 // the light theme.
 QColor lineColor() {
-  return darkTheme() ? ThemeManager::sharedManager().textColor() : ThemeManager::white(63);
+  return ThemeManager::sharedManager().isDark() ? ThemeManager::sharedManager().textColor() : ThemeManager::white(63);
 }
 
 // A speaker icon at its own size (no scaling), sharp at the screen's ratio.
@@ -187,13 +185,13 @@ void PlaybackWidgets::applyTheme() {
   QPalette art = _art->palette();
   art.setColor(QPalette::Window, Qt::transparent);
   _art->setPalette(art);
-  QString const suffix = darkTheme() ? QStringLiteral("-moderndark") : QString();
+  QString const suffix = ThemeManager::sharedManager().isDark() ? QStringLiteral("-moderndark") : QString();
   _volumeIcon->setPixmap(speakerIcon(QStringLiteral("volume-zero") + suffix, devicePixelRatioF()));
   _volumeIconMax->setPixmap(speakerIcon(QStringLiteral("volume") + suffix, devicePixelRatioF()));
   _artistAlbum->setText(artistAlbumHtml(_lines));
   emit nowPlayingLinesChanged();
   // The transport images follow the theme (the controller picks them).
-  _controller->setDarkTheme(darkTheme());
+  _controller->setDarkTheme(ThemeManager::sharedManager().isDark());
 }
 
 PlaybackWidgets::~PlaybackWidgets() { _controller->setView(nullptr); }
@@ -214,7 +212,7 @@ QString PlaybackWidgets::artistAlbumHtml(NowPlayingLines const& lines, double se
   // colour at the core theme's secondary alpha in the dark one.
   QColor const artistColor = lineColor();
   QColor albumColor = ThemeManager::white(120);
-  if (darkTheme()) {
+  if (ThemeManager::sharedManager().isDark()) {
     albumColor = ThemeManager::sharedManager().textColor();
     albumColor.setAlphaF(static_cast<float>(secondaryAlpha));
   }

@@ -51,6 +51,9 @@ class ThemeManager {
   virtual QGradientStops playbackIconGradient() const = 0;
   // Prefix of themed image names; empty for none.
   virtual QString themePrefix() const = 0;
+  // The dark look: a theme with its own image prefix. Views that place or
+  // draw things differently in it ask this and nothing else.
+  bool isDark() const { return !themePrefix().isEmpty(); }
   virtual QGradientStops ovalButtonGradient(bool selected) const = 0;
   virtual QGradientStops rectButtonGradient(bool selected) const = 0;
   virtual QColor playlistsRowColor() const = 0;

@@ -33,7 +33,7 @@ bool WindowGradientBackground::eventFilter(QObject* watched, QEvent* event) {
 
 void WindowGradientBackground::paintEvent(QPaintEvent* event) {
   ThemeManager const& theme = ThemeManager::sharedManager();
-  if (theme.themePrefix().isEmpty()) return;
+  if (!theme.isDark()) return;
   QPainter painter(this);
   QRectF const dirty(event->rect());
   QRectF const top = ThemedGeometry::topGradientBand(dirty, height(), _topContainerHeight ? _topContainerHeight() : 0);

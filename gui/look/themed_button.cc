@@ -74,7 +74,7 @@ void ThemedButton::paintRect(QPainter& painter) {
   ThemeManager const& theme = ThemeManager::sharedManager();
   QRectF const frame = rect();
   bool const down = isShownDown();
-  bool const withPrefix = !theme.themePrefix().isEmpty();
+  bool const withPrefix = theme.isDark();
   if (withPrefix) {
     QString const name = theme.themedImageName(down ? "-rectbutton-selected" : "-rectbutton");
     QImage const bezel = imageNamed(name);

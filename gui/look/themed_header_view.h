@@ -26,9 +26,8 @@ class ThemedHeaderView : public QHeaderView {
   explicit ThemedHeaderView(QWidget* parent = nullptr);
 
   // Which section shows the sort indicator: only the first sort key's
-  // (priority 0); -1 for none. The same as the header's sort indicator.
+  // (priority 0); -1 for none.
   void setPrimarySort(int section, Qt::SortOrder order) { setSortIndicator(section, order); }
-  int primarySortSection() const { return sortIndicatorSection(); }
 
   // The core theme whose list text style gives the titles' font (none: the
   // header's own font).

@@ -22,7 +22,7 @@ void setAll(QPalette& palette, QPalette::ColorRole role, QColor const& color) {
 }  // namespace
 
 QPalette themedApplicationPalette(ThemeManager const& theme, QPalette const& standard) {
-  if (theme.themePrefix().isEmpty()) return standard;
+  if (!theme.isDark()) return standard;
   using M = ThemeManager;
   QPalette palette = standard;
   std::vector<QColor> const rows = theme.songsAlternatingColors();
@@ -52,7 +52,7 @@ QPalette themedApplicationPalette(ThemeManager const& theme, QPalette const& sta
 }
 
 QPalette checkBoxPalette(ThemeManager const& theme, QPalette const& program) {
-  if (theme.themePrefix().isEmpty()) return program;
+  if (!theme.isDark()) return program;
   QPalette palette = program;
   // The box is filled with the base colour; the tick keeps the text colour
   // and shows on this grey too.

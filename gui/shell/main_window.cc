@@ -133,7 +133,7 @@ MainWindow::MainWindow(SettingsObserver* settings, QWidget* parent)
   setTopHeight(TopBarMetrics::kNormalHeight);
   applyThemeNowAndOnChange(this, [this] {
     ThemeManager const& theme = ThemeManager::sharedManager();
-    setDarkTheme(!theme.themePrefix().isEmpty());
+    setDarkTheme(theme.isDark());
     if (QWidget* art = _sidebarPane->findChild<QWidget*>("albumArtHolder")) {
       QPalette palette = art->palette();
       palette.setColor(QPalette::Window, albumArtPaneColor(theme));

@@ -43,7 +43,6 @@ class QuitSequence : public QObject {
 
   void quit();
   void commitData();
-  bool isQuitting() const { return _quitting; }
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 

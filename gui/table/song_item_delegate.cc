@@ -177,7 +177,7 @@ QStaticText SongItemDelegate::laidOut(QString const& text, QFont const& font, in
 }
 
 QPixmap SongItemDelegate::ratingPixmap(int rating) const {
-  if (!_theme || ThemeManager::sharedManager().themePrefix().isEmpty())
+  if (!_theme || !ThemeManager::sharedManager().isDark())
     return iconPixmap(ratingIconName(rating), ratingIconTint(rating));
   auto found = _themeRatings.find(rating);
   if (found != _themeRatings.end()) return found->second;
