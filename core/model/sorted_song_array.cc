@@ -9,17 +9,16 @@
 #include <set>
 
 #include <boost/make_shared.hpp>
-#include <boost/weak_ptr.hpp>
 #include <boost/thread/lock_guard.hpp>
 
 #include "core/contracts/i_app.h"
 #include "core/base/background_executor.h"
-#include "core/store/managed_object.h"
 #include "core/base/default_executor.h"
 #include "core/model/delayed_release.h"
-#include "core/model/persistent_song.h"
+#include "core/model/raw_list_keys.h"
 #include "core/model/song_keys.h"
 #include "core/model/song_order.h"
+#include "core/store/managed_object.h"
 
 namespace Tulk {
 
@@ -30,27 +29,6 @@ typedef boost::shared_ptr<std::vector<SongEntry> const> SourcePtr;
 typedef boost::shared_ptr<std::vector<std::uint32_t>> RowsPtr;
 typedef boost::shared_ptr<SongKeyList const> KeysPtr;
 typedef boost::shared_ptr<SongKeyTable const> TablePtr;
-
-// Keys made now for entries, with the epoch at which they stay current (0
-// when some song does not keep its keys, so that they never count as
-// current). Only the entries at rows get keys when rows is given.
-std::uint64_t makeKeys(std::vector<SongEntry> const& entries,
-                       std::vector<std::uint32_t> const* rows, SongKeyList& keys) {
-  std::uint64_t const epoch = Base::ManagedObject::writeEpoch();
-  bool kept = true;
-  keys.assign(entries.size(), boost::shared_ptr<SongKeys const>());
-  auto make = [&](std::size_t i) {
-    if (!entries[i].song()) return;
-    keys[i] = SongKeys::of(*entries[i].song());
-    if (!keys[i]->kept()) kept = false;
-  };
-  if (rows) {
-    for (std::uint32_t i : *rows) make(i);
-  } else {
-    for (std::size_t i = 0; i < entries.size(); ++i) make(i);
-  }
-  return kept ? epoch : 0;
-}
 
 // Versions only rise; the difference keeps the test right across a wrap.
 bool isNewer(std::int32_t version, std::int32_t than) {
@@ -96,91 +74,6 @@ unsigned quickSearchMask(SongPredicate const& predicate, std::vector<std::string
   for (std::string const& word : *words)
     if (word.find('\0') != std::string::npos) return 0;
   return mask;
-}
-
-// The raw entries' keys, made when not current; or, when onlyIfCurrent,
-// null rather than made. With search and table, also their search column
-// and key table. The raw list must be locked (shared or exclusive).
-boost::shared_ptr<SongKeyList const> currentKeys(
-    SortedSongArray::Unsorted& raw, bool onlyIfCurrent, std::uint64_t* epoch,
-    boost::shared_ptr<SongSearchColumn const>* search, TablePtr* table) {
-  std::lock_guard<std::mutex> lock(raw._keysMutex);
-  bool const current = raw._keys && raw._keysVersion == raw._editVersion &&
-                       raw._keys->size() == raw._entries->size() &&
-                       raw._keysEpoch != 0 && raw._keysEpoch == Base::ManagedObject::writeEpoch();
-  if (!current) {
-    if (onlyIfCurrent) return boost::shared_ptr<SongKeyList const>();
-    boost::shared_ptr<SongKeyList> keys = boost::make_shared<SongKeyList>();
-    raw._keysEpoch = makeKeys(*raw._entries, nullptr, *keys);
-    raw._keysVersion = raw._editVersion;
-    raw._keys = keys;
-    raw._search.reset();
-    raw._table.reset();
-  }
-  if (search) {
-    if (!raw._search) raw._search = boost::make_shared<SongSearchColumn const>(*raw._keys);
-    *search = raw._search;
-  }
-  if (table) {
-    if (!raw._table) {
-      // The columns of the order every list starts in are laid out here, off
-      // the first paint; others when a sort first reads them.
-      std::vector<std::string> keys;
-      for (auto const& descriptor : SortedSongArray::sortDescriptorsForKey(std::string(), true))
-        keys.push_back(descriptor.first);
-      raw._table = boost::make_shared<SongKeyTable const>(raw._keys, SongKeyTable::columnsOf(keys));
-    }
-    *table = raw._table;
-  }
-  *epoch = raw._keysEpoch;
-  return raw._keys;
-}
-
-// The list's own keys, search column and key table, made now when its
-// songs keep their keys.
-void makeListKeys(SortedSongArray::Unsorted& raw) {
-  boost::shared_lock<boost::shared_mutex> lock(raw._mutex);
-  // Songs of other kinds would be read here, and their keys made again at
-  // every use anyway.
-  for (SongEntry const& entry : *raw._entries)
-    if (entry.song() && !dynamic_cast<PersistentSong const*>(entry.song().get())) return;
-  std::uint64_t epoch = 0;
-  boost::shared_ptr<SongSearchColumn const> search;
-  TablePtr table;
-  // The key table first, in a hold of its own: a list just filled is
-  // sorted for its first paint before anyone types.
-  currentKeys(raw, false, &epoch, nullptr, &table);
-  currentKeys(raw, false, &epoch, &search, nullptr);
-}
-
-// Makes the keys of songs new to a list off the editing thread, and then,
-// when they are wanted, the list's own keys, search column and key table,
-// so that the first sort or keystroke finds them.
-void prepareKeys(boost::shared_ptr<SortedSongArray::Unsorted> const& list,
-                 std::vector<SongEntry>&& entries) {
-  if (entries.empty()) return;
-  boost::weak_ptr<SortedSongArray::Unsorted> const weakList = list;
-  ++list->_pendingPreparations;
-  // On the one preparation queue: songs whose keys were queued there as
-  // they were read have them by the time this runs.
-  SongKeys::prepareInBackground(std::move(entries), [weakList] {
-    boost::shared_ptr<SortedSongArray::Unsorted> const raw = weakList.lock();
-    // Only the last of a burst of preparations (a list filling page by
-    // page) makes the list's keys.
-    if (!raw || --raw->_pendingPreparations != 0 || !raw->_keysWanted) return;
-    makeListKeys(*raw);
-  });
-}
-
-// Has the list's own keys, search column and key table made in the
-// background, unless a preparation that will make them is queued.
-void makeListKeysLater(boost::shared_ptr<SortedSongArray::Unsorted> const& list) {
-  if (list->_pendingPreparations.load() != 0) return;
-  boost::weak_ptr<SortedSongArray::Unsorted> const weakList = list;
-  Base::BackgroundExecutor::instance().addTask([weakList] {
-    boost::shared_ptr<SortedSongArray::Unsorted> const raw = weakList.lock();
-    if (raw) makeListKeys(*raw);
-  });
 }
 
 // The raw entries as an edit may change them: a copy when a view still
