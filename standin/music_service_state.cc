@@ -1,6 +1,13 @@
 // MusicService's state kept between runs: savedState and restoreState.
 #include "standin/standin_music_service.h"
 
+#include <cstdint>
+#include <limits>
+
+#include <boost/optional.hpp>
+
+#include "core/base/json_read.h"
+
 namespace Standin {
 
 namespace {
@@ -25,23 +32,34 @@ Json::Value songValue(ServiceSong const& song) {
   return value;
 }
 
+// Fields of another type read as absent: a state file edited by hand or
+// cut short must not stop the demo's service.
+std::string textOf(Json::Value const& value, char const* name) {
+  return Base::jsonString(Base::jsonMember(value, name)).value_or(std::string());
+}
+
+unsigned countOf(Json::Value const& value, char const* name) {
+  boost::optional<std::uint64_t> const number = Base::jsonUint64(Base::jsonMember(value, name));
+  return number && *number <= std::numeric_limits<unsigned>::max() ? static_cast<unsigned>(*number) : 0;
+}
+
 ServiceSong songFrom(Json::Value const& value) {
   ServiceSong song;
-  song.id = value["id"].asString();
-  song.title = value["title"].asString();
-  song.artist = value["artist"].asString();
-  song.album = value["album"].asString();
-  song.albumArtist = value["albumArtist"].asString();
-  song.genre = value["genre"].asString();
-  song.artUrl = value["artUrl"].asString();
-  song.matchedKey = value["matchedKey"].asString();
-  song.albumId = value["albumId"].asString();
-  song.artistId = value["artistId"].asString();
-  song.durationMillis = value["durationMillis"].asUInt();
-  song.track = value["track"].asUInt();
-  song.disc = value["disc"].asUInt();
-  song.year = value["year"].asUInt();
-  song.rating = value["rating"].isInt() ? value["rating"].asInt() : -1;
+  song.id = textOf(value, "id");
+  song.title = textOf(value, "title");
+  song.artist = textOf(value, "artist");
+  song.album = textOf(value, "album");
+  song.albumArtist = textOf(value, "albumArtist");
+  song.genre = textOf(value, "genre");
+  song.artUrl = textOf(value, "artUrl");
+  song.matchedKey = textOf(value, "matchedKey");
+  song.albumId = textOf(value, "albumId");
+  song.artistId = textOf(value, "artistId");
+  song.durationMillis = countOf(value, "durationMillis");
+  song.track = countOf(value, "track");
+  song.disc = countOf(value, "disc");
+  song.year = countOf(value, "year");
+  song.rating = Base::jsonInt(Base::jsonMember(value, "rating")).value_or(-1);
   return song;
 }
 
@@ -87,24 +105,27 @@ Json::Value MusicService::savedState() const {
 void MusicService::restoreState(Json::Value const& state) {
   if (!state.isObject()) return;
   std::lock_guard<std::mutex> lock(_mutex);
-  for (std::string const& sid : textsFrom(state["signIns"])) _signIns.insert(sid);
-  if (state["nextId"].isInt() && state["nextId"].asInt() > _nextId) _nextId = state["nextId"].asInt();
-  if (state["library"].isArray()) {
+  for (std::string const& sid : textsFrom(Base::jsonMember(state, "signIns"))) _signIns.insert(sid);
+  boost::optional<int> const nextId = Base::jsonInt(Base::jsonMember(state, "nextId"));
+  if (nextId && *nextId > _nextId) _nextId = *nextId;
+  Json::Value const& library = Base::jsonMember(state, "library");
+  if (library.isArray()) {
     _library.clear();
-    for (Json::Value const& song : state["library"])
+    for (Json::Value const& song : library)
       if (song.isObject()) _library.push_back(songFrom(song));
   }
-  if (state["playlists"].isArray()) {
+  Json::Value const& playlists = Base::jsonMember(state, "playlists");
+  if (playlists.isArray()) {
     _playlists.clear();
-    for (Json::Value const& value : state["playlists"]) {
+    for (Json::Value const& value : playlists) {
       if (!value.isObject()) continue;
       ServicePlaylist playlist;
-      playlist.id = value["id"].asString();
-      playlist.name = value["name"].asString();
-      playlist.entries = textsFrom(value["entries"]);
-      playlist.songIds = textsFrom(value["songIds"]);
-      playlist.followed = value["followed"].asBool();
-      playlist.token = value["token"].asString();
+      playlist.id = textOf(value, "id");
+      playlist.name = textOf(value, "name");
+      playlist.entries = textsFrom(Base::jsonMember(value, "entries"));
+      playlist.songIds = textsFrom(Base::jsonMember(value, "songIds"));
+      playlist.followed = Base::jsonBool(Base::jsonMember(value, "followed")).value_or(false);
+      playlist.token = textOf(value, "token");
       _playlists.push_back(playlist);
     }
   }
