@@ -30,6 +30,24 @@
 namespace Tulk {
 namespace {
 
+// A top bar in front of a started controller (the bar goes first).
+struct ControlledBar {
+  ControlledBar(boost::shared_ptr<ControlsApp> const& app, ControlsHooks const& hooks)
+      : controller(app, hooks) {
+    bar.setController(&controller);
+    controller.start();
+  }
+  PlaybackControlsController controller;
+  TopBar bar;
+};
+
+// The real hooks with the output volume recorded.
+ControlsHooks recordingVolumes(std::vector<float>* volumes) {
+  ControlsHooks hooks = ControlsHooks::real(PlaybackController::instance());
+  hooks.setOutputVolume = [volumes](float v) { volumes->push_back(v); };
+  return hooks;
+}
+
 // The widgets only forward: a click on each reaches the player through the
 // controller, and what the player publishes shows on them.
 TEST(PlaybackControlsBarTest, ButtonsAndSlidersForwardAndShowThePlayer) {
@@ -38,13 +56,9 @@ TEST(PlaybackControlsBarTest, ButtonsAndSlidersForwardAndShowThePlayer) {
   std::vector<SongEntry> const entries = makeEntries(2);
   app->shownArray->setEntries(entries);
   std::vector<float> volumes;
-  ControlsHooks hooks = ControlsHooks::real(PlaybackController::instance());
-  hooks.setOutputVolume = [&volumes](float v) { volumes.push_back(v); };
   {
-    PlaybackControlsController controller(app, hooks);
-    TopBar bar;
-    bar.setController(&controller);
-    controller.start();
+    ControlledBar controls(app, recordingVolumes(&volumes));
+    TopBar& bar = controls.bar;
     QTest::qWait(30);
     EXPECT_FALSE(bar.nextButton()->isEnabled());
 
@@ -88,13 +102,9 @@ TEST(PlaybackControlsBarTest, ButtonsAndSlidersForwardAndShowThePlayer) {
 TEST(PlaybackControlsBarTest, WheelUpRaisesTheVolumeAndSeeksForward) {
   boost::shared_ptr<ControlsApp> const app = ControlsApp::install();
   std::vector<float> volumes;
-  ControlsHooks hooks = ControlsHooks::real(PlaybackController::instance());
-  hooks.setOutputVolume = [&volumes](float v) { volumes.push_back(v); };
   {
-    PlaybackControlsController controller(app, hooks);
-    TopBar bar;
-    bar.setController(&controller);
-    controller.start();
+    ControlledBar controls(app, recordingVolumes(&volumes));
+    TopBar& bar = controls.bar;
     auto turn = [](QWidget* slider, int angle) {
       QPointF const at(slider->width() / 2.0, slider->height() / 2.0);
       QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
@@ -137,10 +147,8 @@ TEST(PlaybackControlsBarTest, AClickOrADragOnThePositionBarSeeksOnceWhereRelease
   hooks.setOutputVolume = [](float) {};
   hooks.now = [&now] { return now; };
   {
-    PlaybackControlsController controller(app, hooks);
-    TopBar bar;
-    bar.setController(&controller);
-    controller.start();
+    ControlledBar controls(app, hooks);
+    TopBar& bar = controls.bar;
     ThemedSlider* const slider = bar.positionSlider();
     slider->setMaximumWidth(400);
     slider->resize(400, 20);
