@@ -140,15 +140,10 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
   // The dark theme's transport images.
   void setDarkTheme(bool dark);
 
-  // Read-outs of the buttons' states.
+  // Read-outs of the play button and its menu item (the modes and the
+  // volume: shuffle(), repeat(), volume()).
   bool playButtonState() const { return _playButton; }
-  bool shuffleButtonState() const { return _shuffleButton; }
-  int repeatButtonState() const { return _repeatButton; }
-  int volumeValue() const { return _volume; }
   std::string playMenuTitle() const { return _playButton ? "Pause" : "Play"; }
-  bool transportEnabled() const { return _transportEnabled; }
-  NowPlayingLines const& lines() const { return _lines; }
-  boost::shared_ptr<ISong> displayedSong() const { return _displayedSong; }
   boost::shared_ptr<ISong> currentlyPlaying() const;
 
   // "A - B", or the non-empty one alone.

@@ -3,20 +3,12 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "gui/look/device_pixel_image.h"
 #include "gui/look/theme_manager.h"
 #include "gui/look/image_tinting.h"
 #include "gui/look/themed_geometry.h"
 
 namespace Tulk {
-
-namespace {
-
-// Images are drawn from their vector source at the device pixel ratio.
-QImage renderImage(QString const& name, QSizeF const& size, qreal ratio) {
-  return imageNamed(name, (size * ratio).toSize());
-}
-
-}  // namespace
 
 QColor ThemedButton::pressedColor() { return QColor::fromRgbF(0, 103 / 255.f, 210 / 255.f, 1); }
 
@@ -58,7 +50,7 @@ void ThemedButton::paintRound(QPainter& painter) {
   QRectF const frame = rect();
   QString const bezel = theme.themedImageName(isShownDown() ? "-roundbutton-selected" : "-roundbutton");
   if (!bezel.isEmpty()) {
-    painter.drawImage(frame, renderImage(bezel, frame.size(), devicePixelRatioF()));
+    painter.drawImage(frame, imageNamedForRatio(bezel, devicePixelRatioF(), frame.size()));
   }
   if (_image.isNull()) return;
   bool const hiRes = devicePixelRatioF() > 1.0;
@@ -67,7 +59,7 @@ void ThemedButton::paintRound(QPainter& painter) {
   imageFrame.moveCenter(frame.center());
   QRectF const target = ThemedGeometry::roundButtonImage(
       imageFrame, _image.width(), !theme.ovalButtonGradient(false).isEmpty(), _xOffset, hiRes);
-  painter.drawImage(target, renderImage(_imageName, target.size(), devicePixelRatioF()));
+  painter.drawImage(target, imageNamedForRatio(_imageName, devicePixelRatioF(), target.size()));
 }
 
 void ThemedButton::paintRect(QPainter& painter) {
@@ -94,7 +86,7 @@ void ThemedButton::paintRect(QPainter& painter) {
   if (!_image.isNull()) {
     QRectF const target = ThemedGeometry::rectButtonImage(interior, _image.size(), _systemSupplied, withPrefix);
     QColor const tint = withPrefix ? QColor(Qt::white) : down ? pressedColor() : QColor(Qt::black);
-    painter.drawImage(target, imageTintedWithColor(renderImage(_imageName, target.size(), devicePixelRatioF()), tint));
+    painter.drawImage(target, imageTintedWithColor(imageNamedForRatio(_imageName, devicePixelRatioF(), target.size()), tint));
   }
   if (!text().isEmpty()) {
     QColor const color = !withPrefix && down ? pressedColor() : theme.buttonContentColor();

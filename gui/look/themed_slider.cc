@@ -9,8 +9,8 @@
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 
+#include "gui/look/device_pixel_image.h"
 #include "gui/look/theme_manager.h"
-#include "gui/look/image_tinting.h"
 #include "gui/look/themed_geometry.h"
 
 namespace Tulk {
@@ -91,7 +91,7 @@ void ThemedSlider::paintEvent(QPaintEvent* event) {
     QSlider::paintEvent(event);
     QPainter painter(this);
     QRectF const knob = knobImageRect();
-    painter.drawImage(knob, imageNamed(knobImage(), (knob.size() * devicePixelRatioF()).toSize()));
+    painter.drawImage(knob, imageNamedForRatio(knobImage(), devicePixelRatioF(), knob.size()));
     return;
   }
   ThemeManager const& theme = ThemeManager::sharedManager();
@@ -114,7 +114,7 @@ void ThemedSlider::paintEvent(QPaintEvent* event) {
   painter.drawLine(QPointF(bar.whole.left() + bar.radius, bar.barY - 1),
                    QPointF(bar.whole.right() - bar.radius, bar.barY - 1));
   QRectF const knob = knobImageRect();
-  painter.drawImage(knob, imageNamed(knobImage(), (knob.size() * devicePixelRatioF()).toSize()));
+  painter.drawImage(knob, imageNamedForRatio(knobImage(), devicePixelRatioF(), knob.size()));
 }
 
 void ThemedSlider::wheelEvent(QWheelEvent* event) {

@@ -36,8 +36,8 @@
 #include "gui/common/scaled_document_view.h"
 #include "gui/common/settings_observer.h"
 #include "gui/controls/playback_controls_controller.h"
-#include "gui/controls/playback_widgets.h"
 #include "gui/controls/song_table_binding.h"
+#include "gui/controls/top_bar.h"
 #include "gui/desktop/dbus_session_events.h"
 #include "gui/desktop/desktop_services.h"
 #include "gui/desktop/session_events.h"
@@ -119,7 +119,7 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
       _app(withThemeFromSettings(app)),
       _settings(new SettingsObserver(app->settingsFile(), this)),
       _sessionEvents(sessionEvents ? sessionEvents : new DBusSessionEvents(this)),
-      _mainWindow(new MainWindow(_settings)),
+      _mainWindow(new MainWindow),
       _menu(MainMenu::build(_mainWindow->menuBar())),
       _preferences(new PreferencesWindow(_settings)),
       _whatsNew(new WhatsNewWindow),
@@ -158,6 +158,7 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
       app->playFirstOfCurrentPlaylist();
     }
   }, this);
+  setUpTopBar();
   setUpSongTable();
   _windowState = new WindowStateKeeper(_settings, _mainWindow,
                                        _songTablePane->table()->horizontalHeader(), this);
@@ -184,7 +185,7 @@ AppDelegate::~AppDelegate() {
   // The playback controls' users before the controls.
   delete _songTableBinding;
   delete _desktop;
-  delete _playbackWidgets;
+  delete _topBar;
   delete _controls;
   delete _collection;
   delete _whatsNew;
@@ -216,14 +217,26 @@ void AppDelegate::connectMenu() {
   _menu.previous->setEnabled(false);
 }
 
-// The song table, its search field and song count.
+// The top bar across the window; the playback widgets that sit elsewhere
+// go to their places: the shuffle and repeat buttons into the bottom bar,
+// the album art into the sidebar pane. They act once the playback controls
+// exist (setUpPlaybackControls).
+void AppDelegate::setUpTopBar() {
+  _topBar = new TopBar(_settings);
+  _mainWindow->setTopBar(_topBar);
+  _mainWindow->setShuffleAndRepeatButtons(_topBar->shuffleButton(), _topBar->repeatButton());
+  _mainWindow->setAlbumArtWidget(_topBar->albumArt());
+  _mainWindow->setAlbumArtTitleWidget(new NowPlayingCaption);
+}
+
+// The song table, its search field (in the top bar) and song count.
 void AppDelegate::setUpSongTable() {
   SongTablePane* songs = new SongTablePane;
   SearchField* search = new SearchField;
   // The keyboard goes to the table (Space plays), not to the search field.
   songs->setFocusProxy(songs->table());
   _mainWindow->setSongTableWidget(songs);
-  _mainWindow->setSearchField(search);
+  _topBar->setSearchField(search);
   _mainWindow->setSongCountWidget(songs->countLabel());
   songs->setSearchField(search);
   _songTablePane = songs;
@@ -312,26 +325,13 @@ void AppDelegate::setUpListening() {
   _lastFm->appStarted();
 }
 
-// The playback controls: the top bar's widgets into the main window, the
-// shuffle and repeat buttons into its bottom bar, the album art into the
-// sidebar pane; the Controls menu's items, the screen-lock and sleep
-// notices, the output device's volume; then the controls start and bind
-// to the song table.
+// The playback controls behind the top bar's widgets; the Controls menu's
+// items, the screen-lock and sleep notices, the output device's volume;
+// then the controls start and bind to the song table.
 void AppDelegate::setUpPlaybackControls() {
   _controls = new PlaybackControlsController(_app, ControlsHooks::real(_playback));
-  _playbackWidgets = new PlaybackWidgets(_controls, _mainWindow);
-  _playbackWidgets->hide();
-  if (_app->themeManager()) _playbackWidgets->setCoreTheme(_app->themeManager()->theme());
-  PlaybackWidgets* const bar = _playbackWidgets;
-  _mainWindow->setTransportButtons(bar->prevButton(), bar->playButton(), bar->nextButton());
-  _mainWindow->setNowPlayingLines(bar->songTitle(), bar->songAlbumArtist());
-  connect(bar, &PlaybackWidgets::nowPlayingLinesChanged, _mainWindow, &MainWindow::resizeTopViews);
-  _mainWindow->setTimeControls(bar->songElapsed(), bar->positionSlider(), bar->songRemaining());
-  _mainWindow->setVolumeHolder(bar->volumeHolder());
-  _mainWindow->setShareButton(bar->shareButton());
-  _mainWindow->setAlbumArtWidget(bar->albumArt());
-  _mainWindow->setAlbumArtTitleWidget(new NowPlayingCaption);
-  _mainWindow->setShuffleAndRepeatButtons(bar->shuffleButton(), bar->repeatButton());
+  if (_app->themeManager()) _topBar->setCoreTheme(_app->themeManager()->theme());
+  _topBar->setController(_controls);
 
   PlaybackControlsController* const controls = _controls;
   // The output device's own volume shows on the volume slider.
@@ -370,7 +370,7 @@ void AppDelegate::setUpDesktopServices() {
   hooks.quit = []() { QApplication::quit(); };
   _desktop = new DesktopServices(_app, *_controls, hooks);
   _desktop->start();
-  connect(_playbackWidgets, &PlaybackWidgets::shareClicked, _desktop, &DesktopServices::share);
+  connect(_topBar, &TopBar::shareClicked, _desktop, &DesktopServices::share);
   _preferences->setShortcutsWidget(_desktop->createShortcutRecorders(nullptr));
 }
 

@@ -3,8 +3,8 @@
 // (the application object, the settings, the menu's items, the other
 // controllers), and starts them as the core comes up:
 //
-//   constructor                      windows, menu bar, song table, sidebar,
-//                                    album browser, Last.fm controller
+//   constructor                      windows, menu bar, top bar, song table,
+//                                    sidebar, album browser, Last.fm controller
 //   applicationWillFinishLaunching   the core's start-up, then the window,
 //                                    the song table, the playback controls
 //                                    and the desktop services on it; the
@@ -52,13 +52,13 @@ class MainWindow;
 class PlaybackBridge;
 class PlaybackController;
 class PlaybackControlsController;
-class PlaybackWidgets;
 class PreferencesWindow;
 class SessionEvents;
 class SettingsObserver;
 class SongListController;
 class SongTableBinding;
 class SongTablePane;
+class TopBar;
 class WhatsNewWindow;
 class WindowStateKeeper;
 
@@ -101,7 +101,8 @@ class AppDelegate : public QObject {
   CollectionPanes* collectionPanes() const { return _collection; }
   // Made when launching is about to finish; null before.
   PlaybackControlsController* playbackControls() const { return _controls; }
-  PlaybackWidgets* playbackWidgets() const { return _playbackWidgets; }
+  // The top bar with the playback widgets; they act once the controls exist.
+  TopBar* topBar() const { return _topBar; }
   DesktopServices* desktopServices() const { return _desktop; }
   // Made when launching has finished; null before.
   EqualiserWindow* equaliserWindow() const { return _equaliser; }
@@ -133,6 +134,7 @@ class AppDelegate : public QObject {
 
  private:
   void connectMenu();
+  void setUpTopBar();
   void setUpSongTable();
   void setUpListening();
   void setUpPlaybackControls();
@@ -160,7 +162,8 @@ class AppDelegate : public QObject {
   boost::shared_ptr<PlaybackController> _playback;
   boost::shared_ptr<PlaybackBridge> _playbackBridge;
   PlaybackControlsController* _controls = nullptr;
-  PlaybackWidgets* _playbackWidgets = nullptr;
+  // The main window holds it.
+  TopBar* _topBar = nullptr;
   SongTableBinding* _songTableBinding = nullptr;
   DesktopServices* _desktop = nullptr;
   EqualiserWindow* _equaliser = nullptr;

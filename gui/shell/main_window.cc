@@ -3,22 +3,16 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTextBrowser>
-#include <QTextDocumentFragment>
 #include <QTimer>
 
-#include <json/value.h>
-
-#include "core/contracts/settings_keys.h"
 #include "gui/look/theme_manager.h"
 #include "gui/look/theme_change.h"
 #include "gui/look/light_scroll_frame.h"
@@ -31,7 +25,7 @@
 #include "gui/common/pane_container.h"
 #include "gui/common/window_on_screen.h"
 #include "gui/common/window_placement.h"
-#include "gui/common/settings_observer.h"
+#include "gui/controls/top_bar.h"
 #include "gui/sidebar/sidebar_pane.h"
 #include "gui/sidebar/sidebar_pane_layout.h"
 
@@ -40,28 +34,13 @@ namespace Tulk {
 namespace {
 
 constexpr int kBottomBarHeight = 26;
-constexpr int kButtonSize = 30;
-constexpr int kSearchFieldWidth = 170;
-// The search field ends this far before the top bar's right end (the share
-// button sits beyond that end).
-constexpr int kSearchFieldRightMargin = 4;
-constexpr int kShareButtonSize = 24;
-constexpr int kTimeLabelWidth = 42;
-
-// The volume control right after the next button of the standard layout.
-int volumeHolderHomeX() { return 46 + 34 + 38 + kButtonSize + TopBarMetrics::kVolumeHolderGap; }
-
-void moveBy(QWidget* widget, int dy) {
-  if (widget) widget->move(widget->x(), widget->y() + dy);
-}
 
 }  // namespace
 
-MainWindow::MainWindow(SettingsObserver* settings, QWidget* parent)
+MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
-      _settings(settings),
       _frame(new QWidget(this)),
-      _topContainer(new QWidget(_frame)),
+      _topContainer(makeContainer(_frame, "topContainer")),
       _mainSplit(new ThemedSplitView(Qt::Horizontal, _frame)),
       _sidebarPane(new SidebarPane(_mainSplit)),
       _albumSplitView(new AlbumSplitView(_mainSplit)),
@@ -79,7 +58,6 @@ MainWindow::MainWindow(SettingsObserver* settings, QWidget* parent)
   setWindowTitle("Tulk");
   setCentralWidget(_frame);
   _frame->setObjectName("frameView");
-  _topContainer->setObjectName("topContainer");
   // The window's themed background shows behind the top and bottom bars.
   new WindowGradientBackground([this] { return _topContainer->height(); }, _frame);
   _mainSplit->setObjectName("mainSplitView");
@@ -133,7 +111,6 @@ MainWindow::MainWindow(SettingsObserver* settings, QWidget* parent)
   setTopHeight(TopBarMetrics::kNormalHeight);
   applyThemeNowAndOnChange(this, [this] {
     ThemeManager const& theme = ThemeManager::sharedManager();
-    setDarkTheme(theme.isDark());
     if (QWidget* art = _sidebarPane->findChild<QWidget*>("albumArtHolder")) {
       QPalette palette = art->palette();
       palette.setColor(QPalette::Window, albumArtPaneColor(theme));
@@ -146,6 +123,14 @@ MainWindow::MainWindow(SettingsObserver* settings, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {}
+
+void MainWindow::setTopBar(TopBar* bar) {
+  _topBar = bar;
+  fillContainer(_topContainer, bar);
+  // A bar that comes while the window is in full screen takes its
+  // full-screen places at once.
+  if (bar && _fullscreened) bar->enterFullScreenLayout();
+}
 
 void MainWindow::setSidebarWidget(QWidget* widget) {
   _sidebarPane->setSidebarWidget(widget);
@@ -171,133 +156,13 @@ void MainWindow::setSongTableWidget(QWidget* widget) {
 
 void MainWindow::setSongCountWidget(QWidget* widget) { fillContainer(_songCountContainer, widget); }
 
-// The transport buttons and the title line lie on the frame, the rest of
-// the top bar's widgets in the top container: full screen moves the two
-// groups differently.
-void MainWindow::setTransportButtons(QWidget* previous, QWidget* play, QWidget* next) {
-  _previousButton = previous;
-  _playButton = play;
-  _nextButton = next;
-  for (QWidget* button : {previous, play, next}) {
-    if (button) button->setParent(_frame);
-  }
-  placeDefaultTopItems();
-}
-
-void MainWindow::setNowPlayingLines(QLabel* title, QLabel* artistAlbum) {
-  _songTitle = title;
-  _songAlbumArtist = artistAlbum;
-  if (title) title->setParent(_frame);
-  if (artistAlbum) artistAlbum->setParent(_topContainer);
-  placeDefaultTopItems();
-}
-
-void MainWindow::setTimeControls(QWidget* elapsed, QWidget* positionSlider, QWidget* remaining) {
-  _songElapsed = elapsed;
-  _positionSlider = positionSlider;
-  _songRemaining = remaining;
-  for (QWidget* widget : {elapsed, positionSlider, remaining}) {
-    if (widget) widget->setParent(_topContainer);
-  }
-  placeDefaultTopItems();
-}
-
-void MainWindow::setVolumeHolder(QWidget* holder) {
-  _volumeHolder = holder;
-  if (holder) holder->setParent(_topContainer);
-  placeDefaultTopItems();
-  // The control may come after the setting was read: it shows as the
-  // setting says, and the top bar is laid out for that.
-  applyShowVolume();
-}
-
-void MainWindow::setSearchField(QWidget* field) {
-  _searchField = field;
-  if (field) field->setParent(_topContainer);
-  placeDefaultTopItems();
-}
-
-void MainWindow::setShareButton(QWidget* button) {
-  _shareButton = button;
-  if (button) {
-    button->setParent(_frame);
-    button->setVisible(_showShareButton);
-  }
-  placeDefaultTopItems();
-}
-
 void MainWindow::setShuffleAndRepeatButtons(QWidget* shuffle, QWidget* repeat) {
   int const at = _bottomLayout->indexOf(_refreshButton) + 1;
   if (repeat) _bottomLayout->insertWidget(at, repeat);
   if (shuffle) _bottomLayout->insertWidget(at, shuffle);
 }
 
-// The places the computed layout leaves alone: heights, vertical places,
-// the volume control after the next button, the search field at the right.
-void MainWindow::placeDefaultTopItems() {
-  int const shift = _fullscreened ? TopBarMetrics::kFullScreenShift : 0;
-  for (QWidget* button : {_previousButton.data(), _playButton.data(), _nextButton.data()}) {
-    if (!button) continue;
-    button->resize(kButtonSize, kButtonSize);
-    button->move(button->x(), 3 + shift);
-    button->show();
-  }
-  if (_songTitle) {
-    _songTitle->resize(_songTitle->width(), 16);
-    _songTitle->move(_songTitle->x(), 2 + shift);
-    _songTitle->show();
-  }
-  if (_songAlbumArtist) {
-    _songAlbumArtist->resize(_songAlbumArtist->width(), 16);
-    _songAlbumArtist->move(_songAlbumArtist->x(), 19 + shift);
-    _songAlbumArtist->show();
-  }
-  for (QWidget* label : {_songElapsed.data(), _songRemaining.data()}) {
-    if (!label) continue;
-    label->resize(kTimeLabelWidth, 16);
-    label->move(label->x(), 10 + shift);
-    label->show();
-  }
-  if (_positionSlider) {
-    _positionSlider->resize(_positionSlider->width(), 20);
-    _positionSlider->move(_positionSlider->x(), 8 + shift);
-    _positionSlider->show();
-  }
-  if (_volumeHolder) {
-    // Tall enough for the light theme's big knob, on the same middle line.
-    QSize const holder = _volumeHolder->sizeHint().expandedTo(_volumeHolder->minimumSize());
-    _volumeHolder->setGeometry(volumeHolderHomeX(), 2 + shift, std::max(90, holder.width()),
-                               std::max(30, holder.height()));
-  }
-  if (_searchField) {
-    _searchField->setGeometry(searchFieldX(), 6 + shift, kSearchFieldWidth, 24);
-    _searchField->show();
-  }
-  if (_shareButton) _shareButton->resize(kShareButtonSize, kShareButtonSize);
-  layoutFrame();
-}
-
-void MainWindow::viewDidLoad() {
-  _albumSplitView->setPositionOfDivider(0, false);
-  if (_settings) {
-    _settings->observe(kShowVolumeKey, this, [this] { applyShowVolume(); });
-    _settings->observe(kShowShareButtonKey, this, [this] {
-      _showShareButton = _settings->boolForKey(kShowShareButtonKey);
-      if (_shareButton) _shareButton->setVisible(_showShareButton);
-      // Hidden, the button leaves its room to the top bar.
-      layoutFrame();
-    });
-  }
-}
-
-bool MainWindow::showVolume() const {
-  return _settings ? _settings->boolForKey(kShowVolumeKey) : true;
-}
-
-void MainWindow::applyShowVolume() {
-  if (_volumeHolder) _volumeHolder->setVisible(showVolume());
-  resizeTopViews();
-}
+void MainWindow::viewDidLoad() { _albumSplitView->setPositionOfDivider(0, false); }
 
 void MainWindow::showSongTable() { _tableArea->setCurrentWidget(_tablePane); }
 
@@ -334,26 +199,10 @@ void MainWindow::setTopHeight(int height) {
 
 void MainWindow::layoutFrame() {
   TopHeightPlaces const places = layoutTopHeight(_topHeight, _frame->height(), kBottomBarHeight);
-  ShareInputs share;
-  share.windowWidth = _frame->width();
-  share.containerY = places.topY;
-  share.containerHeight = places.topHeight;
-  share.buttonWidth = _shareButton ? _shareButton->width() : kShareButtonSize;
-  share.buttonHeight = _shareButton ? _shareButton->height() : kShareButtonSize;
-  share.showShare = _shareButton && _showShareButton;
-  share.darkTheme = _darkTheme;
-  SharePlaces const room = layoutShareButton(share);
-  _topContainer->setGeometry(0, int(places.topY), int(room.containerWidth), int(places.topHeight));
-  if (_shareButton) _shareButton->move(int(room.buttonX), int(room.buttonY));
-  if (_searchField) _searchField->move(searchFieldX(), _searchField->y());
+  _topContainer->setGeometry(0, int(places.topY), _frame->width(), int(places.topHeight));
   _mainSplit->setGeometry(0, int(places.splitY), _frame->width(), int(places.splitHeight));
   _bottomBar->setGeometry(0, _frame->height() - kBottomBarHeight, _frame->width(), kBottomBarHeight);
   if (QTableView* const table = songTableView()) table->horizontalHeader()->setFixedHeight(int(places.tableHeaderHeight));
-  resizeTopViews();
-}
-
-int MainWindow::searchFieldX() const {
-  return _topContainer->width() - kSearchFieldWidth - kSearchFieldRightMargin;
 }
 
 QTableView* MainWindow::songTableView() const {
@@ -362,80 +211,16 @@ QTableView* MainWindow::songTableView() const {
   return _songTable->findChild<QTableView*>();
 }
 
-double MainWindow::textWidth(QLabel* label, QLabel* fontOf) const {
-  if (!label) return 0;
-  // The words shown, not the markup of a rich text.
-  QString text = label->text();
-  if (label->textFormat() == Qt::RichText ||
-      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
-    text = QTextDocumentFragment::fromHtml(text).toPlainText();
-  }
-  return QFontMetricsF(fontOf->font()).horizontalAdvance(text);
-}
-
-void MainWindow::resizeTopViews() {
-  TopBarInputs in;
-  in.darkTheme = _darkTheme;
-  in.fullscreened = _fullscreened;
-  in.showVolume = showVolume();
-  QLabel* const font = _songTitle ? _songTitle.data() : _songAlbumArtist.data();
-  in.titleTextWidth = textWidth(_songTitle, font);
-  in.artistTextWidth = textWidth(_songAlbumArtist, font);
-  in.volumeHolderX = volumeHolderHomeX();
-  in.volumeHolderWidth = _volumeHolder ? _volumeHolder->width() : 0;
-  in.nextButtonWidth = _nextButton ? _nextButton->width() : kButtonSize;
-  in.searchFieldX = _searchField ? _searchField->x() : searchFieldX();
-  in.elapsedWidth = _songElapsed ? _songElapsed->width() : kTimeLabelWidth;
-  TopBarPlaces const out = layoutTopBar(in);
-  if (_previousButton) _previousButton->move(int(out.previousX), _previousButton->y());
-  if (_playButton) _playButton->move(int(out.playX), _playButton->y());
-  if (_nextButton) _nextButton->move(int(out.nextX), _nextButton->y());
-  if (_volumeHolder) _volumeHolder->move(int(out.volumeHolderX), _volumeHolder->y());
-  int const textWidth = std::max(0, int(out.textWidth));
-  if (_songTitle) _songTitle->setGeometry(int(out.titleX), _songTitle->y(), textWidth, _songTitle->height());
-  if (_songAlbumArtist) {
-    _songAlbumArtist->setGeometry(int(out.artistX), _songAlbumArtist->y(), textWidth,
-                                  _songAlbumArtist->height());
-  }
-  if (_songElapsed) _songElapsed->move(int(out.elapsedX), _songElapsed->y());
-  if (_positionSlider) {
-    _positionSlider->setGeometry(int(out.sliderX), _positionSlider->y(), int(out.sliderWidth),
-                                 _positionSlider->height());
-  }
-  if (_songRemaining) _songRemaining->move(int(out.remainingX), _songRemaining->y());
-}
-
 void MainWindow::enterFullScreenLayout() {
   setTopHeight(TopBarMetrics::kFullScreenHeight);
-  if (!_fullscreened) {
-    _fullscreened = true;
-    shiftTopItems(TopBarMetrics::kFullScreenShift);
-  }
-  resizeTopViews();
+  _fullscreened = true;
+  if (_topBar) _topBar->enterFullScreenLayout();
 }
 
 void MainWindow::exitFullScreenLayout() {
-  if (_fullscreened) {
-    _fullscreened = false;
-    shiftTopItems(-TopBarMetrics::kFullScreenShift);
-  }
-  resizeTopViews();
+  _fullscreened = false;
+  if (_topBar) _topBar->exitFullScreenLayout();
   setTopHeight(TopBarMetrics::kNormalHeight);
-}
-
-void MainWindow::shiftTopItems(int dy) {
-  for (QWidget* item :
-       {_previousButton.data(), _playButton.data(), _nextButton.data(),
-        static_cast<QWidget*>(_songTitle.data()), static_cast<QWidget*>(_songAlbumArtist.data()),
-        _songElapsed.data(), _positionSlider.data(), _songRemaining.data(), _volumeHolder.data(),
-        _searchField.data()}) {
-    moveBy(item, dy);
-  }
-}
-
-void MainWindow::setDarkTheme(bool dark) {
-  _darkTheme = dark;
-  layoutFrame();
 }
 
 void MainWindow::bringToFront() {

@@ -4,10 +4,11 @@
 // refresh buttons, the activity spinner and the song count.
 //
 // The window only lays out and forwards. Each area of the program puts its
-// widgets into the named containers through the setters below; the window
-// places the top bar's widgets by the top-bar geometry, moves the album
-// split view's divider as the collection is arranged, shows a message in
-// place of the song table, and hides instead of closing.
+// widgets into the named containers through the setters below (the top bar
+// lays itself out in its own); the window gives the top bar its height and
+// tells it of full screen, moves the album split view's divider as the
+// collection is arranged, shows a message in place of the song table, and
+// hides instead of closing.
 //
 // Thread safety: GUI thread only. Core values reach it through the default
 // executor, which posts into the Qt event loop.
@@ -17,13 +18,11 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "gui/controls/top_bar_layout.h"
 #include "gui/shell/collection_layout.h"
-#include "gui/shell/top_bar_layout.h"
 
-class QAbstractButton;
 class QAction;
 class QBoxLayout;
-class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
@@ -34,19 +33,19 @@ class QTextBrowser;
 namespace Tulk {
 
 class AlbumSplitView;
-class SettingsObserver;
 class SidebarPane;
+class TopBar;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // settings: where the window reads "AlbumCellSize", "ShowVolume" and the
-  // other keys it follows; may be null in tests that need none.
-  explicit MainWindow(SettingsObserver* settings = nullptr, QWidget* parent = nullptr);
+  explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // --- Containers the areas fill (one widget each, filling it). ---
+  // The top bar across the window's top; full screen reaches it too.
+  void setTopBar(TopBar* bar);
   void setSidebarWidget(QWidget* widget);
   void setAlbumArtWidget(QWidget* widget);
   void setAlbumArtTitleWidget(QWidget* widget);
@@ -54,13 +53,6 @@ class MainWindow : public QMainWindow {
   void setSongTableWidget(QWidget* widget);
   void setSongCountWidget(QWidget* widget);
 
-  // --- Top-bar widgets, placed by the window (any may be null). ---
-  void setTransportButtons(QWidget* previous, QWidget* play, QWidget* next);
-  void setNowPlayingLines(QLabel* title, QLabel* artistAlbum);
-  void setTimeControls(QWidget* elapsed, QWidget* positionSlider, QWidget* remaining);
-  void setVolumeHolder(QWidget* holder);
-  void setSearchField(QWidget* field);
-  void setShareButton(QWidget* button);
   // The shuffle and repeat buttons sit in the bottom bar, after the
   // refresh button.
   void setShuffleAndRepeatButtons(QWidget* shuffle, QWidget* repeat);
@@ -74,8 +66,7 @@ class MainWindow : public QMainWindow {
   QPushButton* feedbackButton() const { return _feedbackButton; }
   QProgressBar* progressIndicator() const { return _spinner; }
 
-  // Follows the settings the window shows ("ShowVolume",
-  // "ShowShareButton") and starts with the song list alone.
+  // Starts with the song list alone.
   void viewDidLoad();
 
   // The text replaces the song table as a centred message (and the
@@ -93,13 +84,12 @@ class MainWindow : public QMainWindow {
   void arrangeCollection(CollectionArrangement const& arrangement);
   bool albumViewVisible() const { return _albumViewVisible; }
 
-  // Top bar geometry; see top_bar_layout.h.
+  // The top bar's height and the area below it; see top_bar_layout.h.
   void setTopHeight(int height);
-  void resizeTopViews();
+  // The full-screen height, and the top bar's full-screen places.
   void enterFullScreenLayout();
   void exitFullScreenLayout();
   bool fullscreened() const { return _fullscreened; }
-  void setDarkTheme(bool dark);
 
   // Brings the window back in front (the tray's title item, reopening).
   void bringToFront();
@@ -133,21 +123,11 @@ class MainWindow : public QMainWindow {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  // The top bar's height and width (the share button's room), the split
-  // view and the bottom bar, then the top bar's contents.
+  // The top bar's height, the split view and the bottom bar.
   void layoutFrame();
-  // "ShowVolume": the volume control shows, and the text lines start after
-  // it; on by default (and without settings).
-  bool showVolume() const;
-  void applyShowVolume();
-  int searchFieldX() const;
   QTableView* songTableView() const;
-  void placeDefaultTopItems();
-  double textWidth(QLabel* label, QLabel* fontOf) const;
-  void shiftTopItems(int dy);
   void frameResized();
 
-  SettingsObserver* _settings;
   QWidget* _frame;
   QWidget* _topContainer;
   QSplitter* _mainSplit;
@@ -164,17 +144,7 @@ class MainWindow : public QMainWindow {
   QProgressBar* _spinner;
   QWidget* _songCountContainer;
 
-  QPointer<QWidget> _previousButton;
-  QPointer<QWidget> _playButton;
-  QPointer<QWidget> _nextButton;
-  QPointer<QLabel> _songTitle;
-  QPointer<QLabel> _songAlbumArtist;
-  QPointer<QWidget> _songElapsed;
-  QPointer<QWidget> _positionSlider;
-  QPointer<QWidget> _songRemaining;
-  QPointer<QWidget> _volumeHolder;
-  QPointer<QWidget> _searchField;
-  QPointer<QWidget> _shareButton;
+  QPointer<TopBar> _topBar;
   QPointer<QWidget> _albumBrowser;
   QPointer<QWidget> _songTable;
   QPointer<QAction> _fullScreenAction;
@@ -184,8 +154,6 @@ class MainWindow : public QMainWindow {
   // The first show places the window on the screen.
   bool _placed = false;
   bool _frameRestored = false;
-  bool _darkTheme = false;
-  bool _showShareButton = true;
   bool _albumViewVisible = false;
 };
 

@@ -8,7 +8,7 @@
 
 #include "core/playback/playback_controller.h"
 #include "gui/controls/playback_controls_controller.h"
-#include "gui/controls/playback_widgets.h"
+#include "gui/controls/top_bar.h"
 #include "gui/look/themed_button.h"
 #include "gui/look/themed_slider.h"
 #include "tests/gui/controls/controls_doubles.h"
@@ -137,7 +137,8 @@ TEST_F(MprisServiceTest, CallsThatExpectNoAnswerAreCarriedOut) {
 // The volume slider and the mode buttons and the bus's properties are one
 // state: a change on either side shows on the other.
 TEST_F(MprisServiceTest, VolumeShuffleAndLoopStatusFollowTheControlsBothWays) {
-  PlaybackWidgets bar(controller.get());
+  TopBar bar;
+  bar.setController(controller.get());
   EXPECT_EQ("1.000000", playerctl({"volume"}));
   bar.volumeSlider()->setValue(40);
   EXPECT_EQ("0.400000", playerctl({"volume"}));

@@ -13,7 +13,7 @@
 #include "core/app/modern_dark_theme.h"
 #include "core/playback/playback_controller.h"
 #include "gui/controls/playback_controls_controller.h"
-#include "gui/controls/playback_widgets.h"
+#include "gui/controls/top_bar.h"
 #include "gui/look/highlighting_text_field.h"
 #include "gui/look/painters.h"
 #include "gui/look/theme_change.h"
@@ -75,7 +75,8 @@ TEST_F(CoreThemeStylesTest, TheSecondaryAlphaDimsTheAlbumAndTheTimeStyleSetsTheT
   choose("ThemeModernDark");
   boost::shared_ptr<ControlsApp> const app = ControlsApp::install();
   PlaybackControlsController controller(app, ControlsHooks::real(PlaybackController::instance()));
-  PlaybackWidgets bar(&controller);
+  TopBar bar;
+  bar.setController(&controller);
   NowPlayingLines lines;
   lines.artist = "Artist";
   lines.album = "Album";

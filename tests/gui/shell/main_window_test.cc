@@ -1,6 +1,6 @@
 // The main window's own behaviour: the message in place of the song table,
-// closing hides, full screen, the album split view's divider, the settings
-// it follows.
+// closing hides, full screen (the top bar told of it), the album split
+// view's divider, the keyboard for the list shown.
 #include "gui/shell/main_window.h"
 
 #include <QAction>
@@ -8,41 +8,26 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QHeaderView>
-#include <QSlider>
 #include <QTableView>
 #include <QTest>
-#include <QThread>
 
 #include <functional>
 #include <memory>
-#include <thread>
 
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include "gui/albums/album_split_view.h"
-#include "gui/common/settings_observer.h"
-#include "core/linux/linux_app.h"
-#include "core/linux/settings_file_preferences.h"
-#include "tests/gui/shell/gui_test_util.h"
+#include "gui/controls/top_bar.h"
+#include "gui/look/themed_button.h"
 
 namespace Tulk {
 namespace {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    settingsFile = boost::make_shared<SettingsFilePreferences>(folder.path("settings.json"));
-    settingsFile->registerDefaults(LinuxApp::registeredDefaults());
-    settings.reset(new SettingsObserver(settingsFile));
-    window.reset(new MainWindow(settings.get()));
-  }
+  void SetUp() override { window.reset(new MainWindow()); }
 
-  ScratchFolder folder;
-  boost::shared_ptr<SettingsFilePreferences> settingsFile;
-  std::unique_ptr<SettingsObserver> settings;
   std::unique_ptr<MainWindow> window;
 };
 
@@ -73,54 +58,39 @@ TEST_F(MainWindowTest, ClosingHidesTheWindowUnchanged) {
   EXPECT_EQ(window->geometry().size(), before.size());
 }
 
-struct TopBarWidgets {
-  QPushButton* previous = new QPushButton("<");
-  QPushButton* play = new QPushButton(">");
-  QPushButton* next = new QPushButton(">>");
-  QLabel* title = new QLabel("A title");
-  QLabel* artist = new QLabel("An artist");
-  QLabel* elapsed = new QLabel("0:00");
-  QSlider* slider = new QSlider(Qt::Horizontal);
-  QLabel* remaining = new QLabel("-3:00");
-  QWidget* volume = new QWidget();
-  QWidget* search = new QWidget();
-
-  void install(MainWindow& window) {
-    window.setTransportButtons(previous, play, next);
-    window.setNowPlayingLines(title, artist);
-    window.setTimeControls(elapsed, slider, remaining);
-    window.setVolumeHolder(volume);
-    window.setSearchField(search);
-  }
-  std::vector<QRect> places() const {
-    return {previous->geometry(), play->geometry(), next->geometry(), title->geometry(),
-            artist->geometry(),   elapsed->geometry(), slider->geometry(), remaining->geometry(),
-            volume->geometry(),   search->geometry()};
-  }
-};
-
+// The window gives the top bar its height and tells it of full screen:
+// entering twice shifts once, and leaving returns every widget.
 TEST_F(MainWindowTest, FullScreenShiftsOnceAndReturnsEveryWidget) {
-  TopBarWidgets bar;
-  bar.install(*window);
+  TopBar* bar = new TopBar;
+  window->setTopBar(bar);
   window->resize(1000, 640);
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  std::vector<QRect> const before = bar.places();
-  EXPECT_EQ(bar.previous->x(), 46);
-  EXPECT_EQ(window->topContainer()->height(), 37);
+  auto const places = [bar] {
+    std::vector<QRect> out;
+    for (QWidget const* child : bar->findChildren<QWidget*>()) out.push_back(child->geometry());
+    return out;
+  };
+  std::vector<QRect> const before = places();
+  int const playY = bar->playButton()->y();
+  EXPECT_EQ(bar->geometry(), QRect(0, 0, window->centralWidget()->width(), 37));
+  EXPECT_EQ(bar->prevButton()->x(), 46);
 
   window->enterFullScreenLayout();
-  std::vector<QRect> const once = bar.places();
+  std::vector<QRect> const once = places();
   window->enterFullScreenLayout();
-  EXPECT_EQ(bar.places(), once) << "a second enter moves nothing";
-  EXPECT_EQ(bar.previous->x(), 61);
-  EXPECT_EQ(bar.play->x(), 95);
+  EXPECT_EQ(places(), once) << "a second enter moves nothing";
+  EXPECT_TRUE(bar->fullscreened());
+  EXPECT_EQ(bar->prevButton()->x(), 61);
+  EXPECT_EQ(bar->playButton()->x(), 95);
   EXPECT_EQ(window->topContainer()->height(), 45);
-  EXPECT_EQ(bar.play->y(), before[1].y() + TopBarMetrics::kFullScreenShift);
+  EXPECT_EQ(bar->height(), 45);
+  EXPECT_EQ(bar->playButton()->y(), playY + TopBarMetrics::kFullScreenShift);
 
   window->exitFullScreenLayout();
   window->exitFullScreenLayout();
-  EXPECT_EQ(bar.places(), before);
+  EXPECT_FALSE(bar->fullscreened());
+  EXPECT_EQ(places(), before);
   EXPECT_EQ(window->topContainer()->height(), 37);
 }
 
@@ -171,7 +141,7 @@ TEST_F(MainWindowTest, AWindowWithoutATaskbarEntryGetsOneInFullScreen) {
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.how);
-    MainWindow w(settings.get());
+    MainWindow w;
     QAction item("Enter Full Screen");
     w.setFullScreenAction(&item);
     w.setWindowFlag(Qt::Tool, true);
@@ -188,99 +158,6 @@ TEST_F(MainWindowTest, AWindowWithoutATaskbarEntryGetsOneInFullScreen) {
   }
 }
 
-TEST_F(MainWindowTest, DarkThemeKeepsThePreviousButtonAt61) {
-  TopBarWidgets bar;
-  bar.install(*window);
-  window->setDarkTheme(true);
-  EXPECT_EQ(bar.previous->x(), 61);
-  window->enterFullScreenLayout();
-  EXPECT_EQ(bar.previous->x(), 61);
-  window->exitFullScreenLayout();
-  EXPECT_EQ(bar.previous->x(), 61);
-}
-
-TEST_F(MainWindowTest, SwitchingShowVolumeHidesTheControlAndMovesTheText) {
-  TopBarWidgets bar;
-  bar.install(*window);
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  window->viewDidLoad();
-  EXPECT_TRUE(bar.volume->isVisible());
-  EXPECT_EQ(bar.artist->x(), bar.volume->x() + bar.volume->width() + 5);
-  settings->setBool("ShowVolume", false);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.volume->isVisible(); }, 5000));
-  EXPECT_EQ(bar.artist->x(), bar.next->x() + bar.next->width() + 25);
-  settings->setBool("ShowVolume", true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bar.volume->isVisible(); }, 5000));
-  EXPECT_EQ(bar.artist->x(), bar.volume->x() + bar.volume->width() + 5);
-}
-
-// At start the window reads its settings before the playback controls
-// hand it their widgets: a control handed over after that read still shows
-// or hides as its setting says, and the top bar is laid out for what shows.
-TEST_F(MainWindowTest, ControlsSwitchedOffStayOffWhenTheyArriveAfterTheSettingsWereRead) {
-  settings->setBool("ShowVolume", false);
-  settings->setBool("ShowShareButton", false);
-  window->viewDidLoad();
-  TopBarWidgets bar;
-  bar.install(*window);
-  QWidget* share = new QWidget();
-  window->setShareButton(share);
-  window->resize(1000, 640);
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  EXPECT_FALSE(bar.volume->isVisible());
-  EXPECT_EQ(bar.artist->x(), bar.next->x() + bar.next->width() + 25);
-  EXPECT_FALSE(share->isVisible());
-  EXPECT_EQ(window->topContainer()->width(), window->centralWidget()->width());
-
-  // Switched on at run time, both come back as they would have from the start.
-  settings->setBool("ShowVolume", true);
-  settings->setBool("ShowShareButton", true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bar.volume->isVisible() && share->isVisible(); }, 5000));
-  EXPECT_EQ(bar.artist->x(), bar.volume->x() + bar.volume->width() + 5);
-}
-
-TEST_F(MainWindowTest, RichTextLinesAreMeasuredByTheirWordsNotTheirMarkup) {
-  TopBarWidgets bar;
-  bar.artist->setTextFormat(Qt::RichText);
-  bar.artist->setText("<b style=\"color:rgba(255,255,255,1.00)\">An artist</b>&nbsp;&nbsp;"
-                      "<b style=\"color:rgba(255,255,255,0.50)\">An album</b>");
-  bar.install(*window);
-  window->resize(1000, 640);
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  window->resizeTopViews();
-  // The words are far shorter than 200 points: the text keeps 200 and the
-  // slider has its full 200.
-  EXPECT_EQ(bar.slider->width(), 200);
-}
-
-TEST_F(MainWindowTest, HidingTheShareButtonGivesItsRoomToTheTopBar) {
-  TopBarWidgets bar;
-  bar.install(*window);
-  QWidget* share = new QWidget();
-  window->setShareButton(share);
-  window->resize(1000, 640);
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  settings->setBool("ShowShareButton", true);
-  window->viewDidLoad();
-  int const width = window->centralWidget()->width();
-  EXPECT_EQ(window->topContainer()->width(), width - 63);
-  // Centred 20 points right of the bar's end.
-  EXPECT_EQ(share->geometry().center().x() + 1, width - 63 + 20);
-  int const searchX = bar.search->x();
-  settings->setBool("ShowShareButton", false);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !share->isVisible(); }, 5000));
-  EXPECT_EQ(window->topContainer()->width(), width);
-  EXPECT_EQ(bar.search->x(), searchX + 63) << "the search field moves into the room";
-  settings->setBool("ShowShareButton", true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return share->isVisible(); }, 5000));
-  EXPECT_EQ(window->topContainer()->width(), width - 63);
-  EXPECT_EQ(bar.search->x(), searchX);
-}
-
 TEST_F(MainWindowTest, TheTableHeaderIsTwentyHighInAndOutOfFullScreen) {
   QTableView* table = new QTableView();
   table->horizontalHeader()->setFixedHeight(30);
@@ -290,20 +167,6 @@ TEST_F(MainWindowTest, TheTableHeaderIsTwentyHighInAndOutOfFullScreen) {
   EXPECT_EQ(table->horizontalHeader()->maximumHeight(), 20);
   window->exitFullScreenLayout();
   EXPECT_EQ(table->horizontalHeader()->maximumHeight(), 20);
-}
-
-TEST_F(MainWindowTest, SettingsChangedOnAnotherThreadReachTheWindowOnTheGuiThread) {
-  TopBarWidgets bar;
-  bar.install(*window);
-  window->show();
-  window->viewDidLoad();
-  QThread* gui = QThread::currentThread();
-  QThread* seen = nullptr;
-  settings->observe("ShowVolume", nullptr, [&] { seen = QThread::currentThread(); });
-  std::thread writer([&] { settingsFile->setValueForKey("ShowVolume", false); });
-  writer.join();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.volume->isVisible(); }, 5000));
-  EXPECT_EQ(seen, gui);
 }
 
 TEST_F(MainWindowTest, TheAlbumSplitViewAppliesItsDividerOnce) {
@@ -335,7 +198,9 @@ TEST_F(MainWindowTest, BecomingActiveGivesTheKeyboardToTheListShown) {
   QLineEdit* search = new QLineEdit;
   QListWidget* songs = new QListWidget;
   QListWidget* albums = new QListWidget;
-  window->setSearchField(search);
+  TopBar* bar = new TopBar;
+  bar->setSearchField(search);
+  window->setTopBar(bar);
   window->setSongTableWidget(songs);
   window->setAlbumBrowserWidget(albums);
   window->albumSplitView()->setPositionOfDivider(0, false);

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model/i_player.h"
-#include "gui/controls/playback_widgets.h"
+#include "gui/controls/top_bar.h"
 #include "gui/look/album_art_view.h"
 #include "gui/look/themed_button.h"
 #include "gui/look/highlighting_text_field.h"
@@ -44,7 +44,7 @@ TEST_F(PlaybackStopsTest, SongsThatCannotStartStopPlaybackWithAMessageAndPlayTri
 
   // Streams again: Play starts a song and the song table comes back.
   service->setAnswer("play", "");
-  program.delegate()->playbackWidgets()->playButton()->click();
+  program.delegate()->topBar()->playButton()->click();
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return player->playing().lastValue() && player->ratio().lastValue() > 0.0f; }, 30000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window()->isShowingErrorMessage(); }, 10000));
@@ -55,7 +55,7 @@ TEST_F(PlaybackStopsTest, LoggingOutStopsTheSongAndEmptiesTheNowPlayingDisplay) 
   SongTableView* const table = window()->findChild<SongTableView*>();
   ASSERT_NE(table, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 6; }, 30000));
-  PlaybackWidgets* const widgets = program.delegate()->playbackWidgets();
+  TopBar* const widgets = program.delegate()->topBar();
   ASSERT_NE(widgets, nullptr);
   boost::shared_ptr<IPlayer> const player = program.app()->player();
 

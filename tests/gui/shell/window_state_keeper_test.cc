@@ -33,7 +33,7 @@ struct WindowRun {
   explicit WindowRun(std::string const& path)
       : settingsFile(boost::make_shared<SettingsFilePreferences>(path)),
         settings(new SettingsObserver(settingsFile)),
-        window(new MainWindow(settings.get())),
+        window(new MainWindow()),
         table(new SongTableView),
         model(new SongTableModel(nullptr, table)) {
     settingsFile->registerDefaults(LinuxApp::registeredDefaults());

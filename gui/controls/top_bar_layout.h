@@ -5,8 +5,8 @@
 // downwards, so "up" subtracts.
 //
 // Thread safety: pure functions.
-#ifndef TULK_GUI_SHELL_TOP_BAR_LAYOUT_H_
-#define TULK_GUI_SHELL_TOP_BAR_LAYOUT_H_
+#ifndef TULK_GUI_CONTROLS_TOP_BAR_LAYOUT_H_
+#define TULK_GUI_CONTROLS_TOP_BAR_LAYOUT_H_
 
 namespace Tulk {
 
@@ -97,4 +97,4 @@ SharePlaces layoutShareButton(ShareInputs const& inputs);
 
 }  // namespace Tulk
 
-#endif  // TULK_GUI_SHELL_TOP_BAR_LAYOUT_H_
+#endif  // TULK_GUI_CONTROLS_TOP_BAR_LAYOUT_H_

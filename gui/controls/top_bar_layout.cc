@@ -1,4 +1,4 @@
-#include "gui/shell/top_bar_layout.h"
+#include "gui/controls/top_bar_layout.h"
 
 #include <algorithm>
 
