@@ -4,8 +4,9 @@
 //
 // The accounts pane holds the sign-in button, which shows what the sign-in
 // controller says and hands it the press. The general pane's check boxes
-// edit settings keys directly; its theme choice offers ThemeHelper's themes. The Last.fm and shortcuts panes
-// are containers that the Last.fm controls and the shortcut recorders fill.
+// edit settings keys directly; its theme choice offers ThemeHelper's
+// themes. The Last.fm and shortcuts panes are containers that the Last.fm
+// controls and the shortcut recorders fill.
 //
 // Thread safety: GUI thread only.
 #ifndef TULK_GUI_PREFS_PREFERENCES_WINDOW_H_
