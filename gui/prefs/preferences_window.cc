@@ -20,13 +20,12 @@
 #include "gui/common/pane_container.h"
 #include "gui/common/window_on_screen.h"
 #include "gui/common/settings_observer.h"
+#include "gui/look/theme_helper.h"
+#include "gui/prefs/sign_in_controller.h"
 
 namespace Tulk {
 
 namespace {
-
-// Whether a pane switch has resized the window yet, in this process.
-bool gResizedOnce = false;
 
 struct ToolbarItem {
   char const* identifier;
@@ -58,18 +57,9 @@ GeneralOption const kGeneralOptions[] = {
     {kSingleSongLoopPossibleKey, "Offer repeating one song"},
 };
 
-// The visual themes: the stored name and the name shown.
-struct ThemeChoice {
-  char const* name;
-  char const* title;
-};
-
-ThemeChoice const kThemes[] = {
-    {"ThemeModernDark", "Modern Dark"},
-    {"ThemeCocoa", "Cocoa"},
-};
-
 }  // namespace
+
+bool PreferencesWindow::_resizedOnce = false;
 
 PreferencesWindow::PreferencesWindow(SettingsObserver* settings, QWidget* parent)
     : QWidget(parent, Qt::Window),
@@ -124,7 +114,6 @@ QWidget* PreferencesWindow::makeAccountsPane() {
   _connectButton->setObjectName("connectButton");
   _connectButton->setAutoDefault(true);
   _connectButton->setDefault(true);
-  connect(_connectButton, &QPushButton::clicked, this, &PreferencesWindow::connectClicked);
   layout->addWidget(label);
   layout->addWidget(_connectButton, 0, Qt::AlignLeft);
   layout->addStretch(1);
@@ -154,7 +143,12 @@ QWidget* PreferencesWindow::makeGeneralPane() {
   form->setContentsMargins(0, 0, 0, 0);
   _themeChooser = new QComboBox(themeRow);
   _themeChooser->setObjectName("themeChooser");
-  for (ThemeChoice const& theme : kThemes) _themeChooser->addItem(tr(theme.title), theme.name);
+  // Shown by their display names, stored by their class names.
+  QStringList const themes = ThemeHelper::availableThemes();
+  QStringList const titles = ThemeHelper::themeNames();
+  for (int i = 0; i < themes.size() && i < titles.size(); ++i) {
+    _themeChooser->addItem(titles[i], themes[i]);
+  }
   form->addRow(tr("Theme:"), _themeChooser);
   layout->addWidget(themeRow);
   layout->addStretch(1);
@@ -173,6 +167,16 @@ QWidget* PreferencesWindow::makeGeneralPane() {
     });
   }
   return pane;
+}
+
+void PreferencesWindow::bindSignIn(SignInController* controller) {
+  _connectButton->setText(controller->buttonTitle());
+  _connectButton->setEnabled(controller->buttonEnabled());
+  connect(controller, &SignInController::buttonTitleChanged, _connectButton,
+          &QPushButton::setText);
+  connect(controller, &SignInController::buttonEnabledChanged, _connectButton,
+          &QPushButton::setEnabled);
+  connect(_connectButton, &QPushButton::clicked, controller, &SignInController::press);
 }
 
 void PreferencesWindow::setLastFmWidget(QWidget* widget) { fillContainer(_lastFmPane, widget); }
@@ -241,14 +245,14 @@ void PreferencesWindow::selectTabViewItemAtIndex(int index) {
   QRect const target = geometryOnScreen(
       this, resizedPreferencesFrame(geometry(), _tabView->height(), neededPaneHeight(children)));
   _resize->stop();
-  if (!gResizedOnce) {
+  if (!_resizedOnce) {
     setGeometry(target);
   } else {
     _resize->setStartValue(geometry());
     _resize->setEndValue(target);
     _resize->start();
   }
-  gResizedOnce = true;
+  _resizedOnce = true;
 }
 
 void PreferencesWindow::showWindow() {

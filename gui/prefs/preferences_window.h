@@ -2,10 +2,11 @@
 // (accounts, general, Last.fm, shortcuts). It fades in and out instead of
 // appearing and closing at once, and fits its height to the pane shown.
 //
-// The accounts pane holds the sign-in button, whose title and action the
-// application delegate keeps in step with the service. The general pane's
-// check boxes edit settings keys directly. The Last.fm and shortcuts panes
-// are containers that the Last.fm controls and the shortcut recorders fill.
+// The accounts pane holds the sign-in button, which shows what the sign-in
+// controller says and hands it the press. The general pane's check boxes
+// edit settings keys directly; its theme choice offers ThemeHelper's
+// themes. The Last.fm and shortcuts panes are containers that the Last.fm
+// controls and the shortcut recorders fill.
 //
 // Thread safety: GUI thread only.
 #ifndef TULK_GUI_PREFS_PREFERENCES_WINDOW_H_
@@ -28,6 +29,7 @@ class QToolBar;
 namespace Tulk {
 
 class SettingsObserver;
+class SignInController;
 
 class PreferencesWindow : public QWidget {
   Q_OBJECT
@@ -64,6 +66,9 @@ class PreferencesWindow : public QWidget {
 
   // The accounts pane's sign-in button.
   QPushButton* connectButton() const { return _connectButton; }
+  // The sign-in button shows the controller's title and enabled state from
+  // now on, and a click is its press. Precondition: called once.
+  void bindSignIn(SignInController* controller);
   // The containers the Last.fm controls and the shortcut recorders go in.
   QWidget* lastFmPane() const { return _lastFmPane; }
   QWidget* shortcutsPane() const { return _shortcutsPane; }
@@ -80,7 +85,6 @@ class PreferencesWindow : public QWidget {
   // The window became meant to be visible, or stopped being so (hidden
   // from the program or closed by its close button).
   void windowVisibleChanged(bool visible);
-  void connectClicked();
   // The user chose another visual theme (already stored).
   void themeChanged();
 
@@ -103,6 +107,9 @@ class PreferencesWindow : public QWidget {
   WindowFader* _fader;
   QPropertyAnimation* _resize;
   bool _setUp = false;
+  // Whether a pane switch has resized a preferences window yet, in this
+  // process: only the very first switch of the program resizes at once.
+  static bool _resizedOnce;
 };
 
 }  // namespace Tulk

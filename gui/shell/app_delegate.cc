@@ -16,7 +16,6 @@
 #include <cmath>
 #include <memory>
 
-#include "core/app/service_manager.h"
 #include "core/app/theme_manager.h"
 #include "core/base/background_executor.h"
 #include "core/base/executor.h"
@@ -53,6 +52,7 @@
 #include "gui/prefs/equaliser_controller.h"
 #include "gui/prefs/equaliser_window.h"
 #include "gui/prefs/preferences_window.h"
+#include "gui/prefs/sign_in_controller.h"
 #include "gui/scrobbling/last_fm_controller.h"
 #include "gui/scrobbling/last_fm_pane.h"
 #include "gui/scrobbling/playback_bridge.h"
@@ -64,7 +64,6 @@
 #include "gui/shell/launch_counter.h"
 #include "gui/shell/launch_memory_release.h"
 #include "gui/shell/main_window.h"
-#include "gui/shell/sign_in_presenter.h"
 #include "gui/shell/whats_new_window.h"
 #include "gui/shell/window_state_keeper.h"
 #include "gui/sidebar/sidebar_pane_layout.h"
@@ -124,7 +123,8 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
       _preferences(new PreferencesWindow(_settings)),
       _whatsNew(new WhatsNewWindow),
       _announcements(new LaunchAnnouncements(this)),
-      _lastFm(new LastFmController(app->keychain(), this)) {
+      _lastFm(new LastFmController(app->keychain(), this)),
+      _signIn(new SignInController(this)) {
   if (!_sessionEvents->parent()) _sessionEvents->setParent(this);
   connectMenu();
   // The settings toggle shows and hides the preferences, and follows the
@@ -136,11 +136,11 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
     QSignalBlocker const quiet(toggle);
     toggle->setChecked(visible);
   });
-  connect(_mainWindow, &MainWindow::refreshRequested, this, &AppDelegate::refreshList);
+  connect(_mainWindow, &MainWindow::refreshRequested, _signIn, &SignInController::refresh);
+  connect(_signIn, &SignInController::refreshStarting, _mainWindow, &MainWindow::showSongTable);
   connect(_mainWindow->feedbackButton(), &QPushButton::clicked, this,
           [] { openUrl(kContactPage); });
-  connect(_preferences, &PreferencesWindow::connectClicked, this,
-          &AppDelegate::connectOrDisconnect);
+  _preferences->bindSignIn(_signIn);
   connect(_preferences, &PreferencesWindow::themeChanged, this, &AppDelegate::themeChanged);
   _preferences->setLastFmWidget(new LastFmPane(_lastFm));
   _whatsNew->documentView()->setScaleDelegate(&AppDelegate::documentViewWillChangeScale);
@@ -175,8 +175,6 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
 
 AppDelegate::~AppDelegate() {
   ThemeManager::setThemeNameSource(nullptr);
-  _googleStateConnection.reset();
-  _refreshingConnection.reset();
   _messageConnection.reset();
   _playedSongConnection.reset();
   if (_playbackBridge && PlaybackUiBridge::installed() == _playbackBridge) {
@@ -198,7 +196,7 @@ void AppDelegate::connectMenu() {
   connect(_menu.preferences, &QAction::triggered, _preferences, &PreferencesWindow::showWindow);
   connect(_menu.hide, &QAction::triggered, this, &AppDelegate::hideProgramWindows);
   connect(_menu.quit, &QAction::triggered, qApp, &QApplication::quit);
-  connect(_menu.refresh, &QAction::triggered, this, &AppDelegate::refreshList);
+  connect(_menu.refresh, &QAction::triggered, _signIn, &SignInController::refresh);
   _mainWindow->setFullScreenAction(_menu.fullScreen);
   // The window's full-screen control: its picture in the theme's
   // full-screen button colour, or in its own colours where the theme has none.
@@ -264,8 +262,7 @@ void AppDelegate::applicationWillFinishLaunching() {
   // run left them, once the window's kind is settled (a tool window without
   // a taskbar entry) and before it first shows.
   _windowState->restore();
-  boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
-  boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
+  boost::shared_ptr<IService> const google = SignInController::musicService(*_app);
   if (google && google->stateSignal().lastValue() == IService::Disconnected) {
     _preferences->showWindow();
   }
@@ -278,16 +275,22 @@ void AppDelegate::applicationDidFinishLaunching() {
   _preferences->viewDidLoad();
   setUpEqualiser();
 
-  boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
-  boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
-  if (google) {
-    _googleStateConnection = connectOnGuiThread(
-        google->stateSignal(), this, [this](IService::State state) { signInStateChanged(state); });
-  }
+  // The sign-in button and the spinner follow the service and the library
+  // from now on. A sign-out has stopped the player when it played the
+  // account's songs; their cover goes with them.
+  MainWindow* const window = _mainWindow;
+  connect(_signIn, &SignInController::spinnerTurningChanged, window, [window](bool turning) {
+    if (turning)
+      window->startProgress();
+    else
+      window->endProgress();
+  });
+  connect(_signIn, &SignInController::signedOut, this, [this] {
+    if (_controls) _controls->clearAlbumArtWhenStopped();
+  });
   boost::shared_ptr<SessionManager> const sessions = _app->sessionManager();
+  _signIn->start(SignInController::musicService(*_app), sessions);
   if (sessions) {
-    _refreshingConnection =
-        connectOnGuiThread(sessions->busy(), this, [this](bool) { updateProgress(); });
     // The launch's freed memory goes back once the library has been shown
     // and nothing has changed for a second.
     boost::shared_ptr<IPlaylist> const library = sessions->libraryPlaylist();
@@ -410,52 +413,6 @@ void AppDelegate::countLaunch() {
     _announcements->showFeedback(decision.feedback == LaunchDecision::LongFeedback,
                                  _mainWindow->feedbackButton());
   }
-}
-
-void AppDelegate::signInStateChanged(IService::State state) {
-  SignInButtonLook const look = signInButtonLook(state);
-  QPushButton* const button = _preferences->connectButton();
-  button->setText(look.title);
-  button->setEnabled(look.enabled);
-  updateProgress();
-  // A sign-out has stopped the player when it played the account's songs;
-  // their cover goes with them.
-  if (state == IService::Disconnected && _controls) _controls->clearAlbumArtWhenStopped();
-}
-
-bool AppDelegate::isLoggedIn() const {
-  boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
-  boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
-  return google && google->stateSignal().lastValue() == IService::Connected;
-}
-
-void AppDelegate::connectOrDisconnect() {
-  boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
-  boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
-  if (!google) return;
-  if (isLoggedIn())
-    google->disconnect();
-  else
-    google->connect();
-}
-
-void AppDelegate::refreshList() {
-  boost::shared_ptr<SessionManager> const sessions = _app->sessionManager();
-  if (!sessions || sessions->busy().value()) return;
-  _mainWindow->showSongTable();
-  sessions->refresh();
-}
-
-void AppDelegate::updateProgress() {
-  boost::shared_ptr<SessionManager> const sessions = _app->sessionManager();
-  boost::shared_ptr<ServiceManager> const services = _app->serviceManager();
-  boost::shared_ptr<IService> const google = services ? services->googlePlayService() : nullptr;
-  bool const refreshing = sessions && sessions->busy().value();
-  IService::State const state = google ? google->stateSignal().lastValue() : IService::Disconnected;
-  if (activitySpinnerTurns(refreshing, state))
-    _mainWindow->startProgress();
-  else
-    _mainWindow->endProgress();
 }
 
 void AppDelegate::showAbout() {

@@ -17,7 +17,9 @@
 //                                    files, the first-run preferences
 //
 // It also carries the application-wide actions of the menus and buttons
-// (sign in or out, refresh, the preferences, What's New, the theme).
+// (the preferences, What's New, the theme); signing in and out and the
+// refresh are the sign-in controller's, which it connects to the
+// preferences' button, the menu, the window's spinner and the controls.
 //
 // main() calls setupDefaults() once the QApplication exists, then makes the
 // one AppDelegate and runs the two launching steps before the event loop.
@@ -34,7 +36,6 @@
 #include <json/value.h>
 
 #include "core/base/signal_token.h"
-#include "core/contracts/i_service.h"
 #include "gui/shell/main_menu.h"
 
 class QDialog;
@@ -55,6 +56,7 @@ class PlaybackControlsController;
 class PreferencesWindow;
 class SessionEvents;
 class SettingsObserver;
+class SignInController;
 class SongListController;
 class SongTableBinding;
 class SongTablePane;
@@ -93,28 +95,17 @@ class AppDelegate : public QObject {
   MainWindow* mainWindow() const { return _mainWindow; }
   MainMenu const& menu() const { return _menu; }
   PreferencesWindow* preferencesWindow() const { return _preferences; }
-  LastFmController* lastFmController() const { return _lastFm; }
   WhatsNewWindow* whatsNewWindow() const { return _whatsNew; }
   SettingsObserver* settings() const { return _settings; }
-  // The song table's controller (the table, its search and count).
-  SongListController* songList() const { return _songList; }
   CollectionPanes* collectionPanes() const { return _collection; }
   // Made when launching is about to finish; null before.
   PlaybackControlsController* playbackControls() const { return _controls; }
   // The top bar with the playback widgets; they act once the controls exist.
   TopBar* topBar() const { return _topBar; }
   DesktopServices* desktopServices() const { return _desktop; }
-  // Made when launching has finished; null before.
-  EqualiserWindow* equaliserWindow() const { return _equaliser; }
   // Keeps the window's frame and the song table's columns between runs.
   WindowStateKeeper* windowState() const { return _windowState; }
 
-  // The service's sign-in and sign-out.
-  bool isLoggedIn() const;
-  void connectOrDisconnect();
-  // Refreshes the library unless a refresh is under way.
-  void refreshList();
-  void updateProgress();
   // Re-applies the visual theme after the choice changed.
   void themeChanged();
   // Tulk > Hide Tulk: every window of the program leaves the screen (the
@@ -140,7 +131,6 @@ class AppDelegate : public QObject {
   void setUpPlaybackControls();
   void setUpDesktopServices();
   void setUpEqualiser();
-  void signInStateChanged(IService::State state);
   void setUpSplitView();
   void countLaunch();
 
@@ -153,6 +143,7 @@ class AppDelegate : public QObject {
   WhatsNewWindow* const _whatsNew;
   LaunchAnnouncements* const _announcements;
   LastFmController* const _lastFm;
+  SignInController* const _signIn;
   SongListController* _songList = nullptr;
   // The song table's pane; the main window owns it.
   SongTablePane* _songTablePane = nullptr;
@@ -171,8 +162,6 @@ class AppDelegate : public QObject {
   QPointer<QDialog> _about;
   LaunchMemoryRelease* _memoryRelease = nullptr;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _playedSongConnection;
-  boost::shared_ptr<Base::SignalConnectionTokenBase> _googleStateConnection;
-  boost::shared_ptr<Base::SignalConnectionTokenBase> _refreshingConnection;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _messageConnection;
 };
 

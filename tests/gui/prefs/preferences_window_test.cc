@@ -1,12 +1,16 @@
 // The preferences window: panes, resizing to the pane, fading, closing,
-// and the general pane's check boxes bound to the settings.
+// the general pane's check boxes bound to the settings, its theme choice,
+// and the sign-in button bound to the sign-in controller.
 #include "gui/prefs/preferences_window.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -16,10 +20,13 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "gui/look/theme_helper.h"
 #include "gui/prefs/preferences_geometry.h"
+#include "gui/prefs/sign_in_controller.h"
 #include "gui/common/settings_observer.h"
 #include "core/linux/linux_app.h"
 #include "core/linux/settings_file_preferences.h"
+#include "tests/gui/prefs/sign_in_doubles.h"
 #include "tests/gui/shell/gui_test_util.h"
 
 namespace Tulk {
@@ -257,6 +264,50 @@ TEST_F(PreferencesWindowTest, CheckBoxesEditTheirKeysBothWays) {
   EXPECT_TRUE(settingsFile->boolForKey("PostSongsToNotificationCenterOnlyLast"));
   settingsFile->setValueForKey("ShowShareButton", Json::Value(false));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !share->isChecked(); }, 3000));
+}
+
+TEST_F(PreferencesWindowTest, TheThemeChoiceOffersEveryThemeByNameAndStoresTheChosenOne) {
+  QComboBox* const chooser = window->themeChooser();
+  QSignalSpy changed(window.get(), &PreferencesWindow::themeChanged);
+  QStringList const themes = ThemeHelper::availableThemes();
+  ASSERT_EQ(chooser->count(), themes.size());
+  // Each choice away from the stored theme, the last back to the first.
+  for (QString const& theme : themes + QStringList{themes.front()}) {
+    SCOPED_TRACE(theme.toStdString());
+    int const index = chooser->findData(theme);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(chooser->itemText(index), ThemeHelper::themeName(theme));
+    int const before = changed.count();
+    auto const stored = [&] { return settingsFile->stringForKey("VisualTheme").value_or(""); };
+    bool const differs = stored() != theme.toStdString();
+    chooser->setCurrentIndex(index);
+    emit chooser->activated(index);
+    EXPECT_EQ(stored(), theme.toStdString());
+    EXPECT_EQ(changed.count(), before + (differs ? 1 : 0)) << "only a new choice re-themes";
+  }
+}
+
+TEST_F(PreferencesWindowTest, TheSignInButtonShowsTheControllerAndForwardsItsPress) {
+  auto const service = boost::make_shared<ScriptedService>();
+  SignInController controller;
+  controller.start(service, boost::make_shared<BusyLibrary>());
+  window->bindSignIn(&controller);
+  QPushButton* const button = window->connectButton();
+  EXPECT_EQ(button->text(), "Log In");
+  EXPECT_TRUE(button->isEnabled());
+
+  service->force(IService::Connecting);
+  ASSERT_TRUE(deliverPending());
+  EXPECT_EQ(button->text(), "Connecting...");
+  EXPECT_FALSE(button->isEnabled());
+
+  service->force(IService::Connected);
+  ASSERT_TRUE(deliverPending());
+  EXPECT_EQ(button->text(), "Log Out");
+  ASSERT_TRUE(button->isEnabled());
+  button->click();
+  EXPECT_EQ(service->disconnects, 1);
+  EXPECT_EQ(service->connects, 0);
 }
 
 }  // namespace

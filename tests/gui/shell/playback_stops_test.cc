@@ -1,6 +1,7 @@
 // Playback that ends other than by the list's end, in the running program
 // against the stand-in: songs whose streams the service refuses, and the
 // log-out, which must leave nothing of the account playing or shown.
+#include <QPushButton>
 #include <QTest>
 #include <QTextDocumentFragment>
 
@@ -12,6 +13,7 @@
 #include "gui/look/album_art_view.h"
 #include "gui/look/themed_button.h"
 #include "gui/look/highlighting_text_field.h"
+#include "gui/prefs/preferences_window.h"
 #include "gui/shell/app_delegate.h"
 #include "gui/table/song_table_view.h"
 #include "tests/gui/shell/demo_program_fixture.h"
@@ -65,9 +67,10 @@ TEST_F(PlaybackStopsTest, LoggingOutStopsTheSongAndEmptiesTheNowPlayingDisplay) 
   ASSERT_TRUE(QTest::qWaitFor([&] { return !widgets->albumArt()->image().isNull(); }, 30000))
       << "the demo's songs have covers";
   ASSERT_FALSE(widgets->songTitle()->text().isEmpty());
-  ASSERT_TRUE(program.delegate()->isLoggedIn());
+  QPushButton* const signIn = program.delegate()->preferencesWindow()->connectButton();
+  ASSERT_EQ(signIn->text(), "Log Out");
 
-  program.delegate()->connectOrDisconnect();
+  signIn->click();
   std::size_t const streams = service->callsTo("play").size();
   EXPECT_FALSE(player->playedSong().lastValue().valid());
   EXPECT_FALSE(player->playing().lastValue());
