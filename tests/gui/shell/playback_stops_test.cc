@@ -8,6 +8,7 @@
 #include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include "core/base/default_executor.h"
 #include "core/model/i_player.h"
 #include "gui/controls/top_bar.h"
 #include "gui/look/album_art_view.h"
@@ -34,6 +35,16 @@ TEST_F(PlaybackStopsTest, SongsThatCannotStartStopPlaybackWithAMessageAndPlayTri
   ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 6; }, 30000));
   boost::shared_ptr<IPlayer> const player = program.app()->player();
 
+  // The songs the player starts, in order. The stream requests alone do not
+  // tell: while a song is being tried, the next one may be asked for ahead
+  // of time as well (how often depends on how long each attempt takes).
+  std::vector<std::string> started;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> const startedToken = player->playedSong().connect(
+      [&](SongEntry entry) {
+        if (entry.valid()) started.push_back(entry.song()->id());
+      },
+      Base::defaultExecutor());
+
   // The service answers every stream request without a stream.
   service->setAnswer("play", "{}");
   table->doubleClick(table->model()->index(0, 1));
@@ -42,7 +53,15 @@ TEST_F(PlaybackStopsTest, SongsThatCannotStartStopPlaybackWithAMessageAndPlayTri
       << window()->errorMessage().toStdString();
   EXPECT_NE(window()->errorMessage().indexOf("Press Play"), -1);
   EXPECT_FALSE(player->playedSong().lastValue().valid());
-  EXPECT_EQ(service->callsTo("play").size(), 3u) << "three songs tried, then no more";
+  std::string startedText;
+  for (std::string const& id : started) startedText += id + " ";
+  EXPECT_EQ(started.size(), 3u) << "three songs tried, then no more: " << startedText;
+  // Nothing is asked for once playback stopped, not even by the next-song
+  // check that runs every three seconds.
+  std::size_t const streams = service->callsTo("play").size();
+  QTest::qWait(4000);
+  EXPECT_EQ(service->callsTo("play").size(), streams);
+  EXPECT_EQ(started.size(), 3u);
 
   // Streams again: Play starts a song and the song table comes back.
   service->setAnswer("play", "");

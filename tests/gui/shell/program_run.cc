@@ -30,7 +30,13 @@ void ProgramRun::finishLaunching() {
 }
 
 void ProgramRun::quit() {
-  if (_app) PlaybackController::instance()->play(boost::shared_ptr<ISong>());
+  if (_app) {
+    // The controller outlives the run: a song it still held, playing or
+    // prepared, would be taken up by the next run in this process when that
+    // one plays a song of the same id.
+    PlaybackController::instance()->play(boost::shared_ptr<ISong>());
+    PlaybackController::instance()->clearNext();
+  }
   _delegate.reset();
   if (_app) {
     // Deliveries already posted by the delegate's parts arrive first.
