@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include <QApplication>
-#include <QDebug>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -61,19 +60,16 @@ void AlbumViewController::setBrowserPlaylist(boost::shared_ptr<IPlaylist> const&
   if (playlist == _playlist) return;
   _playlist = playlist;
   if (!playlist) return;
-  QPointer<AlbumViewController> self(this);
   // The current value arrives at once, while connecting.
   auto first = std::make_shared<bool>(true);
   _groupingsConnection = connectOnGuiThread(
-      playlist->groupings(), nullptr, [self, first](std::vector<SongGrouping> groupings) {
+      playlist->groupings(), this, [this, first](std::vector<SongGrouping> groupings) {
         bool const isFirst = *first;
         *first = false;
-        if (self) self->groupingsArrived(std::move(groupings), isFirst);
+        groupingsArrived(std::move(groupings), isFirst);
       });
-  _selectedConnection =
-      connectOnGuiThread(playlist->selectedGrouping(), nullptr, [self](SongGrouping grouping) {
-        if (self) self->selectGrouping(grouping);
-      });
+  _selectedConnection = connectOnGuiThread(
+      playlist->selectedGrouping(), this, [this](SongGrouping grouping) { selectGrouping(grouping); });
 }
 
 void AlbumViewController::groupingsArrived(std::vector<SongGrouping>&& groupings, bool first) {

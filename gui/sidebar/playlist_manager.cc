@@ -1,7 +1,6 @@
 #include "gui/sidebar/playlist_manager.h"
 
 #include <QMenu>
-#include <QPointer>
 #include <QTimer>
 #include <chrono>
 
@@ -58,13 +57,11 @@ void PlaylistManager::setupCategories() {
   if (!_categories) return;
   _wanted = SidebarTree::Wanted();
   rebuild();
-  QPointer<PlaylistManager> self(this);
-  _categoriesConnection = connectOnGuiThread(_categories->categoriesChanged(), nullptr, [self] {
-    if (self) self->rebuild();
-  });
+  _categoriesConnection =
+      connectOnGuiThread(_categories->categoriesChanged(), this, [this] { rebuild(); });
   _selectedPlaylistConnection = connectOnGuiThread(
-      _app->currentPlaylistSignal(), nullptr, [self](boost::shared_ptr<IPlaylist> playlist) {
-        if (self && playlist) self->selectPlaylist(std::make_shared<PlaylistWrapper>(playlist));
+      _app->currentPlaylistSignal(), this, [this](boost::shared_ptr<IPlaylist> playlist) {
+        if (playlist) selectPlaylist(std::make_shared<PlaylistWrapper>(playlist));
       });
 }
 
