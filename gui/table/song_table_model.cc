@@ -163,6 +163,8 @@ QVariant SongTableModel::data(QModelIndex const& index, int role) const {
       if (isNumberKey(column.identifier)) return storedNumberText(entry.song(), column.identifier);
       return QString::fromStdString(entry.song()->stringForKey(column.identifier));
     }
+    case CellKindRole:
+      return static_cast<int>(column.kind);
     case IconCountRole:
       if (column.kind != SongColumn::kRating && column.kind != SongColumn::kInstant)
         return QVariant();

@@ -213,5 +213,55 @@ TEST_F(RatingCellTest, APressCyclesTheRatingThroughTheModel) {
   EXPECT_EQ(app->recordingPlayer->ratingCycles, 1);
 }
 
+// Keeps what it is given, and records the rating requests.
+class RecordingCellModel : public QStandardItemModel {
+ public:
+  using QStandardItemModel::QStandardItemModel;
+  bool setData(QModelIndex const& index, QVariant const& value, int role) override {
+    if (role == SongTableModel::NextRatingRole) ratingRequests.push_back(index.column());
+    return QStandardItemModel::setData(index, value, role);
+  }
+  std::vector<int> ratingRequests;
+};
+
+// The model says which kind of cell each one is: a rating cell in the
+// first column (where the song table has its "#" cell) draws the thumbs and
+// takes presses, a cell the model says nothing of is text.
+TEST_F(RatingCellTest, TheModelSaysWhatKindOfCellItIs) {
+  choose("ThemeCocoa");
+  RecordingCellModel cells(1, 2);
+  QModelIndex const rating = cells.index(0, 0);
+  cells.setData(rating, static_cast<int>(SongColumn::kRating), SongTableModel::CellKindRole);
+  cells.setData(rating, 1, SongTableModel::IconCountRole);
+  cells.setData(rating, 5, SongTableModel::RatingRole);
+  QModelIndex const plain = cells.index(0, 1);
+  cells.setData(plain, 1, SongTableModel::IconCountRole);
+  cells.setData(plain, 5, SongTableModel::RatingRole);
+
+  auto paint = [&](QModelIndex const& index) {
+    QImage image(kCell.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QStyleOptionViewItem option;
+    option.rect = kCell;
+    option.state = QStyle::State_Enabled | QStyle::State_Active;
+    QPainter painter(&image);
+    delegate.paint(&painter, option, index);
+    return image;
+  };
+  EXPECT_EQ(paint(rating), paintRow(3));  // the song table's cell of rating 5
+  // Text without text: the bare cell, whatever icon roles it answers.
+  EXPECT_EQ(paint(plain), paintRow(static_cast<int>(std::size(kRatings))));
+
+  for (QModelIndex const& index : {rating, plain}) {
+    QStyleOptionViewItem option;
+    option.rect = kCell;
+    QPoint const point = iconRect(kCell, 0).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(point), QPointF(point), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    delegate.editorEvent(&press, &cells, option, index);
+  }
+  EXPECT_EQ(cells.ratingRequests, std::vector<int>{0});
+}
+
 }  // namespace
 }  // namespace Tulk
