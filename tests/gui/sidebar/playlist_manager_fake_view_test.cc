@@ -14,13 +14,10 @@
 
 #include "gui/sidebar/i_sidebar_view.h"
 #include "gui/sidebar/sidebar_model.h"
-#include "tests/gui/sidebar/sidebar_doubles.h"
-#include "tests/support/fake_app.h"
+#include "tests/gui/sidebar/playlist_manager_fixture.h"
 
 namespace Tulk {
 namespace {
-
-typedef boost::shared_ptr<StubPlaylist> P;
 
 // Keeps the selection the controller sets and records the rest.
 class RecordingSidebarView : public ISidebarView {
@@ -39,38 +36,20 @@ class RecordingSidebarView : public ISidebarView {
   QWidget window;
 };
 
-// Lets the controller's posted selections and delayed renames run.
-void settle(int milliseconds = 50) { QTest::qWait(milliseconds); }
-
-class PlaylistManagerViewTest : public ::testing::Test {
+class PlaylistManagerViewTest : public PlaylistManagerFixture {
  protected:
   void SetUp() override {
-    app = FakeApp::install();
-    session = boost::make_shared<StubSession>(app);
-    all = {stubPlaylist("a", "A"), stubPlaylist("b", "B")};
-    autos = {stubPlaylist("c", "C")};
-    session->setCategories({category("All", all), category("Auto Playlists", autos)});
-    manager.reset(new PlaylistManager(app, session));
-    manager->setClock([this] { return now; });
-    manager->setConfirmation([this](QWidget* parent, QString const&) {
-      confirmedOver.push_back(parent);
-      return true;
-    });
+    makeManager();
     manager->setView(&view);
     app->setCurrentPlaylist(all[1], false);
     manager->setupCategories();
     settle();
   }
+  // The controller goes before the view it holds.
+  void TearDown() override { manager.reset(); }
 
   // Rows: 0 "ALL", 1 A, 2 B, 3 spacer, 4 "AUTO PLAYLISTS", 5 C.
-  boost::shared_ptr<FakeApp> app;
-  boost::shared_ptr<StubSession> session;
-  std::vector<P> all;
-  std::vector<P> autos;
   RecordingSidebarView view;
-  std::unique_ptr<PlaylistManager> manager;
-  double now = 1000.0;
-  std::vector<QWidget*> confirmedOver;
 };
 
 TEST_F(PlaylistManagerViewTest, TheViewShowsTheCurrentPlaylistsRowWhereverItMoves) {

@@ -129,24 +129,27 @@ class RatingCellTest : public ThemeChoosingTest {
   }
 
   // The rating cell of row painted on a white image of its size.
-  QImage paintRow(int row) {
+  QImage paintRow(int row) { return paintCell(proxy.index(row, songColumnIndex("rating"))); }
+  QImage paintCell(QModelIndex const& index) {
     QImage image(kCell.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QStyleOptionViewItem option;
     option.rect = kCell;
     option.state = QStyle::State_Enabled | QStyle::State_Active;
     QPainter painter(&image);
-    delegate.paint(&painter, option, proxy.index(row, songColumnIndex("rating")));
+    delegate.paint(&painter, option, index);
     return image;
   }
-  // A left press on the rating icon of row.
-  void pressIcon(int row) {
+  // A left press on the rating icon of row, or where the icon would be in
+  // a cell of model.
+  void pressIcon(int row) { pressIcon(&proxy, proxy.index(row, songColumnIndex("rating"))); }
+  void pressIcon(QAbstractItemModel* model, QModelIndex const& index) {
     QStyleOptionViewItem option;
     option.rect = kCell;
     QPoint const point = iconRect(kCell, 0).center();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(point), QPointF(point), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
-    delegate.editorEvent(&press, &proxy, option, proxy.index(row, songColumnIndex("rating")));
+    delegate.editorEvent(&press, model, option, index);
   }
   // The bare cell with picture over it where the cell's icon goes.
   QImage withPicture(QImage const& picture) {
@@ -238,28 +241,12 @@ TEST_F(RatingCellTest, TheModelSaysWhatKindOfCellItIs) {
   cells.setData(plain, 1, SongTableModel::IconCountRole);
   cells.setData(plain, 5, SongTableModel::RatingRole);
 
-  auto paint = [&](QModelIndex const& index) {
-    QImage image(kCell.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QStyleOptionViewItem option;
-    option.rect = kCell;
-    option.state = QStyle::State_Enabled | QStyle::State_Active;
-    QPainter painter(&image);
-    delegate.paint(&painter, option, index);
-    return image;
-  };
-  EXPECT_EQ(paint(rating), paintRow(3));  // the song table's cell of rating 5
+  EXPECT_EQ(paintCell(rating), paintRow(3));  // the song table's cell of rating 5
   // Text without text: the bare cell, whatever icon roles it answers.
-  EXPECT_EQ(paint(plain), paintRow(static_cast<int>(std::size(kRatings))));
+  EXPECT_EQ(paintCell(plain), paintRow(static_cast<int>(std::size(kRatings))));
 
-  for (QModelIndex const& index : {rating, plain}) {
-    QStyleOptionViewItem option;
-    option.rect = kCell;
-    QPoint const point = iconRect(kCell, 0).center();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(point), QPointF(point), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    delegate.editorEvent(&press, &cells, option, index);
-  }
+  pressIcon(&cells, rating);
+  pressIcon(&cells, plain);
   EXPECT_EQ(cells.ratingRequests, std::vector<int>{0});
 }
 
