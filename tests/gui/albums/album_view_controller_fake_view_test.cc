@@ -4,7 +4,6 @@
 // what a reload keeps in view and selected.
 #include "gui/albums/album_view_controller.h"
 
-#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
