@@ -8,6 +8,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "gui/albums/album_browser_model.h"
+#include "gui/albums/album_delegate.h"
+#include "gui/albums/album_view_controller.h"
+#include "gui/common/single_row_selection.h"
 #include "gui/look/themed_backgrounds.h"
 
 namespace Tulk {
@@ -33,6 +37,20 @@ AlbumGridView::AlbumGridView(QWidget* parent) : QListView(parent) {
   viewport()->setAutoFillBackground(false);
   connect(this, &QAbstractItemView::iconSizeChanged, this, &AlbumGridView::fitSpacing);
 }
+
+void AlbumGridView::setController(AlbumViewController* controller) {
+  setModel(controller->model());
+  setItemDelegate(new AlbumDelegate(this));
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, controller,
+          &AlbumViewController::selectionChanged);
+  connect(this, &AlbumGridView::cellDoubleClicked, controller, &AlbumViewController::doubleClicked);
+}
+
+void AlbumGridView::scrollToRow(int row) {
+  if (model()) scrollTo(model()->index(row, 0));
+}
+
+void AlbumGridView::setCellSize(int points) { setIconSize(QSize(points, points)); }
 
 void AlbumGridView::fitSpacing() {
   int const wanted = albumGridSpacing(viewport()->width(), iconSize().width());
@@ -75,13 +93,7 @@ std::vector<int> AlbumGridView::selectedRows() const {
   return rows;
 }
 
-void AlbumGridView::selectRow(int row) {
-  if (!model() || !selectionModel()) return;
-  QModelIndex const index = model()->index(row, 0);
-  if (!index.isValid()) return;
-  selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
-  selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-}
+void AlbumGridView::selectRow(int row) { selectSingleRow(*this, row); }
 
 void AlbumGridView::resizeEvent(QResizeEvent* event) {
   int keep = -1;

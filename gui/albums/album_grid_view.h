@@ -1,5 +1,5 @@
-// The album grid: a list in icon mode with fixed, uniform cells 40 points
-// apart. When it is resized (down to one column beside the song list, for
+// The album grid, the view of IAlbumView: a list in icon mode with fixed,
+// uniform cells 40 points apart. When it is resized (down to one column beside the song list, for
 // instance) it keeps the selected cell, or else the first visible one when
 // that is not the first cell, in view without animation. A view narrower
 // than a cell with its spacing narrows the spacing, so that the one column
@@ -11,6 +11,8 @@
 
 #include <QListView>
 
+#include "gui/albums/i_album_view.h"
+
 namespace Tulk {
 
 // The distance between two cells, which the grid also keeps from its
@@ -18,7 +20,7 @@ namespace Tulk {
 // of one cell (never below 0).
 int albumGridSpacing(int viewportWidth, int cellWidth);
 
-class AlbumGridView : public QListView {
+class AlbumGridView : public QListView, public IAlbumView {
   Q_OBJECT
 
  public:
@@ -26,14 +28,14 @@ class AlbumGridView : public QListView {
 
   explicit AlbumGridView(QWidget* parent = nullptr);
 
-  // The rows of the cells in view, in order.
-  std::vector<int> visibleRows() const;
-  // The selected rows, in order.
-  std::vector<int> selectedRows() const;
-  void selectRow(int row);
-  // True while the grid handles a mouse press: a selection made now is the
-  // user's click (the first of a double click, perhaps).
-  bool isHandlingPress() const { return _handlingPress; }
+  void setController(AlbumViewController* controller) override;
+  std::vector<int> visibleRows() const override;
+  std::vector<int> selectedRows() const override;
+  void selectRow(int row) override;
+  void scrollToRow(int row) override;
+  bool isHandlingPress() const override { return _handlingPress; }
+  void setCellSize(int points) override;
+  double pixelRatio() const override { return devicePixelRatioF(); }
   // Fits the spacing to the view's width and the cells' (after either
   // changes).
   void fitSpacing();

@@ -1,6 +1,5 @@
 #include "gui/albums/album_item.h"
 
-#include <QPointer>
 #include <QTimer>
 
 #include "core/base/executor.h"
@@ -40,7 +39,7 @@ void AlbumItem::subscribe(int dimension) {
     // The current image comes at once, while connecting; later ones through
     // the main queue.
     _promiseConnections.push_back(
-        connectOnGuiThread(promise->imageSignal(), nullptr, [weak](PromisedImage::Image) {
+        connectOnGuiThread(promise->imageSignal(), _context, [weak](PromisedImage::Image) {
           std::shared_ptr<AlbumItem> const item = weak.lock();
           if (!item) return;
           ++item->_imageVersion;

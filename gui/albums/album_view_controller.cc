@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include <QApplication>
-#include <QDebug>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -13,8 +12,7 @@
 #include "core/contracts/settings_keys.h"
 #include "core/model/i_playlist.h"
 #include "gui/albums/album_browser_model.h"
-#include "gui/albums/album_delegate.h"
-#include "gui/albums/album_grid_view.h"
+#include "gui/albums/i_album_view.h"
 #include "gui/albums/picture_maker.h"
 #include "gui/common/gui_connection.h"
 
@@ -47,13 +45,9 @@ AlbumViewController::AlbumViewController(boost::shared_ptr<IApp> const& app, QOb
 
 AlbumViewController::~AlbumViewController() = default;
 
-void AlbumViewController::setView(AlbumGridView* view) {
+void AlbumViewController::setView(IAlbumView* view) {
   _view = view;
-  view->setModel(_model);
-  view->setItemDelegate(new AlbumDelegate(view));
-  connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &AlbumViewController::selectionChanged);
-  connect(view, &AlbumGridView::cellDoubleClicked, this, &AlbumViewController::doubleClicked);
+  if (view) view->setController(this);
   setZoomValue();
 }
 
@@ -61,19 +55,16 @@ void AlbumViewController::setBrowserPlaylist(boost::shared_ptr<IPlaylist> const&
   if (playlist == _playlist) return;
   _playlist = playlist;
   if (!playlist) return;
-  QPointer<AlbumViewController> self(this);
   // The current value arrives at once, while connecting.
   auto first = std::make_shared<bool>(true);
   _groupingsConnection = connectOnGuiThread(
-      playlist->groupings(), nullptr, [self, first](std::vector<SongGrouping> groupings) {
+      playlist->groupings(), this, [this, first](std::vector<SongGrouping> groupings) {
         bool const isFirst = *first;
         *first = false;
-        if (self) self->groupingsArrived(std::move(groupings), isFirst);
+        groupingsArrived(std::move(groupings), isFirst);
       });
-  _selectedConnection =
-      connectOnGuiThread(playlist->selectedGrouping(), nullptr, [self](SongGrouping grouping) {
-        if (self) self->selectGrouping(grouping);
-      });
+  _selectedConnection = connectOnGuiThread(
+      playlist->selectedGrouping(), this, [this](SongGrouping grouping) { selectGrouping(grouping); });
 }
 
 void AlbumViewController::groupingsArrived(std::vector<SongGrouping>&& groupings, bool first) {
@@ -122,7 +113,7 @@ void AlbumViewController::runReload() {
   int const selectedIndex = selected.isValid() ? indexOf(*_visibleGroupings, selected) : -1;
   if (anchor.isValid()) {
     int const anchorIndex = indexOf(*_visibleGroupings, anchor);
-    if (anchorIndex >= 0) _view->scrollTo(_model->index(anchorIndex));
+    if (anchorIndex >= 0) _view->scrollToRow(anchorIndex);
   }
   if (selectedIndex >= 0) {
     _selfInducedSelection = true;
@@ -138,7 +129,7 @@ void AlbumViewController::selectGrouping(SongGrouping const& grouping) {
   long const index = indexOf(_model->groupings(), grouping);
   if (index < 0) return;
   _view->selectRow(static_cast<int>(index));
-  _view->scrollTo(_model->index(static_cast<int>(index)));
+  _view->scrollToRow(static_cast<int>(index));
 }
 
 void AlbumViewController::selectionChanged() {
@@ -175,9 +166,9 @@ void AlbumViewController::setZoomValue() {
   if (size <= 0) size = kDefaultCellSize;
   // Pictures are made in device pixels; the model has the size before the
   // grid draws at it.
-  qreal const ratio = _view ? _view->devicePixelRatioF() : 1.0;
+  double const ratio = _view ? _view->pixelRatio() : 1.0;
   _model->setPictureDimension(static_cast<int>(std::lround(static_cast<double>(size) * ratio)));
-  if (_view) _view->setIconSize(QSize(static_cast<int>(size), static_cast<int>(size)));
+  if (_view) _view->setCellSize(static_cast<int>(size));
   emit adjustCollectionRequested();
 }
 

@@ -45,7 +45,7 @@ class SignalConnectionTokenBase;
 namespace Tulk {
 
 class AlbumBrowserModel;
-class AlbumGridView;
+class IAlbumView;
 class IApp;
 class IPlaylist;
 
@@ -59,10 +59,10 @@ class AlbumViewController : public QObject {
   explicit AlbumViewController(boost::shared_ptr<IApp> const& app, QObject* parent = nullptr);
   ~AlbumViewController() override;
 
-  // Shows the model in view and follows its selection and double clicks;
-  // sets the cell size from "AlbumCellSize".
-  void setView(AlbumGridView* view);
-  AlbumGridView* view() const { return _view; }
+  // The view the controller shows its cells in and hears the user from
+  // (null: none); sets the cell size from "AlbumCellSize".
+  void setView(IAlbumView* view);
+  IAlbumView* view() const { return _view; }
   AlbumBrowserModel* model() const { return _model; }
 
   // Switches to the playlist's groupings. The same playlist again does
@@ -75,6 +75,12 @@ class AlbumViewController : public QObject {
 
   std::vector<SongGrouping> const& visibleGroupings() const { return *_visibleGroupings; }
 
+  // What the view forwards: its selection changed (the user's doing, or
+  // the controller's own while it restores a selection), a cell was
+  // double-clicked.
+  void selectionChanged();
+  void doubleClicked();
+
  signals:
   void adjustCollectionRequested();
   void searchRequested();
@@ -86,14 +92,12 @@ class AlbumViewController : public QObject {
   void runReload();
   void refresh(AlbumItem& item);
   void selectGrouping(SongGrouping const& grouping);
-  void selectionChanged();
   void selectItemAtIndex(int index);
-  void doubleClicked();
   int indexOf(std::vector<SongGrouping> const& list, SongGrouping const& grouping) const;
 
   boost::shared_ptr<IApp> _app;
   AlbumBrowserModel* _model;
-  AlbumGridView* _view = nullptr;
+  IAlbumView* _view = nullptr;
   boost::shared_ptr<IPlaylist> _playlist;
   std::shared_ptr<std::vector<SongGrouping> const> _visibleGroupings;
   bool _selfInducedSelection = false;

@@ -1,10 +1,12 @@
-// Core signals still run deliveries that were queued before their
-// connection token was dropped. An object that hands such a connection a
-// function calling back into itself wraps it with its guard: once the
-// guard is gone (with its owner) the wrapped function does nothing.
+// A guard for callbacks of an object that is no QObject and has none to
+// hand as a context (the sign-in window the core owns through IWebWindow,
+// for one): a function it posts to run later, calling back into itself, is
+// wrapped with its guard; once the guard is gone (with its owner) the
+// wrapped function does nothing. Core connections do not use it: they are
+// guarded by the context object of connectOnGuiThread (gui_connection.h).
 //
 // Thread safety: the owner is destroyed on the thread that runs the
-// deliveries (the main thread).
+// wrapped functions (the main thread).
 #ifndef TULK_GUI_COMMON_ALIVE_GUARD_H_
 #define TULK_GUI_COMMON_ALIVE_GUARD_H_
 

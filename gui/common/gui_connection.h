@@ -3,10 +3,14 @@
 // has returned (through the core's default executor, which the program
 // drains in the Qt event loop), and asserts that it does.
 //
-// With a context object the function runs only while the context lives, so
-// a delivery already queued when a widget goes is dropped. The first value
-// of a ValueSignal is delivered at once, inside the call, as the signal
-// does it: connect on the GUI thread.
+// The function runs only while the context lives, so a delivery already
+// queued when its receiver goes is dropped (dropping the token alone is not
+// enough: a delivery may be queued already). Pass the receiver itself, or,
+// for a receiver that is no QObject, a QObject member of it (its last
+// member, so that it goes first). A null context leaves the function
+// unguarded: only for a function that outlives every delivery (tests).
+// The first value of a ValueSignal is delivered at once, inside the call,
+// as the signal does it: connect on the GUI thread.
 //
 // The connection lasts as long as the returned token.
 //

@@ -1,5 +1,7 @@
 #include "gui/common/paintable_image.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -65,15 +67,12 @@ class ImagePainter : public Gui::IPainter {
       _image = plain;
       return;
     }
-    _image = tintedImage(plain, QColor::fromRgbF(bounded(tint.red()), bounded(tint.green()),
-                                                 bounded(tint.blue()), bounded(tint.alpha())));
+    _image = tintedImage(plain, toQColor(tint));
   }
 
   QImage const& image() const { return _image; }
 
  private:
-  static float bounded(float value) { return value < 0 ? 0.0f : value > 1 ? 1.0f : value; }
-
   int _dimension;
   QImage _image;
 };
@@ -117,6 +116,12 @@ QImage tintedImage(QImage const& image, QColor const& tint) {
   painter.fillRect(tinted.rect(), tint);
   painter.end();
   return tinted;
+}
+
+QColor toQColor(Gui::Color const& color) {
+  auto held = [](float part) { return std::clamp(part, 0.0f, 1.0f); };
+  return QColor::fromRgbF(held(color.red()), held(color.green()), held(color.blue()),
+                          held(color.alpha()));
 }
 
 }  // namespace Tulk

@@ -23,6 +23,7 @@
 #include <boost/shared_ptr.hpp>
 
 namespace Gui {
+class Color;
 class IPaintable;
 }
 
@@ -38,6 +39,10 @@ QImage imageFromPaintable(boost::shared_ptr<Gui::IPaintable> const& paintable, i
 // invalid colour leaves the image as it is).
 QImage resourceImage(QString const& name, QSize const& size = QSize());
 QImage tintedImage(QImage const& image, QColor const& tint);
+
+// A core colour as Qt's, each part held to 0..1 (the core's parts are
+// fractions, normally in that range).
+QColor toQColor(Gui::Color const& color);
 
 }  // namespace Tulk
 

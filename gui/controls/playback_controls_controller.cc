@@ -80,34 +80,30 @@ void PlaybackControlsController::start() {
   if (_view) _view->setVolumeValue(_volume);
   // Connections deliver the current value at once and later ones through the
   // main queue; the tokens end them with the controller.
-  _tokens.push_back(
-      connectOnGuiThread(p->playedSong(), nullptr,
-                         guard([this](SongEntry const& entry) { playedEntryChanged(entry); })));
-  _tokens.push_back(
-      connectOnGuiThread(p->playing(), nullptr, guard([this](bool) { updatePlayImage(); })));
-  _tokens.push_back(connectOnGuiThread(p->ratio(), nullptr,
-                                       guard([this](float ratio) { ratioChanged(ratio); })));
-  _tokens.push_back(
-      connectOnGuiThread(p->elapsed(), nullptr, guard([this](std::string const& text) {
-                           if (_view) _view->setElapsed(text);
-                         })));
-  _tokens.push_back(
-      connectOnGuiThread(p->remaining(), nullptr, guard([this](std::string const& text) {
-                           if (_view) _view->setRemaining(text);
-                         })));
-  _tokens.push_back(connectOnGuiThread(p->shuffle(), nullptr, guard([this](bool on) {
-                                         _shuffleButton = on;
-                                         if (_view) _view->setShuffleState(on);
-                                         modesChanged();
-                                       })));
-  _tokens.push_back(connectOnGuiThread(p->repeat(), nullptr, guard([this](IPlayer::Repeat mode) {
-                                         _repeatButton = static_cast<int>(mode);
-                                         if (_view) _view->setRepeatState(_repeatButton);
-                                         modesChanged();
-                                       })));
   _tokens.push_back(connectOnGuiThread(
-      _app->currentPlaylistSignal(), nullptr,
-      guard([this](boost::shared_ptr<IPlaylist> const&) { currentPlaylistChanged(); })));
+      p->playedSong(), this, [this](SongEntry const& entry) { playedEntryChanged(entry); }));
+  _tokens.push_back(connectOnGuiThread(p->playing(), this, [this](bool) { updatePlayImage(); }));
+  _tokens.push_back(
+      connectOnGuiThread(p->ratio(), this, [this](float ratio) { ratioChanged(ratio); }));
+  _tokens.push_back(connectOnGuiThread(p->elapsed(), this, [this](std::string const& text) {
+    if (_view) _view->setElapsed(text);
+  }));
+  _tokens.push_back(connectOnGuiThread(p->remaining(), this, [this](std::string const& text) {
+    if (_view) _view->setRemaining(text);
+  }));
+  _tokens.push_back(connectOnGuiThread(p->shuffle(), this, [this](bool on) {
+    _shuffleButton = on;
+    if (_view) _view->setShuffleState(on);
+    modesChanged();
+  }));
+  _tokens.push_back(connectOnGuiThread(p->repeat(), this, [this](IPlayer::Repeat mode) {
+    _repeatButton = static_cast<int>(mode);
+    if (_view) _view->setRepeatState(_repeatButton);
+    modesChanged();
+  }));
+  _tokens.push_back(
+      connectOnGuiThread(_app->currentPlaylistSignal(), this,
+                         [this](boost::shared_ptr<IPlaylist> const&) { currentPlaylistChanged(); }));
 }
 
 void PlaybackControlsController::setPlayButton(bool on) {
@@ -356,9 +352,9 @@ void PlaybackControlsController::displayAlbumArtForSong(boost::shared_ptr<ISong>
   _displayAlbum = stash->artForSong(song, size);
   if (!_displayAlbum) return;
   _displayAlbumConnection = connectOnGuiThread(
-      _displayAlbum->imageSignal(), nullptr, guard([this](PromisedImage::Image const& image) {
+      _displayAlbum->imageSignal(), this, [this](PromisedImage::Image const& image) {
         if (_view) _view->setAlbumArt(image ? imageFromPaintable(image) : QImage());
-      }));
+      });
 }
 
 boost::shared_ptr<ISong> PlaybackControlsController::currentlyPlaying() const {
@@ -433,7 +429,7 @@ void PlaybackControlsController::currentPlaylistChanged() {
   boost::shared_ptr<ISongArray> const list = shownList();
   if (!list) return;
   _shownListConnection =
-      connectOnGuiThread(list->changedSignal(), nullptr, guard([this]() { shownListChanged(); }));
+      connectOnGuiThread(list->changedSignal(), this, [this]() { shownListChanged(); });
   shownListChanged();
 }
 

@@ -22,7 +22,6 @@
 #include <QObject>
 #include <boost/shared_ptr.hpp>
 
-#include "gui/common/alive_guard.h"
 #include "gui/controls/controls_view.h"
 #include "gui/controls/now_playing_observer.h"
 #include "gui/controls/playback_actions.h"
@@ -200,8 +199,6 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
   boost::shared_ptr<Base::SignalConnectionTokenBase> _displayAlbumConnection;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _shownListConnection;
   std::vector<boost::shared_ptr<Base::SignalConnectionTokenBase>> _tokens;
-  // Last member: goes first, before the state the deliveries touch.
-  AliveGuard guard;
 };
 
 }  // namespace Tulk

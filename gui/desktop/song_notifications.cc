@@ -57,7 +57,7 @@ void SongNotifications::songDisplayed(boost::shared_ptr<ISong> const& song) {
   if (stash) _art = stash->artForSong(song, 0);
   if (_art) {
     _artConnection = connectOnGuiThread(
-        _art->imageSignal(), nullptr, _guard([this, serial](PromisedImage::Image const& paintable) {
+        _art->imageSignal(), this, [this, serial](PromisedImage::Image const& paintable) {
           if (!paintable) return;
           QImage const image = imageFromPaintable(paintable);
           if (image.isNull()) return;
@@ -65,7 +65,7 @@ void SongNotifications::songDisplayed(boost::shared_ptr<ISong> const& song) {
           if (waiting == _pending.end()) return;
           waiting->second.notification.image = image;
           if (waiting->second.handle) _notifier.setImage(waiting->second.handle, image);
-        }));
+        });
   }
   QTimer::singleShot(kDeliveryDelayMs, this, [this, serial]() { deliver(serial); });
 }

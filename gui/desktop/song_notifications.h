@@ -17,7 +17,6 @@
 #include <QObject>
 #include <boost/shared_ptr.hpp>
 
-#include "gui/common/alive_guard.h"
 #include "gui/desktop/notifier.h"
 #include "core/base/signal_token.h"
 
@@ -72,7 +71,6 @@ class SongNotifications : public QObject {
   std::map<int, std::string> _delivered;
   boost::shared_ptr<PromisedImage> _art;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _artConnection;
-  AliveGuard _guard;
 };
 
 }  // namespace Tulk

@@ -68,7 +68,7 @@ void TrayController::preferencesChanged() {
 
 void TrayController::followPreferences(Base::Connector<Base::EventSignal> changed) {
   _preferencesConnection =
-      connectOnGuiThread(changed, nullptr, _guard([this]() { preferencesChanged(); }));
+      connectOnGuiThread(changed, &_connectionContext, [this]() { preferencesChanged(); });
 }
 
 void TrayController::show() {

@@ -29,7 +29,8 @@
 #include <optional>
 #include <string>
 
-#include "gui/common/alive_guard.h"
+#include <QObject>
+
 #include "gui/controls/now_playing_observer.h"
 #include "core/base/connector.h"
 #include "core/base/event_signal.h"
@@ -114,7 +115,10 @@ class TrayController : public INowPlayingObserver {
   Shown _playPauseShown;
   Shown _appIconShown;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _preferencesConnection;
-  AliveGuard _guard;
+  // The context of the core connections: the controller is no QObject, so
+  // this one stands for it. Last member: it goes first, and a delivery
+  // still queued then is dropped.
+  QObject _connectionContext;
 };
 
 }  // namespace Tulk

@@ -15,33 +15,42 @@
 
 namespace Tulk {
 
-namespace {
-
-// The fields the mouse is over; a field may be listed more than once.
-std::vector<HighlightingTextField*>& hoverList() {
-  static std::vector<HighlightingTextField*> fields;
-  return fields;
-}
-
-void removeAll(HighlightingTextField* field) {
-  std::vector<HighlightingTextField*>& list = hoverList();
-  list.erase(std::remove(list.begin(), list.end(), field), list.end());
-}
-
-// Announces a change of the hover list to every field.
-class HoverAnnouncer : public QObject {
-  Q_OBJECT
-
+// The fields of the program, and which of them the mouse is over.
+class HighlightingTextField::HoverGroup {
  public:
-  static HoverAnnouncer& instance() {
-    static HoverAnnouncer* announcer = new HoverAnnouncer;
-    return *announcer;
+  void join(HighlightingTextField* field) { _fields.push_back(field); }
+  // Also unhovers the field, telling the others when that changes anything.
+  void leave(HighlightingTextField* field) {
+    _fields.erase(std::remove(_fields.begin(), _fields.end(), field), _fields.end());
+    if (unhover(field)) announce();
   }
-  void announce() { emit topTextHighlighted(); }
+  void setHovered(HighlightingTextField* field, bool hovered) {
+    unhover(field);
+    if (hovered) _hovered.push_back(field);
+    announce();
+  }
 
- signals:
-  void topTextHighlighted();
+ private:
+  bool unhover(HighlightingTextField* field) {
+    auto const end = std::remove(_hovered.begin(), _hovered.end(), field);
+    bool const was = end != _hovered.end();
+    _hovered.erase(end, _hovered.end());
+    return was;
+  }
+  // Every field, in the order they were made, hears whether any is hovered.
+  void announce() const {
+    bool const any = !_hovered.empty();
+    std::vector<HighlightingTextField*> const fields = _fields;
+    for (HighlightingTextField* field : fields) field->setHighlighted(any);
+  }
+
+  std::vector<HighlightingTextField*> _fields;
+  std::vector<HighlightingTextField*> _hovered;
 };
+
+HighlightingTextField::HoverGroup HighlightingTextField::_hoverGroup;
+
+namespace {
 
 // The alpha factor of hovered text (ThemedGeometry::highlightColorFrom).
 constexpr double kHighlightOpacity = 0.6;
@@ -51,17 +60,12 @@ constexpr double kHighlightOpacity = 0.6;
 HighlightingTextField::HighlightingTextField(QWidget* parent) : QLabel(parent) {
   setMouseTracking(true);
   setTextInteractionFlags(Qt::NoTextInteraction);
-  connect(&HoverAnnouncer::instance(), &HoverAnnouncer::topTextHighlighted, this,
-          &HighlightingTextField::followHoverList);
+  _hoverGroup.join(this);
   // Every field starts not hovered.
   QTimer::singleShot(0, this, &HighlightingTextField::mouseGone);
 }
 
-HighlightingTextField::~HighlightingTextField() {
-  std::size_t const before = hoverList().size();
-  removeAll(this);
-  if (hoverList().size() != before) HoverAnnouncer::instance().announce();
-}
+HighlightingTextField::~HighlightingTextField() { _hoverGroup.leave(this); }
 
 QRectF HighlightingTextField::textRect() const {
   QString plain = text();
@@ -135,18 +139,12 @@ void HighlightingTextField::paintEvent(QPaintEvent* event) {
 }
 
 void HighlightingTextField::mouseAt(QPointF const& point) {
-  removeAll(this);
-  if (!text().isEmpty() && textRect().contains(point)) hoverList().push_back(this);
-  HoverAnnouncer::instance().announce();
+  _hoverGroup.setHovered(this, !text().isEmpty() && textRect().contains(point));
 }
 
-void HighlightingTextField::mouseGone() {
-  removeAll(this);
-  HoverAnnouncer::instance().announce();
-}
+void HighlightingTextField::mouseGone() { _hoverGroup.setHovered(this, false); }
 
-void HighlightingTextField::followHoverList() {
-  bool const highlight = !hoverList().empty();
+void HighlightingTextField::setHighlighted(bool highlight) {
   if (highlight == _highlighted) return;
   _highlighted = highlight;
   if (highlight) {
@@ -181,5 +179,3 @@ void HighlightingTextField::mousePressEvent(QMouseEvent* event) {
 }
 
 }  // namespace Tulk
-
-#include "highlighting_text_field.moc"

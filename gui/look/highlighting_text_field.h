@@ -9,9 +9,11 @@
 // (elided_runs.h), each run in its own font and colour; text that fits is
 // centred as a label draws it.
 //
-// The fields under the mouse are kept in one program-wide list; every
-// change of it is announced to all fields, each of which then highlights or
-// not.
+// The fields belong to one hover group, a static member of the class that
+// lives from before main() to after it: every field joins it when made and
+// leaves it when destroyed, the group keeps which of them the mouse is over,
+// and every change of that is told to all fields, each of which then
+// highlights or not.
 //
 // Thread safety: GUI thread only.
 #ifndef TULK_GUI_LOOK_HIGHLIGHTING_TEXT_FIELD_H_
@@ -55,7 +57,10 @@ class HighlightingTextField : public QLabel {
   // The mouse at point (field coordinates): over the text or not.
   void mouseAt(QPointF const& point);
   void mouseGone();
-  void followHoverList();
+  void setHighlighted(bool highlight);
+
+  class HoverGroup;
+  static HoverGroup _hoverGroup;
 
   bool _highlighted = false;
 };

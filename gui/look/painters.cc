@@ -6,6 +6,7 @@
 #include "core/contracts/color.h"
 #include "core/app/gradient.h"
 #include "core/contracts/i_paintable.h"
+#include "gui/common/paintable_image.h"
 
 namespace Gui {
 
@@ -34,18 +35,13 @@ QGradientStops reversedStops(QGradientStops const& stops) {
 
 void Painter::paintGradient(Gradient const& gradient) {
   QGradientStops stops;
-  for (auto const& stop : gradient.stops()) stops.append({stop.second, toQColor(stop.first)});
+  for (auto const& stop : gradient.stops()) stops.append({stop.second, Tulk::toQColor(stop.first)});
   fillVerticalGradient(_painter, _rect, stops);
 }
 
 void paintInRect(IPaintable const& paintable, QPainter& painter, QRectF const& rect) {
   Painter target(painter, rect);
   paintable.paint(target);
-}
-
-QColor toQColor(Color const& color) {
-  auto clamp = [](float v) { return v < 0 ? 0.0f : v > 1 ? 1.0f : v; };
-  return QColor::fromRgbF(clamp(color.red()), clamp(color.green()), clamp(color.blue()), clamp(color.alpha()));
 }
 
 QFont toQFont(int kind, bool* ok) {

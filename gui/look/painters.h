@@ -1,6 +1,6 @@
 // The core's paintables and text styles as Qt objects: gradients drawn into
-// a rectangle, core colours as QColors, font kinds as QFonts. (Named images
-// and bitmaps become QImages through gui/common/paintable_image.h.)
+// a rectangle, font kinds as QFonts. (Colours become QColors, named images
+// and bitmaps QImages, through gui/common/paintable_image.h.)
 //
 // Painter draws only gradients (at 270 degrees: the first stop at the top).
 //
@@ -36,7 +36,6 @@ class Painter : public IPainter {
 };
 
 void paintInRect(IPaintable const& paintable, QPainter& painter, QRectF const& rect);
-QColor toQColor(Color const& color);
 // Kinds 0 to 5 (sizes in points); an invalid kind gives the default font
 // with ok set to false.
 QFont toQFont(int kind, bool* ok = nullptr);

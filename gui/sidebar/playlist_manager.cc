@@ -1,7 +1,6 @@
 #include "gui/sidebar/playlist_manager.h"
 
 #include <QMenu>
-#include <QPointer>
 #include <QTimer>
 #include <chrono>
 
@@ -13,9 +12,8 @@
 #include "core/model/session_manager.h"
 #include "gui/common/gui_connection.h"
 #include "gui/sidebar/click_timing.h"
+#include "gui/sidebar/i_sidebar_view.h"
 #include "gui/sidebar/intent_confirmation.h"
-#include "gui/sidebar/playlist_view.h"
-#include "gui/sidebar/sidebar_delegate.h"
 #include "gui/sidebar/sidebar_model.h"
 
 namespace Tulk {
@@ -43,14 +41,9 @@ PlaylistManager::PlaylistManager(boost::shared_ptr<IApp> const& app,
 
 PlaylistManager::~PlaylistManager() = default;
 
-void PlaylistManager::setView(PlaylistView* view) {
+void PlaylistManager::setView(ISidebarView* view) {
   _view = view;
-  view->setModel(_model);
-  view->setItemDelegate(new SidebarDelegate(view));
-  connect(view, &PlaylistView::rowAboutToBeSelected, this, &PlaylistManager::shouldSelectRow);
-  connect(view, &PlaylistView::rowClicked, this, &PlaylistManager::singleClick);
-  connect(view, &PlaylistView::rowDoubleClicked, this, &PlaylistManager::doubleClick);
-  connect(view, &PlaylistView::menuRequested, this, &PlaylistManager::showMenu);
+  if (view) view->setController(this);
 }
 
 void PlaylistManager::setupCategories() {
@@ -58,13 +51,11 @@ void PlaylistManager::setupCategories() {
   if (!_categories) return;
   _wanted = SidebarTree::Wanted();
   rebuild();
-  QPointer<PlaylistManager> self(this);
-  _categoriesConnection = connectOnGuiThread(_categories->categoriesChanged(), nullptr, [self] {
-    if (self) self->rebuild();
-  });
+  _categoriesConnection =
+      connectOnGuiThread(_categories->categoriesChanged(), this, [this] { rebuild(); });
   _selectedPlaylistConnection = connectOnGuiThread(
-      _app->currentPlaylistSignal(), nullptr, [self](boost::shared_ptr<IPlaylist> playlist) {
-        if (self && playlist) self->selectPlaylist(std::make_shared<PlaylistWrapper>(playlist));
+      _app->currentPlaylistSignal(), this, [this](boost::shared_ptr<IPlaylist> playlist) {
+        if (playlist) selectPlaylist(std::make_shared<PlaylistWrapper>(playlist));
       });
 }
 
@@ -109,7 +100,7 @@ void PlaylistManager::selectPlaylist(PlaylistWrapperPtr const& wrapper) {
     int const row = _model->tree().rowForPlaylist(*wrapper);
     if (row < 0 || !_view) return;
     _view->selectRow(row);
-    _view->scrollTo(_model->index(row));
+    _view->scrollToRow(row);
   });
 }
 
@@ -152,8 +143,7 @@ void PlaylistManager::startEditingObject(PlaylistWrapperPtr const& wrapper) {
   _model->setEditingEnabled(true);
   int const row = _model->tree().rowForPlaylist(*wrapper);
   if (row < 0 || !_view) return;
-  // The line edit opens with its text selected.
-  _view->edit(_model->index(row));
+  _view->editRow(row);
 }
 
 std::vector<PlaylistWrapperPtr> PlaylistManager::wrappersOf(
@@ -210,18 +200,12 @@ QMenu* PlaylistManager::menuForRow(int row, QWidget* parent) {
   return menu;
 }
 
-void PlaylistManager::showMenu(int row, QPoint globalPosition) {
-  QMenu* menu = menuForRow(row, _view);
-  if (!menu) return;
-  menu->exec(globalPosition);
-  menu->deleteLater();
-}
-
 void PlaylistManager::menuItem(int tag) {
   if (tag < 0 || static_cast<std::size_t>(tag) >= _playlistIntents.size()) return;
   boost::shared_ptr<IPlaylistIntent> const intent = _playlistIntents[static_cast<std::size_t>(tag)];
   if (intent->needsConfirmation() &&
-      !_confirmation(_view, QString::fromStdString(intent->confirmationText())))
+      !_confirmation(_view ? _view->dialogParent() : nullptr,
+                     QString::fromStdString(intent->confirmationText())))
     return;
   intent->apply();
 }

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include <QObject>
-#include <QPoint>
 
 #include <boost/shared_ptr.hpp>
 
@@ -37,7 +36,7 @@ class IApp;
 class IPlaylist;
 class IPlaylistIntent;
 class ISession;
-class PlaylistView;
+class ISidebarView;
 class SidebarModel;
 
 class PlaylistManager : public QObject {
@@ -59,9 +58,10 @@ class PlaylistManager : public QObject {
   ~PlaylistManager() override;
 
   SidebarModel* model() const { return _model; }
-  // Shows the model in view and connects to its clicks and drops.
-  void setView(PlaylistView* view);
-  PlaylistView* view() const { return _view; }
+  // The view the controller shows its rows in and hears the user from
+  // (null: none).
+  void setView(ISidebarView* view);
+  ISidebarView* view() const { return _view; }
 
   void setClock(Clock const& clock) { _clock = clock; }
   void setConfirmation(Confirmation const& confirmation) { _confirmation = confirmation; }
@@ -76,7 +76,8 @@ class PlaylistManager : public QObject {
   // not hold yet, as soon as a rebuild places it.
   void startEditing(boost::shared_ptr<IPlaylist> const& playlist);
 
-  // What the view's clicks do.
+  // What the view forwards: a press on a row that is not selected, the end
+  // of a single click (row -1 below the rows), a double click.
   void shouldSelectRow(int row);
   void singleClick(int row);
   void doubleClick(int row);
@@ -102,12 +103,11 @@ class PlaylistManager : public QObject {
   // Every wrapper of the first category holding the playlist.
   std::vector<PlaylistWrapperPtr> wrappersOf(boost::shared_ptr<IPlaylist> const& playlist) const;
   void editWrappers(std::vector<PlaylistWrapperPtr> const& wrappers, bool afterAnimation);
-  void showMenu(int row, QPoint globalPosition);
 
   boost::shared_ptr<IApp> _app;
   boost::shared_ptr<ISession> _categories;
   SidebarModel* _model;
-  PlaylistView* _view = nullptr;
+  ISidebarView* _view = nullptr;
   SidebarTree::Wanted _wanted;
   double _lastSelectRow = 0;
   std::vector<boost::shared_ptr<IPlaylistIntent>> _playlistIntents;

@@ -1,13 +1,18 @@
 #include "gui/sidebar/playlist_view.h"
 
 #include <QContextMenuEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "gui/common/single_row_selection.h"
 #include "gui/look/theme_manager.h"
 #include "gui/look/theme_change.h"
 #include "gui/look/themed_palettes.h"
+#include "gui/sidebar/playlist_manager.h"
+#include "gui/sidebar/sidebar_delegate.h"
+#include "gui/sidebar/sidebar_model.h"
 
 namespace Tulk {
 
@@ -25,18 +30,36 @@ PlaylistView::PlaylistView(QWidget* parent) : QListView(parent) {
   });
 }
 
+void PlaylistView::setController(PlaylistManager* controller) {
+  setModel(controller->model());
+  setItemDelegate(new SidebarDelegate(this));
+  connect(this, &PlaylistView::rowAboutToBeSelected, controller, &PlaylistManager::shouldSelectRow);
+  connect(this, &PlaylistView::rowClicked, controller, &PlaylistManager::singleClick);
+  connect(this, &PlaylistView::rowDoubleClicked, controller, &PlaylistManager::doubleClick);
+  connect(this, &PlaylistView::menuRequested, controller,
+          [this, controller](int row, QPoint globalPosition) {
+            QMenu* menu = controller->menuForRow(row, this);
+            if (!menu) return;
+            menu->exec(globalPosition);
+            menu->deleteLater();
+          });
+}
+
 int PlaylistView::selectedRow() const {
   if (!selectionModel()) return -1;
   QModelIndexList const rows = selectionModel()->selectedRows();
   return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void PlaylistView::selectRow(int row) {
-  if (!model() || !selectionModel()) return;
-  QModelIndex const index = model()->index(row, 0);
-  if (!index.isValid()) return;
-  selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
-  selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+void PlaylistView::selectRow(int row) { selectSingleRow(*this, row); }
+
+void PlaylistView::scrollToRow(int row) {
+  if (model()) scrollTo(model()->index(row, 0));
+}
+
+void PlaylistView::editRow(int row) {
+  // The line edit opens with its text selected.
+  if (model()) edit(model()->index(row, 0));
 }
 
 QItemSelectionModel::SelectionFlags PlaylistView::selectionCommand(QModelIndex const&,

@@ -1,25 +1,30 @@
-// The sidebar's one-column list. It never changes its selection on its own
-// (the selection follows the current playlist, set by its controller) and
-// forwards the mouse: a press on a row that is not selected, the end of a
-// single click (row -1 below the rows), a double click and a context-menu
-// request. Drops of songs land on rows, never between them.
+// The sidebar's one-column list, the view of ISidebarView. It never changes
+// its selection on its own (the selection follows the current playlist,
+// set by its controller) and forwards the mouse to the controller: a press
+// on a row that is not selected, the end of a single click (row -1 below
+// the rows), a double click; a context-menu request shows the controller's
+// menu for the row. Drops of songs land on rows, never between them.
 #ifndef TULK_GUI_SIDEBAR_PLAYLIST_VIEW_H_
 #define TULK_GUI_SIDEBAR_PLAYLIST_VIEW_H_
 
 #include <QListView>
 
+#include "gui/sidebar/i_sidebar_view.h"
+
 namespace Tulk {
 
-class PlaylistView : public QListView {
+class PlaylistView : public QListView, public ISidebarView {
   Q_OBJECT
 
  public:
   explicit PlaylistView(QWidget* parent = nullptr);
 
-  // The selected row, -1 when none.
-  int selectedRow() const;
-  // Selects the row alone (or nothing for a row outside the list).
-  void selectRow(int row);
+  void setController(PlaylistManager* controller) override;
+  int selectedRow() const override;
+  void selectRow(int row) override;
+  void scrollToRow(int row) override;
+  void editRow(int row) override;
+  QWidget* dialogParent() override { return this; }
 
  signals:
   // A press on a row that is not the selected row: the table asks whether

@@ -20,10 +20,18 @@ namespace Tulk {
 
 namespace {
 
-SongColumn::Kind kindOf(int column) {
-  std::vector<SongColumn> const& columns = songColumns();
-  if (column < 0 || column >= static_cast<int>(columns.size())) return SongColumn::kText;
-  return columns[column].kind;
+// The kind the model gives the cell; a text cell for any other answer.
+SongColumn::Kind kindOf(QModelIndex const& index) {
+  int const kind = index.data(SongTableModel::CellKindRole).toInt();
+  switch (kind) {
+    case SongColumn::kLink:
+    case SongColumn::kPlaying:
+    case SongColumn::kRating:
+    case SongColumn::kInstant:
+      return static_cast<SongColumn::Kind>(kind);
+    default:
+      return SongColumn::kText;
+  }
 }
 
 }  // namespace
@@ -40,7 +48,7 @@ void SongItemDelegate::setTheme(boost::shared_ptr<Gui::ITheme> const& theme) {
 
 void SongItemDelegate::paint(QPainter* painter, QStyleOptionViewItem const& option,
                              QModelIndex const& index) const {
-  SongColumn::Kind const kind = kindOf(index.column());
+  SongColumn::Kind const kind = kindOf(index);
   QStyleOptionViewItem cell(option);
   if (kind == SongColumn::kRating || kind == SongColumn::kInstant) {
     paintIcons(painter, cell, index, kind == SongColumn::kRating);
@@ -208,7 +216,7 @@ void SongItemDelegate::paintIcons(QPainter* painter, QStyleOptionViewItem& optio
 bool SongItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                    QStyleOptionViewItem const& option,
                                    QModelIndex const& index) {
-  if (kindOf(index.column()) != SongColumn::kRating ||
+  if (kindOf(index) != SongColumn::kRating ||
       event->type() != QEvent::MouseButtonPress)
     return QStyledItemDelegate::editorEvent(event, model, option, index);
   QMouseEvent const* press = static_cast<QMouseEvent const*>(event);

@@ -3,7 +3,8 @@
 // highlight (the same colour at 0.6 of its alpha), and the icon cells of the
 // "rating" and "currentInstant" columns. As in Qt's Star Delegate example,
 // everything a cell shows comes from the model's roles (SongTableModel's
-// IconCountRole and RatingRole for the icons), so any model in between
+// CellKindRole for the kind of cell, IconCountRole and RatingRole for the
+// icons; a cell without a kind is a text cell), so any model in between
 // passes it on; painting only draws. A left press on a rating icon asks
 // the model for the song's next rating (NextRatingRole; once per press,
 // however often the press is offered); the instant-mix icon does nothing.

@@ -75,21 +75,17 @@ void SongListController::start() {
     if (stored.size() == 1) sortByKey(stored.front().first, stored.front().second);
   }
   if (!_app) return;
-  QPointer<SongListController> self(this);
-  _playlistConnection = connectOnGuiThread(_app->currentPlaylistSignal(), nullptr,
-                                           [self](boost::shared_ptr<IPlaylist> playlist) {
-                                             if (self) self->showPlaylist(playlist);
-                                           });
+  _playlistConnection = connectOnGuiThread(
+      _app->currentPlaylistSignal(), this,
+      [this](boost::shared_ptr<IPlaylist> playlist) { showPlaylist(playlist); });
   boost::shared_ptr<IPlayer> const player = _app->player();
   if (player) {
-    _playedConnection = connectOnGuiThread(player->playedSong(), nullptr, [self](SongEntry entry) {
-      if (self) self->_model->setPlayedEntry(entry);
-    });
+    _playedConnection = connectOnGuiThread(
+        player->playedSong(), this, [this](SongEntry entry) { _model->setPlayedEntry(entry); });
     // A rating changed elsewhere (a shortcut, the player's own value): the
     // rows show it at once.
-    _ratingConnection = connectOnGuiThread(player->ratingChanged(), nullptr, [self] {
-      if (self) self->_model->repaintRows();
-    });
+    _ratingConnection =
+        connectOnGuiThread(player->ratingChanged(), this, [this] { _model->repaintRows(); });
   }
 }
 

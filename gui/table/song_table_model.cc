@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QMimeData>
-#include <QPointer>
 #include <algorithm>
 #include <limits>
 #include <set>
@@ -50,12 +49,10 @@ void SongTableModel::setContent(boost::shared_ptr<ISongArray> const& list) {
   _rows = _list ? clampedRows(_list->count()) : 0;
   endResetModel();
   if (!_list) return;
-  QPointer<SongTableModel> self(this);
   int const generation = _generation;
   // The default executor runs deliveries on the GUI thread, in order.
-  _connection = connectOnGuiThread(_list->changedSignal(), nullptr, [self, generation] {
-    if (self) self->listChanged(generation);
-  });
+  _connection = connectOnGuiThread(_list->changedSignal(), this,
+                                   [this, generation] { listChanged(generation); });
 }
 
 void SongTableModel::listChanged(int generation) {
@@ -166,6 +163,8 @@ QVariant SongTableModel::data(QModelIndex const& index, int role) const {
       if (isNumberKey(column.identifier)) return storedNumberText(entry.song(), column.identifier);
       return QString::fromStdString(entry.song()->stringForKey(column.identifier));
     }
+    case CellKindRole:
+      return static_cast<int>(column.kind);
     case IconCountRole:
       if (column.kind != SongColumn::kRating && column.kind != SongColumn::kInstant)
         return QVariant();

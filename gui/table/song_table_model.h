@@ -10,9 +10,11 @@
 // it was told: a row beyond the list's new end reads as a row without a song
 // (no value), and the delivery that follows repaints every row.
 //
-// Besides Qt's roles, the icon columns answer typed values of their own
-// (IconCountRole, RatingRole), so a view or a proxy in between reads them
-// as it reads any value; setData with NextRatingRole asks for the song's
+// Besides Qt's roles, every cell answers the kind of cell that draws it
+// (CellKindRole, from its column in songColumns()), and the icon columns
+// answer typed values of their own (IconCountRole, RatingRole), so a
+// delegate, or a proxy in between, reads them as it reads any value and
+// never looks a column number up; setData with NextRatingRole asks for the song's
 // next rating and repaints its row. Number cells ("year", "track",
 // "disc") take whole numbers in their field's range only (see
 // numberFromEditText); a value already stored outside it shows as stored.
@@ -57,6 +59,9 @@ class SongTableModel : public QAbstractTableModel {
     // setData only: the row's song goes on to its next rating (the value
     // given is not read).
     NextRatingRole,
+    // int: the SongColumn::Kind of the cell's column, with or without a
+    // song in the row.
+    CellKindRole,
   };
 
   // Gives a song its next rating.

@@ -183,20 +183,10 @@ TEST_F(AlbumViewControllerTest, SelectionGoesBothWaysAndTheEmptyGroupingChangesN
   clickRow(1);
   EXPECT_EQ(playlist->selections, (std::vector<std::string>{"B"}));
   EXPECT_EQ(searches.count(), 1);
-  // The core's selected grouping selects its cell, without a word in the
-  // log.
-  static std::vector<std::string> lines;
-  lines.clear();
-  QtMessageHandler const previous = qInstallMessageHandler(
-      [](QtMsgType, QMessageLogContext const&, QString const& message) {
-        lines.push_back(message.toStdString());
-      });
+  // The core's selected grouping selects its cell.
   playlist->selectedGrouping().signal(grouping("D"));
-  bool const selected =
-      QTest::qWaitFor([&] { return view->selectedRows() == std::vector<int>{3}; }, kReloadWait);
-  qInstallMessageHandler(previous);
-  EXPECT_TRUE(selected);
-  EXPECT_TRUE(lines.empty()) << lines.front();
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return view->selectedRows() == std::vector<int>{3}; }, kReloadWait));
   // The empty grouping (the sidebar's current row clicked again) changes
   // nothing.
   playlist->selectedGrouping().signal(SongGrouping());

@@ -94,5 +94,23 @@ TEST(PaintableImageTest, ATintColoursTheOpaquePixelsOnly) {
   EXPECT_GT(clear, 0);
 }
 
+// Parts outside 0..1 (a theme's arithmetic can overshoot) are held to the
+// nearest end, each on its own; the no-colour alpha of -1 gives a clear one.
+TEST(PaintableImageTest, CoreColoursBecomeQtsWithEachPartHeldToZeroToOne) {
+  struct Case {
+    Gui::Color color;
+    QColor expected;
+  } const cases[] = {
+      {Gui::Color(0.2f, 0.4f, 0.6f, 0.8f), QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.8f)},
+      {Gui::Color(-0.5f, 1.5f, 0.5f, 1), QColor::fromRgbF(0, 1, 0.5f, 1)},
+      {Gui::Color(1, 0, 2, 3), QColor::fromRgbF(1, 0, 1, 1)},
+      {Gui::Color(), QColor::fromRgbF(0, 0, 0, 0)},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.expected.name(QColor::HexArgb).toStdString());
+    EXPECT_EQ(toQColor(c.color), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace Tulk

@@ -20,34 +20,15 @@
 #include "gui/common/song_mime.h"
 #include "gui/sidebar/playlist_view.h"
 #include "gui/sidebar/sidebar_model.h"
-#include "tests/gui/sidebar/sidebar_doubles.h"
-#include "tests/support/fake_app.h"
+#include "tests/gui/sidebar/playlist_manager_fixture.h"
 
 namespace Tulk {
 namespace {
 
-typedef boost::shared_ptr<StubPlaylist> P;
-
-// Runs the event loop for a while (deliveries of the core, posted
-// selections, delayed renames).
-void settle(int milliseconds = 50) {
-  QTest::qWait(milliseconds);
-}
-
-class PlaylistManagerTest : public ::testing::Test {
+class PlaylistManagerTest : public PlaylistManagerFixture {
  protected:
   void SetUp() override {
-    app = FakeApp::install();
-    session = boost::make_shared<StubSession>(app);
-    all = {stubPlaylist("a", "A"), stubPlaylist("b", "B")};
-    autos = {stubPlaylist("c", "C")};
-    session->setCategories({category("All", all), category("Auto Playlists", autos)});
-    manager.reset(new PlaylistManager(app, session));
-    manager->setClock([this] { return now; });
-    manager->setConfirmation([this](QWidget*, QString const& text) {
-      confirmations.push_back(text.toStdString());
-      return confirmAnswer;
-    });
+    makeManager();
     view.reset(new PlaylistView());
     view->resize(200, 400);
     manager->setView(view.get());
@@ -70,16 +51,8 @@ class PlaylistManagerTest : public ::testing::Test {
   void click(int row) { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(row)); }
   QLineEdit* editor() { return view->viewport()->findChild<QLineEdit*>(); }
 
-  boost::shared_ptr<FakeApp> app;
-  boost::shared_ptr<StubSession> session;
-  std::vector<P> all;
-  std::vector<P> autos;
-  std::unique_ptr<PlaylistManager> manager;
   std::unique_ptr<PlaylistView> view;
   std::unique_ptr<QAbstractItemModelTester> tester;
-  double now = 1000.0;
-  bool confirmAnswer = true;
-  std::vector<std::string> confirmations;
 };
 
 TEST_F(PlaylistManagerTest, BuildsTheCategoriesAndHighlightsTheCurrentPlaylist) {

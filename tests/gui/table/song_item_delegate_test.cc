@@ -129,24 +129,27 @@ class RatingCellTest : public ThemeChoosingTest {
   }
 
   // The rating cell of row painted on a white image of its size.
-  QImage paintRow(int row) {
+  QImage paintRow(int row) { return paintCell(proxy.index(row, songColumnIndex("rating"))); }
+  QImage paintCell(QModelIndex const& index) {
     QImage image(kCell.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QStyleOptionViewItem option;
     option.rect = kCell;
     option.state = QStyle::State_Enabled | QStyle::State_Active;
     QPainter painter(&image);
-    delegate.paint(&painter, option, proxy.index(row, songColumnIndex("rating")));
+    delegate.paint(&painter, option, index);
     return image;
   }
-  // A left press on the rating icon of row.
-  void pressIcon(int row) {
+  // A left press on the rating icon of row, or where the icon would be in
+  // a cell of model.
+  void pressIcon(int row) { pressIcon(&proxy, proxy.index(row, songColumnIndex("rating"))); }
+  void pressIcon(QAbstractItemModel* model, QModelIndex const& index) {
     QStyleOptionViewItem option;
     option.rect = kCell;
     QPoint const point = iconRect(kCell, 0).center();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(point), QPointF(point), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
-    delegate.editorEvent(&press, &proxy, option, proxy.index(row, songColumnIndex("rating")));
+    delegate.editorEvent(&press, model, option, index);
   }
   // The bare cell with picture over it where the cell's icon goes.
   QImage withPicture(QImage const& picture) {
@@ -211,6 +214,40 @@ TEST_F(RatingCellTest, APressCyclesTheRatingThroughTheModel) {
 
   pressIcon(static_cast<int>(std::size(kRatings)));
   EXPECT_EQ(app->recordingPlayer->ratingCycles, 1);
+}
+
+// Keeps what it is given, and records the rating requests.
+class RecordingCellModel : public QStandardItemModel {
+ public:
+  using QStandardItemModel::QStandardItemModel;
+  bool setData(QModelIndex const& index, QVariant const& value, int role) override {
+    if (role == SongTableModel::NextRatingRole) ratingRequests.push_back(index.column());
+    return QStandardItemModel::setData(index, value, role);
+  }
+  std::vector<int> ratingRequests;
+};
+
+// The model says which kind of cell each one is: a rating cell in the
+// first column (where the song table has its "#" cell) draws the thumbs and
+// takes presses, a cell the model says nothing of is text.
+TEST_F(RatingCellTest, TheModelSaysWhatKindOfCellItIs) {
+  choose("ThemeCocoa");
+  RecordingCellModel cells(1, 2);
+  QModelIndex const rating = cells.index(0, 0);
+  cells.setData(rating, static_cast<int>(SongColumn::kRating), SongTableModel::CellKindRole);
+  cells.setData(rating, 1, SongTableModel::IconCountRole);
+  cells.setData(rating, 5, SongTableModel::RatingRole);
+  QModelIndex const plain = cells.index(0, 1);
+  cells.setData(plain, 1, SongTableModel::IconCountRole);
+  cells.setData(plain, 5, SongTableModel::RatingRole);
+
+  EXPECT_EQ(paintCell(rating), paintRow(3));  // the song table's cell of rating 5
+  // Text without text: the bare cell, whatever icon roles it answers.
+  EXPECT_EQ(paintCell(plain), paintRow(static_cast<int>(std::size(kRatings))));
+
+  pressIcon(&cells, rating);
+  pressIcon(&cells, plain);
+  EXPECT_EQ(cells.ratingRequests, std::vector<int>{0});
 }
 
 }  // namespace

@@ -101,6 +101,33 @@ TEST_F(SongTableModelTest, ThePlayedRowIsBoldWithTheSpeaker) {
   EXPECT_FALSE(model.data(model.index(played, column("position")), Qt::DisplayRole).isValid());
 }
 
+// The kind of cell that draws each column, also for a row whose song has
+// left the list before the view was told.
+TEST_F(SongTableModelTest, EveryCellAnswersItsColumnsKindWithOrWithoutASong) {
+  SongTableModel model;
+  auto list = listOf({tableSong("a", "One", "Ann"), tableSong("b", "Two", "Bob")});
+  model.setContent(list);
+  list->removeEntries({list->entryAt(1)});
+  ASSERT_EQ(model.rowCount(), 2);  // not delivered yet: row 1 has no song
+  ASSERT_FALSE(model.entryAt(1).song());
+  struct Case {
+    char const* key;
+    SongColumn::Kind kind;
+  } const cases[] = {
+      {"position", SongColumn::kPlaying}, {"title", SongColumn::kText},
+      {"artist", SongColumn::kLink},      {"albumArtist", SongColumn::kLink},
+      {"year", SongColumn::kText},        {"rating", SongColumn::kRating},
+      {"currentInstant", SongColumn::kInstant},
+  };
+  for (int row : {0, 1}) {
+    for (Case const& c : cases) {
+      SCOPED_TRACE(std::string(c.key) + " row " + std::to_string(row));
+      EXPECT_EQ(model.index(row, column(c.key)).data(SongTableModel::CellKindRole),
+                QVariant(static_cast<int>(c.kind)));
+    }
+  }
+}
+
 TEST_F(SongTableModelTest, DragsCarryEntryIdsInRowOrderThroughTheDragManager) {
   SongTableModel model(&app->dragManager());
   auto list = listOf({tableSong("a", "A", "1"), tableSong("b", "B", "2"), tableSong("c", "C", "3")});

@@ -1,0 +1,58 @@
+// The start of the sidebar controller's tests: two categories, "All" (A, B)
+// and "Auto Playlists" (C), a controller on them with a clock the test
+// moves and a confirmation that records what it was asked and over what.
+#ifndef TULK_TESTS_GUI_SIDEBAR_PLAYLIST_MANAGER_FIXTURE_H_
+#define TULK_TESTS_GUI_SIDEBAR_PLAYLIST_MANAGER_FIXTURE_H_
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "gui/sidebar/playlist_manager.h"
+#include "tests/gui/sidebar/sidebar_doubles.h"
+#include "tests/support/fake_app.h"
+
+namespace Tulk {
+
+class PlaylistManagerFixture : public ::testing::Test {
+ protected:
+  typedef boost::shared_ptr<StubPlaylist> P;
+
+  // Makes the application object, the categories and the controller.
+  void makeManager() {
+    app = FakeApp::install();
+    session = boost::make_shared<StubSession>(app);
+    all = {stubPlaylist("a", "A"), stubPlaylist("b", "B")};
+    autos = {stubPlaylist("c", "C")};
+    session->setCategories({category("All", all), category("Auto Playlists", autos)});
+    manager.reset(new PlaylistManager(app, session));
+    manager->setClock([this] { return now; });
+    manager->setConfirmation([this](QWidget* parent, QString const& text) {
+      confirmations.push_back(text.toStdString());
+      confirmedOver.push_back(parent);
+      return confirmAnswer;
+    });
+  }
+
+  // Runs the event loop for a while (deliveries of the core, posted
+  // selections, delayed renames).
+  static void settle(int milliseconds = 50) { QTest::qWait(milliseconds); }
+
+  boost::shared_ptr<FakeApp> app;
+  boost::shared_ptr<StubSession> session;
+  std::vector<P> all;
+  std::vector<P> autos;
+  std::unique_ptr<PlaylistManager> manager;
+  double now = 1000.0;
+  bool confirmAnswer = true;
+  std::vector<std::string> confirmations;
+  std::vector<QWidget*> confirmedOver;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_TESTS_GUI_SIDEBAR_PLAYLIST_MANAGER_FIXTURE_H_
