@@ -13,6 +13,7 @@
 #include "gui/look/themed_button.h"
 #include "gui/look/themed_slider.h"
 #include "tests/gui/controls/controls_doubles.h"
+#include "tests/gui/temp_settings.h"
 
 namespace Tulk {
 namespace {
@@ -27,8 +28,9 @@ TEST(PlaybackControlsBarTest, ButtonsAndSlidersForwardAndShowThePlayer) {
   std::vector<float> volumes;
   ControlsHooks hooks = ControlsHooks::real(PlaybackController::instance());
   hooks.setOutputVolume = [&volumes](float v) { volumes.push_back(v); };
+  TempSettings temp;
   {
-    PlaybackControlsController controller(app, hooks);
+    PlaybackControlsController controller(app, temp.settings(), hooks);
     PlaybackWidgets bar(&controller);
     controller.start();
     QTest::qWait(30);
@@ -76,8 +78,9 @@ TEST(PlaybackControlsBarTest, WheelUpRaisesTheVolumeAndSeeksForward) {
   std::vector<float> volumes;
   ControlsHooks hooks = ControlsHooks::real(PlaybackController::instance());
   hooks.setOutputVolume = [&volumes](float v) { volumes.push_back(v); };
+  TempSettings temp;
   {
-    PlaybackControlsController controller(app, hooks);
+    PlaybackControlsController controller(app, temp.settings(), hooks);
     PlaybackWidgets bar(&controller);
     controller.start();
     auto turn = [](QWidget* slider, int angle) {
@@ -121,8 +124,9 @@ TEST(PlaybackControlsBarTest, AClickOrADragOnThePositionBarSeeksOnceWhereRelease
   ControlsHooks hooks = ControlsHooks::real(PlaybackController::instance());
   hooks.setOutputVolume = [](float) {};
   hooks.now = [&now] { return now; };
+  TempSettings temp;
   {
-    PlaybackControlsController controller(app, hooks);
+    PlaybackControlsController controller(app, temp.settings(), hooks);
     PlaybackWidgets bar(&controller);
     controller.start();
     ThemedSlider* const slider = bar.positionSlider();
