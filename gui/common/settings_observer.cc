@@ -52,6 +52,14 @@ void SettingsObserver::setIntegerForKey(std::string const& key, long value) {
   _settings->setIntegerForKey(key, value);
 }
 
+void SettingsObserver::setUnsigned(std::string const& key, std::uint64_t value) {
+  _settings->setValueForKey(key, Json::Value(static_cast<Json::UInt64>(value)));
+}
+
+void SettingsObserver::setNumber(std::string const& key, double value) {
+  _settings->setValueForKey(key, Json::Value(value));
+}
+
 void SettingsObserver::setValue(std::string const& key, Json::Value const& value) {
   _settings->setValueForKey(key, value);
 }

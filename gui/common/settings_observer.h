@@ -71,6 +71,8 @@ class SettingsObserver : public QObject, public IPreferences {
 
   void setBool(std::string const& key, bool value);
   void setIntegerForKey(std::string const& key, long value) override;
+  void setUnsigned(std::string const& key, std::uint64_t value);
+  void setNumber(std::string const& key, double value);
   // Null removes the stored value: the registered default applies again.
   void setValue(std::string const& key, Json::Value const& value);
 

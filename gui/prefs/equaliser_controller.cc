@@ -1,7 +1,5 @@
 #include "gui/prefs/equaliser_controller.h"
 
-#include <json/json.h>
-
 #include <boost/make_shared.hpp>
 
 #include "core/contracts/settings_keys.h"
@@ -89,7 +87,7 @@ void EqualiserController::outputSelected(int tag) {
 
 void EqualiserController::setDeviceId(std::uint64_t id) {
   _output->selectDeviceId(id);
-  _settings.setValue(kSelectedOutputDeviceKey, Json::Value(static_cast<Json::UInt64>(id)));
+  _settings.setUnsigned(kSelectedOutputDeviceKey, id);
 }
 
 }  // namespace Tulk

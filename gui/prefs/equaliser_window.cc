@@ -11,8 +11,6 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include <json/json.h>
-
 #include "core/contracts/settings_keys.h"
 #include "gui/common/settings_observer.h"
 #include "gui/common/window_on_screen.h"
@@ -98,7 +96,7 @@ ThemedSlider* EqualiserWindow::makeGainSlider(std::string const& key) {
   slider->setPageStep(kStepsPerDecibel);
   slider->setMinimumHeight(120);
   connect(slider, &QSlider::valueChanged, this, [this, key](int value) {
-    _settings.setValue(key, Json::Value(static_cast<double>(value) / kStepsPerDecibel));
+    _settings.setNumber(key, static_cast<double>(value) / kStepsPerDecibel);
   });
   _settings.observe(key, slider, [this, slider, key] { showGain(slider, key); });
   // A value stored by another writer during a drag shows once the knob is
