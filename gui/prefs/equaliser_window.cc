@@ -99,8 +99,8 @@ ThemedSlider* EqualiserWindow::makeGainSlider(std::string const& key) {
     _settings.setNumber(key, static_cast<double>(value) / kStepsPerDecibel);
   });
   _settings.observe(key, slider, [this, slider, key] { showGain(slider, key); });
-  // A value stored by another writer during a drag shows once the knob is
-  // let go; the user's own last move is what is stored then otherwise.
+  // A value another writer stored while the user held the knob shows when
+  // it is let go; otherwise the user's last move is the stored value.
   connect(slider, &QSlider::sliderReleased, this, [this, slider, key] { showGain(slider, key); });
   return slider;
 }
