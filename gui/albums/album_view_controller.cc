@@ -15,6 +15,7 @@
 #include "gui/albums/i_album_view.h"
 #include "gui/albums/picture_maker.h"
 #include "gui/common/gui_connection.h"
+#include "gui/common/settings_observer.h"
 
 namespace Tulk {
 
@@ -24,9 +25,11 @@ int const kDefaultCellSize = 100;
 
 }  // namespace
 
-AlbumViewController::AlbumViewController(boost::shared_ptr<IApp> const& app, QObject* parent)
+AlbumViewController::AlbumViewController(boost::shared_ptr<IApp> const& app,
+                                         SettingsObserver* settings, QObject* parent)
     : QObject(parent),
       _app(app),
+      _settings(settings),
       _visibleGroupings(std::make_shared<std::vector<SongGrouping> const>()) {
   _narrowAfterClick.setSingleShot(true);
   connect(&_narrowAfterClick, &QTimer::timeout, this,
@@ -162,7 +165,7 @@ void AlbumViewController::doubleClicked() {
 }
 
 void AlbumViewController::setZoomValue() {
-  long size = _app ? _app->preferences().integerForKey(kAlbumCellSizeKey) : 0;
+  long size = _settings ? _settings->integerForKey(kAlbumCellSizeKey) : 0;
   if (size <= 0) size = kDefaultCellSize;
   // Pictures are made in device pixels; the model has the size before the
   // grid draws at it.

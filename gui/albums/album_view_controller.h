@@ -48,6 +48,7 @@ class AlbumBrowserModel;
 class IAlbumView;
 class IApp;
 class IPlaylist;
+class SettingsObserver;
 
 class AlbumViewController : public QObject {
   Q_OBJECT
@@ -56,7 +57,9 @@ class AlbumViewController : public QObject {
   static constexpr int kReloadDelayMilliseconds = 1000;
   static constexpr int kPlayDelayMilliseconds = 500;
 
-  explicit AlbumViewController(boost::shared_ptr<IApp> const& app, QObject* parent = nullptr);
+  // settings may be null: cells of 100 then. It outlives the controller.
+  AlbumViewController(boost::shared_ptr<IApp> const& app, SettingsObserver* settings,
+                      QObject* parent = nullptr);
   ~AlbumViewController() override;
 
   // The view the controller shows its cells in and hears the user from
@@ -96,6 +99,7 @@ class AlbumViewController : public QObject {
   int indexOf(std::vector<SongGrouping> const& list, SongGrouping const& grouping) const;
 
   boost::shared_ptr<IApp> _app;
+  SettingsObserver* const _settings;
   AlbumBrowserModel* _model;
   IAlbumView* _view = nullptr;
   boost::shared_ptr<IPlaylist> _playlist;

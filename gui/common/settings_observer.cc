@@ -24,8 +24,20 @@ long SettingsObserver::integerForKey(std::string const& key) const {
   return _settings->integerForKey(key);
 }
 
+boost::optional<std::uint64_t> SettingsObserver::unsignedForKey(std::string const& key) const {
+  return _settings->unsignedForKey(key);
+}
+
+boost::optional<double> SettingsObserver::numberForKey(std::string const& key) const {
+  return _settings->numberForKey(key);
+}
+
 boost::optional<std::string> SettingsObserver::stringForKey(std::string const& key) const {
   return _settings->stringForKey(key);
+}
+
+Json::Value SettingsObserver::listForKey(std::string const& key) const {
+  return _settings->listForKey(key);
 }
 
 Json::Value SettingsObserver::valueForKey(std::string const& key) const {
@@ -36,12 +48,24 @@ void SettingsObserver::setBool(std::string const& key, bool value) {
   _settings->setValueForKey(key, Json::Value(value));
 }
 
-void SettingsObserver::setInteger(std::string const& key, long value) {
+void SettingsObserver::setIntegerForKey(std::string const& key, long value) {
   _settings->setIntegerForKey(key, value);
+}
+
+void SettingsObserver::setUnsigned(std::string const& key, std::uint64_t value) {
+  _settings->setValueForKey(key, Json::Value(static_cast<Json::UInt64>(value)));
+}
+
+void SettingsObserver::setNumber(std::string const& key, double value) {
+  _settings->setValueForKey(key, Json::Value(value));
 }
 
 void SettingsObserver::setValue(std::string const& key, Json::Value const& value) {
   _settings->setValueForKey(key, value);
+}
+
+Base::Connector<Base::EventSignal> SettingsObserver::changedConnector() {
+  return _settings->changedConnector();
 }
 
 void SettingsObserver::observe(std::string const& key, QObject* context,

@@ -17,6 +17,7 @@
 #include "core/playback/playback_controller.h"
 #include "gui/common/gui_connection.h"
 #include "gui/common/paintable_image.h"
+#include "gui/common/settings_observer.h"
 
 namespace Tulk {
 
@@ -35,9 +36,10 @@ ControlsHooks ControlsHooks::real(boost::shared_ptr<PlaybackController> const& p
 }
 
 PlaybackControlsController::PlaybackControlsController(boost::shared_ptr<IApp> const& app,
+                                                       SettingsObserver& settings,
                                                        ControlsHooks const& hooks,
                                                        QObject* parent)
-    : QObject(parent), _app(app), _hooks(hooks) {}
+    : QObject(parent), _app(app), _settings(settings), _hooks(hooks) {}
 
 PlaybackControlsController::~PlaybackControlsController() {}
 
@@ -76,7 +78,7 @@ boost::shared_ptr<ISongArray> PlaybackControlsController::shownList() const {
 
 void PlaybackControlsController::start() {
   boost::shared_ptr<IPlayer> const p = player();
-  _volume = static_cast<int>(_app->preferences().integerForKey(kVolumeKey));
+  _volume = static_cast<int>(_settings.integerForKey(kVolumeKey));
   if (_view) _view->setVolumeValue(_volume);
   // Connections deliver the current value at once and later ones through the
   // main queue; the tokens end them with the controller.
@@ -185,7 +187,7 @@ void PlaybackControlsController::pausePlayback() {
 }
 
 void PlaybackControlsController::screenLocked() {
-  if (_app->preferences().boolForKey(kPausePlaybackOnLockKey)) pausePlayback();
+  if (_settings.boolForKey(kPausePlaybackOnLockKey)) pausePlayback();
 }
 
 void PlaybackControlsController::willSleep() { pausePlayback(); }
@@ -203,7 +205,7 @@ int PlaybackControlsController::nextRepeatState(int state, bool singleSongLoopPo
 
 void PlaybackControlsController::repeatClicked() {
   setRepeat(nextRepeatState(_repeatButton,
-                            _app->preferences().boolForKey(kSingleSongLoopPossibleKey)));
+                            _settings.boolForKey(kSingleSongLoopPossibleKey)));
 }
 
 void PlaybackControlsController::setRepeat(int mode) {
@@ -260,7 +262,7 @@ void PlaybackControlsController::volumeChange(int value) {
 void PlaybackControlsController::savePendingVolume() {
   if (!_volumeSavePending) return;
   _volumeSavePending = false;
-  _app->preferences().setIntegerForKey(kVolumeKey, _volume);
+  _settings.setIntegerForKey(kVolumeKey, _volume);
 }
 
 void PlaybackControlsController::setVolumeSliderValue(int value) {

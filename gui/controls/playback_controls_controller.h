@@ -4,13 +4,16 @@
 // button's look, the now-playing lines, the playing song's album art and
 // the automatic scrolling of the song table to the playing song.
 //
+// The stored volume and the options it follows ("PausePlaybackOnLock",
+// "SingleSongLoopPossible") come from the interface's settings.
+//
 // The controller asks the application object's player to act and follows
 // its observable values through the default executor, so every delivery
 // arrives on the main thread after the publishing call returned. The view
 // and the table are optional (tests reach the logic without a window).
 //
-// Thread safety: main thread only. The view, the table and the observers
-// must outlive the controller or be removed first.
+// Thread safety: main thread only. The settings outlive the controller; the
+// view, the table and the observers must outlive it or be removed first.
 #ifndef TULK_GUI_CONTROLS_PLAYBACK_CONTROLS_CONTROLLER_H_
 #define TULK_GUI_CONTROLS_PLAYBACK_CONTROLS_CONTROLLER_H_
 
@@ -38,6 +41,7 @@ class ISong;
 class ISongArray;
 class PlaybackController;
 class PromisedImage;
+class SettingsObserver;
 
 // The outside world the controller reaches besides the application object.
 struct ControlsHooks {
@@ -70,8 +74,8 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
   static constexpr double kSeekHoldRatio = 0.02;
   static constexpr double kSeekHoldSeconds = 2.0;
 
-  PlaybackControlsController(boost::shared_ptr<IApp> const& app, ControlsHooks const& hooks,
-                             QObject* parent = nullptr);
+  PlaybackControlsController(boost::shared_ptr<IApp> const& app, SettingsObserver& settings,
+                             ControlsHooks const& hooks, QObject* parent = nullptr);
   ~PlaybackControlsController() override;
 
   void setView(IControlsView* view);
@@ -174,6 +178,7 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
   void shownListChanged();
 
   boost::shared_ptr<IApp> const _app;
+  SettingsObserver& _settings;
   ControlsHooks const _hooks;
   IControlsView* _view = nullptr;
   IPlayingTable* _table = nullptr;

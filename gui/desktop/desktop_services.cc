@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "gui/common/settings_observer.h"
 #include "gui/controls/playback_controls_controller.h"
 #include "gui/desktop/clipboard.h"
 #include "gui/desktop/freedesktop_notifier.h"
@@ -18,16 +19,16 @@
 #include "core/contracts/i_app.h"
 #include "core/base/executor.h"
 #include "core/linux/linux_app.h"
-#include "core/linux/settings_file_preferences.h"
 #include "core/model/song.h"
 #include "core/model/i_player.h"
 
 namespace Tulk {
 
 DesktopServices::DesktopServices(boost::shared_ptr<LinuxApp> const& app,
+                                 SettingsObserver& settings,
                                  PlaybackControlsController& controller, Hooks const& hooks,
                                  QObject* parent)
-    : QObject(parent), _app(app), _controller(controller), _hooks(hooks) {}
+    : QObject(parent), _app(app), _settings(settings), _controller(controller), _hooks(hooks) {}
 
 DesktopServices::~DesktopServices() {
   _controller.removeObserver(this);
@@ -47,7 +48,7 @@ void DesktopServices::start() {
   notificationHooks.albumArtStash = stash;
   notificationHooks.currentSong = [controller]() { return controller->currentlyPlaying(); };
   notificationHooks.skip = [controller]() { controller->next(); };
-  _notifications.reset(new SongNotifications(*_notifier, _app->preferences(), notificationHooks));
+  _notifications.reset(new SongNotifications(*_notifier, _settings, notificationHooks));
 
   MprisService::Hooks mprisHooks;
   mprisHooks.ratio = [app]() { return app->player()->ratio().lastValue(); };
@@ -71,12 +72,12 @@ void DesktopServices::start() {
     box.exec();
   };
   _statusBar.reset(new TrayController(*_playPauseTray, *_appIconTray, _controller,
-                                      _app->preferences(), trayHooks));
+                                      _settings, trayHooks));
   _statusBar->setupStatusBar();
-  _statusBar->followPreferences(_app->settings().changedConnector());
+  _statusBar->followPreferences(_settings.changedConnector());
 
   _hotKeys.reset(new XcbHotKeyService());
-  _shortcuts.reset(new ShortcutsController(*_hotKeys, _app->preferences(), _controller,
+  _shortcuts.reset(new ShortcutsController(*_hotKeys, _settings, _controller,
                                            [this](int rating) { rate(rating); },
                                            _hooks.showMainWindow));
   _shortcuts->start();

@@ -4,9 +4,11 @@
 // now-playing file and the session's lock and sleep notices. Each service
 // follows the controller's display and presses its buttons.
 //
-// The tray follows the settings file's changes (its menu's items).
+// The services read the interface's settings (as the core's preferences);
+// the tray follows their changes (its menu's items).
 //
-// Thread safety: main thread only. The controller must outlive it.
+// Thread safety: main thread only. The controller and the settings must
+// outlive it.
 #ifndef TULK_GUI_DESKTOP_DESKTOP_SERVICES_H_
 #define TULK_GUI_DESKTOP_DESKTOP_SERVICES_H_
 
@@ -31,6 +33,7 @@ class NowPlayingFile;
 class PlaybackControlsController;
 class QtClipboard;
 class QtTrayIcon;
+class SettingsObserver;
 class ShareManager;
 class ShortcutsController;
 class SongNotifications;
@@ -47,8 +50,9 @@ class DesktopServices : public QObject, public INowPlayingObserver {
     std::function<void()> quit;
   };
 
-  DesktopServices(boost::shared_ptr<LinuxApp> const& app, PlaybackControlsController& controller,
-                  Hooks const& hooks, QObject* parent = nullptr);
+  DesktopServices(boost::shared_ptr<LinuxApp> const& app, SettingsObserver& settings,
+                  PlaybackControlsController& controller, Hooks const& hooks,
+                  QObject* parent = nullptr);
   ~DesktopServices() override;
 
   // Starts every service. The shortcuts' defaults are in the registered
@@ -72,6 +76,7 @@ class DesktopServices : public QObject, public INowPlayingObserver {
   void rate(int rating);
 
   boost::shared_ptr<LinuxApp> const _app;
+  SettingsObserver& _settings;
   PlaybackControlsController& _controller;
   Hooks const _hooks;
   std::unique_ptr<NowPlayingFile> _nowPlayingFile;

@@ -1,13 +1,11 @@
 #include "gui/prefs/equaliser_controller.h"
 
-#include <json/json.h>
-
 #include <boost/make_shared.hpp>
 
 #include "core/contracts/settings_keys.h"
 #include "core/linux/pulse_device_list.h"
-#include "core/linux/settings_file_preferences.h"
 #include "core/playback/playback_controller.h"
+#include "gui/common/settings_observer.h"
 
 namespace Tulk {
 
@@ -24,14 +22,14 @@ class PlaybackOutput : public EqualiserController::Output {
   boost::shared_ptr<PlaybackController> const _playback;
 };
 
-std::uint64_t storedDevice(SettingsFilePreferences const& settings) {
+std::uint64_t storedDevice(SettingsObserver const& settings) {
   // A number written as a double (another writer) still names its id.
   return settings.unsignedForKey(kSelectedOutputDeviceKey).value_or(0);
 }
 
 }  // namespace
 
-EqualiserController::EqualiserController(boost::shared_ptr<SettingsFilePreferences> const& settings,
+EqualiserController::EqualiserController(SettingsObserver& settings,
                                          boost::shared_ptr<Output> const& output,
                                          DeviceSource const& devices, VolumeSetter const& setVolume)
     : _settings(settings), _output(output), _deviceSource(devices), _setVolume(setVolume),
@@ -49,13 +47,13 @@ EqualiserController::DeviceSource EqualiserController::pulseDevices() {
 void EqualiserController::start() {
   setupOutputs();
   if (_output->resetVolume()) return;
-  float const volume = static_cast<float>(_settings->numberForKey(kVolumeKey).value_or(100.0));
+  float const volume = static_cast<float>(_settings.numberForKey(kVolumeKey).value_or(100.0));
   if (_setVolume) _setVolume(volume);
 }
 
 void EqualiserController::setupOutputs() {
   _devices = _deviceSource ? _deviceSource() : std::vector<AudioDevice>();
-  std::uint64_t selected = storedDevice(*_settings);
+  std::uint64_t selected = storedDevice(_settings);
   bool present = false;
   for (AudioDevice const& device : _devices) {
     if (device.id() == selected) {
@@ -89,7 +87,7 @@ void EqualiserController::outputSelected(int tag) {
 
 void EqualiserController::setDeviceId(std::uint64_t id) {
   _output->selectDeviceId(id);
-  _settings->setValueForKey(kSelectedOutputDeviceKey, Json::Value(static_cast<Json::UInt64>(id)));
+  _settings.setUnsigned(kSelectedOutputDeviceKey, id);
 }
 
 }  // namespace Tulk

@@ -8,7 +8,7 @@
 // "Default Output" and the output follows the system default until the
 // device is back, when the next rebuild of the menu selects it again.
 //
-// Thread safety: GUI thread only.
+// Thread safety: GUI thread only. The settings outlive the controller.
 #ifndef TULK_GUI_PREFS_EQUALISER_CONTROLLER_H_
 #define TULK_GUI_PREFS_EQUALISER_CONTROLLER_H_
 
@@ -25,7 +25,7 @@
 namespace Tulk {
 
 class PlaybackController;
-class SettingsFilePreferences;
+class SettingsObserver;
 
 class EqualiserController {
  public:
@@ -49,9 +49,8 @@ class EqualiserController {
   // Sets the volume slider (0 to 100) and the output volume from it.
   typedef std::function<void(float)> VolumeSetter;
 
-  EqualiserController(boost::shared_ptr<SettingsFilePreferences> const& settings,
-                      boost::shared_ptr<Output> const& output, DeviceSource const& devices,
-                      VolumeSetter const& setVolume);
+  EqualiserController(SettingsObserver& settings, boost::shared_ptr<Output> const& output,
+                      DeviceSource const& devices, VolumeSetter const& setVolume);
 
   // The process's own: the PulseAudio device list and the playback
   // controller's output.
@@ -73,7 +72,7 @@ class EqualiserController {
   int selectedTag() const { return _selectedTag; }
 
  private:
-  boost::shared_ptr<SettingsFilePreferences> _settings;
+  SettingsObserver& _settings;
   boost::shared_ptr<Output> _output;
   DeviceSource _deviceSource;
   VolumeSetter _setVolume;

@@ -11,14 +11,12 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include <json/json.h>
-
 #include "core/contracts/settings_keys.h"
+#include "gui/common/settings_observer.h"
 #include "gui/common/window_on_screen.h"
 #include "gui/common/window_placement.h"
 #include "gui/look/themed_slider.h"
 #include "gui/prefs/window_fader.h"
-#include "core/linux/settings_file_preferences.h"
 
 namespace Tulk {
 
@@ -41,7 +39,7 @@ class OutputMenu : public QComboBox {
 
 }  // namespace
 
-EqualiserWindow::EqualiserWindow(boost::shared_ptr<SettingsFilePreferences> const& settings,
+EqualiserWindow::EqualiserWindow(SettingsObserver& settings,
                                  std::unique_ptr<EqualiserController> controller, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Tool), _settings(settings), _controller(std::move(controller)),
       _mainWindow(mainWindow), _fader(new WindowFader(this)) {
@@ -53,7 +51,11 @@ EqualiserWindow::EqualiserWindow(boost::shared_ptr<SettingsFilePreferences> cons
   auto* top = new QHBoxLayout;
   _enabled = new QCheckBox(QStringLiteral("On"), this);
   connect(_enabled, &QCheckBox::toggled, this,
-          [this](bool on) { _settings->setValueForKey(kEqualiserEnabledKey, Json::Value(on)); });
+          [this](bool on) { _settings.setBool(kEqualiserEnabledKey, on); });
+  _settings.observe(kEqualiserEnabledKey, _enabled, [this] {
+    QSignalBlocker const block(_enabled);
+    _enabled->setChecked(_settings.boolForKey(kEqualiserEnabledKey));
+  });
   top->addWidget(_enabled);
   top->addStretch();
   top->addWidget(new QLabel(QStringLiteral("Output:"), this));
@@ -69,51 +71,48 @@ EqualiserWindow::EqualiserWindow(boost::shared_ptr<SettingsFilePreferences> cons
   grid->addWidget(_preamp, 0, 0, Qt::AlignHCenter);
   grid->addWidget(new QLabel(QStringLiteral("Preamp"), this), 1, 0, Qt::AlignHCenter);
   for (int band = 0; band < kBandCount; ++band) {
-    std::string const key = equaliserBandKey(band);
-    _bands[band] = makeGainSlider(key.c_str());
+    _bands[band] = makeGainSlider(equaliserBandKey(band));
     grid->addWidget(_bands[band], 0, band + 1, Qt::AlignHCenter);
     auto* label = new QLabel(this);
     _bandLabels[band] = label;
     grid->addWidget(label, 1, band + 1, Qt::AlignHCenter);
+    std::string const labelKey = equaliserBandLabelKey(band);
+    _settings.observe(labelKey, label, [this, label, labelKey] {
+      std::string const text = _settings.stringForKey(labelKey).value_or(std::string());
+      label->setText(QString::fromStdString(text));
+    });
   }
   layout->addLayout(grid);
-  readSettings();
   _controller->start();
   showMenu();
 }
 
 EqualiserWindow::~EqualiserWindow() = default;
 
-QSlider* EqualiserWindow::makeGainSlider(char const* key) {
+ThemedSlider* EqualiserWindow::makeGainSlider(std::string const& key) {
   // The band sliders take the theme's small knob.
   auto* slider = new ThemedSlider(ThemedSlider::SmallKnob, Qt::Vertical, this);
   slider->setRange(-kMaxDecibels * kStepsPerDecibel, kMaxDecibels * kStepsPerDecibel);
   slider->setPageStep(kStepsPerDecibel);
   slider->setMinimumHeight(120);
-  std::string const name = key;
-  connect(slider, &QSlider::valueChanged, this, [this, name](int value) {
-    _settings->setValueForKey(name, Json::Value(static_cast<double>(value) / kStepsPerDecibel));
+  connect(slider, &QSlider::valueChanged, this, [this, key](int value) {
+    _settings.setNumber(key, static_cast<double>(value) / kStepsPerDecibel);
   });
+  _settings.observe(key, slider, [this, slider, key] { showGain(slider, key); });
+  // A value another writer stored while the user held the knob shows when
+  // it is let go; otherwise the user's last move is the stored value.
+  connect(slider, &QSlider::sliderReleased, this, [this, slider, key] { showGain(slider, key); });
   return slider;
 }
 
-void EqualiserWindow::readSettings() {
-  auto gain = [this](std::string const& key) {
-    // The slider's range holds what the output plays (it clamps the same).
-    double const decibels = std::min<double>(
-        kMaxDecibels, std::max<double>(-kMaxDecibels, _settings->numberForKey(key).value_or(0.0)));
-    return static_cast<int>(std::lround(decibels * kStepsPerDecibel));
-  };
-  QSignalBlocker const blockEnabled(_enabled);
-  _enabled->setChecked(_settings->boolForKey(kEqualiserEnabledKey));
-  QSignalBlocker const blockPreamp(_preamp);
-  _preamp->setValue(gain(kEqualiserPreampKey));
-  for (int band = 0; band < kBandCount; ++band) {
-    QSignalBlocker const block(_bands[band]);
-    _bands[band]->setValue(gain(equaliserBandKey(band)));
-    boost::optional<std::string> const label = _settings->stringForKey(equaliserBandLabelKey(band));
-    _bandLabels[band]->setText(QString::fromStdString(label.value_or(std::string())));
-  }
+void EqualiserWindow::showGain(ThemedSlider* slider, std::string const& key) {
+  // The slider's range holds what the output plays (it clamps the same).
+  double const decibels = std::min<double>(
+      kMaxDecibels, std::max<double>(-kMaxDecibels, _settings.numberForKey(key).value_or(0.0)));
+  // Blocked: showing a stored value is no move of the user's, and storing
+  // the slider's rounding of it would change what another writer stored.
+  QSignalBlocker const block(slider);
+  slider->setValueFromProgram(static_cast<int>(std::lround(decibels * kStepsPerDecibel)));
 }
 
 void EqualiserWindow::showMenu() {
@@ -132,7 +131,6 @@ bool EqualiserWindow::windowVisible() const { return _fader->visible(); }
 
 void EqualiserWindow::setWindowVisible(bool visible) {
   if (visible) {
-    readSettings();
     place();
     _fader->fadeIn();
   } else {

@@ -5,16 +5,21 @@
 // menu, rebuilt each time it opens. It fades in and out, and closing it only
 // fades it out.
 //
-// Thread safety: GUI thread only.
+// The switch, the sliders and the labels follow their keys whoever changes
+// them (the menu, another window, the settings file), shown or not. Showing
+// a value stores nothing, and a slider the user holds keeps the user's
+// value until it is let go.
+//
+// Thread safety: GUI thread only. The settings outlive the window.
 #ifndef TULK_GUI_PREFS_EQUALISER_WINDOW_H_
 #define TULK_GUI_PREFS_EQUALISER_WINDOW_H_
 
 #include <memory>
+#include <string>
 
 #include <QWidget>
 
-#include <boost/shared_ptr.hpp>
-
+#include "gui/look/themed_slider.h"
 #include "gui/prefs/equaliser_controller.h"
 
 class QCheckBox;
@@ -24,7 +29,7 @@ class QSlider;
 
 namespace Tulk {
 
-class SettingsFilePreferences;
+class SettingsObserver;
 class WindowFader;
 
 class EqualiserWindow : public QWidget {
@@ -37,8 +42,8 @@ class EqualiserWindow : public QWidget {
   static int const kStepsPerDecibel = 10;
   static int const kMaxDecibels = 12;
 
-  EqualiserWindow(boost::shared_ptr<SettingsFilePreferences> const& settings,
-                  std::unique_ptr<EqualiserController> controller, QWidget* mainWindow = nullptr);
+  EqualiserWindow(SettingsObserver& settings, std::unique_ptr<EqualiserController> controller,
+                  QWidget* mainWindow = nullptr);
   ~EqualiserWindow() override;
 
   EqualiserController& controller() { return *_controller; }
@@ -61,16 +66,17 @@ class EqualiserWindow : public QWidget {
   // Inside the screen: first over the main window, later where it was.
   void place();
   void showMenu();
-  void readSettings();
-  QSlider* makeGainSlider(char const* key);
+  // A slider for the gain in dB under key, following it.
+  ThemedSlider* makeGainSlider(std::string const& key);
+  void showGain(ThemedSlider* slider, std::string const& key);
 
-  boost::shared_ptr<SettingsFilePreferences> _settings;
+  SettingsObserver& _settings;
   std::unique_ptr<EqualiserController> _controller;
   QWidget* _mainWindow;
   WindowFader* _fader;
   QCheckBox* _enabled;
-  QSlider* _preamp;
-  QSlider* _bands[kBandCount];
+  ThemedSlider* _preamp;
+  ThemedSlider* _bands[kBandCount];
   QLabel* _bandLabels[kBandCount];
   QComboBox* _outputMenu;
   bool _placed = false;

@@ -238,7 +238,7 @@ void AppDelegate::setUpSongTable() {
   _mainWindow->setSongCountWidget(songs->countLabel());
   songs->setSearchField(search);
   _songTablePane = songs;
-  _songList = new SongListController(_app, *_app->settingsFile(), songs, this);
+  _songList = new SongListController(_app, *_settings, songs, this);
   connect(_menu.copy, &QAction::triggered, _songList,
           &SongListController::copySelectionToClipboard);
   // A grouping chosen in the album browser filters the song table anew;
@@ -306,7 +306,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::openPreferencesOnFirstRun() {
-  if (LaunchCounter(_settings->settings()).takeFirstRun()) _preferences->showWindow();
+  if (LaunchCounter(*_settings).takeFirstRun()) _preferences->showWindow();
 }
 
 // The Last.fm controller hears of every song shown as playing and of the
@@ -332,7 +332,7 @@ void AppDelegate::setUpListening() {
 // items, the screen-lock and sleep notices, the output device's volume;
 // then the controls start and bind to the song table.
 void AppDelegate::setUpPlaybackControls() {
-  _controls = new PlaybackControlsController(_app, ControlsHooks::real(_playback));
+  _controls = new PlaybackControlsController(_app, *_settings, ControlsHooks::real(_playback));
   if (_app->themeManager()) _topBar->setCoreTheme(_app->themeManager()->theme());
   _topBar->setController(_controls);
 
@@ -366,12 +366,12 @@ void AppDelegate::setUpDesktopServices() {
   MainWindow* const window = _mainWindow;
   // Without a taskbar entry the window is a tool window; the tray brings it
   // back.
-  if (_app->preferences().boolForKey(kStatusBarModeKey)) window->setWindowFlag(Qt::Tool, true);
+  if (_settings->boolForKey(kStatusBarModeKey)) window->setWindowFlag(Qt::Tool, true);
   DesktopServices::Hooks hooks;
   hooks.showMainWindow = [window]() { window->bringToFront(); };
   hooks.showInTaskbar = [window]() { window->showInTaskbar(); };
   hooks.quit = []() { QApplication::quit(); };
-  _desktop = new DesktopServices(_app, *_controls, hooks);
+  _desktop = new DesktopServices(_app, *_settings, *_controls, hooks);
   _desktop->start();
   connect(_topBar, &TopBar::shareClicked, _desktop, &DesktopServices::share);
   _preferences->setShortcutsWidget(_desktop->createShortcutRecorders(nullptr));
@@ -379,18 +379,18 @@ void AppDelegate::setUpDesktopServices() {
 
 // The equaliser panel over the main window, opened from the Window menu.
 void AppDelegate::setUpEqualiser() {
-  boost::shared_ptr<SettingsFilePreferences> const settings = _app->settingsFile();
   // An output without a volume of its own starts at the stored one: the
   // slider shows it (through the bridge) and the output takes it.
   boost::shared_ptr<PlaybackBridge> const bridge = _playbackBridge;
   boost::shared_ptr<PlaybackController> const playback = _playback;
   auto controller = std::make_unique<EqualiserController>(
-      settings, EqualiserController::playbackOutput(playback), EqualiserController::pulseDevices(),
+      *_settings, EqualiserController::playbackOutput(playback),
+      EqualiserController::pulseDevices(),
       [bridge, playback](float volume) {
         if (bridge) bridge->setVolumeSlider(volume);
         if (playback) playback->setVolume(volume / 100.0f);
       });
-  _equaliser = new EqualiserWindow(settings, std::move(controller), _mainWindow);
+  _equaliser = new EqualiserWindow(*_settings, std::move(controller), _mainWindow);
   connect(_menu.equaliser, &QAction::toggled, _equaliser, &EqualiserWindow::setWindowVisible);
   connect(_equaliser, &EqualiserWindow::windowVisibleChanged, _menu.equaliser,
           &QAction::setChecked);
@@ -406,7 +406,7 @@ void AppDelegate::setUpSplitView() {
 }
 
 void AppDelegate::countLaunch() {
-  LaunchDecision const decision = LaunchCounter(_settings->settings()).countLaunch();
+  LaunchDecision const decision = LaunchCounter(*_settings).countLaunch();
   if (decision.showAnnouncement) {
     _announcements->showAnnouncement(_mainWindow->settingsButton());
   } else if (decision.feedback != LaunchDecision::NoFeedback) {

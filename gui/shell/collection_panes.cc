@@ -36,7 +36,7 @@ CollectionPanes::CollectionPanes(MainWindow* window, boost::shared_ptr<LinuxApp>
 
   auto* grid = new AlbumGridView();
   grid->setObjectName(QStringLiteral("imageBrowserView"));
-  _albums = new AlbumViewController(app, window);
+  _albums = new AlbumViewController(app, settings, window);
   _albums->setView(grid);
   window->setAlbumBrowserWidget(grid);
   connect(_albums, &AlbumViewController::adjustCollectionRequested, this,

@@ -2,10 +2,8 @@
 
 #include <limits>
 
-#include <json/value.h>
-
 #include "core/contracts/settings_keys.h"
-#include "core/linux/settings_file_preferences.h"
+#include "gui/common/settings_observer.h"
 
 namespace Tulk {
 
@@ -29,7 +27,7 @@ LaunchDecision decideLaunch(long stored, bool announcementConsidered) {
 LaunchDecision LaunchCounter::countLaunch() {
   LaunchDecision const decision = decideLaunch(_settings.integerForKey(kRunCountKey),
                                                _settings.boolForKey(kAnnouncementConsideredKey));
-  _settings.setValueForKey(kAnnouncementConsideredKey, Json::Value(true));
+  _settings.setBool(kAnnouncementConsideredKey, true);
   // The announcement's launch is not counted.
   if (!decision.showAnnouncement) _settings.setIntegerForKey(kRunCountKey, decision.runCount);
   return decision;
@@ -37,7 +35,7 @@ LaunchDecision LaunchCounter::countLaunch() {
 
 bool LaunchCounter::takeFirstRun() {
   if (_settings.boolForKey(kNotFirstRunKey)) return false;
-  _settings.setValueForKey(kNotFirstRunKey, Json::Value(true));
+  _settings.setBool(kNotFirstRunKey, true);
   return true;
 }
 

@@ -10,7 +10,7 @@
 
 namespace Tulk {
 
-class SettingsFilePreferences;
+class SettingsObserver;
 
 struct LaunchDecision {
   enum Feedback { NoFeedback, ShortFeedback, LongFeedback };
@@ -31,7 +31,7 @@ LaunchDecision decideLaunch(long storedRunCount, bool announcementConsidered);
 // Keeps the launch records in the settings.
 class LaunchCounter {
  public:
-  explicit LaunchCounter(SettingsFilePreferences& settings) : _settings(settings) {}
+  explicit LaunchCounter(SettingsObserver& settings) : _settings(settings) {}
 
   // Counts this launch: decides from "RunCount" and "AppleRemoteVersionRan"
   // and stores the new values.
@@ -40,7 +40,7 @@ class LaunchCounter {
   bool takeFirstRun();
 
  private:
-  SettingsFilePreferences& _settings;
+  SettingsObserver& _settings;
 };
 
 }  // namespace Tulk

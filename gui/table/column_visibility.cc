@@ -4,8 +4,8 @@
 
 #include <json/value.h>
 
+#include "gui/common/settings_observer.h"
 #include "gui/table/song_columns.h"
-#include "core/linux/settings_file_preferences.h"
 
 namespace Tulk {
 
@@ -17,7 +17,7 @@ bool contains(std::vector<std::string> const& list, std::string const& item) {
 
 }  // namespace
 
-ColumnVisibility::ColumnVisibility(SettingsFilePreferences& settings)
+ColumnVisibility::ColumnVisibility(SettingsObserver& settings)
     : _settings(settings) {}
 
 void ColumnVisibility::load() {
@@ -75,7 +75,7 @@ std::vector<bool> ColumnVisibility::toggle(std::vector<bool> const& hidden,
     if (flipped[i]) user.push_back(columns[i].identifier);
     Json::Value stored(Json::arrayValue);
     for (std::string const& identifier : user) stored.append(identifier);
-    _settings.setValueForKey(kHiddenColumnsKey, stored);
+    _settings.setValue(kHiddenColumnsKey, stored);
     break;
   }
   return update(flipped, listHidden);

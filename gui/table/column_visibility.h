@@ -1,7 +1,7 @@
 // Which columns of the song table are shown, and the header's column menu.
 //
 // Two causes hide a column: the user (through the header's column menu,
-// kept in the settings file under "HiddenColumns" as an array of column
+// kept in the settings under "HiddenColumns" as an array of column
 // identifiers) and the shown song list (ISongArray::hiddenColumns). A
 // column that only the list hid comes back when a list that does not hide
 // it is shown. The "#" column and the columns the list hides are never
@@ -19,7 +19,7 @@
 
 namespace Tulk {
 
-class SettingsFilePreferences;
+class SettingsObserver;
 
 struct ColumnMenuItem {
   int column;  // index into songColumns()
@@ -33,7 +33,7 @@ struct ColumnMenuItem {
 
 class ColumnVisibility {
  public:
-  explicit ColumnVisibility(SettingsFilePreferences& settings);
+  explicit ColumnVisibility(SettingsObserver& settings);
 
   // The hidden state of every column (by songColumns() index) for a list
   // that hides listHidden, given the present state. The first call reads
@@ -55,7 +55,7 @@ class ColumnVisibility {
  private:
   void load();
 
-  SettingsFilePreferences& _settings;
+  SettingsObserver& _settings;
   std::optional<std::vector<std::string>> _userHidden;
 };
 

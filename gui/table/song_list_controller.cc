@@ -8,13 +8,13 @@
 #include "core/base/executor.h"
 #include "core/contracts/i_app.h"
 #include "core/contracts/settings_keys.h"
-#include "core/linux/settings_file_preferences.h"
 #include "core/model/drag_manager.h"
 #include "core/model/i_player.h"
 #include "core/model/i_playlist.h"
 #include "core/model/i_song_intent.h"
 #include "core/model/song_predicate.h"
 #include "gui/common/gui_connection.h"
+#include "gui/common/settings_observer.h"
 #include "gui/table/big_message_view.h"
 #include "gui/table/search_field.h"
 #include "gui/table/song_columns.h"
@@ -31,7 +31,7 @@ QString songCopyText(std::string const& artist, std::string const& title) {
 }
 
 SongListController::SongListController(boost::shared_ptr<IApp> const& app,
-                                       SettingsFilePreferences& settings, ISongTableView* view,
+                                       SettingsObserver& settings, ISongTableView* view,
                                        QObject* parent)
     : QObject(parent),
       _app(app),
@@ -254,7 +254,7 @@ void SongListController::sortByKey(std::string const& key, bool ascending) {
     updateSortIndicator(storedSortOrder());
     return;
   }
-  _settings.setValueForKey(kSortDescriptorsKey, settingsValueFromPairs(*order));
+  _settings.setValue(kSortDescriptorsKey, settingsValueFromPairs(*order));
   sortChanged();
 }
 

@@ -40,7 +40,7 @@ namespace Tulk {
 
 class IApp;
 class IPlaylist;
-class SettingsFilePreferences;
+class SettingsObserver;
 class SongTableModel;
 
 // What Copy puts on the clipboard for one song: "artist - title" with both,
@@ -54,7 +54,7 @@ class SongListController : public QObject {
   typedef std::function<void(SongEntry const&)> PlayHandler;
 
   // The settings and the view outlive the controller.
-  SongListController(boost::shared_ptr<IApp> const& app, SettingsFilePreferences& settings,
+  SongListController(boost::shared_ptr<IApp> const& app, SettingsObserver& settings,
                      ISongTableView* view, QObject* parent = nullptr);
   ~SongListController() override;
 
@@ -124,7 +124,7 @@ class SongListController : public QObject {
   std::vector<std::string> listHiddenColumns() const;
 
   boost::shared_ptr<IApp> _app;
-  SettingsFilePreferences& _settings;
+  SettingsObserver& _settings;
   ISongTableView* const _view;
   SongTableModel* _model;
   ColumnVisibility _columns;

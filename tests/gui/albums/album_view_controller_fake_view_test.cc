@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "core/base/global_locale.h"
+#include "core/contracts/settings_keys.h"
 #include "gui/albums/album_browser_model.h"
 #include "gui/albums/i_album_view.h"
 #include "tests/gui/albums/album_doubles.h"
+#include "tests/gui/temp_settings.h"
 #include "tests/support/fake_app.h"
 
 namespace Tulk {
@@ -60,9 +62,9 @@ class AlbumViewControllerViewTest : public ::testing::Test {
 
   void SetUp() override {
     app = FakeApp::install();
-    app->fakePreferences().setIntegerForKey("AlbumCellSize", 100);
+    temp.settings().setIntegerForKey(kAlbumCellSizeKey, 100);
     playlist = boost::make_shared<GroupedStub>();
-    controller.reset(new AlbumViewController(app));
+    controller.reset(new AlbumViewController(app, &temp.settings()));
   }
 
   std::vector<std::string> shownTitles() const {
@@ -73,6 +75,7 @@ class AlbumViewControllerViewTest : public ::testing::Test {
   }
 
   boost::shared_ptr<FakeApp> app;
+  TempSettings temp;
   boost::shared_ptr<GroupedStub> playlist;
   RecordingAlbumView view;
   std::unique_ptr<AlbumViewController> controller;
@@ -86,13 +89,13 @@ TEST_F(AlbumViewControllerViewTest, CellsTakeTheStoredSizeAndPicturesTheViewsPix
   EXPECT_EQ(view.cellSize, 100);
   EXPECT_EQ(controller->model()->pictureDimension(), 200);
   EXPECT_EQ(arranged.count(), 1);
-  app->fakePreferences().setIntegerForKey("AlbumCellSize", 150);
+  temp.settings().setIntegerForKey(kAlbumCellSizeKey, 150);
   controller->setZoomValue();
   EXPECT_EQ(view.cellSize, 150);
   EXPECT_EQ(controller->model()->pictureDimension(), 300);
   EXPECT_EQ(arranged.count(), 2);
   // Nothing stored: cells of 100.
-  app->fakePreferences().setIntegerForKey("AlbumCellSize", 0);
+  temp.settings().setIntegerForKey(kAlbumCellSizeKey, 0);
   controller->setZoomValue();
   EXPECT_EQ(view.cellSize, 100);
 }

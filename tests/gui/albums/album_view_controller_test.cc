@@ -18,6 +18,7 @@
 #include "gui/albums/album_grid_view.h"
 #include "core/base/global_locale.h"
 #include "tests/gui/albums/album_doubles.h"
+#include "tests/gui/temp_settings.h"
 #include "tests/support/fake_app.h"
 
 namespace Tulk {
@@ -33,11 +34,11 @@ class AlbumViewControllerTest : public ::testing::Test {
 
   void SetUp() override {
     app = FakeApp::install();
-    app->fakePreferences().setIntegerForKey("AlbumCellSize", 100);
+    temp.settings().setIntegerForKey("AlbumCellSize", 100);
     stash = boost::make_shared<RecordingStash>();
     app->setAlbumArtStash(stash);
     playlist = boost::make_shared<GroupedStub>();
-    controller.reset(new AlbumViewController(app));
+    controller.reset(new AlbumViewController(app, &temp.settings()));
     view.reset(new AlbumGridView());
     view->resize(500, 400);
     controller->setView(view.get());
@@ -82,6 +83,7 @@ class AlbumViewControllerTest : public ::testing::Test {
   }
 
   boost::shared_ptr<FakeApp> app;
+  TempSettings temp;
   boost::shared_ptr<RecordingStash> stash;
   boost::shared_ptr<GroupedStub> playlist;
   std::unique_ptr<AlbumViewController> controller;
@@ -302,7 +304,7 @@ TEST_F(AlbumViewControllerTest, ArtIsAskedForDrawnCellsOnlyAndLargerAfterTheCell
   };
   QElapsedTimer sinceGrown;
   sinceGrown.start();
-  app->fakePreferences().setIntegerForKey("AlbumCellSize", 150);
+  temp.settings().setIntegerForKey("AlbumCellSize", 150);
   controller->setZoomValue();
   ASSERT_TRUE(QTest::qWaitFor([&] { return largerCount() > 0; }, kReloadWait));
   EXPECT_GE(sinceGrown.elapsed(), 990);
@@ -313,7 +315,7 @@ TEST_F(AlbumViewControllerTest, ArtIsAskedForDrawnCellsOnlyAndLargerAfterTheCell
   std::size_t const grown = stash->requests.size();
   std::set<std::string> before150;
   for (std::size_t i = 0; i < grown; ++i) before150.insert(stash->requests[i].album);
-  app->fakePreferences().setIntegerForKey("AlbumCellSize", 100);
+  temp.settings().setIntegerForKey("AlbumCellSize", 100);
   controller->setZoomValue();
   QTest::qWait(1300);
   for (std::size_t i = grown; i < stash->requests.size(); ++i)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/gui/controls/controls_doubles.h"
+#include "tests/gui/temp_settings.h"
 
 namespace Tulk {
 namespace {
@@ -22,7 +23,7 @@ class ControllerTest : public ::testing::Test {
     hooks.currentSong = [this]() { return app->recordingPlayer->playedSong().lastValue().song(); };
     hooks.now = [this]() { return now; };
     hooks.randomBelow = [](std::uint64_t n) { return n - 1; };
-    controller.reset(new PlaybackControlsController(app, hooks));
+    controller.reset(new PlaybackControlsController(app, temp.settings(), hooks));
     controller->setView(&view);
     controller->setTable(&table);
     controller->start();
@@ -35,6 +36,7 @@ class ControllerTest : public ::testing::Test {
   std::vector<std::string>& calls() { return app->recordingPlayer->calls; }
 
   boost::shared_ptr<ControlsApp> app;
+  TempSettings temp;
   ControlsHooks hooks;
   std::vector<float> outputVolumes;
   double now = 1000.0;
@@ -178,7 +180,7 @@ TEST_F(ControllerTest, LockPausesOnlyWhenAskedToAndSleepAlways) {
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
     calls().clear();
-    app->fakePreferences().setBoolForKey("PausePlaybackOnLock", c.pauseOnLock);
+    temp.settings().setBool("PausePlaybackOnLock", c.pauseOnLock);
     app->recordingPlayer->publishPlayed(app->shown, entries[0]);
     app->recordingPlayer->publishPlaying(true);
     settle();
@@ -199,8 +201,8 @@ TEST_F(ControllerTest, LockPausesOnlyWhenAskedToAndSleepAlways) {
 }
 
 TEST_F(ControllerTest, VolumeFollowsAtOnceAndIsStoredOneSecondAfterTheFirstChange) {
-  app->fakePreferences().setIntegerForKey("volume", 100);
-  auto const stored = [this]() { return app->preferences().integerForKey("volume"); };
+  temp.settings().setIntegerForKey("volume", 100);
+  auto const stored = [this]() { return temp.settings().integerForKey("volume"); };
   QElapsedTimer clock;
   clock.start();
   controller->volumeChange(80);
@@ -223,7 +225,7 @@ TEST_F(ControllerTest, VolumeFollowsAtOnceAndIsStoredOneSecondAfterTheFirstChang
   controller->volumeChange(20);
   controller->savePendingVolume();
   EXPECT_EQ(20, stored());
-  app->fakePreferences().setIntegerForKey("volume", 90);
+  temp.settings().setIntegerForKey("volume", 90);
   QTest::qWait(1200);
   EXPECT_EQ(90, stored()) << "nothing is left to store when the second ends";
 }
@@ -241,7 +243,7 @@ TEST_F(ControllerTest, RepeatButtonCycles) {
   EXPECT_EQ(0, PlaybackControlsController::nextRepeatState(-1, true));
   EXPECT_EQ(0, PlaybackControlsController::nextRepeatState(1, false));
 
-  app->fakePreferences().setBoolForKey("SingleSongLoopPossible", true);
+  temp.settings().setBool("SingleSongLoopPossible", true);
   std::vector<int> seen;
   for (int i = 0; i < 3; ++i) {
     controller->repeatClicked();

@@ -67,7 +67,7 @@ class SongTableBindingTest : public ::testing::Test {
     hooks.currentSong = [this]() { return player().playedSong().lastValue().song(); };
     hooks.now = [this]() { return now; };
     hooks.randomBelow = [](std::uint64_t n) { return n - 1; };
-    controller = std::make_unique<PlaybackControlsController>(app, hooks);
+    controller = std::make_unique<PlaybackControlsController>(app, temp.settings(), hooks);
     binding = std::make_unique<SongTableBinding>(controller.get(), list.get(), pane->table());
     // In the program's order: the table follows the core first.
     list->start();

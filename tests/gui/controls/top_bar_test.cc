@@ -25,6 +25,7 @@
 #include "gui/look/themed_button.h"
 #include "gui/look/themed_slider.h"
 #include "tests/gui/controls/controls_doubles.h"
+#include "tests/gui/temp_settings.h"
 #include "tests/gui/look/theme_choosing_test.h"
 
 namespace Tulk {
@@ -33,10 +34,11 @@ namespace {
 // A top bar in front of a started controller (the bar goes first).
 struct ControlledBar {
   ControlledBar(boost::shared_ptr<ControlsApp> const& app, ControlsHooks const& hooks)
-      : controller(app, hooks) {
+      : controller(app, temp.settings(), hooks) {
     bar.setController(&controller);
     controller.start();
   }
+  TempSettings temp;
   PlaybackControlsController controller;
   TopBar bar;
 };

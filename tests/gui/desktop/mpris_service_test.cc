@@ -12,6 +12,7 @@
 #include "gui/look/themed_button.h"
 #include "gui/look/themed_slider.h"
 #include "tests/gui/controls/controls_doubles.h"
+#include "tests/gui/temp_settings.h"
 
 namespace Tulk {
 namespace {
@@ -40,8 +41,8 @@ class MprisServiceTest : public ::testing::Test {
     app->shownArray->setEntries(entries);
     ControlsHooks hooks = ControlsHooks::real(PlaybackController::instance());
     hooks.setOutputVolume = [this](float volume) { outputVolumes.push_back(volume); };
-    app->fakePreferences().setIntegerForKey("volume", 100);
-    controller.reset(new PlaybackControlsController(app, hooks));
+    temp.settings().setIntegerForKey("volume", 100);
+    controller.reset(new PlaybackControlsController(app, temp.settings(), hooks));
     MprisService::Hooks mprisHooks;
     mprisHooks.ratio = [this]() { return app->recordingPlayer->ratio().lastValue(); };
     mprisHooks.seek = [this](float ratio) { app->recordingPlayer->seek(ratio); };
@@ -62,6 +63,7 @@ class MprisServiceTest : public ::testing::Test {
   std::vector<std::string>& calls() { return app->recordingPlayer->calls; }
 
   boost::shared_ptr<ControlsApp> app;
+  TempSettings temp;
   std::vector<SongEntry> entries;
   std::unique_ptr<PlaybackControlsController> controller;
   std::unique_ptr<MprisService> mpris;

@@ -21,6 +21,7 @@
 #include "gui/look/themed_header_view.h"
 #include "gui/table/song_table_view.h"
 #include "tests/gui/controls/controls_doubles.h"
+#include "tests/gui/temp_settings.h"
 #include "tests/gui/look/theme_choosing_test.h"
 
 namespace Tulk {
@@ -74,7 +75,9 @@ TEST_F(CoreThemeStylesTest, TheListTextStyleGivesTheCellsAndHeaderTheirFont) {
 TEST_F(CoreThemeStylesTest, TheSecondaryAlphaDimsTheAlbumAndTheTimeStyleSetsTheTimeFont) {
   choose("ThemeModernDark");
   boost::shared_ptr<ControlsApp> const app = ControlsApp::install();
-  PlaybackControlsController controller(app, ControlsHooks::real(PlaybackController::instance()));
+  TempSettings temp;
+  PlaybackControlsController controller(app, temp.settings(),
+                                        ControlsHooks::real(PlaybackController::instance()));
   TopBar bar;
   bar.setController(&controller);
   NowPlayingLines lines;

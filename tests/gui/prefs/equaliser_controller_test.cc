@@ -1,11 +1,10 @@
 #include "gui/prefs/equaliser_controller.h"
 
-#include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 #include <json/json.h>
 
-#include "core/linux/settings_file_preferences.h"
+#include "tests/gui/temp_settings.h"
 
 namespace Tulk {
 namespace {
@@ -20,17 +19,11 @@ class RecordingOutput : public EqualiserController::Output {
 
 class EqualiserControllerTest : public ::testing::Test {
  protected:
-  EqualiserControllerTest()
-      : _folder(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path()),
-        _output(boost::make_shared<RecordingOutput>()) {
-    boost::filesystem::create_directories(_folder);
-    _settings = boost::make_shared<SettingsFilePreferences>((_folder / "settings.json").string());
-  }
-  ~EqualiserControllerTest() override { boost::filesystem::remove_all(_folder); }
+  EqualiserControllerTest() : _output(boost::make_shared<RecordingOutput>()) {}
 
   std::unique_ptr<EqualiserController> controller() {
     return std::make_unique<EqualiserController>(
-        _settings, _output, [this] { return _devices; }, [this](float volume) { _volumes.push_back(volume); });
+        _temp.settings(), _output, [this] { return _devices; }, [this](float volume) { _volumes.push_back(volume); });
   }
 
   std::vector<QString> titles(EqualiserController const& eq) {
@@ -39,8 +32,9 @@ class EqualiserControllerTest : public ::testing::Test {
     return out;
   }
 
-  boost::filesystem::path _folder;
-  boost::shared_ptr<SettingsFilePreferences> _settings;
+  TempSettings _temp;
+  // The file underneath, as the other writers see it.
+  SettingsFilePreferences* const _settings = &_temp.file();
   boost::shared_ptr<RecordingOutput> _output;
   std::vector<AudioDevice> _devices;
   std::vector<float> _volumes;

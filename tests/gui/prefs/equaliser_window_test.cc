@@ -3,8 +3,10 @@
 #include <cmath>
 #include <thread>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QSlider>
 
 #include <boost/filesystem.hpp>
@@ -20,6 +22,7 @@
 #include "tests/linux/pulse_test_support.h"
 #include "tests/linux/signal_analysis.h"
 #include "tests/gui/event_loop_wait.h"
+#include "tests/gui/temp_settings.h"
 
 namespace Tulk {
 namespace {
@@ -43,20 +46,16 @@ class SelectingOutput : public EqualiserController::Output {
 
 class EqualiserWindowTest : public ::testing::Test {
  protected:
-  EqualiserWindowTest() : _folder(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path()) {
-    boost::filesystem::create_directories(_folder);
-    _settings = boost::make_shared<SettingsFilePreferences>((_folder / "settings.json").string());
-  }
-  ~EqualiserWindowTest() override { boost::filesystem::remove_all(_folder); }
-
   std::unique_ptr<EqualiserWindow> window(boost::shared_ptr<SelectingOutput> const& output,
                                           EqualiserController::DeviceSource const& devices) {
     return std::make_unique<EqualiserWindow>(
-        _settings, std::make_unique<EqualiserController>(_settings, output, devices, nullptr));
+        _temp.settings(),
+        std::make_unique<EqualiserController>(_temp.settings(), output, devices, nullptr));
   }
 
-  boost::filesystem::path _folder;
-  boost::shared_ptr<SettingsFilePreferences> _settings;
+  TempSettings _temp;
+  // The file underneath, as the other writers see it.
+  SettingsFilePreferences* const _settings = &_temp.file();
 };
 
 TEST_F(EqualiserWindowTest, ClosingFadesOutAndShowingAgainBringsItBack) {
@@ -92,6 +91,82 @@ TEST_F(EqualiserWindowTest, SlidersWriteTheirKeysInDecibels) {
   panel->preampSlider()->setValue(-120);
   EXPECT_DOUBLE_EQ(_settings->valueForKey("eq7").asDouble(), 6.5);
   EXPECT_DOUBLE_EQ(_settings->valueForKey("eqPre").asDouble(), -12.0);
+}
+
+// Another writer (a second window, the menu, the core on its own thread)
+// changes the equaliser's keys while the panel shows: the switch and the
+// sliders follow, and showing a value writes nothing back, not even the
+// slider's rounding of it or its clamp.
+TEST_F(EqualiserWindowTest, SwitchAndSlidersFollowOtherWritersWithoutWritingBack) {
+  auto panel = window(boost::make_shared<SelectingOutput>(), [] { return std::vector<AudioDevice>(); });
+  panel->setWindowVisible(true);
+  enum Writer { kSettingsObject, kFileOnAnotherThread };
+  struct Case {
+    char const* name;
+    Writer writer;
+    std::string key;
+    Json::Value value;
+    std::function<int()> shown;
+    int expected;
+  };
+  auto band = [&panel](int i) { return [&panel, i] { return panel->bandSlider(i)->value(); }; };
+  auto preamp = [&panel] { return panel->preampSlider()->value(); };
+  auto enabled = [&panel] { return panel->enabledSwitch()->isChecked() ? 1 : 0; };
+  Case const cases[] = {
+      {"a band, rounded on the slider", kSettingsObject, "eq4", Json::Value(6.53), band(4), 65},
+      {"the preamp, beyond the range", kSettingsObject, "eqPre", Json::Value(-20.0), preamp, -120},
+      {"switched on", kSettingsObject, "eqEnabled", Json::Value(true), enabled, 1},
+      {"a band from another thread", kFileOnAnotherThread, "eq9", Json::Value(-3.0), band(9), -30},
+      {"switched off from another thread", kFileOnAnotherThread, "eqEnabled", Json::Value(false),
+       enabled, 0},
+      {"a band of the wrong kind reads as flat", kSettingsObject, "eq4", Json::Value("loud"), band(4), 0},
+      {"the preamp removed: the default", kSettingsObject, "eqPre", Json::Value(), preamp, 0},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    QSignalSpy changes(&_temp.settings(), &SettingsObserver::changed);
+    if (c.writer == kSettingsObject) {
+      _temp.settings().setValue(c.key, c.value);
+    } else {
+      std::thread([&] { _settings->setValueForKey(c.key, c.value); }).join();
+    }
+    EXPECT_TRUE(waitFor([&] { return c.shown() == c.expected; })) << c.shown();
+    // Whatever the observers did, the other writer's value is what stays.
+    EXPECT_TRUE(waitFor([&] { return changes.count() >= 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(_settings->valueForKey(c.key), c.value);
+  }
+}
+
+// The user's own moves store once each; a value another writer stores while
+// the user holds a slider does not pull the knob away, and shows when it is
+// let go.
+TEST_F(EqualiserWindowTest, UserMovesStoreOnceAndADragIsNotFought) {
+  auto panel = window(boost::make_shared<SelectingOutput>(), [] { return std::vector<AudioDevice>(); });
+  panel->setWindowVisible(true);
+  QSlider* slider = panel->bandSlider(2);
+  QSignalSpy changes(&_temp.settings(), &SettingsObserver::changed);
+  slider->setValue(35);
+  panel->enabledSwitch()->setChecked(true);
+  ASSERT_TRUE(waitFor([&] { return changes.count() >= 2; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(changes.count(), 2);
+  EXPECT_DOUBLE_EQ(_settings->valueForKey("eq2").asDouble(), 3.5);
+  EXPECT_TRUE(_settings->valueForKey("eqEnabled").asBool());
+  EXPECT_EQ(slider->value(), 35);
+
+  slider->setSliderDown(true);
+  slider->setValue(50);
+  _temp.settings().setValue("eq2", Json::Value(-8.0));
+  ASSERT_TRUE(waitFor([&] { return changes.count() >= 4; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(slider->value(), 50) << "the knob stays under the user's pointer";
+  slider->setSliderDown(false);
+  EXPECT_EQ(slider->value(), -80);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(changes.count(), 4);
+  EXPECT_DOUBLE_EQ(_settings->valueForKey("eq2").asDouble(), -8.0);
 }
 
 // A sink that comes and goes as a headset would.
@@ -149,6 +224,7 @@ TEST(EqualiserSoundTest, MovingABandSliderChangesThePlayingSoundWithoutAGap) {
   boost::filesystem::create_directories(folder);
   auto settings = boost::make_shared<SettingsFilePreferences>((folder / "settings.json").string());
   settings->setValueForKey("eqEnabled", Json::Value(true));
+  SettingsObserver observer(settings);
   auto outputSettings = boost::make_shared<PreferencesOutputSettings>(settings);
   NullSink sink("", TulkTest::uniqueName("tulk_eq_sound"));
   auto worker = boost::make_shared<PlaybackWorker>(outputSettings);
@@ -156,8 +232,8 @@ TEST(EqualiserSoundTest, MovingABandSliderChangesThePlayingSoundWithoutAGap) {
   std::uint64_t frame = 0;
   worker->output().setSource([&](char* b, int n) { return toneFill(b, n, &frame, 1000.0, 0.05); });
   std::uint64_t const id = PulseDeviceList::deviceId(sink.name(), "");
-  EqualiserWindow panel(settings, std::make_unique<EqualiserController>(
-                                      settings, boost::make_shared<SelectingOutput>(worker),
+  EqualiserWindow panel(observer, std::make_unique<EqualiserController>(
+                                      observer, boost::make_shared<SelectingOutput>(worker),
                                       [id] { return std::vector<AudioDevice>{AudioDevice(id, "Sink")}; },
                                       nullptr));
   panel.controller().setDeviceId(id);

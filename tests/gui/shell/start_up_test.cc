@@ -39,6 +39,7 @@
 #include "core/linux/linux_app.h"
 #include "core/linux/settings_file_preferences.h"
 #include "tests/gui/shell/gui_test_util.h"
+#include "tests/gui/temp_settings.h"
 #include "tests/support/fake_keychain.h"
 
 namespace Tulk {
@@ -80,9 +81,9 @@ TEST(LaunchCounterTest, RunCountsDecideThePopups) {
 // The counter's records across launches of one user, as the settings file
 // keeps them.
 TEST(LaunchCounterTest, TheRecordsCarryOverFromLaunchToLaunch) {
-  ScratchFolder folder;
-  SettingsFilePreferences settings(folder.path("settings.json"));
-  LaunchCounter counter(settings);
+  TempSettings temp;
+  SettingsFilePreferences& settings = temp.file();
+  LaunchCounter counter(temp.settings());
   EXPECT_TRUE(counter.takeFirstRun());
   EXPECT_FALSE(counter.takeFirstRun()) << "only once";
   LaunchDecision first = counter.countLaunch();

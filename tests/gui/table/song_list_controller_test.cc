@@ -362,7 +362,7 @@ TEST_F(SongListControllerTest, AFirstRunSortsByPosition) {
   single.append(Json::Value(Json::arrayValue));
   single[0].append("position");
   single[0].append(true);
-  temp.settings().setValueForKey(kSortDescriptorsKey, single);
+  temp.settings().setValue(kSortDescriptorsKey, single);
   SongListController third(app, temp.settings(), &otherPane);
   third.start();
   EXPECT_EQ(third.storedSortOrder(), SortedSongArray::sortDescriptorsForKey("position", true));

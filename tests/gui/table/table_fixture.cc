@@ -50,8 +50,4 @@ boost::shared_ptr<SortedSongArray> listOf(
   return list;
 }
 
-TempSettings::TempSettings()
-    : _settings(std::make_unique<SettingsFilePreferences>(
-          _dir.filePath(QStringLiteral("settings.json")).toStdString())) {}
-
 }  // namespace Tulk

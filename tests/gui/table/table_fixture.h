@@ -1,8 +1,8 @@
 // Shared doubles of the song-table tests: an application object whose
 // player records what it is asked (and cycles ratings 5, 1, 0 as the real
 // one does with the default allowed ratings), a playlist over a real core
-// song list that can be made renamable, songs, and a settings file in a
-// fresh folder.
+// song list that can be made renamable, songs, and the settings over a
+// settings file in a fresh folder (TempSettings).
 #ifndef TULK_TESTS_GUI_TABLE_TABLE_FIXTURE_H_
 #define TULK_TESTS_GUI_TABLE_TABLE_FIXTURE_H_
 
@@ -12,16 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include <QTemporaryDir>
-
 #include <boost/shared_ptr.hpp>
 
-#include "core/linux/settings_file_preferences.h"
 #include "core/model/basic_playlist.h"
 #include "core/model/sorted_song_array.h"
 #include "tests/support/fake_app.h"
 #include "tests/support/fake_song.h"
 #include "tests/gui/event_loop_wait.h"
+#include "tests/gui/temp_settings.h"
 
 namespace Tulk {
 
@@ -73,17 +71,6 @@ boost::shared_ptr<FakeSong> tableSong(std::string const& id, std::string const& 
 // A list holding the songs in this order (each song's id as entry id).
 boost::shared_ptr<SortedSongArray> listOf(
     std::vector<boost::shared_ptr<FakeSong>> const& songs);
-
-// A settings file in a folder of its own, removed with the object.
-class TempSettings {
- public:
-  TempSettings();
-  SettingsFilePreferences& settings() { return *_settings; }
-
- private:
-  QTemporaryDir _dir;
-  std::unique_ptr<SettingsFilePreferences> _settings;
-};
 
 }  // namespace Tulk
 

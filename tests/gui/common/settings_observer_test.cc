@@ -1,0 +1,89 @@
+// The interface's settings object: an observer runs at once, then on the
+// GUI thread after each change of its own key's value, whichever thread
+// wrote it, and no longer once its context is gone; the typed reads take a
+// value of the wrong kind as unset, through the core's IPreferences too.
+#include "gui/common/settings_observer.h"
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <QObject>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include "core/contracts/i_preferences.h"
+#include "core/contracts/settings_keys.h"
+#include "tests/gui/temp_settings.h"
+
+namespace Tulk {
+namespace {
+
+TEST(SettingsObserverTest, ObserversRunOnTheGuiThreadForChangesOfTheirOwnKey) {
+  TempSettings temp;
+  SettingsObserver& settings = temp.settings();
+  QThread* const gui = QThread::currentThread();
+  std::vector<long> seen;
+  auto context = std::make_unique<QObject>();
+  settings.observe(kVolumeKey, context.get(), [&] {
+    EXPECT_EQ(QThread::currentThread(), gui);
+    seen.push_back(settings.integerForKey(kVolumeKey));
+  });
+  EXPECT_EQ(seen, std::vector<long>{0}) << "once at once, with the current value";
+
+  int changes = 0;
+  QObject::connect(&settings, &SettingsObserver::changed, [&changes] { ++changes; });
+  auto settle = [&](int expected) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes == expected; }, 5000));
+  };
+  settings.setIntegerForKey(kVolumeKey, 40);
+  settings.setBool(kShuffleKey, true);
+  settle(2);
+  EXPECT_EQ(seen, (std::vector<long>{0, 40})) << "another key's change calls nothing";
+
+  std::thread([&] { temp.file().setIntegerForKey(kVolumeKey, 70); }).join();
+  EXPECT_EQ(seen.size(), 2u) << "never inside the writer's call";
+  settle(3);
+  EXPECT_EQ(seen, (std::vector<long>{0, 40, 70}));
+
+  context.reset();
+  settings.setIntegerForKey(kVolumeKey, 10);
+  settle(4);
+  EXPECT_EQ(seen.size(), 3u) << "the context is gone";
+}
+
+TEST(SettingsObserverTest, AValueOfTheWrongKindReadsAsUnset) {
+  TempSettings temp;
+  SettingsObserver& settings = temp.settings();
+  Json::Value defaults(Json::objectValue);
+  defaults[kShowVolumeKey] = true;
+  defaults[kAlbumCellSizeKey] = 100;
+  temp.file().registerDefaults(defaults);
+  Json::Value const object(Json::objectValue);
+  for (char const* key : {kShowVolumeKey, kAlbumCellSizeKey, kSelectedOutputDeviceKey,
+                          kEqualiserPreampKey, kVisualThemeKey, kHiddenColumnsKey}) {
+    settings.setValue(key, object);
+  }
+  IPreferences& core = settings;
+  EXPECT_TRUE(core.boolForKey(kShowVolumeKey)) << "the registered default";
+  EXPECT_EQ(core.integerForKey(kAlbumCellSizeKey), 100);
+  EXPECT_FALSE(settings.unsignedForKey(kSelectedOutputDeviceKey));
+  EXPECT_FALSE(settings.numberForKey(kEqualiserPreampKey));
+  EXPECT_FALSE(settings.stringForKey(kVisualThemeKey));
+  EXPECT_EQ(settings.listForKey(kHiddenColumnsKey), Json::Value(Json::arrayValue));
+  // The user's value stays in the file until the program stores another.
+  EXPECT_EQ(temp.file().valueForKey(kSelectedOutputDeviceKey), object);
+
+  settings.setUnsigned(kSelectedOutputDeviceKey, 0x100000011ull);
+  settings.setNumber(kEqualiserPreampKey, -2.5);
+  core.setIntegerForKey(kAlbumCellSizeKey, 150);
+  EXPECT_EQ(settings.unsignedForKey(kSelectedOutputDeviceKey).value_or(0), 0x100000011ull);
+  EXPECT_EQ(settings.numberForKey(kEqualiserPreampKey).value_or(0.0), -2.5);
+  EXPECT_EQ(settings.integerForKey(kAlbumCellSizeKey), 150);
+}
+
+}  // namespace
+}  // namespace Tulk
