@@ -150,7 +150,7 @@ Run openAlbums(int songs) {
   auto stash = boost::make_shared<InstantStash>();
   app->setAlbumArtStash(stash);
   auto playlist = boost::make_shared<AlbumsPlaylist>();
-  Tulk::AlbumViewController controller(app);
+  Tulk::AlbumViewController controller(app, nullptr);
   Tulk::AlbumGridView view;
   view.resize(1000, 700);
   controller.setView(&view);

@@ -38,6 +38,7 @@
 #include "gui/table/song_table_view.h"
 #include "gui/table/sort_descriptors.h"
 #include "core/linux/settings_file_preferences.h"
+#include "gui/common/settings_observer.h"
 #include "core/model/basic_playlist.h"
 #include "core/model/sorted_song_array.h"
 #include "tests/support/fake_app.h"
@@ -76,8 +77,8 @@ struct Stopwatch {
 struct Fixture {
   Fixture() {
     app = Tulk::FakeApp::install();
-    settings = std::make_unique<Tulk::SettingsFilePreferences>(
-        directory.filePath("settings.json").toStdString());
+    settings = std::make_unique<Tulk::SettingsObserver>(boost::make_shared<Tulk::SettingsFilePreferences>(
+        directory.filePath("settings.json").toStdString()));
     std::vector<SongEntry> const songs = Tulk::makeStoredSongLibrary(kSongs);
     shownList = boost::make_shared<Tulk::SortedSongArray>();
     shownList->addEntries(songs);
@@ -134,7 +135,7 @@ struct Fixture {
 
   QTemporaryDir directory;
   boost::shared_ptr<Tulk::FakeApp> app;
-  std::unique_ptr<Tulk::SettingsFilePreferences> settings;
+  std::unique_ptr<Tulk::SettingsObserver> settings;
   boost::shared_ptr<Tulk::SortedSongArray> shownList, coreList;
   boost::shared_ptr<Tulk::BasicPlaylist> shown, core;
   std::unique_ptr<Tulk::SongTablePane> pane;
