@@ -199,23 +199,48 @@ ISongArray::Place SortedSongArray::placeOf(SongEntry const& entry) const {
   while (position < source.size() && source[position].entryId() != entry.entryId()) ++position;
   if (position == source.size()) return place;
 
-  bool const rawOrder = _sortDescriptors.empty() ||
-                        (isOwnOrderKey(_sortDescriptors.front().first) && keepsOwnOrder());
-  std::vector<std::uint32_t>::const_iterator after;
-  if (rawOrder) {
+  if (shownInRawOrder()) {
     // The rows are raw positions in ascending order.
-    after = std::lower_bound(rows.begin(), rows.end(), static_cast<std::uint32_t>(position));
-  } else {
-    // The view is wholly sorted now: the first shown entry that does not
-    // come before the hidden one follows it.
-    SongOrder const order(_sortDescriptors);
-    SongEntry const& hidden = source[position];
-    after = std::lower_bound(rows.begin(), rows.end(), hidden,
-                             [&source, &order](std::uint32_t row, SongEntry const& e) {
-                               return order.before(source[row], e);
-                             });
+    place.index = std::lower_bound(rows.begin(), rows.end(), static_cast<std::uint32_t>(position)) -
+                  rows.begin();
+    return place;
   }
-  place.index = after - rows.begin();
+  return placeInSortedRowsLocked(source[position]);
+}
+
+ISongArray::Place SortedSongArray::placeBySortOrder(SongEntry const& entry) const {
+  ViewLock lock(_sorted->_mutex);
+  refreshIfStaleLocked();
+  sortFilteredLocked(_sorted->_rows.size());
+  if (!_sorted->_source || !entry.song() || shownInRawOrder()) return Place();
+  for (std::size_t i = 0; i < _sorted->_rows.size(); ++i) {
+    if ((*_sorted->_source)[_sorted->_rows[i]].entryId() == entry.entryId()) {
+      Place place;
+      place.index = static_cast<std::int64_t>(i);
+      place.shown = true;
+      return place;
+    }
+  }
+  return placeInSortedRowsLocked(entry);
+}
+
+bool SortedSongArray::shownInRawOrder() const {
+  return _sortDescriptors.empty() ||
+         (isOwnOrderKey(_sortDescriptors.front().first) && keepsOwnOrder());
+}
+
+ISongArray::Place SortedSongArray::placeInSortedRowsLocked(SongEntry const& hidden) const {
+  // The view is wholly sorted now: the first shown entry that does not
+  // come before the hidden one follows it.
+  std::vector<SongEntry> const& source = *_sorted->_source;
+  std::vector<std::uint32_t> const& rows = _sorted->_rows;
+  SongOrder const order(_sortDescriptors);
+  Place place;
+  place.index = std::lower_bound(rows.begin(), rows.end(), hidden,
+                                 [&source, &order](std::uint32_t row, SongEntry const& e) {
+                                   return order.before(source[row], e);
+                                 }) -
+                rows.begin();
   return place;
 }
 

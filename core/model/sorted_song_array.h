@@ -213,10 +213,23 @@ class SortedSongArray : public ISongArray {
   // copies it), emits, and returns true. Otherwise false, nothing changed.
   bool adoptEntries(SortedSongArray const& source, std::vector<SongEntry> const& shown);
 
+  // The place entry would take among the shown entries by the sort
+  // descriptors, whether or not the raw list holds it: for a list whose raw
+  // entries are already narrowed by a filter elsewhere (a union of the
+  // members' shown lists). No place (-1) while the list is shown in its own
+  // order, where only a raw position tells, or for an entry without a song.
+  Place placeBySortOrder(SongEntry const& entry) const;
+
  private:
   typedef boost::unique_lock<boost::recursive_mutex> ViewLock;
 
   void refreshIfStaleLocked() const;
+  // Whether the view shows the raw list's own order (no sort, or its own
+  // order key on a list that keeps one).
+  bool shownInRawOrder() const;
+  // Where hidden would stand among the wholly sorted rows; the view lock
+  // held and the rows sorted.
+  Place placeInSortedRowsLocked(SongEntry const& hidden) const;
   // False when an edit held the raw list and nothing was rebuilt.
   bool filterRawLocked() const;
   void sortFilteredLocked(std::uint64_t n) const;

@@ -136,6 +136,15 @@ void UnionSongArray::setFilterPredicate(SongPredicate const& predicate) {
   }
 }
 
+ISongArray::Place UnionSongArray::placeOf(SongEntry const& entry) const {
+  Place const place = SortedSongArray::placeOf(entry);
+  if (place.index >= 0) return place;
+  for (boost::shared_ptr<ISongArray> const& member : songArrays()) {
+    if (member->placeOf(entry).index >= 0) return placeBySortOrder(entry);
+  }
+  return place;
+}
+
 std::vector<boost::shared_ptr<ISongIntent>> UnionSongArray::songIntents(
     std::vector<SongEntry> const& selection, std::string const& column) const {
   std::vector<boost::shared_ptr<ISongArray>> asked;

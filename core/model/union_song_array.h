@@ -64,6 +64,10 @@ class UnionSongArray : public SortedSongArray,
   groupedSongIntents(std::vector<SongEntry> const& selection) const override;
   // The last member's text when every member has one; else "".
   std::string placeholderText() const override;
+  // The union holds only what its members show: an entry a member holds
+  // but its filter hides (a search typed while it plays) takes its place by
+  // the union's sort order.
+  Place placeOf(SongEntry const& entry) const override;
 
  private:
   friend class Base::SharedFromThis<UnionSongArray>;

@@ -128,6 +128,42 @@ TEST_F(UnionSongArrayTest, FollowsMemberChangesAndFilters) {
   EXPECT_TRUE(eventually([&] { return idsOf(*all) == "B"; })) << idsOf(*all);
 }
 
+// A search typed while a song of the union plays hides it in its member, so
+// the union no longer holds it; the player still goes on from where it
+// stands among the songs shown.
+TEST_F(UnionSongArrayTest, AnEntryAMembersFilterHidesKeepsItsPlaceInTheUnionsOrder) {
+  auto titled = [](std::string const& ids) {
+    std::vector<SongEntry> list;
+    for (char id : ids) list.push_back(entry(std::string(1, id), {{"title", std::string(1, id)}}));
+    return list;
+  };
+  MemberPtr const first = boost::make_shared<MemberArray>("m1");
+  MemberPtr const second = boost::make_shared<MemberArray>("m2");
+  std::vector<SongEntry> const firstEntries = titled("DB");
+  std::vector<SongEntry> const secondEntries = titled("ECA");
+  first->addEntries(firstEntries);
+  second->addEntries(secondEntries);
+  boost::shared_ptr<UnionSongArray> const all = UnionSongArray::create();
+  all->setSongArrays({first, second});
+  all->setSortDescriptors(SortDescriptors{{"title", true}});
+  ASSERT_EQ("ABCDE", settled(*all));
+  SongEntry const played = secondEntries[1];  // "C"
+  EXPECT_EQ(2, all->placeOf(played).index);
+  EXPECT_TRUE(all->placeOf(played).shown);
+
+  all->setFilterPredicate(SongPredicate(
+      SongPredicate::Test([](ISong const& s) { return s.id() != "C"; }), "not-C"));
+  ASSERT_TRUE(eventually([&] { return idsOf(*all) == "ABDE"; })) << idsOf(*all);
+  ISongArray::Place const place = all->placeOf(played);
+  EXPECT_EQ(2, place.index) << "between B and D";
+  EXPECT_FALSE(place.shown);
+  // An entry that no member holds has no place.
+  EXPECT_EQ(-1, all->placeOf(entry("Z", {{"title", "Z"}})).index);
+  // Nor has a hidden one in the union's raw order, which says nothing of it.
+  all->setSortDescriptors(SortDescriptors());
+  EXPECT_EQ(-1, all->placeOf(played).index);
+}
+
 TEST_F(UnionSongArrayTest, ThreeChangesDuringARecomputationCauseExactlyOneMore) {
   MemberPtr const gated = member("A");
   boost::shared_ptr<UnionSongArray> const all = UnionSongArray::create();
