@@ -58,6 +58,27 @@ std::unique_ptr<SettingsFilePreferences> openSettings(QTemporaryDir const& folde
   return settings;
 }
 
+// The recorders in a window of their own beside a field that can take the
+// focus from them.
+struct RecordersWindow {
+  explicit RecordersWindow(ShortcutsController* controller)
+      : recorders(new ShortcutRecorders(controller)), elsewhere(new QLineEdit()) {
+    QVBoxLayout* const layout = new QVBoxLayout(&window);
+    layout->addWidget(recorders);
+    layout->addWidget(elsewhere);
+  }
+  // Shows the window and waits until it has the focus.
+  bool showActive() {
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+  }
+
+  QWidget window;
+  ShortcutRecorders* const recorders;
+  QLineEdit* const elsewhere;
+};
+
 class ShortcutsTest : public ::testing::Test {
  protected:
   void SetUp() override { settings = openSettings(folder); }
@@ -243,15 +264,10 @@ TEST_F(ShortcutsTest, TheRecordersSayWhyACombinationIsRefusedAndKeepTheShortcut)
   RecordingHotKeys keys;
   std::unique_ptr<ShortcutsController> controller = makeController(keys);
   controller->setShortcut("ShortcutPlayPause", QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_P));
-  QWidget window;
-  QVBoxLayout* const layout = new QVBoxLayout(&window);
-  auto* const recorders = new ShortcutRecorders(controller.get());
-  auto* const elsewhere = new QLineEdit();
-  layout->addWidget(recorders);
-  layout->addWidget(elsewhere);
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  RecordersWindow recordersWindow(controller.get());
+  ASSERT_TRUE(recordersWindow.showActive());
+  ShortcutRecorders* const recorders = recordersWindow.recorders;
+  QLineEdit* const elsewhere = recordersWindow.elsewhere;
 
   QKeySequenceEdit* const next = recorders->recorder("ShortcutNext");
   next->setFocus();
@@ -404,15 +420,10 @@ TEST_F(ShortcutsTest, WhileRecordingTheKeysGoToTheRecorderNotToTheGrabs) {
   ASSERT_TRUE(keys.isAvailable());
   std::unique_ptr<ShortcutsController> controller = makeController(keys);
   ASSERT_EQ(6u, controller->registered().size());
-  QWidget window;
-  QVBoxLayout* const layout = new QVBoxLayout(&window);
-  auto* const recorders = new ShortcutRecorders(controller.get());
-  auto* const elsewhere = new QLineEdit();
-  layout->addWidget(recorders);
-  layout->addWidget(elsewhere);
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  RecordersWindow recordersWindow(controller.get());
+  ASSERT_TRUE(recordersWindow.showActive());
+  ShortcutRecorders* const recorders = recordersWindow.recorders;
+  QLineEdit* const elsewhere = recordersWindow.elsewhere;
   QKeySequenceEdit* const next = recorders->recorder("ShortcutNext");
   next->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return next->hasFocus(); }));

@@ -62,15 +62,27 @@ TEST(CollectionPanesTest, TheWindowShowsBothAndHandsTheAlbumBrowserItsPlaylist) 
   IApp::setInstance(boost::shared_ptr<IApp>());
 }
 
-TEST(CollectionPanesTest, ChoosingAnAlbumNarrowsTheSongTableAndSearchesWithTheFieldsText) {
+// The program's application object on settings of its own, installed while
+// this lives (the delegate made after it goes first).
+struct InstalledApp {
+  InstalledApp()
+      : settings(boost::make_shared<SettingsFilePreferences>(
+            folder.filePath("settings.json").toStdString())),
+        app(boost::make_shared<App>(settings, boost::make_shared<FakeKeychain>())) {
+    settings->registerDefaults(AppDelegate::interfaceDefaults());
+    IApp::setInstance(app);
+  }
+  ~InstalledApp() { IApp::setInstance(boost::shared_ptr<IApp>()); }
+
   QTemporaryDir folder;
-  auto settings = boost::make_shared<SettingsFilePreferences>(
-      folder.filePath("settings.json").toStdString());
-  auto app = boost::make_shared<App>(settings, boost::make_shared<FakeKeychain>());
-  settings->registerDefaults(AppDelegate::interfaceDefaults());
-  IApp::setInstance(app);
+  boost::shared_ptr<SettingsFilePreferences> settings;
+  boost::shared_ptr<App> app;
+};
+
+TEST(CollectionPanesTest, ChoosingAnAlbumNarrowsTheSongTableAndSearchesWithTheFieldsText) {
+  InstalledApp const installed;
   {
-    AppDelegate delegate(app, new SessionEvents());
+    AppDelegate delegate(installed.app, new SessionEvents());
     MainWindow* window = delegate.mainWindow();
     window->resize(1100, 700);
     window->show();
@@ -91,7 +103,7 @@ TEST(CollectionPanesTest, ChoosingAnAlbumNarrowsTheSongTableAndSearchesWithTheFi
         tableSong("r1", "Heat", "Bob", "Red"),
         tableSong("r2", "Fire", "Bob", "Red"),
     }));
-    app->currentPlaylistSignal().signal(albums);
+    installed.app->currentPlaylistSignal().signal(albums);
     delegate.collectionPanes()->adjustCollection();
     ASSERT_TRUE(waitFor([&] { return grid->model()->rowCount() == 2; }));
     ASSERT_TRUE(waitFor([&] { return table->model()->rowCount() == 5; }));
@@ -115,7 +127,6 @@ TEST(CollectionPanesTest, ChoosingAnAlbumNarrowsTheSongTableAndSearchesWithTheFi
     EXPECT_TRUE(waitFor([&] { return grid->model()->rowCount() == 1; }, 3000));
     EXPECT_EQ(grid->selectedRows(), (std::vector<int>{0}));
   }
-  IApp::setInstance(boost::shared_ptr<IApp>());
 }
 
 // A double click on an album in the whole-area grid, as the window system
@@ -123,14 +134,9 @@ TEST(CollectionPanesTest, ChoosingAnAlbumNarrowsTheSongTableAndSearchesWithTheFi
 // chooses the album and the grid stays under the pointer for the second,
 // so the album's songs play; the grid then narrows beside them.
 TEST(CollectionPanesTest, ADoubleClickOnAnAlbumPlaysItsSongs) {
-  QTemporaryDir folder;
-  auto settings = boost::make_shared<SettingsFilePreferences>(
-      folder.filePath("settings.json").toStdString());
-  auto app = boost::make_shared<App>(settings, boost::make_shared<FakeKeychain>());
-  settings->registerDefaults(AppDelegate::interfaceDefaults());
-  IApp::setInstance(app);
+  InstalledApp const installed;
   {
-    AppDelegate delegate(app, new SessionEvents());
+    AppDelegate delegate(installed.app, new SessionEvents());
     MainWindow* window = delegate.mainWindow();
     window->resize(1100, 700);
     window->show();
@@ -145,7 +151,7 @@ TEST(CollectionPanesTest, ADoubleClickOnAnAlbumPlaysItsSongs) {
         tableSong("b2", "Sea", "Ann", "Blue"),
         tableSong("r1", "Heat", "Bob", "Red"),
     }));
-    app->currentPlaylistSignal().signal(albums);
+    installed.app->currentPlaylistSignal().signal(albums);
     delegate.collectionPanes()->adjustCollection();
     ASSERT_TRUE(waitFor([&] { return grid->model()->rowCount() == 2; }));
     ASSERT_TRUE(waitFor([&] { return grid->width() > 500; }));
@@ -160,7 +166,6 @@ TEST(CollectionPanesTest, ADoubleClickOnAnAlbumPlaysItsSongs) {
     EXPECT_EQ(table->model()->rowCount(), 1);
     EXPECT_TRUE(waitFor([&] { return window->albumSplitView()->positionOfDivider() == 100 + 30; }));
   }
-  IApp::setInstance(boost::shared_ptr<IApp>());
 }
 
 }  // namespace
