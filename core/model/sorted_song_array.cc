@@ -183,17 +183,11 @@ ISongArray::Place SortedSongArray::placeOf(SongEntry const& entry) const {
   ViewLock lock(_sorted->_mutex);
   refreshIfStaleLocked();
   sortFilteredLocked(_sorted->_rows.size());
-  Place place;
-  if (!_sorted->_source) return place;
+  if (!_sorted->_source) return Place();
+  Place place = shownPlaceLocked(entry);
+  if (place.shown) return place;
   std::vector<SongEntry> const& source = *_sorted->_source;
   std::vector<std::uint32_t> const& rows = _sorted->_rows;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (source[rows[i]].entryId() == entry.entryId()) {
-      place.index = static_cast<std::int64_t>(i);
-      place.shown = true;
-      return place;
-    }
-  }
   // Only an entry of the list has a place in it.
   std::size_t position = 0;
   while (position < source.size() && source[position].entryId() != entry.entryId()) ++position;
@@ -213,15 +207,22 @@ ISongArray::Place SortedSongArray::placeBySortOrder(SongEntry const& entry) cons
   refreshIfStaleLocked();
   sortFilteredLocked(_sorted->_rows.size());
   if (!_sorted->_source || !entry.song() || shownInRawOrder()) return Place();
-  for (std::size_t i = 0; i < _sorted->_rows.size(); ++i) {
-    if ((*_sorted->_source)[_sorted->_rows[i]].entryId() == entry.entryId()) {
-      Place place;
+  Place const shown = shownPlaceLocked(entry);
+  return shown.shown ? shown : placeInSortedRowsLocked(entry);
+}
+
+ISongArray::Place SortedSongArray::shownPlaceLocked(SongEntry const& entry) const {
+  Place place;
+  std::vector<SongEntry> const& source = *_sorted->_source;
+  std::vector<std::uint32_t> const& rows = _sorted->_rows;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (source[rows[i]].entryId() == entry.entryId()) {
       place.index = static_cast<std::int64_t>(i);
       place.shown = true;
-      return place;
+      break;
     }
   }
-  return placeInSortedRowsLocked(entry);
+  return place;
 }
 
 bool SortedSongArray::shownInRawOrder() const {

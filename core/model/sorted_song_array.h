@@ -224,6 +224,9 @@ class SortedSongArray : public ISongArray {
   typedef boost::unique_lock<boost::recursive_mutex> ViewLock;
 
   void refreshIfStaleLocked() const;
+  // The entry's index among the shown rows, if shown; the view lock held,
+  // a source present.
+  Place shownPlaceLocked(SongEntry const& entry) const;
   // Whether the view shows the raw list's own order (no sort, or its own
   // order key on a list that keeps one).
   bool shownInRawOrder() const;
