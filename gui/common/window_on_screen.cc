@@ -8,18 +8,31 @@
 
 namespace Tulk {
 
+std::vector<QRect> screenAreas() {
+  std::vector<QRect> areas;
+  QScreen* const primary = QGuiApplication::primaryScreen();
+  if (primary) areas.push_back(primary->availableGeometry());
+  for (QScreen* const screen : QGuiApplication::screens())
+    if (screen != primary) areas.push_back(screen->availableGeometry());
+  return areas;
+}
+
 QRect availableScreenArea(QWidget const* window) {
   QScreen* screen = window ? window->screen() : nullptr;
   if (!screen) screen = QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry() : QRect();
 }
 
-QRect geometryOnScreen(QWidget const* window, QRect const& geometry) {
-  // The decorations around the window's own area, zero until shown.
+QMargins windowDecorations(QWidget const* window) {
+  if (!window) return QMargins();
   QRect const outer = window->frameGeometry();
   QRect const inner = window->geometry();
-  QMargins const frame(inner.x() - outer.x(), inner.y() - outer.y(), outer.right() - inner.right(),
-                       outer.bottom() - inner.bottom());
+  return QMargins(inner.x() - outer.x(), inner.y() - outer.y(), outer.right() - inner.right(),
+                  outer.bottom() - inner.bottom());
+}
+
+QRect geometryOnScreen(QWidget const* window, QRect const& geometry) {
+  QMargins const frame = windowDecorations(window);
   QSize const minimum(window->minimumWidth() + frame.left() + frame.right(),
                       window->minimumHeight() + frame.top() + frame.bottom());
   QRect const placed =
@@ -29,13 +42,8 @@ QRect geometryOnScreen(QWidget const* window, QRect const& geometry) {
 
 void setFrameOnScreen(QWidget* window, QRect const& frame) {
   if (!window) return;
-  QRect const outer = window->frameGeometry();
-  QRect const inner = window->geometry();
-  QRect const wanted = frame.marginsRemoved(QMargins(inner.x() - outer.x(), inner.y() - outer.y(),
-                                                     outer.right() - inner.right(),
-                                                     outer.bottom() - inner.bottom()));
-  QRect const placed = geometryOnScreen(window, wanted);
-  if (placed != inner) window->setGeometry(placed);
+  QRect const placed = geometryOnScreen(window, frame.marginsRemoved(windowDecorations(window)));
+  if (placed != window->geometry()) window->setGeometry(placed);
 }
 
 void keepOnScreen(QWidget* window) {

@@ -38,20 +38,31 @@ QRect firstRunFrame(QSize const& frame, QRect const& area, QSize const& minimum)
   return placedInside(centredOver(frame, area), area, minimum);
 }
 
-QRect restoredFrame(QRect const& saved, std::vector<QRect> const& screenAreas,
-                    QSize const& minimum) {
-  if (screenAreas.empty()) return saved;
-  QRect area = screenAreas.front();
+QRect areaHolding(QRect const& frame, std::vector<QRect> const& areas) {
+  if (areas.empty()) return QRect();
+  QRect area = areas.front();
   long long largest = 0;
-  for (QRect const& candidate : screenAreas) {
-    QRect const common = candidate.intersected(saved);
+  for (QRect const& candidate : areas) {
+    QRect const common = candidate.intersected(frame);
     long long const size = common.isEmpty() ? 0 : 1LL * common.width() * common.height();
     if (size > largest) {
       largest = size;
       area = candidate;
     }
   }
-  return placedInside(saved, area, minimum);
+  return area;
+}
+
+QRect restoredFrame(QRect const& saved, std::vector<QRect> const& screenAreas,
+                    QSize const& minimum, QMargins const& decorations) {
+  if (screenAreas.empty()) return saved;
+  QSize const around(decorations.left() + decorations.right(),
+                     decorations.top() + decorations.bottom());
+  QRect const whole(saved.topLeft(), saved.size() + around);
+  QSize const wholeMinimum =
+      minimum.isValid() ? minimum + around : QSize(around.width(), around.height());
+  QRect const placed = placedInside(whole, areaHolding(whole, screenAreas), wholeMinimum);
+  return QRect(placed.topLeft(), placed.size() - around);
 }
 
 }  // namespace Tulk

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -27,13 +28,23 @@ QRect centredOver(QSize const& frame, QRect const& area);
 // placed inside it.
 QRect firstRunFrame(QSize const& frame, QRect const& area, QSize const& minimum = QSize());
 
+// Of the screens' available areas, the one that holds the largest part of
+// frame; the first when none holds any part (the frame's screen is gone).
+// Empty without areas.
+QRect areaHolding(QRect const& frame, std::vector<QRect> const& areas);
+
 // A window's saved frame at a new start, on the screens there are now
-// (their available areas, the primary screen's first): on the screen that
-// holds the largest part of it, or on the first when none holds any part
-// (its screen is gone), placed inside that screen's area as placedInside
-// places it (a screen that became smaller shrinks it). No screens: as saved.
+// (their available areas, the primary screen's first). saved is the
+// frame's top left corner with the window's own size (without the
+// decorations); decorations is what the window system puts around that
+// area (title bar and borders; none where not yet known). The whole frame
+// goes on the screen that holds the largest part of it, placed inside that
+// screen's area as placedInside places it (a screen that became smaller
+// shrinks it, the title bar included), never below minimum (the window's
+// own minimum size). The result is again corner and own size. No screens:
+// as saved.
 QRect restoredFrame(QRect const& saved, std::vector<QRect> const& screenAreas,
-                    QSize const& minimum = QSize());
+                    QSize const& minimum = QSize(), QMargins const& decorations = QMargins());
 
 }  // namespace Tulk
 

@@ -4,13 +4,12 @@
 #include <cstdlib>
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHeaderView>
-#include <QScreen>
 #include <QTimer>
 
 #include "core/base/json_read.h"
 #include "gui/common/settings_observer.h"
+#include "gui/common/window_on_screen.h"
 #include "gui/common/window_placement.h"
 #include "gui/shell/main_window.h"
 #include "gui/table/column_layout.h"
@@ -22,16 +21,6 @@ namespace {
 
 // Frames beyond this size are not taken from the settings.
 constexpr int kLargestSide = 100000;
-
-// The available areas of the screens there are, the primary screen's first.
-std::vector<QRect> screenAreas() {
-  std::vector<QRect> areas;
-  if (QScreen* const primary = QGuiApplication::primaryScreen())
-    areas.push_back(primary->availableGeometry());
-  for (QScreen* const screen : QGuiApplication::screens())
-    if (screen != QGuiApplication::primaryScreen()) areas.push_back(screen->availableGeometry());
-  return areas;
-}
 
 }  // namespace
 
@@ -95,7 +84,8 @@ void WindowStateKeeper::restoreFrame() {
   if (!_window || !_settings) return;
   Frame frame;
   if (!frameFromValue(_settings->valueForKey(kMainWindowFrameKey), &frame)) return;
-  QRect const placed = restoredFrame(frame.rect, screenAreas(), _window->minimumSize());
+  QRect const placed = restoredFrame(frame.rect, screenAreas(), _window->minimumSize(),
+                                     windowDecorations(_window));
   _window->restoreFrame(placed, frame.maximized);
 }
 
@@ -121,11 +111,13 @@ void WindowStateKeeper::saveNow() {
   if (_window) {
     Frame frame;
     if (_window->isFullScreen() || _window->isMaximized() || _window->isMinimized()) {
-      // The normal frame stays the one saved before (none yet: the one Qt
-      // keeps for the normal state); full screen and minimized keep the
-      // maximized state as saved too.
-      if (!frameFromValue(_settings->valueForKey(kMainWindowFrameKey), &frame))
-        frame.rect = _window->normalGeometry();
+      // The normal frame stays the last one the window had; full screen
+      // and minimized keep the maximized state as saved too.
+      Frame stored;
+      bool const hasStored = frameFromValue(_settings->valueForKey(kMainWindowFrameKey), &stored);
+      frame.rect = normalFrameToSave(_normalFrame, hasStored ? &stored.rect : nullptr,
+                                     _window->normalGeometry(), windowDecorations(_window));
+      if (_window->isFullScreen() || _window->isMinimized()) frame.maximized = stored.maximized;
       if (!_window->isFullScreen() && !_window->isMinimized()) frame.maximized = true;
     } else {
       frame.rect = QRect(_window->pos(), _window->size());
@@ -143,12 +135,43 @@ void WindowStateKeeper::saveNow() {
   }
 }
 
+QRect WindowStateKeeper::normalFrameToSave(QRect const& seen, QRect const* stored,
+                                           QRect const& normalGeometry,
+                                           QMargins const& decorations) {
+  if (seen.isValid()) return seen;
+  if (stored) return *stored;
+  // Qt keeps the own area's corner: the frame's is the decorations above
+  // and left of it.
+  return QRect(normalGeometry.topLeft() - QPoint(decorations.left(), decorations.top()),
+               normalGeometry.size());
+}
+
+void WindowStateKeeper::windowMovedOrResized() {
+  if (!_window || !_window->isVisible() || _window->windowState() != Qt::WindowNoState) return;
+  // Kept as it happens: a move just before maximizing, saved only once the
+  // window is maximized, is not lost.
+  _normalFrame = QRect(_window->pos(), _window->size());
+  // The window system tells its title bar and borders only once the window
+  // shows: a frame placed without them may reach past the screen's edge
+  // by as much; it is placed again, once, when they are known.
+  if (!_placedWithDecorations && !windowDecorations(_window).isNull()) {
+    _placedWithDecorations = true;
+    QPointer<MainWindow> const window = _window;
+    QTimer::singleShot(0, this, [window] {
+      if (window && window->windowState() == Qt::WindowNoState) keepOnScreen(window);
+    });
+  }
+}
+
 bool WindowStateKeeper::eventFilter(QObject* watched, QEvent* event) {
   // By address only: the window may be in its destructor here.
   if (watched == _windowObject) {
     switch (event->type()) {
       case QEvent::Move:
       case QEvent::Resize:
+        windowMovedOrResized();
+        scheduleSave();
+        break;
       case QEvent::WindowStateChange:
         scheduleSave();
         break;

@@ -6,14 +6,16 @@
 //
 // restore() runs once at start, before the window first shows: the frame
 // comes back on the screens there are now (restoredFrame: a screen that is
-// gone or became smaller moves or shrinks it), maximized if it was; the
+// gone or became smaller moves or shrinks it, the title bar included once
+// the window system has told it), maximized if it was; the
 // columns take their saved order and widths. A value of the wrong shape is
 // ignored: the window keeps its first-run place, the columns their own.
 //
 // Every move or resize of the window and every column resized or moved is
 // saved once things have been still for kSaveDelayMs; saveNow() writes at
 // once (the quit sequence asks for it). A maximized or full-screen window
-// saves only whether it is maximized: its normal frame stays as saved.
+// saves whether it is maximized and the last frame it had before (the
+// frame's corner, as every save keeps it).
 // Which columns are hidden is not saved here ("HiddenColumns" says that);
 // a hidden column keeps the width it had.
 //
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -65,6 +68,13 @@ class WindowStateKeeper : public QObject {
   static bool frameFromValue(Json::Value const& value, Frame* frame);
   static Json::Value valueFromFrame(Frame const& frame);
 
+  // The normal frame (corner of the frame, own size) a window that is
+  // maximized, full screen or minimized saves: the last one seen this run,
+  // else the one stored (null: none), else Qt's normal geometry, whose
+  // corner is the own area's, moved out by the decorations.
+  static QRect normalFrameToSave(QRect const& seen, QRect const* stored,
+                                 QRect const& normalGeometry, QMargins const& decorations);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -72,6 +82,7 @@ class WindowStateKeeper : public QObject {
   void scheduleSave();
   void restoreFrame();
   void restoreColumns();
+  void windowMovedOrResized();
 
   SettingsObserver* const _settings;
   QPointer<MainWindow> _window;
@@ -83,6 +94,9 @@ class WindowStateKeeper : public QObject {
   // column is saved with it.
   std::map<int, int> _widths;
   bool _restored = false;
+  // The window's last frame in the normal state (none yet: invalid).
+  QRect _normalFrame;
+  bool _placedWithDecorations = false;
 };
 
 }  // namespace Tulk

@@ -91,5 +91,42 @@ TEST(WindowPlacementTest, ASavedFrameComesBackOnTheScreensThereAreNow) {
   }
 }
 
+// The frame comes back whole, title bar included, on small screens: a
+// saved own size as large as the screen leaves room for the title bar.
+TEST(WindowPlacementTest, ARestoredFrameKeepsItsTitleBarOnTheScreen) {
+  struct Case {
+    char const* name;
+    QRect saved;
+    QRect area;
+    QRect restored;
+    bool fits;
+  };
+  QMargins const decorations(1, 30, 1, 1);
+  // 1680x1050 at twice the scale, and a 1366x768 laptop at 150 %.
+  QRect const twice(0, 0, 840, 525);
+  QRect const laptop(0, 0, 910, 512);
+  QSize const minimum(720, 400);
+  Case const cases[] = {
+      {"the screen's whole size as own size: shrunk by the decorations", QRect(0, 0, 840, 525),
+       twice, QRect(0, 0, 838, 494), true},
+      {"the first run's size on the laptop", QRect(0, 0, 1000, 640), laptop,
+       QRect(0, 0, 908, 481), true},
+      {"fits with its title bar: as saved", QRect(10, 10, 730, 420), twice,
+       QRect(10, 10, 730, 420), true},
+      {"its bottom below the edge: moved up", QRect(100, 200, 722, 450), twice,
+       QRect(100, 44, 722, 450), true},
+      {"never below the minimum own size", QRect(0, 0, 1000, 640), QRect(0, 0, 640, 380),
+       QRect(0, 0, 720, 400), false},
+  };
+  for (Case const& c : cases) {
+    QRect const restored = restoredFrame(c.saved, {c.area}, minimum, decorations);
+    EXPECT_EQ(restored, c.restored) << c.name;
+    if (c.fits) {
+      EXPECT_TRUE(c.area.contains(QRect(restored.topLeft(), restored.size().grownBy(decorations))))
+          << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace Tulk

@@ -121,6 +121,54 @@ TEST_F(WindowStateKeeperTest, AQuitSavesAtOnceAndAHiddenColumnKeepsItsWidth) {
   EXPECT_EQ(second.header()->sectionSize(second.column("album")), 250);
 }
 
+// A move made just before maximizing (sooner than the save that follows
+// a move) is the normal frame the maximized window saves.
+TEST_F(WindowStateKeeperTest, AMoveJustBeforeMaximizingIsKept) {
+  QRect const moved(screen().x() + 130, screen().y() + 90, 820, 520);
+  {
+    WindowRun first(path());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first.window.get()));
+    first.keeper->saveNow();
+    first.window->resize(moved.size());
+    first.window->move(moved.topLeft());
+    QTRY_COMPARE(first.window->pos(), moved.topLeft());
+    QTRY_COMPARE(first.window->size(), moved.size());
+    first.window->showMaximized();
+    first.keeper->saveNow();
+  }
+  WindowStateKeeper::Frame saved;
+  ASSERT_TRUE(WindowStateKeeper::frameFromValue(
+      SettingsFilePreferences(path()).valueForKey(kMainWindowFrameKey), &saved));
+  EXPECT_EQ(saved.rect, moved);
+  EXPECT_TRUE(saved.maximized);
+}
+
+// Every save keeps the frame's corner (title bar included), the one a
+// maximized window saves too; Qt's normal geometry has the corner of the
+// window's own area.
+TEST(WindowStateKeeperFrameTest, AMaximizedWindowSavesTheCornerOfItsFrame) {
+  QMargins const titleBar(1, 30, 1, 1);
+  QRect const stored(40, 50, 900, 600);
+  struct Case {
+    char const* name;
+    QRect seen;
+    QRect const* stored;
+    QRect normalGeometry;
+    QRect saved;
+  };
+  Case const cases[] = {
+      {"the last normal frame seen", QRect(200, 100, 800, 500), &stored,
+       QRect(201, 130, 800, 500), QRect(200, 100, 800, 500)},
+      {"none seen: the one stored", QRect(), &stored, QRect(201, 130, 800, 500), stored},
+      {"none at all: Qt's, moved out by the title bar", QRect(), nullptr,
+       QRect(201, 130, 800, 500), QRect(200, 100, 800, 500)},
+  };
+  for (Case const& c : cases)
+    EXPECT_EQ(WindowStateKeeper::normalFrameToSave(c.seen, c.stored, c.normalGeometry, titleBar),
+              c.saved)
+        << c.name;
+}
+
 // A saved frame that lies beyond the screen there is now (a screen that
 // changed size or is gone) comes back inside it.
 TEST_F(WindowStateKeeperTest, AFrameSavedBeyondTheScreenComesBackOnIt) {

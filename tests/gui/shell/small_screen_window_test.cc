@@ -1,0 +1,114 @@
+// The main window on a small screen: 1680x1050 at twice the scale, 840x525
+// to the program. Its first frame and a restored one stay inside the
+// screen's available area. The window runs in a second run of this test
+// program, on an X server of its own at that scale.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "core/linux/linux_app.h"
+#include "core/linux/settings_file_preferences.h"
+#include "gui/common/settings_observer.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/window_state_keeper.h"
+#include "tests/gui/shell/gui_test_util.h"
+#include "tests/gui/support/private_display.h"
+
+namespace Tulk {
+namespace {
+
+char const kOnSmallScreen[] = "TULK_TEST_ON_SMALL_SCREEN";
+
+TEST(SmallScreenWindowTest, FirstAndRestoredFramesStayInsideTheScreen) {
+  if (qEnvironmentVariableIsSet(kOnSmallScreen)) GTEST_SKIP() << "the run on the small screen";
+  PrivateDisplay display(PrivateDisplay::Options{});
+  if (!display.running()) GTEST_SKIP() << "no X server: " << display.failure().toStdString();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("QT_QPA_PLATFORM");
+  environment.remove("QT_SCREEN_SCALE_FACTORS");
+  environment.insert("DISPLAY", display.name());
+  environment.insert("QT_SCALE_FACTOR", "2");
+  environment.insert(kOnSmallScreen, "1");
+  QProcess run;
+  run.setProcessEnvironment(environment);
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OnSmallScreen.*"});
+  ASSERT_TRUE(run.waitForFinished(240000));
+  QString const output = QString::fromLocal8Bit(run.readAll());
+  EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[       OK ] OnSmallScreen.") && !output.contains("[  SKIPPED ]"))
+      << output.toStdString();
+}
+
+// The window's start over a settings file, as the program makes it.
+struct WindowStart {
+  explicit WindowStart(std::string const& path)
+      : settingsFile(boost::make_shared<SettingsFilePreferences>(path)),
+        settings(new SettingsObserver(settingsFile)),
+        window(new MainWindow()) {
+    settingsFile->registerDefaults(LinuxApp::registeredDefaults());
+    keeper.reset(new WindowStateKeeper(settings.get(), window.get(), nullptr));
+    keeper->restore();
+    window->show();
+  }
+  ~WindowStart() {
+    keeper.reset();
+    window.reset();
+  }
+
+  boost::shared_ptr<SettingsFilePreferences> settingsFile;
+  std::unique_ptr<SettingsObserver> settings;
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<WindowStateKeeper> keeper;
+};
+
+TEST(OnSmallScreen, FramesStayInsideTheAvailableArea) {
+  if (!qEnvironmentVariableIsSet(kOnSmallScreen))
+    GTEST_SKIP() << "runs inside SmallScreenWindowTest";
+  QRect const area = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_LT(area.width(), 1000);
+  ASSERT_LT(area.height(), 640);
+  struct Case {
+    char const* name;
+    // The stored frame; none when null.
+    QRect stored;
+  };
+  Case const cases[] = {
+      {"the first run", QRect()},
+      {"stored as large as the screen", QRect(area.topLeft(), area.size())},
+      {"stored larger than the screen, partly beyond it",
+       QRect(area.x() + 300, area.y() + 200, 1000, 640)},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    std::string const path = folder.path("settings.json");
+    if (c.stored.isValid()) {
+      SettingsFilePreferences file(path);
+      file.setValueForKey(kMainWindowFrameKey,
+                          WindowStateKeeper::valueFromFrame(WindowStateKeeper::Frame{c.stored}));
+    }
+    WindowStart start(path);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(start.window.get()));
+    QTRY_VERIFY2(area.contains(start.window->frameGeometry()),
+                 qPrintable(QString("frame %1,%2 %3x%4 on %5x%6")
+                                .arg(start.window->frameGeometry().x())
+                                .arg(start.window->frameGeometry().y())
+                                .arg(start.window->frameGeometry().width())
+                                .arg(start.window->frameGeometry().height())
+                                .arg(area.width())
+                                .arg(area.height())));
+    // As large as the screen lets it be.
+    EXPECT_EQ(start.window->frameGeometry().size(), area.size());
+  }
+}
+
+}  // namespace
+}  // namespace Tulk

@@ -1,0 +1,141 @@
+#include "tests/gui/support/private_display.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace Tulk {
+
+namespace {
+
+// Display numbers apart from the test display's (90-140) and the ones
+// people pick by hand for a demo (20-60).
+constexpr int kFirstNumber = 160;
+constexpr int kLastNumber = 260;
+
+struct Connection {
+  explicit Connection(QString const& name)
+      : connection(xcb_connect(name.toLocal8Bit().constData(), nullptr)) {}
+  ~Connection() { xcb_disconnect(connection); }
+  bool ok() const { return connection && !xcb_connection_has_error(connection); }
+  xcb_screen_t* screen() const { return xcb_setup_roots_iterator(xcb_get_setup(connection)).data; }
+  xcb_connection_t* const connection;
+};
+
+}  // namespace
+
+PrivateDisplay::PrivateDisplay(Options const& options) {
+  // Spread the tests that run at once over the numbers, then take the
+  // first free one from there.
+  int const span = kLastNumber - kFirstNumber + 1;
+  int const offset = int(QCoreApplication::applicationPid() % span);
+  for (int i = 0; i < span && _name.isEmpty(); ++i) {
+    int const number = kFirstNumber + (offset + i) % span;
+    if (QFile::exists(QString("/tmp/.X%1-lock").arg(number)) ||
+        QFile::exists(QString("/tmp/.X11-unix/X%1").arg(number)))
+      continue;
+    if (start(number, options)) break;
+  }
+  if (_name.isEmpty() && _failure.isEmpty()) _failure = "no free display number";
+  if (!_name.isEmpty() && !options.resources.isEmpty() && !setResources(options.resources)) {
+    _failure = "the resources could not be set";
+    _name.clear();
+  }
+}
+
+PrivateDisplay::~PrivateDisplay() {
+  if (_server.state() == QProcess::NotRunning) return;
+  _server.terminate();
+  if (!_server.waitForFinished(5000)) {
+    _server.kill();
+    _server.waitForFinished(5000);
+  }
+}
+
+bool PrivateDisplay::start(int number, Options const& options) {
+  QStringList arguments{QString(":%1").arg(number),
+                        "-screen",
+                        "0",
+                        QString("%1x%2x24").arg(options.screen.width()).arg(options.screen.height()),
+                        "-nolisten",
+                        "tcp",
+                        "-noreset"};
+  if (!options.glx) arguments << "-extension" << "GLX";
+  _server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  _server.setStandardOutputFile(QProcess::nullDevice());
+  _server.start("Xvfb", arguments);
+  if (!_server.waitForStarted(10000)) {
+    _failure = "Xvfb did not start: " + _server.errorString();
+    return false;
+  }
+  // Ours only when the lock names our server (another run may have taken
+  // the number at the same moment).
+  QString const socket = QString("/tmp/.X11-unix/X%1").arg(number);
+  QString const lock = QString("/tmp/.X%1-lock").arg(number);
+  // Whether it came up is read from the files below.
+  bool const settled = QTest::qWaitFor(
+      [&] { return QFile::exists(socket) || _server.state() == QProcess::NotRunning; }, 20000);
+  QFile lockFile(lock);
+  bool const ours = settled && _server.state() == QProcess::Running && QFile::exists(socket) &&
+                    lockFile.open(QIODevice::ReadOnly) &&
+                    lockFile.readAll().trimmed().toLongLong() == _server.processId();
+  if (!ours) {
+    _server.kill();
+    _server.waitForFinished(5000);
+    return false;
+  }
+  _name = QString(":%1").arg(number);
+  return true;
+}
+
+bool PrivateDisplay::setResources(QByteArray const& resources) {
+  Connection x(_name);
+  if (!x.ok()) return false;
+  xcb_void_cookie_t const cookie = xcb_change_property_checked(
+      x.connection, XCB_PROP_MODE_REPLACE, x.screen()->root, XCB_ATOM_RESOURCE_MANAGER,
+      XCB_ATOM_STRING, 8, uint32_t(resources.size()), resources.constData());
+  xcb_generic_error_t* const error = xcb_request_check(x.connection, cookie);
+  std::free(error);
+  return error == nullptr;
+}
+
+QImage PrivateDisplay::grab() const {
+  if (_name.isEmpty()) return QImage();
+  Connection x(_name);
+  if (!x.ok()) return QImage();
+  xcb_screen_t* const screen = x.screen();
+  int const width = screen->width_in_pixels;
+  int const height = screen->height_in_pixels;
+  QImage image(width, height, QImage::Format_RGB32);
+  // By bands: one request for the whole screen may pass the server's
+  // request limit.
+  int const band = 128;
+  for (int top = 0; top < height; top += band) {
+    int const rows = std::min(band, height - top);
+    xcb_get_image_cookie_t const cookie =
+        xcb_get_image(x.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, int16_t(top),
+                      uint16_t(width), uint16_t(rows), ~0u);
+    xcb_get_image_reply_t* const reply = xcb_get_image_reply(x.connection, cookie, nullptr);
+    if (!reply) return QImage();
+    // Depth 24 in 32-bit units, the server's byte order (little-endian
+    // here), as QImage's RGB32 has it.
+    int const length = xcb_get_image_data_length(reply);
+    if (reply->depth != 24 || length < width * rows * 4) {
+      std::free(reply);
+      return QImage();
+    }
+    uint8_t const* const data = xcb_get_image_data(reply);
+    for (int row = 0; row < rows; ++row)
+      std::memcpy(image.scanLine(top + row), data + row * width * 4, size_t(width) * 4);
+    std::free(reply);
+  }
+  return image;
+}
+
+}  // namespace Tulk

@@ -1,0 +1,51 @@
+// An X server of a test's own (Xvfb) for programs the test starts: a
+// screen of a chosen size, desktop resources (the X resources a desktop
+// sets, such as "Xft.dpi"), with or without GLX (a machine with or without
+// OpenGL), and the screen's pixels as a picture.
+//
+// Thread safety: one thread.
+#ifndef TULK_TESTS_GUI_SUPPORT_PRIVATE_DISPLAY_H_
+#define TULK_TESTS_GUI_SUPPORT_PRIVATE_DISPLAY_H_
+
+#include <QImage>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+
+namespace Tulk {
+
+class PrivateDisplay {
+ public:
+  struct Options {
+    QSize screen{1680, 1050};
+    // The resource text ("Xft.dpi:\t192\n"); none when empty.
+    QByteArray resources;
+    bool glx = true;
+  };
+
+  explicit PrivateDisplay(Options const& options);
+  ~PrivateDisplay();
+  PrivateDisplay(PrivateDisplay const&) = delete;
+  PrivateDisplay& operator=(PrivateDisplay const&) = delete;
+
+  // Whether the server runs (and its resources were set); why not, if not.
+  bool running() const { return !_name.isEmpty(); }
+  QString const& failure() const { return _failure; }
+  // ":N", for DISPLAY.
+  QString const& name() const { return _name; }
+
+  // The whole screen as the server has it; null on failure.
+  QImage grab() const;
+
+ private:
+  bool start(int number, Options const& options);
+  bool setResources(QByteArray const& resources);
+
+  QProcess _server;
+  QString _name;
+  QString _failure;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_TESTS_GUI_SUPPORT_PRIVATE_DISPLAY_H_
