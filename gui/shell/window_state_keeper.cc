@@ -151,10 +151,17 @@ void WindowStateKeeper::windowMovedOrResized() {
   // Kept as it happens: a move just before maximizing, saved only once the
   // window is maximized, is not lost.
   _normalFrame = QRect(_window->pos(), _window->size());
+  placeWithDecorations();
+}
+
+void WindowStateKeeper::placeWithDecorations() {
   // The window system tells its title bar and borders only once the window
   // shows: a frame placed without them may reach past the screen's edge
   // by as much; it is placed again, once, when they are known.
-  if (!_placedWithDecorations && !windowDecorations(_window).isNull()) {
+  if (_placedWithDecorations || !_window || !_window->isVisible() ||
+      _window->windowState() != Qt::WindowNoState)
+    return;
+  if (!windowDecorations(_window).isNull()) {
     _placedWithDecorations = true;
     QPointer<MainWindow> const window = _window;
     QTimer::singleShot(0, this, [window] {
@@ -174,6 +181,11 @@ bool WindowStateKeeper::eventFilter(QObject* watched, QEvent* event) {
         break;
       case QEvent::WindowStateChange:
         scheduleSave();
+        break;
+      case QEvent::Paint:
+      case QEvent::WindowActivate:
+        // The decorations may come without a move of the window itself.
+        placeWithDecorations();
         break;
       default:
         break;

@@ -83,6 +83,7 @@ class WindowStateKeeper : public QObject {
   void restoreFrame();
   void restoreColumns();
   void windowMovedOrResized();
+  void placeWithDecorations();
 
   SettingsObserver* const _settings;
   QPointer<MainWindow> _window;

@@ -10,8 +10,10 @@
 // reach the log. A load that was cancelled (replaced by another navigation,
 // or not followed) is no failure.
 //
-// The window (320 x 500) is made by the first show and kept, hidden, when
-// the user closes it; images load only once it has been shown.
+// The window (320 x 500, inside the screen's available area) is made by
+// the first show and kept, hidden, when the user closes it; it stays above
+// other windows, as the preferences window it is opened from does. Images
+// load only once it has been shown.
 //
 // Thread safety: made, driven and destroyed on the GUI thread; the listener
 // is called on it.
@@ -23,6 +25,7 @@
 #include <string>
 
 #include <QNetworkCookie>
+#include <QRect>
 #include <QString>
 
 #include "gui/weblogin/browser/web_navigation_policy.h"
@@ -69,6 +72,11 @@ class WebLoginView {
 
   QWidget* window() const { return _window.get(); }
   WebLoginPage* page() const { return _page; }
+
+  // Where the window first goes in a screen's available area: its bottom
+  // left corner 100 px right of and 300 px above the area's, 320 x 500;
+  // moved (and shrunk) as little as it takes to lie inside the area.
+  static QRect signInWindowPlace(QRect const& area);
 
   // The cookie's text properties, as the program's core keeps them (the
   // expiry is a date and stays out), and back.

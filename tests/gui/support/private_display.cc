@@ -105,6 +105,60 @@ bool PrivateDisplay::setResources(QByteArray const& resources) {
   return error == nullptr;
 }
 
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* connection, char const* name) {
+  xcb_intern_atom_reply_t* const reply = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+  xcb_atom_t const value = reply ? reply->atom : XCB_ATOM_NONE;
+  std::free(reply);
+  return value;
+}
+
+}  // namespace
+
+std::vector<QByteArray> PrivateDisplay::windowStates(QByteArray const& title) const {
+  std::vector<QByteArray> states;
+  if (_name.isEmpty()) return states;
+  Connection x(_name);
+  if (!x.ok()) return states;
+  xcb_atom_t const nameAtom = atom(x.connection, "_NET_WM_NAME");
+  xcb_atom_t const stateAtom = atom(x.connection, "_NET_WM_STATE");
+  xcb_query_tree_reply_t* const tree =
+      xcb_query_tree_reply(x.connection, xcb_query_tree(x.connection, x.screen()->root), nullptr);
+  if (!tree) return states;
+  xcb_window_t const* const children = xcb_query_tree_children(tree);
+  for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+    xcb_get_property_reply_t* const name = xcb_get_property_reply(
+        x.connection,
+        xcb_get_property(x.connection, 0, children[i], nameAtom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+        nullptr);
+    bool const match =
+        name && QByteArray(static_cast<char const*>(xcb_get_property_value(name)),
+                           xcb_get_property_value_length(name)) == title;
+    std::free(name);
+    if (!match) continue;
+    xcb_get_property_reply_t* const state = xcb_get_property_reply(
+        x.connection,
+        xcb_get_property(x.connection, 0, children[i], stateAtom, XCB_ATOM_ATOM, 0, 64), nullptr);
+    if (state) {
+      xcb_atom_t const* const atoms = static_cast<xcb_atom_t const*>(xcb_get_property_value(state));
+      for (int k = 0; k < xcb_get_property_value_length(state) / 4; ++k) {
+        xcb_get_atom_name_reply_t* const atomName = xcb_get_atom_name_reply(
+            x.connection, xcb_get_atom_name(x.connection, atoms[k]), nullptr);
+        if (atomName)
+          states.emplace_back(xcb_get_atom_name_name(atomName),
+                              xcb_get_atom_name_name_length(atomName));
+        std::free(atomName);
+      }
+    }
+    std::free(state);
+    break;
+  }
+  std::free(tree);
+  return states;
+}
+
 QImage PrivateDisplay::grab() const {
   if (_name.isEmpty()) return QImage();
   Connection x(_name);

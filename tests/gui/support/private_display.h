@@ -1,7 +1,8 @@
 // An X server of a test's own (Xvfb) for programs the test starts: a
 // screen of a chosen size, desktop resources (the X resources a desktop
 // sets, such as "Xft.dpi"), with or without GLX (a machine with or without
-// OpenGL), and the screen's pixels as a picture.
+// OpenGL); what its windows ask of a window manager, and the screen's
+// pixels as a picture.
 //
 // Thread safety: one thread.
 #ifndef TULK_TESTS_GUI_SUPPORT_PRIVATE_DISPLAY_H_
@@ -11,6 +12,8 @@
 #include <QProcess>
 #include <QSize>
 #include <QString>
+
+#include <vector>
 
 namespace Tulk {
 
@@ -33,6 +36,10 @@ class PrivateDisplay {
   QString const& failure() const { return _failure; }
   // ":N", for DISPLAY.
   QString const& name() const { return _name; }
+
+  // The states (_NET_WM_STATE, as atom names) the top-level window of that
+  // title asks the window manager for; none without such a window.
+  std::vector<QByteArray> windowStates(QByteArray const& title) const;
 
   // The whole screen as the server has it; null on failure.
   QImage grab() const;

@@ -2,9 +2,13 @@
 // (whole and fractional; set by the X resources, by QT_SCALE_FACTOR, by
 // QT_SCREEN_SCALE_FACTORS), on an X server with OpenGL and on one without.
 // Each case starts the sign-in process (tulk-web-login) on an X server of
-// its own, shows a sign-in form in it, and looks at the screen's pixels
-// for the form's two fields and its button, each at its size times the
-// scale: a window that stays white, or draws at the wrong scale, fails.
+// its own, shows a sign-in form, and looks at the screen's pixels for the
+// form's two fields and its button, each at its size times the scale: a
+// window that stays white, or draws at the wrong scale, fails. The window
+// also asks the window manager to keep it above the others: the
+// preferences window it is opened from stays above the others, and on a
+// high-scale screen (840x525 at 2x) both sit at the screen's top left,
+// where the sign-in window's form would be hidden under the preferences.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -22,6 +26,7 @@
 
 #include "gui/weblogin/web_helper_process.h"
 #include "gui/weblogin/web_message.h"
+#include "gui/weblogin/browser/web_login_view.h"
 #include "standin/standin_server.h"
 #include "tests/gui/support/private_display.h"
 
@@ -185,6 +190,14 @@ TEST_P(SignInPageScaleTest, TheFormIsDrawnAtTheDesktopsScale) {
   browser.send("show", {"Authentication"});
   ASSERT_TRUE(browser.waitFor("loaded", 60000)) << "the page did not load";
   ASSERT_TRUE(browser.waitFor("shown", 10000)) << "the window did not show";
+  std::vector<QByteArray> states;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        states = display.windowStates("Authentication");
+        return std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE") != states.end();
+      },
+      10000))
+      << "the window does not ask to stay above the others";
 
   std::string problem;
   QImage screen;
@@ -200,6 +213,25 @@ TEST_P(SignInPageScaleTest, TheFormIsDrawnAtTheDesktopsScale) {
     screen.save(file);
     FAIL() << problem << " (the screen: " << file.toStdString() << ")";
   }
+}
+
+// The window's first place: its bottom left corner 100 px right of and
+// 300 px above the available area's, 320x500, inside the area.
+TEST(SignInWindowPlaceTest, TheWindowGoesInsideTheAvailableArea) {
+  struct Case {
+    char const* name;
+    QRect area;
+    QRect place;
+  };
+  Case const cases[] = {
+      {"1680x1050 with a panel on top", QRect(0, 28, 1680, 1022), QRect(100, 250, 320, 500)},
+      {"1680x1050 at 2x: at the top", QRect(0, 0, 840, 525), QRect(100, 0, 320, 500)},
+      {"1680x1050 at 1.5x: at the top", QRect(0, 0, 1120, 700), QRect(100, 0, 320, 500)},
+      {"smaller than the window: shrunk into it", QRect(0, 0, 300, 400), QRect(0, 0, 300, 400)},
+      {"a second screen's area", QRect(1680, 0, 1280, 1024), QRect(1780, 224, 320, 500)},
+  };
+  for (Case const& c : cases)
+    EXPECT_EQ(WebLoginView::signInWindowPlace(c.area), c.place) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
