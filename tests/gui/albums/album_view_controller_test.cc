@@ -184,21 +184,21 @@ TEST_F(AlbumViewControllerTest, SelectionGoesBothWaysAndTheEmptyGroupingChangesN
   playlist->groupings() = groupings({"A", "B", "C", "D"});
   controller->setBrowserPlaylist(playlist);
   QTest::qWait(50);
+  std::vector<std::string> lines;
+  Base::LogStream::Sink const previous =
+      Base::LogStream::setSink([&lines](std::string const& line) { lines.push_back(line); });
   QSignalSpy searches(controller.get(), &AlbumViewController::searchRequested);
   clickRow(1);
   EXPECT_EQ(playlist->selections, (std::vector<std::string>{"B"}));
   EXPECT_EQ(searches.count(), 1);
   // The core's selected grouping selects its cell and says so in the
-  // debug log.
-  std::vector<std::string> lines;
-  Base::LogStream::Sink const previous =
-      Base::LogStream::setSink([&lines](std::string const& line) { lines.push_back(line); });
+  // debug log, the one the click chose as well as another.
   playlist->selectedGrouping().signal(grouping("D"));
   bool const selected =
       QTest::qWaitFor([&] { return view->selectedRows() == std::vector<int>{3}; }, kReloadWait);
   Base::LogStream::setSink(previous);
   EXPECT_TRUE(selected);
-  EXPECT_EQ(lines, std::vector<std::string>{"seleeee: 3"});
+  EXPECT_EQ(lines, (std::vector<std::string>{"seleeee: 1", "seleeee: 3"}));
   // The empty grouping (the sidebar's current row clicked again) changes
   // nothing.
   playlist->selectedGrouping().signal(SongGrouping());
