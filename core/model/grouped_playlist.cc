@@ -1,6 +1,7 @@
 #include "core/model/grouped_playlist.h"
 
 #include <algorithm>
+#include <iostream>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -64,7 +65,10 @@ boost::shared_ptr<GroupedPlaylist> GroupedPlaylist::albumArtists(
   return create(source, "Album Artists", {"albumArtist"});
 }
 
-bool GroupedPlaylist::hasGroupings() { return true; }
+bool GroupedPlaylist::hasGroupings() {
+  std::cout << "groupings trigger" << std::endl;
+  return true;
+}
 
 void GroupedPlaylist::setSelectedGrouping(SongGrouping grouping) {
   IPlaylist::setSelectedGrouping(grouping);

@@ -57,7 +57,7 @@ class GroupedPlaylist : public IPlaylist,
   boost::shared_ptr<ISongIntent> intentForSongs(std::vector<SongEntry> const&) override {
     return boost::shared_ptr<ISongIntent>();
   }
-  // True.
+  // True; writes "groupings trigger" to standard output on every call.
   bool hasGroupings() override;
   // Publishes the grouping and narrows the shown list to its songs (the
   // default grouping shows the whole list).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <mutex>
 
 #include <mpg123.h>
@@ -223,6 +224,8 @@ long long DecoderMpg123::seek(float seconds, long long fallbackOffset) {
     // the tag frames again would play them as a frame of noise.
     return inputOffset > 0 ? inputOffset : fallbackOffset;
   }
+  std::cout << "seek position: " << static_cast<double>(seconds) << " seconds "
+            << static_cast<long long>(inputOffset) << " bytes" << std::endl;
   return inputOffset;
 }
 

@@ -1,6 +1,7 @@
 #include "core/playback/seekable_downloader.h"
 
 #include <boost/thread/locks.hpp>
+#include <iostream>
 #include <string>
 
 #include "core/playback/download_settings.h"
@@ -90,7 +91,10 @@ void SeekableDownloader::seek(int offset) {
   // A byte already buffered keeps the current transfer.
   if (now.startOffset > offset ||
       now.download->availableFrom(offset - now.startOffset) <= 0) {
+    std::cout << "do seek" << std::endl;
     request(offset)->start();
+  } else {
+    std::cout << "not seek. seeking to " << offset << std::endl;
   }
 }
 

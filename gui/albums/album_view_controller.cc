@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/base/executor.h"
+#include "core/base/log_stream.h"
 #include "core/contracts/i_app.h"
 #include "core/contracts/settings_keys.h"
 #include "core/model/i_playlist.h"
@@ -131,6 +132,7 @@ void AlbumViewController::selectGrouping(SongGrouping const& grouping) {
   if (!grouping.isValid() || !_view) return;
   long const index = indexOf(_model->groupings(), grouping);
   if (index < 0) return;
+  Base::LogStream() << "seleeee: " << index;
   _view->selectRow(static_cast<int>(index));
   _view->scrollToRow(static_cast<int>(index));
 }

@@ -14,8 +14,9 @@
 //   the second click of a double click must still find the cell under the
 //   pointer. A cell whose grouping has left the list since the grid was
 //   drawn is ignored.
-// - The playlist's selected grouping selects its cell; the empty
-//   grouping changes nothing.
+// - The playlist's selected grouping selects its cell (and writes
+//   "seleeee: <index>" to the debug log); the empty grouping changes
+//   nothing.
 // - A double click asks, half a second later, to play the song list from
 //   its first song: the first click has chosen the grouping, so its songs
 //   play, whichever cell the second click hit.

@@ -1,5 +1,7 @@
 #include "gui/common/settings_observer.h"
 
+#include <algorithm>
+
 #include "core/linux/settings_file_preferences.h"
 #include "gui/common/gui_connection.h"
 
@@ -70,27 +72,61 @@ Base::Connector<Base::EventSignal> SettingsObserver::changedConnector() {
 
 void SettingsObserver::observe(std::string const& key, QObject* context,
                                std::function<void()> const& observer) {
+  dropObserversWithoutContext();
   Observer entry;
   entry.key = key;
   entry.context = context;
   entry.hasContext = context != nullptr;
+  entry.rawContext = context;
   entry.function = observer;
   entry.last = _settings->valueForKey(key);
   _observers.push_back(entry);
+  if (context) {
+    // What the observer holds (widgets, shared objects) goes with its
+    // context at once, not at the next change of some setting.
+    connect(context, &QObject::destroyed, this, [this](QObject* gone) { contextDestroyed(gone); });
+  }
   observer();
 }
 
+void SettingsObserver::contextDestroyed(QObject* gone) {
+  // A widget's guards may still hold it while it says it is destroyed: go
+  // by its address, which no other living object has yet.
+  for (Observer& entry : _observers) {
+    if (entry.hasContext && entry.rawContext == gone) entry.gone = true;
+  }
+  dropObserversWithoutContext();
+}
+
+void SettingsObserver::dropObserversWithoutContext() {
+  for (Observer& entry : _observers) {
+    if (entry.hasContext && !entry.context) entry.gone = true;
+    if (entry.gone) entry.function = nullptr;
+  }
+  // While observers run, an observer's place must not move: the entries
+  // are erased once the last run has ended.
+  if (_running > 0) return;
+  _observers.erase(std::remove_if(_observers.begin(), _observers.end(),
+                                  [](Observer const& entry) { return entry.gone; }),
+                   _observers.end());
+}
+
 void SettingsObserver::settingsChanged() {
-  // Observers may add observers: walk by index over a snapshot's size.
+  // Observers may add observers, or end a context (an alert's own event
+  // loop may even deliver another change): walk by index over a snapshot's
+  // size, and erase nothing until the outermost walk is done.
+  ++_running;
   std::size_t const count = _observers.size();
   for (std::size_t i = 0; i < count && i < _observers.size(); ++i) {
-    if (_observers[i].hasContext && !_observers[i].context) continue;
+    if (_observers[i].gone || (_observers[i].hasContext && !_observers[i].context)) continue;
     Json::Value const now = _settings->valueForKey(_observers[i].key);
     if (now == _observers[i].last) continue;
     _observers[i].last = now;
     std::function<void()> const function = _observers[i].function;
-    function();
+    if (function) function();
   }
+  --_running;
+  dropObserversWithoutContext();
   emit changed();
 }
 

@@ -77,7 +77,8 @@ class SettingsObserver : public QObject, public IPreferences {
   void setValue(std::string const& key, Json::Value const& value);
 
   // Calls observer now and after each change of key's value, while context
-  // lives (null context: while this object lives).
+  // lives (null context: while this object lives). The observer is let go
+  // (with what it captured) when its context is destroyed.
   void observe(std::string const& key, QObject* context, std::function<void()> const& observer);
 
   // Fires after every change of a stored value, on the executor given when
@@ -90,11 +91,17 @@ class SettingsObserver : public QObject, public IPreferences {
 
  private:
   void settingsChanged();
+  void contextDestroyed(QObject* gone);
+  // Lets go of the observers whose context has gone.
+  void dropObserversWithoutContext();
 
   struct Observer {
     std::string key;
     QPointer<QObject> context;
     bool hasContext = false;
+    // Only compared, never used: the context's address.
+    QObject const* rawContext = nullptr;
+    bool gone = false;
     std::function<void()> function;
     Json::Value last;
   };
@@ -102,6 +109,8 @@ class SettingsObserver : public QObject, public IPreferences {
   boost::shared_ptr<SettingsFilePreferences> _settings;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _connection;
   std::vector<Observer> _observers;
+  // How deep the walks over the observers are nested now.
+  int _running = 0;
 };
 
 }  // namespace Tulk

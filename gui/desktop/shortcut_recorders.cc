@@ -48,7 +48,7 @@ ShortcutRecorders::ShortcutRecorders(ShortcutsController* controller, QWidget* p
     // button.
     connect(edit, &QKeySequenceEdit::keySequenceChanged, this,
             [this, key](QKeySequence const& sequence) {
-              if (!sequence.isEmpty() || _recordings[key].active) return;
+              if (!sequence.isEmpty() || _recordings[key].active || !_controller) return;
               if (_controller->shortcut(key)) _controller->setShortcut(key, std::nullopt);
               _message->clear();
             });
@@ -58,6 +58,12 @@ ShortcutRecorders::ShortcutRecorders(ShortcutsController* controller, QWidget* p
   form->addRow(QString(), _message);
   connect(_controller, &ShortcutsController::shortcutChanged, this,
           [this](QString const& key) { show(key.toStdString()); });
+  // The program may end the controller before this pane: the recorders
+  // then have nothing to record for.
+  connect(_controller, &QObject::destroyed, this, [this] {
+    _suspended = false;
+    for (auto const& entry : _recorders) entry.second->setEnabled(false);
+  });
   // The preferences window fits itself to the pane's widgets as they are
   // laid out: the recorders keep the height they need to be usable.
   setMinimumHeight(form->sizeHint().height());
@@ -115,7 +121,7 @@ void ShortcutRecorders::setRecording(bool on) {
 
 void ShortcutRecorders::finished(std::string const& key) {
   QKeySequenceEdit* const edit = recorder(key);
-  if (!edit) return;
+  if (!edit || !_controller) return;
   Recording const recording = _recordings[key];
   _recordings[key] = Recording();
   QKeySequence const sequence = edit->keySequence();
@@ -137,7 +143,7 @@ void ShortcutRecorders::finished(std::string const& key) {
 
 void ShortcutRecorders::show(std::string const& key) {
   QKeySequenceEdit* const edit = recorder(key);
-  if (!edit) return;
+  if (!edit || !_controller) return;
   std::optional<QKeyCombination> const shortcut = _controller->shortcut(key);
   QSignalBlocker const blocker(edit);
   edit->setKeySequence(shortcut ? QKeySequence(*shortcut) : QKeySequence());

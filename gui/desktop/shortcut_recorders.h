@@ -11,6 +11,9 @@
 // besides the modifiers changes nothing; Backspace or Delete, like the
 // clear button, clears the shortcut.
 //
+// The controller may go first (the program ends it before the preferences
+// window): the recorders are then disabled and do nothing.
+//
 // Thread safety: GUI thread only.
 #ifndef TULK_GUI_DESKTOP_SHORTCUT_RECORDERS_H_
 #define TULK_GUI_DESKTOP_SHORTCUT_RECORDERS_H_

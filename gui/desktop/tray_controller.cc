@@ -51,19 +51,17 @@ void TrayController::setupStatusBar() {
 
 void TrayController::preferencesChanged() {
   bool const mode = _preferences.boolForKey(kStatusBarModeKey);
+  bool const switchedOn = mode && !_prevStatusBarModeSetting;
   if (mode != _prevStatusBarModeSetting) {
-    if (mode) {
-      _appIconNeeded = true;
-      if (_hooks.alert) {
-        _hooks.alert("Dock Icon", "Dock icon status change will take effect on next launch of Tulk.");
-      }
-    } else {
-      if (_hooks.showInTaskbar) _hooks.showInTaskbar();
-      _appIconNeeded = false;
-    }
+    // Taken before the alert: its own event loop may deliver further
+    // changes, which must see this switch as done.
     _prevStatusBarModeSetting = mode;
+    _appIconNeeded = mode;
+    if (!mode && _hooks.showInTaskbar) _hooks.showInTaskbar();
   }
+  // The icon is there before the alert asks to be read.
   show();
+  if (switchedOn && _hooks.alert) _hooks.alert(kTaskbarAlertMessage, kTaskbarAlertText);
 }
 
 void TrayController::followPreferences(Base::Connector<Base::EventSignal> changed) {
@@ -140,8 +138,14 @@ double TrayController::now() const {
 void TrayController::playPauseClicked() {
   double const time = now();
   TrayClick const click = classifyTrayClick(_lastPlayPauseClick, time, _hooks.doubleClickSeconds);
+  // A double click's second click ends its gesture: the click after it
+  // starts a new one, however soon it comes.
+  if (click == TrayClick::EndOfDoubleClick) {
+    _lastPlayPauseClick.reset();
+    return;
+  }
   _lastPlayPauseClick = time;
-  if (click != TrayClick::EndOfDoubleClick) _actions.togglePlay();
+  _actions.togglePlay();
 }
 
 void TrayController::appIconClicked() {

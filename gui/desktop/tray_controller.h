@@ -43,6 +43,13 @@ class IPreferences;
 
 class TrayController : public INowPlayingObserver {
  public:
+  // The alert on switching "statusbarMode" on: the taskbar entry stays
+  // until the next start.
+  static constexpr char const* kTaskbarAlertMessage = "Taskbar Entry";
+  static constexpr char const* kTaskbarAlertText =
+      "Tulk leaves the taskbar the next time it starts; its tray icon is there from now on "
+      "and brings the window back.";
+
   struct Hooks {
     // Brings the main window to the front.
     std::function<void()> showMainWindow;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 
 #include "core/contracts/settings_keys.h"
 #include "gui/prefs/preferences_geometry.h"
+#include "gui/prefs/recently_added_choice.h"
 #include "gui/common/pane_container.h"
 #include "gui/common/window_on_screen.h"
 #include "gui/common/settings_observer.h"
@@ -55,6 +57,7 @@ GeneralOption const kGeneralOptions[] = {
     {kPressingBackRewindsSongKey, "Previous first rewinds the playing song"},
     {kPausePlaybackOnLockKey, "Pause when the screen locks"},
     {kSingleSongLoopPossibleKey, "Offer repeating one song"},
+    {kStatusBarModeKey, "Run from the tray only, without a taskbar entry"},
 };
 
 }  // namespace
@@ -132,11 +135,18 @@ QWidget* PreferencesWindow::makeGeneralPane() {
     std::string const key = option.key;
     QPointer<QCheckBox> guarded(box);
     _settings->observe(key, box, [this, key, guarded] {
-      if (guarded) guarded->setChecked(_settings->boolForKey(key));
+      if (!guarded) return;
+      // Showing another writer's value is no edit of the user's.
+      QSignalBlocker const blocker(guarded.data());
+      guarded->setChecked(_settings->boolForKey(key));
     });
     connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
       if (_settings->boolForKey(key) != on) _settings->setBool(key, on);
     });
+  }
+  if (_settings) {
+    _recentlyAdded = new RecentlyAddedChoice(*_settings, pane);
+    layout->addWidget(_recentlyAdded);
   }
   QWidget* themeRow = new QWidget(pane);
   QFormLayout* form = new QFormLayout(themeRow);

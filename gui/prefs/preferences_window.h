@@ -4,9 +4,10 @@
 //
 // The accounts pane holds the sign-in button, which shows what the sign-in
 // controller says and hands it the press. The general pane's check boxes
-// edit settings keys directly; its theme choice offers ThemeHelper's
-// themes. The Last.fm and shortcuts panes are containers that the Last.fm
-// controls and the shortcut recorders fill.
+// edit settings keys directly (showing a stored value writes nothing); it
+// also holds what Recently Added shows, and the theme choice, which offers
+// ThemeHelper's themes. The Last.fm and shortcuts panes are containers
+// that the Last.fm controls and the shortcut recorders fill.
 //
 // Thread safety: GUI thread only.
 #ifndef TULK_GUI_PREFS_PREFERENCES_WINDOW_H_
@@ -28,6 +29,7 @@ class QToolBar;
 
 namespace Tulk {
 
+class RecentlyAddedChoice;
 class SettingsObserver;
 class SignInController;
 
@@ -79,6 +81,8 @@ class PreferencesWindow : public QWidget {
   // The general pane's check box of a settings key; null when none.
   QCheckBox* checkBoxForKey(QString const& key) const;
   QComboBox* themeChooser() const { return _themeChooser; }
+  // The choice of what Recently Added holds; null without settings.
+  RecentlyAddedChoice* recentlyAddedChoice() const { return _recentlyAdded; }
   bool isAnimatingResize() const;
 
  signals:
@@ -102,6 +106,7 @@ class PreferencesWindow : public QWidget {
   QStackedWidget* _tabView;
   QPushButton* _connectButton = nullptr;
   QComboBox* _themeChooser = nullptr;
+  RecentlyAddedChoice* _recentlyAdded = nullptr;
   QWidget* _lastFmPane;
   QWidget* _shortcutsPane;
   WindowFader* _fader;

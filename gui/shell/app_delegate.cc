@@ -52,6 +52,7 @@
 #include "gui/prefs/equaliser_controller.h"
 #include "gui/prefs/equaliser_window.h"
 #include "gui/prefs/preferences_window.h"
+#include "gui/prefs/recently_added_follower.h"
 #include "gui/prefs/sign_in_controller.h"
 #include "gui/scrobbling/last_fm_controller.h"
 #include "gui/scrobbling/last_fm_pane.h"
@@ -290,6 +291,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   });
   boost::shared_ptr<SessionManager> const sessions = _app->sessionManager();
   _signIn->start(SignInController::musicService(*_app), sessions);
+  // What the preferences say Recently Added holds shows at once.
+  new RecentlyAddedFollower(*_settings, RecentlyAddedFollower::sessionPlaylists(sessions), this);
   if (sessions) {
     // The launch's freed memory goes back once the library has been shown
     // and nothing has changed for a second.

@@ -3,6 +3,7 @@
 #include "core/contracts/settings_keys.h"
 #include "core/linux/linux_app.h"
 #include "core/model/i_playlist.h"
+#include "gui/albums/album_browser_pane.h"
 #include "gui/albums/album_grid_view.h"
 #include "gui/albums/album_split_view.h"
 #include "gui/albums/album_view_controller.h"
@@ -38,7 +39,8 @@ CollectionPanes::CollectionPanes(MainWindow* window, boost::shared_ptr<LinuxApp>
   grid->setObjectName(QStringLiteral("imageBrowserView"));
   _albums = new AlbumViewController(app, settings, window);
   _albums->setView(grid);
-  window->setAlbumBrowserWidget(grid);
+  // The grid over its cover-size slider.
+  window->setAlbumBrowserWidget(new AlbumBrowserPane(grid, settings));
   connect(_albums, &AlbumViewController::adjustCollectionRequested, this,
           &CollectionPanes::adjustCollection);
   if (playFirst) connect(_albums, &AlbumViewController::playFirstRequested, this, playFirst);

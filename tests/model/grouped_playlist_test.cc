@@ -289,10 +289,13 @@ TEST_F(GroupedPlaylistTest, SelectingAGroupingShowsExactlyItsSongs) {
   EXPECT_EQ(3u, source->count());
 }
 
-TEST_F(GroupedPlaylistTest, HasGroupingsAndTakesNoDrops) {
+TEST_F(GroupedPlaylistTest, HasGroupingsSaysSoOnStandardOutputAndTakesNoDrops) {
   boost::shared_ptr<GroupedPlaylist> const genres =
       GroupedPlaylist::genres(boost::make_shared<SortedSongArray>());
+  ::testing::internal::CaptureStdout();
   EXPECT_TRUE(genres->hasGroupings());
+  EXPECT_TRUE(genres->hasGroupings());
+  EXPECT_EQ("groupings trigger\ngroupings trigger\n", ::testing::internal::GetCapturedStdout());
   EXPECT_FALSE(genres->intentForSongs(entries("A")));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -102,15 +103,18 @@ TEST(DecoderMpg123Test, SeekToTheStartOfAFreshDecoderGivesTheFallbackSilently) {
   EXPECT_EQ("", testing::internal::GetCapturedStdout());
 }
 
-TEST(DecoderMpg123Test, SeekIntoAKnownStreamGivesWhereItResumes) {
+TEST(DecoderMpg123Test, SeekIntoAKnownStreamPrintsWhereItResumes) {
   TestMedia::Clip const& clip = TestMedia::longSweep();
   DecoderMpg123 decoder;
   // A second of the song, so the decoder knows the stream's layout.
   feedAndReadAll(decoder, clip.bytes.substr(0, 40000), nullptr);
 
+  testing::internal::CaptureStdout();
   long long offset = decoder.seek(60.5f, 1);
+  std::string const printed = testing::internal::GetCapturedStdout();
   EXPECT_GT(offset, 1000000);
   EXPECT_LT(offset, static_cast<long long>(clip.bytes.size()) / 2);
+  EXPECT_EQ("seek position: 60.5 seconds " + std::to_string(offset) + " bytes\n", printed);
 
   // The start of the song is its first audio frame, behind the tag frame.
   testing::internal::CaptureStdout();

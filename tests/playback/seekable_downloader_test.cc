@@ -101,7 +101,9 @@ TEST_F(SeekableDownloaderTest, ASeekIntoBufferedBytesSendsNothing) {
   boost::shared_ptr<ISeekDownloader> download = create();
   download->start();
   ASSERT_TRUE(eventually([&] { return download->isFinished(); }));
+  testing::internal::CaptureStdout();
   download->seek(3000000);
+  EXPECT_EQ("not seek. seeking to 3000000\n", testing::internal::GetCapturedStdout());
   EXPECT_TRUE(read(*download, 3000000, 1000) == _bytes.substr(3000000, 1000));
   EXPECT_TRUE(ranged().empty());
   EXPECT_EQ(1u, _server.requestsTo("/song.mp3").size());
@@ -109,9 +111,11 @@ TEST_F(SeekableDownloaderTest, ASeekIntoBufferedBytesSendsNothing) {
 
 TEST_F(SeekableDownloaderTest, ASeekBeforeTheStartOffsetRestarts) {
   boost::shared_ptr<ISeekDownloader> download = create();
+  testing::internal::CaptureStdout();
   download->seek(4000000);
   ASSERT_TRUE(eventually([&] { return download->isFinished(); }));
   download->seek(1000);
+  EXPECT_EQ("do seek\ndo seek\n", testing::internal::GetCapturedStdout());
   EXPECT_TRUE(read(*download, 1000, 5000) == _bytes.substr(1000, 5000));
   std::vector<Standin::RecordedRequest> withRange = ranged();
   ASSERT_EQ(2u, withRange.size());

@@ -4,6 +4,8 @@
 #include "gui/albums/album_view_controller.h"
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include "gui/albums/album_browser_model.h"
 #include "gui/albums/album_grid_view.h"
 #include "core/base/global_locale.h"
+#include "core/base/log_stream.h"
 #include "tests/gui/albums/album_doubles.h"
 #include "tests/gui/temp_settings.h"
 #include "tests/support/fake_app.h"
@@ -181,14 +184,21 @@ TEST_F(AlbumViewControllerTest, SelectionGoesBothWaysAndTheEmptyGroupingChangesN
   playlist->groupings() = groupings({"A", "B", "C", "D"});
   controller->setBrowserPlaylist(playlist);
   QTest::qWait(50);
+  std::vector<std::string> lines;
+  Base::LogStream::Sink const previous =
+      Base::LogStream::setSink([&lines](std::string const& line) { lines.push_back(line); });
   QSignalSpy searches(controller.get(), &AlbumViewController::searchRequested);
   clickRow(1);
   EXPECT_EQ(playlist->selections, (std::vector<std::string>{"B"}));
   EXPECT_EQ(searches.count(), 1);
-  // The core's selected grouping selects its cell.
+  // The core's selected grouping selects its cell and says so in the
+  // debug log, the one the click chose as well as another.
   playlist->selectedGrouping().signal(grouping("D"));
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return view->selectedRows() == std::vector<int>{3}; }, kReloadWait));
+  bool const selected =
+      QTest::qWaitFor([&] { return view->selectedRows() == std::vector<int>{3}; }, kReloadWait);
+  Base::LogStream::setSink(previous);
+  EXPECT_TRUE(selected);
+  EXPECT_EQ(lines, (std::vector<std::string>{"seleeee: 1", "seleeee: 3"}));
   // The empty grouping (the sidebar's current row clicked again) changes
   // nothing.
   playlist->selectedGrouping().signal(SongGrouping());

@@ -5,6 +5,7 @@
 #include "gui/common/settings_observer.h"
 
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -53,6 +54,44 @@ TEST(SettingsObserverTest, ObserversRunOnTheGuiThreadForChangesOfTheirOwnKey) {
   settings.setIntegerForKey(kVolumeKey, 10);
   settle(4);
   EXPECT_EQ(seen.size(), 3u) << "the context is gone";
+}
+
+TEST(SettingsObserverTest, AnObserverIsLetGoWithItsContext) {
+  TempSettings temp;
+  SettingsObserver& settings = temp.settings();
+  int changes = 0;
+  QObject::connect(&settings, &SettingsObserver::changed, [&changes] { ++changes; });
+  // What the observers hold: gone with their context, not kept until the
+  // settings object goes.
+  auto held = std::make_shared<int>(1);
+  std::weak_ptr<int> const watched = held;
+  auto first = std::make_unique<QObject>();
+  auto second = std::make_unique<QObject>();
+  auto third = std::make_unique<QObject>();
+  std::vector<std::string> calls;
+  settings.observe(kVolumeKey, first.get(), [held, &calls] { calls.push_back("first"); });
+  // An observer that ends another's context while the observers run: the
+  // ones after it still run, the ended one does not.
+  settings.observe(kVolumeKey, second.get(), [&] {
+    calls.push_back("second");
+    if (settings.integerForKey(kVolumeKey) == 40) third.reset();
+  });
+  settings.observe(kVolumeKey, third.get(), [held, &calls] { calls.push_back("third"); });
+  settings.observe(kVolumeKey, nullptr, [&calls] { calls.push_back("fourth"); });
+  held.reset();
+  calls.clear();
+
+  settings.setIntegerForKey(kVolumeKey, 40);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return changes == 1; }, 5000));
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "fourth"}));
+  EXPECT_FALSE(watched.expired()) << "the first observer still lives";
+
+  first.reset();
+  EXPECT_TRUE(watched.expired()) << "both observers holding it have gone with their contexts";
+  calls.clear();
+  settings.setIntegerForKey(kVolumeKey, 50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return changes == 2; }, 5000));
+  EXPECT_EQ(calls, (std::vector<std::string>{"second", "fourth"}));
 }
 
 TEST(SettingsObserverTest, AValueOfTheWrongKindReadsAsUnset) {

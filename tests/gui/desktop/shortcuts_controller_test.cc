@@ -1,5 +1,7 @@
 #include "gui/desktop/shortcuts_controller.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -255,6 +257,28 @@ TEST_F(ShortcutsTest, TheRecordersShowAndClearTheShortcuts) {
   next->setKeySequence(QKeySequence(Qt::ControlModifier | Qt::Key_F5));
   emit next->editingFinished();
   EXPECT_EQ(QKeyCombination(Qt::ControlModifier, Qt::Key_F5), controller->shortcut("ShortcutNext"));
+}
+
+TEST_F(ShortcutsTest, RecordersOutlivingTheirControllerDoNothing) {
+  RecordingHotKeys keys;
+  std::unique_ptr<ShortcutsController> controller = makeController(keys);
+  RecordersWindow recordersWindow(controller.get());
+  ShortcutRecorders* const recorders = recordersWindow.recorders;
+  long const nextBefore = settings->integerForKey("ShortcutNext");
+  // As at the program's end: the desktop services (and the controller)
+  // go before the preferences window.
+  controller.reset();
+  QKeySequenceEdit* const playPause = recorders->recorder("ShortcutPlayPause");
+  QKeySequenceEdit* const next = recorders->recorder("ShortcutNext");
+  ASSERT_NE(nullptr, playPause);
+  ASSERT_NE(nullptr, next);
+  EXPECT_FALSE(playPause->isEnabled());
+  playPause->clear();
+  next->setKeySequence(QKeySequence(Qt::ControlModifier | Qt::Key_F5));
+  emit next->editingFinished();
+  QFocusEvent focusIn(QEvent::FocusIn);
+  QCoreApplication::sendEvent(playPause, &focusIn);
+  EXPECT_EQ(settings->integerForKey("ShortcutNext"), nextBefore) << "nothing was stored";
 }
 
 // Keys typed into a recorder, as the user records: a refused combination

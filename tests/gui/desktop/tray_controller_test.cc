@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QMenu>
@@ -14,9 +15,13 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "gui/common/settings_observer.h"
 #include "gui/desktop/qt_tray_icon.h"
 #include "gui/desktop/tray_click_policy.h"
 #include "core/linux/settings_file_preferences.h"
+#include "gui/prefs/preferences_window.h"
+#include "gui/shell/main_window.h"
+#include "tests/gui/temp_settings.h"
 #include "tests/gui/controls/controls_doubles.h"
 
 namespace Tulk {
@@ -146,13 +151,91 @@ TEST_F(StatusBarManagerTest, TaskbarModeAlertsOnceWhenSwitchedOnAndShowsTheEntry
   EXPECT_TRUE(manager->appIconNeeded());
   EXPECT_TRUE(appIcon.visible);
   ASSERT_EQ(1u, events.size());
-  EXPECT_EQ("alert Dock Icon: Dock icon status change will take effect on next launch of Tulk.",
-            events[0]);
+  EXPECT_EQ(std::string("alert Taskbar Entry: ") + TrayController::kTaskbarAlertText, events[0]);
+  EXPECT_NE(events[0].find("taskbar the next time it starts"), std::string::npos);
   preferences.setBoolForKey("statusbarMode", false);
   manager->preferencesChanged();
   EXPECT_FALSE(manager->appIconNeeded());
   EXPECT_FALSE(appIcon.visible);
   EXPECT_EQ((std::vector<std::string>{events[0], "showInTaskbar"}), events);
+}
+
+TEST_F(StatusBarManagerTest, ChangesArrivingWhileTheAlertIsOpenRaiseNoSecondAlert) {
+  manager->setupStatusBar();
+  // The alert is modal: its event loop delivers what is written meanwhile.
+  // The icon is there while it is read.
+  TrayController::Hooks hooks;
+  int alerts = 0;
+  bool iconWhileAlerting = false;
+  hooks.alert = [&](std::string const&, std::string const&) {
+    ++alerts;
+    iconWhileAlerting = appIcon.visible;
+    if (alerts > 2) return;
+    preferences.setBoolForKey("ShowSongInfoInStatusBar", alerts == 1);
+    manager->preferencesChanged();
+  };
+  manager.reset();
+  manager.reset(new TrayController(playPause, appIcon, actions, preferences, hooks));
+  manager->setupStatusBar();
+  preferences.setBoolForKey("statusbarMode", true);
+  manager->preferencesChanged();
+  EXPECT_EQ(1, alerts);
+  EXPECT_TRUE(iconWhileAlerting);
+  EXPECT_TRUE(appIcon.visible);
+}
+
+// The preferences window's check box, as the user switches it: the tray
+// icon follows at once, the alert comes once when switched on, and off
+// brings the taskbar entry back at once without one.
+TEST(TrayOnlyCheckBoxTest, TheIconTheTaskbarEntryAndTheAlertFollowTheCheckBox) {
+  TempSettings temp;
+  SettingsObserver& settings = temp.settings();
+  // A start with the mode on: the window has no taskbar entry.
+  settings.setBool("statusbarMode", true);
+  MainWindow window;
+  window.setWindowFlag(Qt::Tool, true);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  RecordingTray playPause;
+  RecordingTray appIcon;
+  RecordingActions actions;
+  std::vector<std::string> alerts;
+  TrayController::Hooks hooks;
+  hooks.showInTaskbar = [&window] { window.showInTaskbar(); };
+  hooks.alert = [&alerts](std::string const& message, std::string const&) {
+    alerts.push_back(message);
+  };
+  TrayController tray(playPause, appIcon, actions, settings, hooks);
+  tray.setupStatusBar();
+  tray.followPreferences(settings.changedConnector());
+  PreferencesWindow preferences(&settings);
+  QCheckBox* const trayOnly = preferences.checkBoxForKey("statusbarMode");
+  ASSERT_NE(trayOnly, nullptr);
+  ASSERT_TRUE(trayOnly->isChecked());
+  ASSERT_TRUE(appIcon.visible);
+
+  struct Case {
+    char const* name;
+    bool on;
+    std::size_t alerts;
+    Qt::WindowType window;
+  };
+  Case const cases[] = {
+      {"off: the entry comes back at once", false, 0, Qt::Window},
+      {"on: the alert, the entry stays until the next start", true, 1, Qt::Window},
+      {"off again: no alert", false, 1, Qt::Window},
+      {"on again: the alert again", true, 2, Qt::Window},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    trayOnly->click();
+    EXPECT_EQ(settings.boolForKey("statusbarMode"), c.on);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return appIcon.visible == c.on; }, 5000));
+    EXPECT_EQ(alerts.size(), c.alerts);
+    EXPECT_EQ(window.windowType(), c.window);
+    EXPECT_TRUE(window.isVisible());
+  }
+  EXPECT_EQ(alerts.back(), TrayController::kTaskbarAlertMessage);
 }
 
 TEST_F(StatusBarManagerTest, OnlyWhatChangedIsRebuiltAndTheSongRowsOnlyWhileOnePlays) {
@@ -229,6 +312,29 @@ TEST_F(StatusBarManagerTest, ThePlayPausePictureTogglesPlayOnceAClickOrADoubleCl
   EXPECT_EQ(3u, actions.presses.size()) << "a second click within ten seconds plays too";
   EXPECT_TRUE(events.empty()) << "the window stays where it is";
   EXPECT_EQ(0, playPause.quitMenus);
+}
+
+TEST_F(StatusBarManagerTest, QuickClicksOnThePlayPausePictureToggleOncePerDoubleClick) {
+  switches(true, false, false);
+  struct Case {
+    char const* name;
+    int clicks;
+    std::size_t toggles;
+  };
+  Case const cases[] = {
+      {"one click", 1, 1},
+      {"a double click", 2, 1},
+      {"a double click and a click", 3, 2},
+      {"two double clicks", 4, 2},
+      {"three double clicks", 6, 3},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    actions.presses.clear();
+    clock += 60.0;
+    for (int i = 0; i < c.clicks; ++i) clickAfter(playPause, 0.15);
+    EXPECT_EQ(c.toggles, actions.presses.size());
+  }
 }
 
 TEST_F(StatusBarManagerTest, TheIconBringsTheWindowAndARepeatClickOffersQuit) {

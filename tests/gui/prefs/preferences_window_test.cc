@@ -266,6 +266,21 @@ TEST_F(PreferencesWindowTest, CheckBoxesEditTheirKeysBothWays) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !share->isChecked(); }, 3000));
 }
 
+TEST_F(PreferencesWindowTest, ACheckBoxShowingAnotherWritersValueReportsNoEdit) {
+  QCheckBox* const volume = window->checkBoxForKey("ShowVolume");
+  ASSERT_NE(volume, nullptr);
+  ASSERT_TRUE(volume->isChecked());
+  // Whatever follows the box's edits (the window's own writer, or anyone
+  // else) hears of the user's clicks only.
+  QSignalSpy edits(volume, &QCheckBox::toggled);
+  settingsFile->setValueForKey("ShowVolume", Json::Value(false));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !volume->isChecked(); }, 3000));
+  EXPECT_EQ(edits.count(), 0);
+  volume->click();
+  EXPECT_EQ(edits.count(), 1);
+  EXPECT_TRUE(settingsFile->boolForKey("ShowVolume"));
+}
+
 TEST_F(PreferencesWindowTest, TheThemeChoiceOffersEveryThemeByNameAndStoresTheChosenOne) {
   QComboBox* const chooser = window->themeChooser();
   QSignalSpy changed(window.get(), &PreferencesWindow::themeChanged);

@@ -5,6 +5,7 @@
 #include "gui/shell/collection_panes.h"
 
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -126,6 +127,52 @@ TEST(CollectionPanesTest, ChoosingAnAlbumNarrowsTheSongTableAndSearchesWithTheFi
     // chosen one stays selected.
     EXPECT_TRUE(waitFor([&] { return grid->model()->rowCount() == 1; }, 3000));
     EXPECT_EQ(grid->selectedRows(), (std::vector<int>{0}));
+  }
+}
+
+// The cover-size slider under the album grid: the cells take the size at
+// once, and the strip beside a chosen album's songs is the size plus 30.
+TEST(CollectionPanesTest, TheCoverSizeSliderSizesTheCellsAndTheStrip) {
+  InstalledApp const installed;
+  {
+    AppDelegate delegate(installed.app, new SessionEvents());
+    MainWindow* window = delegate.mainWindow();
+    window->resize(1100, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* grid = window->findChild<AlbumGridView*>("imageBrowserView");
+    auto* slider = window->findChild<QSlider*>("albumCellSizeSlider");
+    ASSERT_TRUE(grid && slider);
+    auto const albums = GroupedPlaylist::albums(listOf({
+        tableSong("b1", "Sky", "Ann", "Blue"),
+        tableSong("r1", "Heat", "Bob", "Red"),
+    }));
+    installed.app->currentPlaylistSignal().signal(albums);
+    delegate.collectionPanes()->adjustCollection();
+    ASSERT_TRUE(waitFor([&] { return grid->model()->rowCount() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return slider->isVisible(); }));
+    EXPECT_EQ(slider->value(), 100);
+    EXPECT_EQ(grid->iconSize(), QSize(100, 100));
+
+    // A step of four with Page Up, then a click beside the handle, to its
+    // right.
+    QTest::keyClick(slider, Qt::Key_PageUp);
+    EXPECT_EQ(delegate.settings()->integerForKey("AlbumCellSize"), 140);
+    EXPECT_TRUE(waitFor([&] { return grid->iconSize() == QSize(140, 140); }));
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 2, slider->height() / 2));
+    int const size = slider->value();
+    EXPECT_GT(size, 140);
+    EXPECT_EQ(delegate.settings()->integerForKey("AlbumCellSize"), size);
+    EXPECT_TRUE(waitFor([&] { return grid->iconSize() == QSize(size, size); }));
+
+    // Choosing an album narrows the browser to the size plus 30.
+    QModelIndex const blue = grid->model()->index(0, 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(blue).center());
+    EXPECT_TRUE(waitFor([&] { return window->albumSplitView()->positionOfDivider() == size + 30; }));
+    // A smaller size narrows the strip with it.
+    QTest::keyClick(slider, Qt::Key_Home);
+    EXPECT_TRUE(waitFor([&] { return grid->iconSize() == QSize(60, 60); }));
+    EXPECT_TRUE(waitFor([&] { return window->albumSplitView()->positionOfDivider() == 60 + 30; }));
   }
 }
 

@@ -1,0 +1,130 @@
+// The settings a user changes in the running program against the stand-in,
+// each through its own control: running from the tray only, what Recently
+// Added holds, the album cover size. Each shows at once, and after the
+// program is quit and started again over the same settings, it is there
+// still.
+#include <cstdint>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+
+#include <boost/shared_ptr.hpp>
+#include <gtest/gtest.h>
+
+#include "core/model/i_playlist.h"
+#include "core/model/session_manager.h"
+#include "core/model/song_array.h"
+#include "gui/albums/album_grid_view.h"
+#include "gui/desktop/desktop_services.h"
+#include "gui/desktop/qt_tray_icon.h"
+#include "gui/prefs/preferences_window.h"
+#include "gui/prefs/recently_added_choice.h"
+#include "gui/shell/app_delegate.h"
+#include "tests/gui/shell/demo_program_fixture.h"
+
+namespace Tulk {
+namespace {
+
+// Answers every alert the program raises, noting its message.
+class AlertAnswerer {
+ public:
+  AlertAnswerer() {
+    _timer.setInterval(20);
+    QObject::connect(&_timer, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        messages.push_back(box->text());
+        box->accept();
+      }
+    });
+    _timer.start();
+  }
+
+  std::vector<QString> messages;
+
+ private:
+  QTimer _timer;
+};
+
+class SettingsRestartTest : public DemoProgramTest {
+ protected:
+  // Six songs. The stand-in gives none of them a date of adding: none was
+  // added in the last days, and all six are equally the newest.
+  SettingsRestartTest() : DemoProgramTest({"sine 440", 5, 2, 1, 3}) {}
+
+  // The length of the account's Recently Added list; -1 while there is none.
+  long recentlyAdded() {
+    for (boost::shared_ptr<ISession> const& session : program.app()->sessionManager()->sessions()) {
+      for (PlaylistCategory const& category : session->categories()) {
+        for (boost::shared_ptr<IPlaylist> const& playlist : category.playlists()) {
+          if (playlist->name() == "Recently Added")
+            return static_cast<long>(playlist->songArray()->count());
+        }
+      }
+    }
+    return -1;
+  }
+
+  bool appIconShown() {
+    return program.delegate()->desktopServices()->appTrayIcon()->trayIcon()->isVisible();
+  }
+
+  PreferencesWindow* preferences() { return program.delegate()->preferencesWindow(); }
+  QSlider* coverSize() { return window()->findChild<QSlider*>("albumCellSizeSlider"); }
+};
+
+TEST_F(SettingsRestartTest, EachControlTakesEffectAtOnceAndAgainAfterARestart) {
+  AlertAnswerer alerts;
+  ASSERT_NO_FATAL_FAILURE(launch(returningUserSettings(), SilentApp::kCountsOnly, 6));
+  // The last 14 days: none of the songs has a date of adding.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 0; }, 30000)) << recentlyAdded();
+  EXPECT_FALSE(appIconShown());
+  EXPECT_EQ(window()->windowType(), Qt::Window);
+
+  RecentlyAddedChoice* const choice = preferences()->recentlyAddedChoice();
+  choice->bySongs()->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 6; }, 5000));
+  choice->byDays()->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 0; }, 5000));
+  choice->bySongs()->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 6; }, 5000));
+  choice->songsField()->selectAll();
+  QTest::keyClicks(choice->songsField(), "4");
+  QTest::keyClick(choice->songsField(), Qt::Key_Return);
+  EXPECT_EQ(choice->songsField()->text(), "4");
+
+  QCheckBox* const trayOnly = preferences()->checkBoxForKey("statusbarMode");
+  ASSERT_NE(trayOnly, nullptr);
+  trayOnly->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return appIconShown(); }, 5000));
+  EXPECT_EQ(alerts.messages, std::vector<QString>{"Taskbar Entry"});
+  EXPECT_EQ(window()->windowType(), Qt::Window) << "the entry goes at the next start";
+
+  ASSERT_NE(coverSize(), nullptr);
+  QTest::keyClick(coverSize(), Qt::Key_PageUp);
+  AlbumGridView* const grid = window()->findChild<AlbumGridView*>("imageBrowserView");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return grid->iconSize() == QSize(140, 140); }, 5000));
+
+  program.quit();
+  ASSERT_NO_FATAL_FAILURE(launch(returningUserSettings(), SilentApp::kCountsOnly, 6));
+  // By songs still (by days there would be none).
+  EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 6; }, 30000)) << recentlyAdded();
+  EXPECT_TRUE(preferences()->recentlyAddedChoice()->bySongs()->isChecked());
+  EXPECT_EQ(preferences()->recentlyAddedChoice()->songsField()->text(), "4");
+  EXPECT_EQ(window()->windowType(), Qt::Tool) << "no taskbar entry";
+  EXPECT_TRUE(appIconShown());
+  EXPECT_TRUE(preferences()->checkBoxForKey("statusbarMode")->isChecked());
+  EXPECT_EQ(alerts.messages.size(), 1u) << "no alert at the start";
+  EXPECT_EQ(coverSize()->value(), 140);
+  EXPECT_EQ(window()->findChild<AlbumGridView*>("imageBrowserView")->iconSize(), QSize(140, 140));
+}
+
+}  // namespace
+}  // namespace Tulk
