@@ -578,15 +578,17 @@ TEST_F(SettingsFilePreferencesTest, ChangesAndReadsNeverWaitForTheDisk) {
   HeldWriter disk;
   {
     SettingsFilePreferences preferences(settingsPath(), disk.writer());
-    // Lets the disk go before the object ends, also when a check fails.
+    std::future<void> first, work;
+    // Lets the disk go before the work and the object end, also when a
+    // check fails.
     struct Release {
       HeldWriter& disk;
       ~Release() { disk.release(); }
     } const releaseAtEnd{disk};
-    preferences.setIntegerForKey("volume", 1);
-    disk.waitForWrites(1);  // the writer now hangs on the disk
+    first = std::async(std::launch::async, [&] { preferences.setIntegerForKey("volume", 1); });
+    disk.waitForWrites(1);  // the first write now hangs on the disk
 
-    std::future<void> work = std::async(std::launch::async, [&] {
+    work = std::async(std::launch::async, [&] {
       for (long round = 2; round <= 50; ++round) {
         preferences.setIntegerForKey("volume", round);
         preferences.setValueForKey("Column" + std::to_string(round % 5), Json::Value(round));
@@ -597,6 +599,7 @@ TEST_F(SettingsFilePreferencesTest, ChangesAndReadsNeverWaitForTheDisk) {
     ASSERT_EQ(work.wait_for(std::chrono::minutes(2)), std::future_status::ready)
         << "a change or a read waited for the disk";
     work.get();
+    ASSERT_EQ(first.wait_for(std::chrono::minutes(2)), std::future_status::ready);
     disk.release();
     preferences.flush();
     std::vector<std::string> const texts = disk.texts();
