@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "core/linux/settings_file_preferences.h"
 #include "gui/controls/playback_controls_controller.h"
 #include "gui/desktop/single_instance.h"
 #include "gui/desktop/startup_notification.h"
