@@ -12,6 +12,9 @@
 # Usage: scripts/run-demo.sh [--fresh] [BUILD_DIR]   (default build/release)
 #   --fresh  starts over: the demo folder's settings, library, keyring and
 #            the stand-in's state are removed first (the song clips stay).
+# Launched again while the demo runs (or while it starts), it waits for the
+# running demo's Tulk and launches Tulk once more on its bus: the running
+# one shows its window, and its stand-in and settings stay.
 # Environment: TULK_DEMO_DIR (the demo folder), TULK_DEMO_READY (a file that
 # gets the stand-in's address once it serves), TULK_DEMO_HOLD_LIBRARY (a
 # file: the stand-in answers the library's first page only once it
@@ -35,9 +38,35 @@ for program in "$tulk" "$build/gui/tulk-web-login" "$standin"; do
 done
 
 if [ "${TULK_DEMO_INNER:-}" != 1 ]; then
+  # One demo at a time: this launch holds the demo's lock (on descriptor 9)
+  # from here until its Tulk has ended, so no second launch starts a second
+  # stand-in or points the settings elsewhere. A launch that finds it taken
+  # waits for that demo's Tulk and hands over to it (below), or takes the
+  # lock when that demo ends first.
+  mkdir -p "$demo/run"
+  exec 9>> "$demo/demo.lock"
+  waited=
+  handover_deadline=$((SECONDS + 300))
+  while ! flock -n 9; do
+    if ! flock -n "$demo/run/tulk.lock" true 2>/dev/null && [ -s "$demo/run/bus" ]; then
+      export XDG_CONFIG_HOME=$demo/config XDG_DATA_HOME=$demo/data XDG_CACHE_HOME=$demo/cache
+      export XDG_RUNTIME_DIR=$demo/run
+      DBUS_SESSION_BUS_ADDRESS=$(cat "$demo/run/bus")
+      export DBUS_SESSION_BUS_ADDRESS
+      exec 9>&-
+      exec "$tulk"
+    fi
+    if [ "$SECONDS" -ge "$handover_deadline" ]; then
+      echo "the demo started by another launch did not show Tulk; try again" >&2
+      exit 1
+    fi
+    if [ -z "$waited" ]; then echo "The demo is starting in another launch; waiting for it..." >&2; waited=1; fi
+    sleep 0.1
+  done
   if [ -n "$fresh" ]; then
     rm -rf "$demo/config" "$demo/data" "$demo/cache" "$demo/run" "$demo/standin"
   fi
+  rm -f "$demo/run/bus"
   mkdir -p "$demo/config" "$demo/data" "$demo/cache" "$demo/clips" "$demo/run" "$demo/standin"
   chmod 700 "$demo/run"
   # The songs' audio: a few tunes, each a chord that changes, made once.
@@ -76,17 +105,12 @@ if [ "${TULK_DEMO_INNER:-}" != 1 ]; then
   fi
   export XDG_CONFIG_HOME=$demo/config XDG_DATA_HOME=$demo/data XDG_CACHE_HOME=$demo/cache
   export XDG_RUNTIME_DIR=$demo/run
-  # The demo runs already (its Tulk holds the runtime folder's lock):
-  # launching it again is launching Tulk again, on the demo's own bus; the
-  # running one shows its window, and its stand-in and settings stay.
-  if ! flock -n "$demo/run/tulk.lock" true 2>/dev/null; then
-    if [ -s "$demo/run/bus" ]; then
-      DBUS_SESSION_BUS_ADDRESS=$(cat "$demo/run/bus")
-      export DBUS_SESSION_BUS_ADDRESS
-    fi
-    exec "$tulk"
-  fi
-  TULK_DEMO_INNER=1 exec dbus-run-session -- "$0" "$@"
+  # The demo itself runs in a D-Bus session of its own, without the lock's
+  # descriptor: this shell keeps the lock until the demo has ended, and
+  # nothing the demo leaves behind can hold it.
+  status=0
+  TULK_DEMO_INNER=1 dbus-run-session -- "$0" "$@" 9>&- || status=$?
+  exit $status
 fi
 
 # Inside the demo's own D-Bus session from here on.

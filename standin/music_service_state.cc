@@ -29,6 +29,7 @@ Json::Value songValue(ServiceSong const& song) {
   value["disc"] = song.disc;
   value["year"] = song.year;
   value["rating"] = song.rating;
+  value["otherFields"] = song.otherFields;
   return value;
 }
 
@@ -60,6 +61,8 @@ ServiceSong songFrom(Json::Value const& value) {
   song.disc = countOf(value, "disc");
   song.year = countOf(value, "year");
   song.rating = Base::jsonInt(Base::jsonMember(value, "rating")).value_or(-1);
+  Json::Value const& otherFields = Base::jsonMember(value, "otherFields");
+  if (otherFields.isObject()) song.otherFields = otherFields;
   return song;
 }
 

@@ -7,11 +7,16 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <functional>
 #include <sstream>
 
+#include <boost/optional.hpp>
+
 #include "core/base/encoding.h"
+#include "core/base/json_read.h"
 #include "core/base/hmac_sha1.h"
 
 namespace Standin {
@@ -645,11 +650,7 @@ std::string MusicService::statefulAnswer(std::string const& method,
     for (Json::Value const& entry : params["entries"]) {
       if (!entry.isObject()) continue;
       for (ServiceSong& song : _library) {
-        if (song.id != entry["id"].asString()) continue;
-        if (entry["rating"].isIntegral()) song.rating = entry["rating"].asInt();
-        if (entry["title"].isString()) song.title = entry["title"].asString();
-        if (entry["artist"].isString()) song.artist = entry["artist"].asString();
-        if (entry["album"].isString()) song.album = entry["album"].asString();
+        if (song.id == Base::jsonText(Base::jsonMember(entry, "id"))) applyEdit(song, entry);
       }
     }
   }
@@ -673,8 +674,40 @@ std::vector<ServicePlaylist> MusicService::playlists() const {
   return _playlists;
 }
 
+void MusicService::applyEdit(ServiceSong& song, Json::Value const& entry) {
+  static std::map<std::string, std::string ServiceSong::*> const texts = {
+      {"title", &ServiceSong::title},           {"artist", &ServiceSong::artist},
+      {"album", &ServiceSong::album},           {"albumArtist", &ServiceSong::albumArtist},
+      {"genre", &ServiceSong::genre}};
+  static std::map<std::string, unsigned ServiceSong::*> const counts = {
+      {"year", &ServiceSong::year},
+      {"track", &ServiceSong::track},
+      {"disc", &ServiceSong::disc},
+      {"durationMillis", &ServiceSong::durationMillis}};
+  for (std::string const& name : entry.getMemberNames()) {
+    Json::Value const& value = entry[name];
+    if (name == "id" || name == "type") continue;
+    auto const text = texts.find(name);
+    auto const count = counts.find(name);
+    if (text != texts.end()) {
+      if (value.isString()) song.*(text->second) = value.asString();
+    } else if (count != counts.end()) {
+      boost::optional<std::uint64_t> const number = Base::jsonUint64(value);
+      if (number && *number <= std::numeric_limits<unsigned>::max())
+        song.*(count->second) = static_cast<unsigned>(*number);
+    } else if (name == "rating") {
+      if (boost::optional<int> const rating = Base::jsonInt(value)) song.rating = *rating;
+    } else {
+      song.otherFields[name] = value;
+    }
+  }
+}
+
 Json::Value MusicService::songObject(ServiceSong const& song) {
   Json::Value object(Json::objectValue);
+  if (song.otherFields.isObject())
+    for (std::string const& name : song.otherFields.getMemberNames())
+      object[name] = song.otherFields[name];
   object["id"] = song.id;
   object["title"] = song.title;
   object["artist"] = song.artist;

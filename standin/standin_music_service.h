@@ -80,6 +80,9 @@ struct ServiceSong {
   unsigned disc = 0;
   unsigned year = 0;
   int rating = -1;  // -1: elided
+  // Fields an edit sent that have no place above ("playCount", "comment",
+  // ...): kept and given back as they came, as the service keeps them.
+  Json::Value otherFields{Json::objectValue};
 };
 
 // One user playlist of the account, as the stand-in keeps it.
@@ -198,6 +201,8 @@ class MusicService {
                     bool withBody, std::vector<std::string>& problems) const;
   std::string songList(std::vector<ServiceSong> const& songs) const;
   static Json::Value songObject(ServiceSong const& song);
+  // Writes every field of a "modifyentries" entry into the song.
+  static void applyEdit(ServiceSong& song, Json::Value const& entry);
   void serveSignInPages();
   // Waits while the page is held back; the failure status for it, or 0.
   int pageGate(std::string const& body);

@@ -13,6 +13,16 @@ constexpr int kStoreUnavailableMessage = 2;
 constexpr int kNoSoundOutputMessage = 3;
 // Playback stopped because several songs in a row could not be started.
 constexpr int kPlaybackFailedMessage = 4;
+// The codes from 5 on are notes shown beside the library (which stays in
+// view) rather than instead of it.
+// The music service cannot be reached: the stored library is shown and the
+// sign-in follows by itself once the service answers.
+constexpr int kServiceUnreachableMessage = 5;
+// A refresh ended without the playlists and radios: the service did not
+// give them (it failed or did not answer in time).
+constexpr int kRefreshIncompleteMessage = 6;
+// The service answers again: removes the unreachable note, and only that.
+constexpr int kServiceReachableMessage = -4;
 // Removes whatever message is shown.
 constexpr int kNoMessage = -1;
 // The sound output can be reached again: removes the no-sound message, and

@@ -3,9 +3,12 @@
 #include <boost/thread/locks.hpp>
 
 #include "core/contracts/i_app.h"
+#include "core/contracts/downloads.h"
 #include "core/contracts/i_keychain.h"
+#include "core/contracts/message_codes.h"
 #include "core/base/background_executor.h"
 #include "core/base/shared_from_this.h"
+#include "core/googleplay/google_music_settings.h"
 #include "core/googleplay/google_play_session_impl.h"
 #include "core/model/i_player.h"
 #include "core/model/session_manager.h"
@@ -13,6 +16,9 @@
 namespace Tulk {
 
 namespace {
+
+// The question whether the service answers reads no more than this.
+std::int64_t const kAnswerProbeLimit = 64 * 1024;
 
 boost::shared_ptr<IKeychain> appKeychain() {
   boost::shared_ptr<IApp> app = IApp::instance();
@@ -92,7 +98,21 @@ void GooglePlayService::runConnect(unsigned generation) {
     account = keychain->userName(keychainItemName());
     cookies = keychain->password(keychainItemName());
   }
-  bool const signedIn = session->connectSync(account, cookies);
+  // A stored sign-in: the account's library is there before the service
+  // is asked anything, and stays while the service cannot be reached.
+  bool signedIn = false;
+  if (account.empty()) {
+    signedIn = session->connectSync(account, cookies);
+  } else {
+    session->showStoredLibrary(account);
+    for (;;) {
+      if (!waitForService(generation)) break;
+      signedIn = session->connectSync(account, cookies);
+      // A sign-in that failed because the service went away again is no
+      // refusal of the stored one.
+      if (signedIn || superseded(generation) || serviceAnswers(generation)) break;
+    }
+  }
 
   bool superseded;
   {
@@ -110,6 +130,55 @@ void GooglePlayService::runConnect(unsigned generation) {
   setState(signedIn ? Connected : Disconnected);
 }
 
+void GooglePlayService::setPatience(Patience const& patience) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  _patience = patience;
+}
+
+bool GooglePlayService::superseded(unsigned generation) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return generation != _generation;
+}
+
+bool GooglePlayService::serviceAnswers(unsigned generation) {
+  std::chrono::milliseconds limit;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    limit = _patience.answerLimit;
+  }
+  boost::shared_ptr<IDownloader> const transfer =
+      createGetDownloader(currentGoogleMusicSettings().serviceHost + "/", kAnswerProbeLimit);
+  if (!transfer) return true;  // no transfers at all: nothing to wait for
+  transfer->start();
+  auto const deadline = std::chrono::steady_clock::now() + limit;
+  boost::unique_lock<boost::mutex> lock(_mutex);
+  // The transfer reports to no one here: it is looked at every 50 ms.
+  while (!transfer->isFinished() && generation == _generation &&
+         std::chrono::steady_clock::now() < deadline)
+    _wake.wait_for(lock, boost::chrono::milliseconds(50));
+  // Any HTTP answer, an error status included, is the service answering;
+  // 1 is a connection that failed.
+  return transfer->isFinished() && transfer->hasFailed() != 1;
+}
+
+bool GooglePlayService::waitForService(unsigned generation) {
+  bool told = false;
+  boost::shared_ptr<IApp> const app = IApp::instance();
+  for (;;) {
+    if (superseded(generation)) return false;
+    if (serviceAnswers(generation)) break;
+    if (!told && app && !superseded(generation)) app->showMessage(kServiceUnreachableMessage);
+    told = true;
+    boost::unique_lock<boost::mutex> lock(_mutex);
+    auto const until = boost::chrono::steady_clock::now() +
+                       boost::chrono::milliseconds(_patience.retryAfter.count());
+    while (generation == _generation && boost::chrono::steady_clock::now() < until)
+      _wake.wait_until(lock, until);
+  }
+  if (told && app) app->showMessage(kServiceReachableMessage);
+  return true;
+}
+
 void GooglePlayService::disconnect() {
   boost::shared_ptr<GooglePlaySessionImpl> session;
   {
@@ -118,6 +187,7 @@ void GooglePlayService::disconnect() {
     session = _session.lock();
     _session.reset();
   }
+  _wake.notify_all();
   // Cancelled before the keychain item goes, so a sign-in finishing now
   // cannot write it back.
   if (session) session->cancel();

@@ -15,15 +15,27 @@
 // every earlier session's store has closed, however long something else
 // still holds the earlier session or its objects.
 //
+// A start with a stored sign-in does not wait for the service: the
+// connect shows the account's stored library first, then asks whether the
+// service answers at all (a short request with its own time limit, so a
+// hung service is found out too). While it does not, the library stays,
+// the application shows kServiceUnreachableMessage once, the state stays
+// connecting, and the question is asked again until the service answers
+// (then kServiceReachableMessage and the sign-in) or a disconnect comes. A
+// sign-in that fails while the service cannot be reached goes back to
+// waiting: nothing asks for a new sign-in while the stored one may work.
+//
 // Made only through create. Thread safety: restore, connect and disconnect
 // are called on the main thread; the state may be read on any thread.
 #ifndef TULK_CORE_GOOGLEPLAY_GOOGLE_PLAY_SERVICE_H_
 #define TULK_CORE_GOOGLEPLAY_GOOGLE_PLAY_SERVICE_H_
 
+#include <chrono>
 #include <string>
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
 #include <boost/weak_ptr.hpp>
 
@@ -56,11 +68,25 @@ class GooglePlayService : public IService,
   // The session of the latest connect, while it lives.
   boost::shared_ptr<GooglePlaySessionImpl> session();
 
+  // How long the question whether the service answers may take, and the
+  // pause before it is asked again.
+  struct Patience {
+    std::chrono::milliseconds answerLimit{10000};
+    std::chrono::milliseconds retryAfter{5000};
+  };
+  void setPatience(Patience const& patience);
+
  private:
   friend class Base::SharedFromThis<GooglePlayService>;
   explicit GooglePlayService(boost::shared_ptr<SessionManager> const& sessionManager);
 
   void runConnect(unsigned generation);
+  bool superseded(unsigned generation);
+  // Whether the service host gives any answer within the limit.
+  bool serviceAnswers(unsigned generation);
+  // Returns once the service answers (true) or the connect is superseded
+  // (false); the stored library stays shown meanwhile.
+  bool waitForService(unsigned generation);
 
   boost::shared_ptr<SessionManager> _sessionManager;
   // Guards _session, _generation and _running.
@@ -71,6 +97,9 @@ class GooglePlayService : public IService,
   unsigned _generation = 0;
   // The number of the connect under way; 0 when none runs.
   unsigned _running = 0;
+  Patience _patience;
+  // Wakes a connect waiting for the service when it is superseded.
+  boost::condition_variable _wake;
   // Closes the stores of the sessions taken away, in order.
   Base::SerialExecutor _closingQueue;
 };

@@ -122,6 +122,26 @@ bool GooglePlaySessionImpl::connectSync(std::string const& accountName,
   return outcome;
 }
 
+void GooglePlaySessionImpl::showStoredLibrary(std::string const& accountName) {
+  boost::shared_ptr<GooglePlaySessionImpl> self =
+      boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
+  _requestExecutor.addTaskAndWait([self, accountName] {
+    if (!self->_cancelled) self->_protocol->setUserName(accountName);
+  });
+  setupCategories();
+  _requestExecutor.addTaskAndWait([self] {
+    if (self->_cancelled) return;
+    self->_document->open(self->storePath());
+    if (self->_document->isOpen()) self->loadFromCache();
+  });
+}
+
+std::string GooglePlaySessionImpl::storePath() {
+  std::string path;
+  if (app()) path = app()->dataDirectory() + "/";
+  return path + storeFileName(userName());
+}
+
 void GooglePlaySessionImpl::cancel() {
   boost::lock_guard<boost::mutex> lock(_cancelMutex);
   _cancelled = true;
@@ -168,8 +188,14 @@ boost::shared_ptr<Gui::IPaintable> GooglePlaySessionImpl::playlistIcon(
 void GooglePlaySessionImpl::setupCategories() {
   boost::shared_ptr<GooglePlaySessionImpl> self =
       boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
-  boost::shared_ptr<SongGoogleLibraryPlaylist> library =
-      SongGoogleLibraryPlaylist::create(self);
+  // A library shown from the store before the sign-in stays the same
+  // list, so that what shows it keeps it.
+  boost::shared_ptr<SongGoogleLibraryPlaylist> library;
+  {
+    boost::lock_guard<boost::recursive_mutex> lock(_mutex);
+    library = _libraryPlaylist;
+  }
+  if (!library) library = SongGoogleLibraryPlaylist::create(self);
   {
     boost::lock_guard<boost::recursive_mutex> lock(_mutex);
     auto all = PlaylistSession::categoryOfType(2);
@@ -224,9 +250,7 @@ void GooglePlaySessionImpl::playlistsChanged() {
 void GooglePlaySessionImpl::openStore() {
   if (_cancelled) return;
   _busy.signal(true);
-  std::string path;
-  if (app()) path = app()->dataDirectory() + "/";
-  path += storeFileName(userName());
+  std::string const path = storePath();
   _document->open(path);
   if (_document->isOpen()) {
     refreshSync();
@@ -252,8 +276,11 @@ void GooglePlaySessionImpl::refreshSync() {
   if (_cancelled || !_document->isOpen()) return;
   _busy.signal(true);
   fetchLibrary();
-  fetchPlaylists();
+  bool const playlistsCame = fetchPlaylists();
   reloadRadios();
+  // Never a refresh that ends as if it worked: the library's failure has
+  // its own message, the playlists' (and radios', which go with them) this.
+  if (!playlistsCame && !_cancelled && app()) app()->showMessage(kRefreshIncompleteMessage);
   _busy.signal(false);
 }
 
@@ -299,12 +326,12 @@ void GooglePlaySessionImpl::fetchLibrary() {
     boost::static_pointer_cast<SongLibraryPlaylist>(library)->setEntries(entries);
 }
 
-void GooglePlaySessionImpl::fetchPlaylists() {
+bool GooglePlaySessionImpl::fetchPlaylists() {
   GoogleMusicProtocol::Answer answer = _protocol->loadPlaylist();
-  if (!answer) return;
+  if (!answer) return false;
   // A malformed answer says nothing about the playlists: keep those shown.
   boost::optional<std::vector<PlaylistRow>> const rows = readPlaylistRows(*answer);
-  if (!rows) return;
+  if (!rows) return false;
   boost::shared_ptr<GooglePlaySessionImpl> self =
       boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
   boost::shared_ptr<PlaylistTable> fresh = boost::make_shared<PlaylistTable>();
@@ -348,6 +375,7 @@ void GooglePlaySessionImpl::fetchPlaylists() {
   }
   _dataExecutor.addTaskAndWait([&] { self->_playlists = *fresh; });
   playlistsChanged();
+  return true;
 }
 
 std::vector<SongEntry> GooglePlaySessionImpl::songsFromJson(

@@ -61,6 +61,11 @@ class GooglePlaySessionImpl : public GooglePlaySession {
 
   // Blocks until the sign-in attempt is over; true when it succeeded.
   bool connectSync(std::string const& accountName, std::string const& cookieDocument);
+  // Without the service: sets up the categories and shows what the store of
+  // the account holds (the library and its playlists), as a start before
+  // the sign-in does. Blocks until shown; sends nothing. The sign-in that
+  // follows keeps the library list and refreshes it.
+  void showStoredLibrary(std::string const& accountName);
   // Drops the results of a connect that is no longer wanted: after this no
   // cookies are written and no store is opened or loaded. Waits for a
   // keychain write under way.
@@ -164,10 +169,14 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   void playlistsChanged();
   // Opens the store and, when it opened, refreshes on the calling thread.
   void openStore();
+  // The account's store file in the application's data folder.
+  std::string storePath();
   void refreshSync();
   void loadFromCache();
   void fetchLibrary();
-  void fetchPlaylists();
+  // False when the service did not give the playlists (the request failed
+  // or timed out): those shown stay.
+  bool fetchPlaylists();
   std::string userName() const;
   boost::shared_ptr<Base::Document> const& document() const { return _document; }
   boost::shared_ptr<GoogleMusicProtocol> const& protocol() const { return _protocol; }

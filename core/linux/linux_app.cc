@@ -40,6 +40,18 @@ char const kPlaybackFailed[] =
     "Playback stopped: three songs in a row could not be started, because the music "
     "service did not deliver them. Press Play to try again.";
 
+char const kServiceUnreachable[] =
+    "The music service cannot be reached. Your stored library is shown; Tulk signs in "
+    "by itself as soon as the service answers.";
+char const kRefreshIncomplete[] =
+    "The refresh did not finish: the music service did not give the playlists and radio "
+    "stations in time. The ones shown are those stored before; try Refresh again later.";
+
+std::string settingsDamagedText(std::string const& copy) {
+  return "Your settings file could not be read, so Tulk started with the default settings. "
+         "The damaged file was kept as " + copy + ".";
+}
+
 // A stored non-empty string replaces the default.
 void readString(SettingsFilePreferences const& preferences, char const* key,
                 std::string& value) {
@@ -70,6 +82,9 @@ LinuxApp::LinuxApp(boost::shared_ptr<SettingsFilePreferences> const& preferences
       _workerFactory(workerFactory ? workerFactory : pulseAudioWorkerFactory(preferences)) {
   installLinuxPlatform();
   _preferences->registerDefaults(registeredDefaults());
+  // Said once, at the start that found the file damaged.
+  std::string const damaged = _preferences->damagedCopy();
+  if (!damaged.empty()) _notice.signal(settingsDamagedText(damaged));
   // The sources hold the preferences weakly: they outlive this object.
   boost::weak_ptr<SettingsFilePreferences> const weak = _preferences;
   setDownloadSettingsSource([weak] {
@@ -161,6 +176,11 @@ boost::shared_ptr<IFileManager> LinuxApp::createFileManager() {
 }
 
 void LinuxApp::showMessage(int code) {
+  if (code == kServiceUnreachableMessage || code == kRefreshIncompleteMessage ||
+      code == kServiceReachableMessage) {
+    showNotice(code);
+    return;
+  }
   std::string text;
   if (code == 1) text = kReceivingError;
   if (code == kStoreUnavailableMessage) text = kStoreUnavailable;
@@ -178,6 +198,22 @@ void LinuxApp::showMessage(int code) {
     if (!self) return;
     if (!only.empty() && self->_message.lastValue() != only) return;
     self->_message.signal(text);
+  });
+}
+
+void LinuxApp::showNotice(int code) {
+  std::string text;
+  if (code == kServiceUnreachableMessage) text = kServiceUnreachable;
+  if (code == kRefreshIncompleteMessage) text = kRefreshIncomplete;
+  // The service back takes away its own note only.
+  std::string const only = code == kServiceReachableMessage ? kServiceUnreachable : "";
+  boost::weak_ptr<IApp> const weak = weak_from_this();
+  Base::defaultExecutor()->addTask([weak, text, only] {
+    boost::shared_ptr<LinuxApp> const self =
+        boost::static_pointer_cast<LinuxApp>(weak.lock());
+    if (!self) return;
+    if (!only.empty() && self->_notice.lastValue() != only) return;
+    self->_notice.signal(text);
   });
 }
 

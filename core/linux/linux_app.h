@@ -10,8 +10,9 @@
 // and asks the interface to set up its sidebar.
 //
 // The interface hooks in through setSidebar (renaming a playlist, building
-// the categories) and the message value (the text to show instead of the
-// song table; empty: the song table).
+// the categories), the message value (the text to show instead of the
+// song table; empty: the song table) and the notice value (a note beside
+// the song table; a settings file set aside at this start is its first).
 //
 // Thread safety: as AppBase. showMessage from any thread (it publishes on
 // the main thread); folders and file managers from any thread.
@@ -60,6 +61,10 @@ class LinuxApp : public AppBase {
 
   void setSidebar(PlaylistHandler const& editName, boost::function<void()> const& setup);
   Base::ValueSignal<std::string>& message() { return _message; }
+  // A note shown beside the library, which stays in view (the service cannot
+  // be reached, a refresh that did not finish, the settings file found
+  // damaged at this start); empty: none.
+  Base::ValueSignal<std::string>& notice() { return _notice; }
   // The controller the player plays through; its output is this object's
   // once initialize has run.
   boost::shared_ptr<PlaybackController> playbackController() const;
@@ -83,12 +88,16 @@ class LinuxApp : public AppBase {
   void setWebWindowFactory(WebWindowFactory const& factory) { _webWindowFactory = factory; }
 
  private:
+  // The notes of showMessage's codes from 5 on (and -4).
+  void showNotice(int code);
+
   WebWindowFactory _webWindowFactory;
   boost::shared_ptr<SettingsFilePreferences> _preferences;
   PlaybackController::WorkerFactory _workerFactory;
   PlaylistHandler _editName;
   boost::function<void()> _setupCategories;
   Base::ValueSignal<std::string> _message;
+  Base::ValueSignal<std::string> _notice;
 };
 
 }  // namespace Tulk

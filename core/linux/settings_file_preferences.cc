@@ -1,5 +1,6 @@
 #include "core/linux/settings_file_preferences.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -172,14 +173,35 @@ std::string firstLine(std::string const& text) {
 
 }  // namespace
 
-SettingsFilePreferences::SettingsFilePreferences(std::string const& path)
+SettingsFilePreferences::SettingsFilePreferences(std::string const& path,
+                                                 FileWriter const& writer)
     : _path(path),
+      _writer(writer ? writer : FileWriter(&SettingsFilePreferences::writeFileAtomically)),
       _values(Json::objectValue),
       _defaults(Json::objectValue) {
   load();
+  _writerThread = boost::thread([this] { writeLoop(); });
 }
 
-SettingsFilePreferences::~SettingsFilePreferences() {}
+SettingsFilePreferences::~SettingsFilePreferences() {
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    _stopping = true;
+  }
+  _writeWanted.notify_all();
+  _writerThread.join();
+}
+
+void SettingsFilePreferences::flush() {
+  boost::unique_lock<boost::mutex> lock(_mutex);
+  std::uint64_t const target = _changes;
+  while (_written < target) _writeDone.wait(lock);
+}
+
+std::string SettingsFilePreferences::damagedCopy() const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return _damagedCopy;
+}
 
 std::string SettingsFilePreferences::defaultPath() {
   return XdgFolders::configDirectory() + "/settings.json";
@@ -261,7 +283,7 @@ void SettingsFilePreferences::setValueForKey(std::string const& key,
     } else {
       _values[key] = value;
     }
-    // Each write is a synced file replaced on disk, on the caller's thread.
+    // The writer thread puts it on disk; the caller does not wait.
     if (!unchanged) save();
   }
   // Observers run without the lock, so they may read the preferences.
@@ -316,6 +338,7 @@ void SettingsFilePreferences::load() {
   // The next change would write over it: keep it for the user to look at.
   std::string const aside = damagedName(_path);
   if (::rename(_path.c_str(), aside.c_str()) == 0) {
+    _damagedCopy = aside;
     Base::LogStream() << "settings file " << _path << " is damaged ("
                       << firstLine(errors) << "), kept as " << aside
                       << ", starting from defaults";
@@ -327,18 +350,38 @@ void SettingsFilePreferences::load() {
 }
 
 void SettingsFilePreferences::save() {
+  ++_changes;
+  _writeWanted.notify_one();
+}
+
+void SettingsFilePreferences::writeLoop() {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "  ";
-  std::string text = Json::writeString(builder, _values) + "\n";
+  boost::unique_lock<boost::mutex> lock(_mutex);
+  for (;;) {
+    while (_written == _changes && !_stopping) _writeWanted.wait(lock);
+    if (_written == _changes) return;  // stopping, nothing left
+    // The values as they are now stand for every change made so far.
+    std::uint64_t const upTo = _changes;
+    Json::Value const snapshot = _values;
+    lock.unlock();
+    _writer(_path, Json::writeString(builder, snapshot) + "\n");
+    lock.lock();
+    _written = upTo;
+    _writeDone.notify_all();
+  }
+}
 
-  std::string folder = folderOf(_path);
+bool SettingsFilePreferences::writeFileAtomically(std::string const& path,
+                                                  std::string const& text) {
+  std::string const folder = folderOf(path);
   XdgFolders::makeDirectories(folder);
-  std::string temporary = _path + ".XXXXXX";
+  std::string temporary = path + ".XXXXXX";
   int fd = ::mkstemp(&temporary[0]);
   if (fd < 0) {
-    Base::LogStream() << "error writing settings file " << _path << ": "
+    Base::LogStream() << "error writing settings file " << path << ": "
                       << std::strerror(errno);
-    return;
+    return false;
   }
   // The data must be on disk before the rename makes it the settings file,
   // or a crash could leave an empty file in its place.
@@ -348,15 +391,23 @@ void SettingsFilePreferences::save() {
     written = false;
     error = errno;
   }
-  if (written && ::rename(temporary.c_str(), _path.c_str()) != 0) {
+  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
     written = false;
     error = errno;
   }
   if (!written) {
     ::unlink(temporary.c_str());
-    Base::LogStream() << "error writing settings file " << _path << ": "
+    Base::LogStream() << "error writing settings file " << path << ": "
                       << std::strerror(error);
+    return false;
   }
+  // The rename itself lasts a crash only once the folder is synced.
+  int const folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    ::fsync(folderFd);
+    ::close(folderFd);
+  }
+  return true;
 }
 
 }  // namespace Tulk

@@ -14,9 +14,15 @@
 // and the value stays in the file until the program stores another under
 // its key.
 //
-// Every change rewrites the whole file through a temporary file in
-// the same folder that is then renamed over it, so a reader (or the next
-// start after a crash) sees either the earlier file or the new one. A file
+// Changes reach the file off the caller's thread: a writer thread of this
+// object rewrites the whole file from the values as they are then (changes
+// made while it writes are coalesced into its next write), through a
+// temporary file in the same folder that is synced and then renamed over
+// it, so a reader (or the next start after a crash) sees either the earlier
+// file or the new one; once a write has returned, a crash keeps it. A
+// caller never waits for the disk, and reads never wait for a write. flush
+// waits until every change made so far is on disk; the destructor flushes.
+// A file
 // that cannot be read counts as empty (one log line); one that does not
 // parse as a JSON object (too deeply nested included) is renamed to
 // "settings.json.damaged-<UTC time>" beside it, so that the next change does
@@ -37,7 +43,9 @@
 
 #include <boost/function.hpp>
 #include <boost/optional.hpp>
+#include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
+#include <boost/thread/thread.hpp>
 #include <json/value.h>
 
 #include "core/contracts/i_preferences.h"
@@ -49,10 +57,27 @@ namespace Tulk {
 
 class SettingsFilePreferences : public IPreferences {
  public:
+  // Writes text as the settings file at path; false when it failed (after
+  // its one log line). The default writes a temporary file beside it,
+  // syncs it, renames it over the file and syncs the folder.
+  typedef boost::function<bool(std::string const& path, std::string const& text)> FileWriter;
+
   // Reads the settings file at path when there is one; the file and its
-  // folder are made by the first change.
-  explicit SettingsFilePreferences(std::string const& path = defaultPath());
+  // folder are made by the first change's write.
+  explicit SettingsFilePreferences(std::string const& path = defaultPath(),
+                                   FileWriter const& writer = FileWriter());
+  // Flushes: whatever was changed is on disk when it returns.
   ~SettingsFilePreferences() override;
+
+  // Returns once every change made before the call is written (or its
+  // write has failed). For the end of the program and for tests.
+  void flush();
+
+  // Where the settings file found damaged at this start was set aside
+  // ("settings.json.damaged-<time>"); empty when it was not.
+  std::string damagedCopy() const;
+
+  static bool writeFileAtomically(std::string const& path, std::string const& text);
 
   SettingsFilePreferences(SettingsFilePreferences const&) = delete;
   SettingsFilePreferences& operator=(SettingsFilePreferences const&) = delete;
@@ -112,17 +137,29 @@ class SettingsFilePreferences : public IPreferences {
   void reportMisfit(std::string const& key, Json::Value const& stored,
                     std::string const& expected) const;
   void load();
-  // Rewrites the file from _values; _mutex held, so that writes reach the
-  // file in the order of the changes.
+  // Asks the writer for a write of the values as they are now; _mutex held.
   void save();
+  // The writer thread: writes until stopped with nothing left to write.
+  void writeLoop();
 
   std::string const _path;
+  FileWriter const _writer;
+  std::string _damagedCopy;
   mutable boost::mutex _mutex;
+  // Changes asked for, and those the file holds (or whose write failed);
+  // _mutex guards both and _stopping.
+  std::uint64_t _changes = 0;
+  std::uint64_t _written = 0;
+  bool _stopping = false;
+  boost::condition_variable _writeWanted;
+  boost::condition_variable _writeDone;
   Json::Value _values;
   Json::Value _defaults;
   // Keys whose wrong-kind value the log has named this run.
   mutable std::set<std::string> _reported;
   Base::EventSignal _changed;
+  // Last: starts once everything it reads is made.
+  boost::thread _writerThread;
 };
 
 }  // namespace Tulk

@@ -172,11 +172,16 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
         else
           window->showErrorMessage(QString::fromStdString(text));
       });
+  // The notes beside the song table.
+  _noticeConnection = connectOnGuiThread(_app->notice(), window, [window](std::string const& text) {
+    window->showNotice(QString::fromStdString(text));
+  });
 }
 
 AppDelegate::~AppDelegate() {
   ThemeManager::setThemeNameSource(nullptr);
   _messageConnection.reset();
+  _noticeConnection.reset();
   _playedSongConnection.reset();
   if (_playbackBridge && PlaybackUiBridge::installed() == _playbackBridge) {
     PlaybackUiBridge::install(boost::shared_ptr<IPlaybackUiBridge>());

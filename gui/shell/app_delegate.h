@@ -163,6 +163,7 @@ class AppDelegate : public QObject {
   LaunchMemoryRelease* _memoryRelease = nullptr;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _playedSongConnection;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _messageConnection;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> _noticeConnection;
 };
 
 }  // namespace Tulk

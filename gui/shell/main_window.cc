@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QFrame>
 #include <QHeaderView>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -12,6 +14,8 @@
 #include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "gui/look/theme_manager.h"
 #include "gui/look/theme_change.h"
@@ -47,6 +51,8 @@ MainWindow::MainWindow(QWidget* parent)
       _tableArea(new QStackedWidget()),
       _tablePane(makeContainer(nullptr, "songTablePane")),
       _errorView(new QTextBrowser()),
+      _noticeBar(new QFrame()),
+      _noticeText(new QLabel(_noticeBar)),
       _bottomBar(new LightTopBottomView(_frame)),
       _bottomLayout(new QHBoxLayout(_bottomBar)),
       _settingsButton(new QPushButton(_bottomBar)),
@@ -75,7 +81,32 @@ MainWindow::MainWindow(QWidget* parent)
   _errorView->setReadOnly(true);
   _errorView->setFrameShape(QFrame::NoFrame);
   _tableArea->addWidget(_errorView);
-  _albumSplitView->setRightWidget(_tableArea);
+  // A note above the table that leaves the table in view; closed by the
+  // user or taken away by the core.
+  QWidget* const tableColumn = new QWidget();
+  tableColumn->setObjectName("tableColumn");
+  QVBoxLayout* const column = new QVBoxLayout(tableColumn);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  _noticeBar->setObjectName("noticeBar");
+  _noticeBar->setFrameShape(QFrame::StyledPanel);
+  QHBoxLayout* const noticeLayout = new QHBoxLayout(_noticeBar);
+  noticeLayout->setContentsMargins(8, 4, 4, 4);
+  _noticeText->setObjectName("noticeText");
+  _noticeText->setWordWrap(true);
+  _noticeText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QToolButton* const close = new QToolButton(_noticeBar);
+  close->setObjectName("noticeClose");
+  close->setText(QStringLiteral("\u00d7"));
+  close->setAutoRaise(true);
+  close->setToolTip(tr("Close"));
+  connect(close, &QToolButton::clicked, this, [this] { showNotice(QString()); });
+  noticeLayout->addWidget(_noticeText, 1);
+  noticeLayout->addWidget(close, 0, Qt::AlignTop);
+  _noticeBar->hide();
+  column->addWidget(_noticeBar);
+  column->addWidget(_tableArea, 1);
+  _albumSplitView->setRightWidget(tableColumn);
   // Frame lines around the scroll views.
   LightScrollFrame::install(_tableArea);
   LightScrollFrame::install(_sidebarPane->albumArtHolder());
@@ -170,6 +201,15 @@ void MainWindow::showErrorMessage(QString const& text) {
   endProgress();
   _errorView->setHtml(QString("<div align=\"center\">%1</div>").arg(text.toHtmlEscaped()));
   _tableArea->setCurrentWidget(_errorView);
+}
+
+void MainWindow::showNotice(QString const& text) {
+  _noticeText->setText(text);
+  _noticeBar->setVisible(!text.isEmpty());
+}
+
+QString MainWindow::notice() const {
+  return _noticeBar->isVisibleTo(const_cast<MainWindow*>(this)) ? _noticeText->text() : QString();
 }
 
 bool MainWindow::isShowingErrorMessage() const { return _tableArea->currentWidget() == _errorView; }

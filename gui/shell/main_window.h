@@ -28,6 +28,8 @@ class QPushButton;
 class QSplitter;
 class QStackedWidget;
 class QTableView;
+class QFrame;
+class QLabel;
 class QTextBrowser;
 
 namespace Tulk {
@@ -73,6 +75,10 @@ class MainWindow : public QMainWindow {
   // activity spinner stops); showSongTable brings the table back.
   void showErrorMessage(QString const& text);
   void showSongTable();
+  // A note above the song table, which stays in view; an empty text (or
+  // the note's close button) hides it. notice: the note shown, or empty.
+  void showNotice(QString const& text);
+  QString notice() const;
   bool isShowingErrorMessage() const;
   QString errorMessage() const;
 
@@ -136,6 +142,8 @@ class MainWindow : public QMainWindow {
   QStackedWidget* _tableArea;
   QWidget* _tablePane;
   QTextBrowser* _errorView;
+  QFrame* _noticeBar;
+  QLabel* _noticeText;
   QWidget* _bottomBar;
   QBoxLayout* _bottomLayout;
   QPushButton* _settingsButton;

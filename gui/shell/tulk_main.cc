@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "core/linux/settings_file_preferences.h"
 #include "gui/controls/playback_controls_controller.h"
 #include "gui/desktop/single_instance.h"
 #include "gui/desktop/startup_notification.h"
@@ -69,6 +70,9 @@ void runTulk(int& argc, char** argv, std::function<void(AppDelegate&)> const& la
   delegate.applicationDidFinishLaunching();
   if (launched) launched(delegate);
   int const status = application.exec();
+  // Settings are written off the interface's thread: the last changes
+  // (the window's place, the volume) reach the disk before the end.
+  app->settings().flush();
   // The core is not stopped in order: its objects end with the process.
   std::fflush(nullptr);
   std::_Exit(status);

@@ -182,12 +182,12 @@ TEST_F(AccountListsTest, APlaylistHoldingASongTwiceShowsBothEntriesAfterARestart
   service.holdBackPage(1);
   restart();
   googlePlay->restore();
+  // The stored playlist shows, signed in and still loading: the service
+  // has not answered yet.
   ASSERT_TRUE(runUntil([&] {
     boost::shared_ptr<IPlaylist> shown = session() ? playlistNamed("Mine") : nullptr;
-    return shown && shown->songArray()->count() == 3;
+    return shown && shown->songArray()->count() == 3 && !idle();
   }));
-  // Still loading: the service has not answered yet.
-  EXPECT_FALSE(idle());
   boost::shared_ptr<IPlaylist> stored = playlistNamed("Mine");
   EXPECT_EQ(sorted(songIds(stored->songArray())),
             (std::vector<std::string>{"song-1", "song-1", "song-2"}));

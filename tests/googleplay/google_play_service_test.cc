@@ -1,5 +1,7 @@
 #include "core/googleplay/google_play_service.h"
 
+#include <algorithm>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "core/contracts/i_keychain.h"
 #include "core/googleplay/google_music_connection.h"
 #include "core/googleplay/google_music_protocol.h"
+#include "core/googleplay/google_music_settings.h"
 #include "core/model/library_schema.h"
 #include "tests/googleplay/account_test_util.h"
 
@@ -85,11 +88,11 @@ TEST_F(GooglePlayServiceTest, RestartShowsTheStoredLibraryBeforeTheServiceAnswer
   service.holdBackPage(1);
   restart();
   googlePlay->restore();
+  // Signed in and still loading (the service holds back the first page),
+  // with the stored library shown.
   ASSERT_TRUE(runUntil([&] {
-    return librarySize() == 5000 && playlistNames().size() == 2;
+    return librarySize() == 5000 && playlistNames().size() == 2 && !idle();
   })) << librarySize() << " songs, " << playlistNames().size() << " playlists shown";
-  // Still loading: the service holds back the first page.
-  EXPECT_FALSE(idle());
   EXPECT_EQ(browser->shownTitles().size(), 1u) << "no window at the restart";
   EXPECT_EQ(browser->windowsMade(), windowsBefore + 1) << "one hidden window";
 
@@ -158,6 +161,107 @@ TEST_F(GooglePlayServiceTest, AFailedPageKeepsWhatWasShown) {
   service.setAnswer("loadplaylist", "");
   session()->refresh();
   ASSERT_TRUE(runUntil([&] { return service.callsTo("loadplaylist").size() == 3 && idle(); }));
+  EXPECT_EQ(librarySize(), 5000u);
+}
+
+bool called(FakeApp const& app, std::string const& call) {
+  std::vector<std::string> const calls = app.calls();
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+// Tulk started while the service is away: killed (nothing listens at its
+// address) or hung (it takes connections and answers nothing). The stored
+// library of the account signed in last shows at once, the user is told
+// that the service cannot be reached, no sign-in window asks for anything,
+// and once the service is back the stored sign-in is used by itself.
+TEST_F(GooglePlayServiceTest, AStartWithoutTheServiceShowsTheStoredLibraryAndSignsInOnceItIsBack) {
+  GoogleMusicSettings const reachable = currentGoogleMusicSettings();
+  GoogleMusicSettings gone = reachable;
+  {
+    Standin::Server ended(1);
+    gone.serviceHost = ended.baseUrl();
+    gone.signInPage = ended.url("/");
+  }  // nothing listens there any more
+  // Read by the connect's threads, which may outlive the test's body.
+  struct SettingsNow {
+    boost::mutex mutex;
+    GoogleMusicSettings settings;
+  };
+  boost::shared_ptr<SettingsNow> const now = boost::make_shared<SettingsNow>();
+  now->settings = reachable;
+  setGoogleMusicSettingsSource([now] {
+    boost::lock_guard<boost::mutex> lock(now->mutex);
+    return now->settings;
+  });
+  auto useSettings = [now](GoogleMusicSettings const& settings) {
+    boost::lock_guard<boost::mutex> lock(now->mutex);
+    now->settings = settings;
+  };
+  Standin::Fault hang;
+  hang.stallBeforeHeaders = true;
+
+  struct Case {
+    char const* what;
+    std::function<void()> takeAway;
+    std::function<void()> bringBack;
+  } const cases[] = {
+      {"killed", [&] { useSettings(gone); }, [&] { useSettings(reachable); }},
+      {"hung", [&] { server.setFault("/", hang); },
+       [&] {
+         server.clearFault("/");
+         server.releaseStalls();
+       }},
+  };
+
+  signInFirstTime();
+  ASSERT_TRUE(runUntil([&] {
+    return storedLibrarySongs() == 5000 &&
+           storedPlaylistNames() == std::vector<std::string>{"Evening", "Road"};
+  }));
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::size_t const titlesBefore = browser->shownTitles().size();
+    int const windowsBefore = browser->windowsMade();
+    c.takeAway();
+    restart();
+    GooglePlayService::Patience patience;
+    patience.answerLimit = std::chrono::milliseconds(300);
+    patience.retryAfter = std::chrono::milliseconds(200);
+    googlePlay->setPatience(patience);
+    googlePlay->restore();
+
+    ASSERT_TRUE(runUntil([&] {
+      return librarySize() == 5000 && playlistNames().size() == 2 &&
+             called(*app, "showMessage 5");
+    })) << librarySize() << " songs, " << playlistNames().size() << " playlists shown";
+    EXPECT_EQ(googlePlay->state(), GooglePlayService::Connecting) << "no Log In while it waits";
+    EXPECT_EQ(browser->windowsMade(), windowsBefore) << "no sign-in while the service is away";
+    EXPECT_EQ(manager->sessions().size(), 1u);
+
+    c.bringBack();
+    ASSERT_TRUE(runUntil([&] {
+      return googlePlay->state() == GooglePlayService::Connected && idle() &&
+             called(*app, "showMessage -4");
+    })) << googlePlay->state();
+    EXPECT_EQ(librarySize(), 5000u);
+    EXPECT_EQ(playlistNames(), (std::vector<std::string>{"Evening", "Road"}));
+    EXPECT_EQ(browser->shownTitles().size(), titlesBefore) << "signed in with the stored sign-in";
+    EXPECT_EQ(service.formSignIns(), 1);
+  }
+}
+
+// A refresh whose playlist (and radio) requests fail ends with a word, not
+// as if it had worked; the playlists shown stay.
+TEST_F(GooglePlayServiceTest, ARefreshWithoutThePlaylistsSaysSo) {
+  signInFirstTime();
+  EXPECT_FALSE(called(*app, "showMessage 6"));
+  Standin::Fault failing;
+  failing.failStatus = 503;
+  server.setFault("/music/services/loadplaylist", failing);
+  server.setFault("/music/services/radio/loadradio", failing);
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] { return called(*app, "showMessage 6") && idle(); }));
+  EXPECT_EQ(playlistNames(), (std::vector<std::string>{"Evening", "Road"}));
   EXPECT_EQ(librarySize(), 5000u);
 }
 

@@ -113,6 +113,62 @@ TEST_F(ServiceRoundTripTest, EditsReturnTheNewIds) {
   for (auto const& problem : service.problems()) ADD_FAILURE() << problem;
 }
 
+// The service keeps whatever fields an edit sends, and so must the demo's
+// stand-in, also over its restart: the next library fetch gives them back.
+TEST_F(ServiceRoundTripTest, EveryEditedFieldComesBackAfterTheServiceRestarts) {
+  Standin::ServiceSong song;
+  song.id = "a-1";
+  song.title = "Old Title";
+  song.artist = "Old Artist";
+  song.album = "Old Album";
+  song.year = 1968;
+  song.track = 2;
+  song.rating = 0;
+  service.setLibrary({song}, 100);
+
+  struct Case {
+    char const* field;
+    Json::Value sent;
+  };
+  Case const cases[] = {
+      {"title", "New Title"},      {"artist", "New Artist"},
+      {"album", "New Album"},      {"albumArtist", "Various"},
+      {"genre", "Jazz"},           {"year", Json::UInt64(1999)},
+      {"track", Json::UInt64(7)},  {"disc", Json::UInt64(2)},
+      {"rating", Json::UInt64(5)}, {"playCount", Json::UInt64(12)},
+      {"comment", "kept as sent"},
+  };
+  Json::Value entry(Json::objectValue);
+  entry["id"] = "a-1";
+  for (Case const& c : cases) entry[c.field] = c.sent;
+  Json::Value entries(Json::arrayValue);
+  entries.append(entry);
+  protocol->modifyEntries(entries);
+
+  // The stand-in of the next run starts from what this one saved.
+  Json::Value const saved = service.savedState();
+  service.setLibrary({}, 100);
+  service.restoreState(saved);
+
+  std::vector<Json::Value> fetched;
+  protocol->loadAllTracks(
+      [&fetched](Json::Value const& page) {
+        if (page.isArray())
+          for (Json::Value const& object : page) fetched.push_back(object);
+      },
+      "");
+  ASSERT_EQ(1u, fetched.size());
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.field);
+    ASSERT_TRUE(fetched[0].isMember(c.field));
+    if (c.sent.isString())
+      EXPECT_EQ(c.sent.asString(), fetched[0][c.field].asString());
+    else
+      EXPECT_EQ(c.sent.asUInt64(), fetched[0][c.field].asUInt64());
+  }
+  for (auto const& problem : service.problems()) ADD_FAILURE() << problem;
+}
+
 TEST_F(ServiceRoundTripTest, StationsComeAndGo) {
   std::unique_ptr<IConceiver> created = conceive(
       protocol->createStation("Artist", "Artist radio", 3), AnswerKind::CreatedStation);

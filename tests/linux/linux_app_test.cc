@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <boost/make_shared.hpp>
@@ -178,6 +179,63 @@ TEST_F(LinuxAppTest, MessagesArriveOnTheMainThreadAndClearAgain) {
   app->showMessage(kNoMessage);
   Base::MainQueue::runPending();
   EXPECT_EQ(shown, "");
+}
+
+// Notes stand beside the library: they never replace a message shown
+// instead of the song table, and the service coming back takes away only
+// its own note.
+TEST_F(LinuxAppTest, NotesLeaveTheLibraryInViewAndClearOnlyTheirOwn) {
+  boost::shared_ptr<LinuxApp> const app = make();
+  std::string message = "unset", note = "unset";
+  boost::shared_ptr<Base::SignalConnectionTokenBase> const messages = app->message().connect(
+      [&message](std::string const& text) { message = text; }, Base::defaultExecutor());
+  boost::shared_ptr<Base::SignalConnectionTokenBase> const notes = app->notice().connect(
+      [&note](std::string const& text) { note = text; }, Base::defaultExecutor());
+  Base::MainQueue::runPending();
+  EXPECT_EQ(note, "") << "a whole settings file: nothing to say";
+  app->showMessage(kStoreUnavailableMessage);
+  Base::MainQueue::runPending();
+  std::string const storeMessage = message;
+
+  struct Step {
+    int code;
+    char const* noteHas;  // empty: no note
+  } const steps[] = {
+      {kServiceUnreachableMessage, "cannot be reached"},
+      {kServiceReachableMessage, ""},
+      {kRefreshIncompleteMessage, "refresh did not finish"},
+      // The service back leaves another note as it is.
+      {kServiceReachableMessage, "refresh did not finish"},
+      {kServiceUnreachableMessage, "cannot be reached"},
+  };
+  for (Step const& step : steps) {
+    SCOPED_TRACE(step.code);
+    app->showMessage(step.code);
+    Base::MainQueue::runPending();
+    if (*step.noteHas)
+      EXPECT_NE(note.find(step.noteHas), std::string::npos) << note;
+    else
+      EXPECT_EQ(note, "");
+    EXPECT_EQ(message, storeMessage) << "a note never replaces the message";
+  }
+}
+
+// A settings file that cannot be read is set aside; the user is told so at
+// that start, with the place of the copy, and not at the next one.
+TEST_F(LinuxAppTest, ADamagedSettingsFileIsToldOnceWithItsCopy) {
+  { std::ofstream(_folder.file("settings.json")) << "{ \"volume\": 5, "; }
+  boost::shared_ptr<LinuxApp> app = make();
+  std::string const note = app->notice().lastValue();
+  EXPECT_NE(note.find("could not be read"), std::string::npos) << note;
+  std::string const copy = _preferences->damagedCopy();
+  ASSERT_FALSE(copy.empty());
+  EXPECT_NE(note.find(copy), std::string::npos) << note;
+
+  _preferences->setIntegerForKey("volume", 40);
+  _preferences->flush();
+  app.reset();
+  boost::shared_ptr<LinuxApp> const next = make();
+  EXPECT_EQ(next->notice().lastValue(), "");
 }
 
 TEST_F(LinuxAppTest, SidebarHooksAreCalled) {

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -277,6 +280,7 @@ TEST_F(SettingsFilePreferencesTest, AValueOfAnotherKindReadsAsUnsetAndIsLoggedOn
               content);
     preferences.setIntegerForKey("RunCount", 3);
     EXPECT_EQ(preferences.integerForKey("RunCount"), 3);
+    preferences.flush();
     Json::Value const stored = readJsonFile(settingsPath());
     EXPECT_EQ(stored["UserNote"], Json::Value("kept"));
     EXPECT_EQ(stored["RunCount"], Json::Value(3));
@@ -333,6 +337,7 @@ TEST_F(SettingsFilePreferencesTest, EveryChangeLeavesOneCompleteFileAndNoTempora
   SettingsFilePreferences preferences(settingsPath());
   for (long i = 1; i <= 20; ++i) {
     preferences.setIntegerForKey("key" + std::to_string(i), i);
+    preferences.flush();
     Json::Value onDisk = readJsonFile(settingsPath());
     ASSERT_EQ(onDisk.size(), static_cast<unsigned>(i));
     ASSERT_EQ(onDisk["key" + std::to_string(i)].asInt64(), i);
@@ -371,6 +376,7 @@ TEST_F(SettingsFilePreferencesTest, ADamagedFileIsKeptAsideAndDefaultsApply) {
         << log.lines()[0];
 
     preferences.setIntegerForKey("volume", 60);
+    preferences.flush();
     EXPECT_EQ(SettingsFilePreferences(settingsPath()).integerForKey("volume"), 60);
     EXPECT_EQ(filesIn(_scratch.file("Tulk")).size(), 2u);
   }
@@ -394,6 +400,7 @@ TEST_F(SettingsFilePreferencesTest, AFailedWriteKeepsTheValueForThisRun) {
   SettingsFilePreferences preferences(blocker + "/settings.json");
   preferences.setIntegerForKey("volume", 30);
   EXPECT_EQ(preferences.integerForKey("volume"), 30);
+  preferences.flush();
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_NE(log.lines()[0].find("error writing settings file"), std::string::npos);
 }
@@ -446,6 +453,7 @@ TEST_F(SettingsFilePreferencesTest, OnlyChangesOfTheStoredValuesRewriteTheFile) 
     SCOPED_TRACE(c.what);
     ino_t const before = fileIdentity();
     c.set();
+    preferences.flush();
     EXPECT_EQ(fileIdentity() != before, c.rewrites);
   }
   SettingsFilePreferences reopened(settingsPath());
@@ -515,6 +523,7 @@ TEST_F(SettingsFilePreferencesTest, ConcurrentUseFromEightThreads) {
   EXPECT_FALSE(wrong);
   EXPECT_EQ(log.lines().size(), 1u);
 
+  preferences.flush();
   SettingsFilePreferences reopened(settingsPath());
   for (int t = 0; t < kThreads; ++t) {
     EXPECT_EQ(reopened.integerForKey("thread" + std::to_string(t)), kRounds);
@@ -525,6 +534,121 @@ TEST_F(SettingsFilePreferencesTest, ConcurrentUseFromEightThreads) {
       [&] { return changes == kThreads * kRounds; }, std::chrono::seconds(30)));
   EXPECT_EQ(filesIn(_scratch.file("Tulk")),
             std::vector<std::string>{"settings.json"});
+}
+
+// A file writer that holds each write until released, as a slow disk does,
+// and keeps what it was given.
+class HeldWriter {
+ public:
+  SettingsFilePreferences::FileWriter writer() {
+    return [this](std::string const& path, std::string const& text) {
+      std::unique_lock<std::mutex> lock(_mutex);
+      _texts.push_back(text);
+      _changed.notify_all();
+      _changed.wait(lock, [this] { return _released; });
+      return SettingsFilePreferences::writeFileAtomically(path, text);
+    };
+  }
+  void waitForWrites(std::size_t count) {
+    std::unique_lock<std::mutex> lock(_mutex);
+    _changed.wait(lock, [&] { return _texts.size() >= count; });
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _released = true;
+    _changed.notify_all();
+  }
+  std::vector<std::string> texts() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _texts;
+  }
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  std::vector<std::string> _texts;
+  bool _released = false;
+};
+
+// Window moves and column drags store settings on the interface's thread
+// while the disk may be slow: neither a change nor a read waits for a
+// write, the changes made meanwhile go out together in the next write, and
+// every one of them is in the file once it is flushed or the object ends.
+TEST_F(SettingsFilePreferencesTest, ChangesAndReadsNeverWaitForTheDisk) {
+  HeldWriter disk;
+  {
+    SettingsFilePreferences preferences(settingsPath(), disk.writer());
+    std::future<void> first, work;
+    // Lets the disk go before the work and the object end, also when a
+    // check fails.
+    struct Release {
+      HeldWriter& disk;
+      ~Release() { disk.release(); }
+    } const releaseAtEnd{disk};
+    first = std::async(std::launch::async, [&] { preferences.setIntegerForKey("volume", 1); });
+    disk.waitForWrites(1);  // the first write now hangs on the disk
+
+    work = std::async(std::launch::async, [&] {
+      for (long round = 2; round <= 50; ++round) {
+        preferences.setIntegerForKey("volume", round);
+        preferences.setValueForKey("Column" + std::to_string(round % 5), Json::Value(round));
+        EXPECT_EQ(preferences.integerForKey("volume"), round);
+      }
+    });
+    // Only a deadlock would let this run out.
+    ASSERT_EQ(work.wait_for(std::chrono::minutes(2)), std::future_status::ready)
+        << "a change or a read waited for the disk";
+    work.get();
+    ASSERT_EQ(first.wait_for(std::chrono::minutes(2)), std::future_status::ready);
+    disk.release();
+    preferences.flush();
+    std::vector<std::string> const texts = disk.texts();
+    EXPECT_LT(texts.size(), 10u) << "changes made during a write were not coalesced";
+    Json::Value last;
+    ASSERT_TRUE(Base::parseJson(texts.back(), &last));
+    EXPECT_EQ(last["volume"], Json::Value(50));
+    EXPECT_EQ(readJsonFile(settingsPath())["volume"], Json::Value(50));
+  }
+  EXPECT_EQ(filesIn(_scratch.file("Tulk")), std::vector<std::string>{"settings.json"});
+}
+
+// The program ends right after its last changes (quitting saves the window
+// and the table): whatever was changed is in the file once the object has
+// ended, without a flush of the caller's own.
+TEST_F(SettingsFilePreferencesTest, NothingChangedIsLostWhenTheObjectEnds) {
+  struct Case {
+    char const* what;
+    int changes;
+  } const cases[] = {{"one change", 1}, {"a burst of changes", 200}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(_scratch.file("Tulk"));
+    {
+      SettingsFilePreferences preferences(settingsPath());
+      for (int i = 1; i <= c.changes; ++i) {
+        preferences.setIntegerForKey("RunCount", i);
+        preferences.setValueForKey("HiddenColumns" + std::to_string(i % 7), Json::Value(i));
+      }
+    }
+    SettingsFilePreferences reopened(settingsPath());
+    EXPECT_EQ(reopened.integerForKey("RunCount"), c.changes);
+    for (int i = std::max(1, c.changes - 6); i <= c.changes; ++i)
+      EXPECT_EQ(reopened.integerForKey("HiddenColumns" + std::to_string(i % 7)), i);
+  }
+}
+
+TEST_F(SettingsFilePreferencesTest, ADamagedFileNamesItsCopy) {
+  std::filesystem::create_directories(_scratch.file("Tulk"));
+  {
+    SettingsFilePreferences untouched(settingsPath());
+    EXPECT_EQ(untouched.damagedCopy(), "");
+  }
+  { std::ofstream(settingsPath()) << "{ \"volume\": "; }
+  Testing::LogCapture log;
+  SettingsFilePreferences preferences(settingsPath());
+  std::string const copy = preferences.damagedCopy();
+  ASSERT_EQ(copy.rfind(settingsPath() + ".damaged-", 0), 0u) << copy;
+  EXPECT_TRUE(std::filesystem::exists(copy));
 }
 
 }  // namespace

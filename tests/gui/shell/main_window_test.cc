@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QHeaderView>
 #include <QTableView>
+#include <QToolButton>
 #include <QTest>
 
 #include <functional>
@@ -45,6 +46,33 @@ TEST_F(MainWindowTest, AMessageReplacesTheSongTableUntilItComesBack) {
   window->showSongTable();
   EXPECT_FALSE(window->isShowingErrorMessage());
   EXPECT_TRUE(table->isVisible());
+}
+
+// A note (the service cannot be reached, a refresh that did not finish)
+// leaves the song table in view, stands beside a message, and goes when
+// the user closes it or an empty one comes.
+TEST_F(MainWindowTest, ANoteLeavesTheSongTableInViewUntilClosed) {
+  QLabel* table = new QLabel("songs");
+  window->setSongTableWidget(table);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_EQ(window->notice(), "");
+  window->showNotice("The music service cannot be reached.");
+  EXPECT_EQ(window->notice(), "The music service cannot be reached.");
+  EXPECT_TRUE(table->isVisible());
+  QToolButton* const close = window->findChild<QToolButton*>("noticeClose");
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(close->isVisible());
+  close->click();
+  EXPECT_EQ(window->notice(), "");
+  EXPECT_TRUE(table->isVisible());
+
+  window->showNotice("Again");
+  window->showErrorMessage("Something failed");
+  EXPECT_EQ(window->notice(), "Again");
+  window->showNotice(QString());
+  EXPECT_EQ(window->notice(), "");
+  EXPECT_TRUE(window->isShowingErrorMessage());
 }
 
 TEST_F(MainWindowTest, ClosingHidesTheWindowUnchanged) {
