@@ -160,6 +160,10 @@ boost::shared_ptr<IFileManager> LinuxApp::createFileManager() {
   return boost::shared_ptr<IFileManager>(new PosixFileManager());
 }
 
+bool LinuxApp::isPlaybackMessage(std::string const& text) {
+  return text == kNoSoundOutput || text == kPlaybackFailed;
+}
+
 void LinuxApp::showMessage(int code) {
   std::string text;
   if (code == 1) text = kReceivingError;

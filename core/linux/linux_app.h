@@ -60,6 +60,9 @@ class LinuxApp : public AppBase {
 
   void setSidebar(PlaylistHandler const& editName, boost::function<void()> const& setup);
   Base::ValueSignal<std::string>& message() { return _message; }
+  // Whether a text of message() is about playback (it stopped, or nothing
+  // can be heard): the library stays usable while it is shown.
+  static bool isPlaybackMessage(std::string const& text);
   // The controller the player plays through; its output is this object's
   // once initialize has run.
   boost::shared_ptr<PlaybackController> playbackController() const;

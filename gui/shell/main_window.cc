@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -44,6 +46,8 @@ MainWindow::MainWindow(QWidget* parent)
       _mainSplit(new ThemedSplitView(Qt::Horizontal, _frame)),
       _sidebarPane(new SidebarPane(_mainSplit)),
       _albumSplitView(new AlbumSplitView(_mainSplit)),
+      _tableColumn(new QWidget()),
+      _notice(new QLabel()),
       _tableArea(new QStackedWidget()),
       _tablePane(makeContainer(nullptr, "songTablePane")),
       _errorView(new QTextBrowser()),
@@ -75,7 +79,20 @@ MainWindow::MainWindow(QWidget* parent)
   _errorView->setReadOnly(true);
   _errorView->setFrameShape(QFrame::NoFrame);
   _tableArea->addWidget(_errorView);
-  _albumSplitView->setRightWidget(_tableArea);
+  _notice->setObjectName("playbackNotice");
+  _notice->setWordWrap(true);
+  _notice->setAlignment(Qt::AlignCenter);
+  _notice->setMargin(6);
+  _notice->setAutoFillBackground(true);
+  _notice->setForegroundRole(QPalette::ToolTipText);
+  _notice->setBackgroundRole(QPalette::ToolTipBase);
+  _notice->hide();
+  QVBoxLayout* const column = new QVBoxLayout(_tableColumn);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(_notice);
+  column->addWidget(_tableArea, 1);
+  _albumSplitView->setRightWidget(_tableColumn);
   // Frame lines around the scroll views.
   LightScrollFrame::install(_tableArea);
   LightScrollFrame::install(_sidebarPane->albumArtHolder());
@@ -176,6 +193,11 @@ bool MainWindow::isShowingErrorMessage() const { return _tableArea->currentWidge
 
 QString MainWindow::errorMessage() const {
   return isShowingErrorMessage() ? _errorView->toPlainText() : QString();
+}
+
+void MainWindow::showNotice(QString const& text) {
+  _notice->setText(text);
+  _notice->setVisible(!text.isEmpty());
 }
 
 void MainWindow::startProgress() { _spinner->show(); }

@@ -23,6 +23,7 @@
 
 class QAction;
 class QBoxLayout;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
@@ -75,6 +76,10 @@ class MainWindow : public QMainWindow {
   void showSongTable();
   bool isShowingErrorMessage() const;
   QString errorMessage() const;
+  // A line above the song table that leaves the table usable (playback
+  // that stopped, no sound); an empty text hides it.
+  void showNotice(QString const& text);
+  QLabel* notice() const { return _notice; }
 
   void startProgress();
   void endProgress();
@@ -133,6 +138,8 @@ class MainWindow : public QMainWindow {
   QSplitter* _mainSplit;
   SidebarPane* _sidebarPane;
   AlbumSplitView* _albumSplitView;
+  QWidget* _tableColumn;
+  QLabel* _notice;
   QStackedWidget* _tableArea;
   QWidget* _tablePane;
   QTextBrowser* _errorView;
