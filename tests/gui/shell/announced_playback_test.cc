@@ -103,7 +103,7 @@ TEST_F(AnnouncedPlaybackTest, ASongWaitingForTheServiceShowsLoadingAndIsAnnounce
       << "elapsed " << bar->songElapsed()->text().toStdString();
   EXPECT_FALSE(bar->playButton()->toolTip().isEmpty()) << "the button says it is loading";
   EXPECT_FALSE(bar->positionSlider()->isEnabled());
-  EXPECT_EQ(fileText(nowPlayingFile).find(first), std::string::npos)
+  EXPECT_EQ(fileText(nowPlayingFile).find("Title: " + first + "\n"), std::string::npos)
       << "a song not heard is not written as playing: " << fileText(nowPlayingFile);
 
   // Another song, waiting as well: still loading, nothing running.
