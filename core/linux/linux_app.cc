@@ -175,6 +175,10 @@ boost::shared_ptr<IFileManager> LinuxApp::createFileManager() {
   return boost::shared_ptr<IFileManager>(new PosixFileManager());
 }
 
+bool LinuxApp::isPlaybackMessage(std::string const& text) {
+  return text == kNoSoundOutput || text == kPlaybackFailed;
+}
+
 void LinuxApp::showMessage(int code) {
   if (code == kServiceUnreachableMessage || code == kRefreshIncompleteMessage ||
       code == kServiceReachableMessage) {

@@ -65,6 +65,9 @@ class LinuxApp : public AppBase {
   // be reached, a refresh that did not finish, the settings file found
   // damaged at this start); empty: none.
   Base::ValueSignal<std::string>& notice() { return _notice; }
+  // Whether a text of message() is about playback (it stopped, or nothing
+  // can be heard): the library stays usable while it is shown.
+  static bool isPlaybackMessage(std::string const& text);
   // The controller the player plays through; its output is this object's
   // once initialize has run.
   boost::shared_ptr<PlaybackController> playbackController() const;

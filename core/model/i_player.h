@@ -30,7 +30,7 @@ class IPlayer {
   // it is (and acts as RepeatOff).
   enum Repeat : int { RepeatOne = -1, RepeatOff = 0, RepeatAll = 1 };
 
-  IPlayer() : _playing(false), _ratio(0.0f), _rating(0) {}
+  IPlayer() : _playing(false), _ratio(0.0f), _waitingForData(false), _rating(0) {}
   virtual ~IPlayer() {}
 
   virtual void previous() = 0;
@@ -69,6 +69,13 @@ class IPlayer {
   Base::ValueSignal<std::string>& elapsed() { return _elapsed; }
   Base::ValueSignal<std::string>& remaining() { return _remaining; }
   Base::ValueSignal<SongEntry>& playedSong() { return _playedSong; }
+  // The played entry once its song is heard (its first samples reached the
+  // output); empty while it waits for its data, after it failed to start
+  // and when nothing plays. What announces a song follows this value.
+  Base::ValueSignal<SongEntry>& soundingSong() { return _soundingSong; }
+  // True from the start of a played entry until it is heard, fails to
+  // start or playback stops: the song waits for its data.
+  Base::ValueSignal<bool>& waitingForData() { return _waitingForData; }
   Base::ValueConnector<bool> shuffle() { return Base::connector(_shuffle); }
   Base::ValueConnector<Repeat> repeat() { return Base::connector(_repeat); }
   SongGrouping playedGrouping() const { return _playedGrouping; }
@@ -83,6 +90,8 @@ class IPlayer {
   Base::ValueSignal<std::string> _elapsed;
   Base::ValueSignal<std::string> _remaining;
   Base::ValueSignal<SongEntry> _playedSong;
+  Base::ValueSignal<SongEntry> _soundingSong;
+  Base::ValueSignal<bool> _waitingForData;
   Base::ValueSignal<bool> _shuffle;
   Base::ValueSignal<Repeat> _repeat;
   Base::ValueSignal<int> _rating;

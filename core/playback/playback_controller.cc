@@ -53,7 +53,13 @@ boost::shared_ptr<PlaybackController> PlaybackController::create(
 }
 
 PlaybackController::PlaybackController(boost::shared_ptr<IPlaybackWorker> const& worker)
-    : _playing(false), _duration(0.0f), _worker(worker), _pauses(0), _shutDown(false) {}
+    : _playing(false),
+      _itemSerial(0),
+      _soundedSerial(0),
+      _duration(0.0f),
+      _worker(worker),
+      _pauses(0),
+      _shutDown(false) {}
 
 PlaybackController::~PlaybackController() {}
 
@@ -77,9 +83,16 @@ boost::shared_ptr<PlaybackItem> PlaybackController::currentItem() {
 }
 
 int PlaybackController::getUncompressedDataInto(char* out, int size) {
-  boost::shared_ptr<PlaybackItem> item = currentItem();
+  boost::shared_ptr<PlaybackItem> item;
+  std::uint64_t serial;
+  {
+    std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+    item = _currentItem;
+    serial = _itemSerial;
+  }
   if (!item || !out || size <= 0) return 0;
   int n = item->getUncompressedDataInto(out, size);
+  if (n > 0 && serial != _soundedSerial.load(std::memory_order_relaxed)) itemSounded(serial);
   if (n < size && item->isFinished()) {
     // The item may have committed its last PCM just before it finished.
     int more;
@@ -90,6 +103,21 @@ int PlaybackController::getUncompressedDataInto(char* out, int size) {
     }
   }
   return n;
+}
+
+void PlaybackController::itemSounded(std::uint64_t serial) {
+  _soundedSerial.store(serial, std::memory_order_relaxed);
+  boost::shared_ptr<ISong> song;
+  boost::shared_ptr<PlaybackControllerDelegate> delegate;
+  {
+    std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+    // Replaced since the pull took it: the new item tells for itself.
+    if (serial != _itemSerial) return;
+    song = _currentSong;
+    delegate = _delegate;
+  }
+  if (!delegate || !song) return;
+  Base::MainExecutor::instance().addTask([delegate, song] { delegate->itemStarted(song); });
 }
 
 void PlaybackController::songFinished() {
@@ -112,9 +140,13 @@ void PlaybackController::songFinished() {
       stopOutput = true;
       _currentItem.reset();
     }
+    ++_itemSerial;
     delegate = _delegate;
   }
-  if (stopOutput) _worker->stop();
+  if (stopOutput) {
+    _playing.store(false);
+    _worker->stop();
+  }
   Base::MainExecutor::instance().addTask([delegate, finished] {
     if (delegate) delegate->itemFinished(finished);
   });
@@ -126,6 +158,7 @@ void PlaybackController::setCurrentItem(boost::shared_ptr<PlaybackItem> const& i
     std::lock_guard<std::recursive_mutex> lock(_itemMutex);
     replaced = _currentItem;
     _currentItem = item;
+    ++_itemSerial;
   }
   // replaced goes here, outside the lock.
 }
@@ -168,17 +201,23 @@ void PlaybackController::play(boost::shared_ptr<ISong> const& song, std::uint64_
       _nextItem.reset();
       _currentSong = _nextSong;
       _nextSong.reset();
+      ++_itemSerial;
     }
     startOutput(pausesSeen);
     return;
   }
 
   _worker->stop();
+  boost::shared_ptr<PlaybackItem> replaced;
   {
+    // Song and item change together: a pull in between would take the
+    // old item's first samples for the new song's.
     std::lock_guard<std::recursive_mutex> lock(_itemMutex);
     _currentSong = song;
+    replaced.swap(_currentItem);
+    ++_itemSerial;
   }
-  setCurrentItem(boost::shared_ptr<PlaybackItem>());
+  replaced.reset();
   boost::shared_ptr<PlaybackControllerDelegate> delegate;
   {
     std::lock_guard<std::recursive_mutex> lock(_itemMutex);
@@ -217,6 +256,8 @@ void PlaybackController::startOutput(std::uint64_t pausesSeen) {
     std::lock_guard<std::mutex> lock(_outputMutex);
     if (_pauses != pausesSeen) return;
     if (_worker->isAvailable()) {
+      // What a later loss of the sound server looks at.
+      _playing.store(true);
       _worker->play();
       return;
     }
@@ -312,8 +353,10 @@ bool PlaybackController::replayFinishedSong() {
     replaced = _currentItem;
     _currentItem = previous;
     _currentSong = _previousSong;
+    ++_itemSerial;
   }
   reportTime();
+  _playing.store(true);
   _worker->play();
   return true;
 }

@@ -93,6 +93,8 @@ class PlaybackController : public PlaybackItemDelegate,
   explicit PlaybackController(boost::shared_ptr<IPlaybackWorker> const& worker);
 
   void songFinished();
+  // Output thread: the item of that serial gave its first samples.
+  void itemSounded(std::uint64_t serial);
   void startOutput(std::uint64_t pausesSeen);
   // Main thread: pauses and tells the delegate that nothing can play.
   void outputLost();
@@ -105,6 +107,8 @@ class PlaybackController : public PlaybackItemDelegate,
   void reportLoop();
   boost::shared_ptr<PlaybackItem> currentItem();
 
+  // The output was started and not stopped since: a loss of the sound
+  // server then interrupts what the user hears.
   std::atomic<bool> _playing;
   std::recursive_mutex _stateMutex;
   Base::SerialExecutor _executor;
@@ -115,6 +119,11 @@ class PlaybackController : public PlaybackItemDelegate,
   boost::shared_ptr<ISong> _previousSong;
   boost::shared_ptr<ISong> _nextSong;
   boost::shared_ptr<ISong> _currentSong;
+  // Counts the changes of _currentItem, so that the output thread can tell
+  // an item made current again (a replay) from the one it pulled before.
+  std::uint64_t _itemSerial;
+  // The serial of the last item whose samples were pulled (output thread).
+  std::atomic<std::uint64_t> _soundedSerial;
   float _duration;
   boost::shared_ptr<ISong> _durationSong;
   boost::shared_ptr<IPlaybackWorker> _worker;

@@ -21,6 +21,10 @@ class PlaybackControllerDelegate {
   virtual void progressChanged(float ratio) = 0;
   // The song's item has played out, or the song had nothing to play.
   virtual void itemFinished(boost::shared_ptr<ISong> const& song) = 0;
+  // The first samples of the song's item reached the output: the song is
+  // heard now. Once per item made current (a replay of the finished item
+  // counts again). Arrives on the main thread.
+  virtual void itemStarted(boost::shared_ptr<ISong> const&) {}
   // The output cannot play (no sound server): a play was refused or the
   // playing output lost its server, and the controller has paused.
   // Arrives on the main thread.

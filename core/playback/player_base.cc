@@ -122,6 +122,16 @@ void PlayerBase::outputAvailable() {
     app->showMessage(kSoundOutputBackMessage);
 }
 
+void PlayerBase::itemStarted(boost::shared_ptr<ISong> const& song) {
+  SongEntry const played = playedEntry();
+  // A request that a newer one replaced may still be heard for a moment.
+  if (!played.valid() || !sameSong(song, played.song())) return;
+  _heardSinceStart.store(true);
+  if (_waitingForData.lastValue()) _waitingForData.signal(false);
+  // A replay of the same entry is no new song.
+  if (_soundingSong.lastValue() != played) _soundingSong.signal(played);
+}
+
 void PlayerBase::itemFinished(boost::shared_ptr<ISong> const& song) {
   // Whatever the controller had prepared became current when this song ended.
   boost::shared_ptr<ISong> switchedTo;
@@ -245,6 +255,9 @@ void PlayerBase::startEntry(boost::shared_ptr<IPlaylist> const& playlist,
     return;
   }
 
+  // Nothing is heard of the new entry until its first samples play.
+  if (_soundingSong.lastValue().valid()) _soundingSong.signal(SongEntry());
+  if (_waitingForData.lastValue() != entry.valid()) _waitingForData.signal(entry.valid());
   _playedSong.signal(entry);
   _playedPlaylist = playlist;
   if (entry.valid()) {

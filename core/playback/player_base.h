@@ -71,6 +71,9 @@ class PlayerBase : public IPlayer,
   void remainingChanged(float seconds) override;
   void progressChanged(float ratio) override;
   void itemFinished(boost::shared_ptr<ISong> const& song) override;
+  // The played entry is heard: it is announced (soundingSong) and no
+  // longer waits for its data.
+  void itemStarted(boost::shared_ptr<ISong> const& song) override;
   // Nothing can be heard: the player stops (it does not show a song as
   // playing) and the user is told once, until the output is back.
   void outputUnavailable() override;

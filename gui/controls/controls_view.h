@@ -47,6 +47,8 @@ class IControlsView {
   virtual int albumArtSize() const = 0;
   // 0 to 100.
   virtual void setVolumeValue(int value) = 0;
+  // The song the user started waits for its data: nothing is heard yet.
+  virtual void setLoading(bool) {}
 };
 
 }  // namespace Tulk

@@ -19,6 +19,11 @@ class INowPlayingObserver {
   // the display; song is empty when nothing plays.
   virtual void songDisplayed(boost::shared_ptr<ISong> const& song,
                              NowPlayingLines const& lines) = 0;
+  // The song is heard now (its first samples played); empty while the
+  // played entry waits for its data, after it failed to start and when
+  // nothing plays. Also on a refresh of the display. What announces a song
+  // (notifications, the now-playing file) follows this, not songDisplayed.
+  virtual void songHeard(boost::shared_ptr<ISong> const&, NowPlayingLines const&) {}
   virtual void playingChanged(bool playing) = 0;
   // The position or the elapsed time moved.
   virtual void positionChanged() {}

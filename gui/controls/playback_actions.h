@@ -13,6 +13,9 @@ class IPlaybackActions {
   virtual void togglePlay() = 0;
   // Pauses when playing; the button then shows paused.
   virtual void pausePlayback() = 0;
+  // Pauses and goes back to the start of the song, which stays loaded:
+  // the next play starts it from there.
+  virtual void stopPlayback() = 0;
   virtual void next() = 0;
   virtual void prev() = 0;
   virtual void jumpToSong() = 0;

@@ -84,11 +84,19 @@ void PlaybackControlsController::start() {
   // main queue; the tokens end them with the controller.
   _tokens.push_back(connectOnGuiThread(
       p->playedSong(), this, [this](SongEntry const& entry) { playedEntryChanged(entry); }));
-  _tokens.push_back(connectOnGuiThread(p->playing(), this, [this](bool) { updatePlayImage(); }));
+  _tokens.push_back(connectOnGuiThread(p->playing(), this, [this](bool) {
+    updatePlayImage();
+    updateLoading();
+  }));
+  _tokens.push_back(connectOnGuiThread(p->waitingForData(), this, [this](bool) { updateLoading(); }));
+  _tokens.push_back(connectOnGuiThread(p->soundingSong(), this, [this](SongEntry const& entry) {
+    heardSongChanged(entry.song());
+  }));
   _tokens.push_back(
       connectOnGuiThread(p->ratio(), this, [this](float ratio) { ratioChanged(ratio); }));
   _tokens.push_back(connectOnGuiThread(p->elapsed(), this, [this](std::string const& text) {
-    if (_view) _view->setElapsed(text);
+    _elapsedText = text;
+    if (_view && !_loading) _view->setElapsed(text);
   }));
   _tokens.push_back(connectOnGuiThread(p->remaining(), this, [this](std::string const& text) {
     if (_view) _view->setRemaining(text);
@@ -186,6 +194,12 @@ void PlaybackControlsController::pausePlayback() {
   updatePlayImage();
 }
 
+void PlaybackControlsController::stopPlayback() {
+  pausePlayback();
+  boost::shared_ptr<IPlayer> const p = player();
+  if (p->playedSong().lastValue().valid()) p->seek(0.0f);
+}
+
 void PlaybackControlsController::screenLocked() {
   if (_settings.boolForKey(kPausePlaybackOnLockKey)) pausePlayback();
 }
@@ -271,6 +285,8 @@ void PlaybackControlsController::setVolumeSliderValue(int value) {
   for (INowPlayingObserver* observer : _observers) observer->volumeChanged(value);
 }
 
+char const* const PlaybackControlsController::kLoadingTime = "--:--";
+
 TransportImages PlaybackControlsController::transportImages(bool playing, bool darkTheme) {
   TransportImages images;
   if (darkTheme) {
@@ -317,7 +333,37 @@ void PlaybackControlsController::setDarkTheme(bool dark) {
   if (_view) _view->setTransportImages(transportImages(_playButton, _darkTheme));
 }
 
-void PlaybackControlsController::refreshDisplay() { setDisplayedInfoForSong(_displayedSong); }
+void PlaybackControlsController::refreshDisplay() {
+  setDisplayedInfoForSong(_displayedSong);
+  heardSongChanged(_heardSong);
+}
+
+void PlaybackControlsController::heardSongChanged(boost::shared_ptr<ISong> const& song) {
+  _heardSong = song;
+  NowPlayingLines const lines = linesForSong(song);
+  for (INowPlayingObserver* observer : _observers) observer->songHeard(song, lines);
+}
+
+void PlaybackControlsController::updateLoading() {
+  boost::shared_ptr<IPlayer> const p = player();
+  // A 00:00 that does not move would read as playing in silence.
+  bool const loading = p->waitingForData().lastValue() && p->playing().lastValue();
+  if (loading == _loading) return;
+  _loading = loading;
+  if (!_view) return;
+  _view->setLoading(loading);
+  _view->setElapsed(loading ? kLoadingTime : _elapsedText);
+}
+
+NowPlayingLines PlaybackControlsController::linesForSong(boost::shared_ptr<ISong> const& song) {
+  NowPlayingLines lines;
+  if (song) {
+    lines.title = song->title();
+    lines.artist = song->artist();
+    lines.album = song->album();
+  }
+  return lines;
+}
 
 void PlaybackControlsController::clearAlbumArtWhenStopped() {
   if (player()->playedSong().lastValue().valid()) return;
@@ -328,12 +374,7 @@ void PlaybackControlsController::clearAlbumArtWhenStopped() {
 
 void PlaybackControlsController::setDisplayedInfoForSong(boost::shared_ptr<ISong> const& song) {
   _displayedSong = song;
-  NowPlayingLines lines;
-  if (song) {
-    lines.title = song->title();
-    lines.artist = song->artist();
-    lines.album = song->album();
-  }
+  NowPlayingLines const lines = linesForSong(song);
   _lines = lines;
   if (_view) _view->setNowPlayingLines(lines);
   displayAlbumArtForSong(song);

@@ -90,6 +90,7 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
   // IPlaybackActions.
   void togglePlay() override;
   void pausePlayback() override;
+  void stopPlayback() override;
   void next() override;
   void prev() override;
   void jumpToSong() override;
@@ -154,6 +155,9 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
   // off -> on -> one song (when allowed) -> off.
   static int nextRepeatState(int state, bool singleSongLoopPossible);
   static TransportImages transportImages(bool playing, bool darkTheme);
+  // What the elapsed time reads while the song waits for its data.
+  static char const* const kLoadingTime;
+  bool isLoading() const { return _loading; }
 
  signals:
   // The play menu item's title changed ("Play" / "Pause").
@@ -171,6 +175,10 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
   void playedEntryChanged(SongEntry const& entry);
   void ratioChanged(float ratio);
   void setDisplayedInfoForSong(boost::shared_ptr<ISong> const& song);
+  void heardSongChanged(boost::shared_ptr<ISong> const& song);
+  // Loading while the player waits for the data of a song it is to play.
+  void updateLoading();
+  static NowPlayingLines linesForSong(boost::shared_ptr<ISong> const& song);
   void displayAlbumArtForSong(boost::shared_ptr<ISong> const& song);
   bool isSongStillValid(SongEntry const& entry) const;
   double currentScrollOrigin() const;
@@ -200,6 +208,9 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
   bool _jumpWhenShown = false;
   NowPlayingLines _lines;
   boost::shared_ptr<ISong> _displayedSong;
+  boost::shared_ptr<ISong> _heardSong;
+  bool _loading = false;
+  std::string _elapsedText;
   boost::shared_ptr<PromisedImage> _displayAlbum;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _displayAlbumConnection;
   boost::shared_ptr<Base::SignalConnectionTokenBase> _shownListConnection;

@@ -291,6 +291,14 @@ void TopBar::setElapsed(std::string const& text) {
   _elapsed->setText(QString::fromStdString(text));
 }
 
+void TopBar::setLoading(bool loading) {
+  QString const tip = loading ? tr("Loading the song…") : QString();
+  _elapsed->setToolTip(tip);
+  _play->setToolTip(tip);
+  // Nothing to seek in before the song is there.
+  _position->setEnabled(!loading);
+}
+
 void TopBar::setRemaining(std::string const& text) {
   _remaining->setText(QString::fromStdString(text));
 }

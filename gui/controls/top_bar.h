@@ -105,6 +105,7 @@ class TopBar : public QWidget, public IControlsView {
   void setTransportEnabled(bool enabled) override;
   void setPositionRatio(double ratio) override;
   void setElapsed(std::string const& text) override;
+  void setLoading(bool loading) override;
   void setRemaining(std::string const& text) override;
   void setShuffleState(bool on) override;
   void setRepeatState(int state) override;

@@ -93,8 +93,9 @@ void DesktopServices::start() {
   _mpris->playingChanged(_controller.isPlaying());
 }
 
-void DesktopServices::songDisplayed(boost::shared_ptr<ISong> const& song,
-                                    NowPlayingLines const& lines) {
+// A song is announced once it is heard: one that never starts (the
+// service does not deliver it) is never said to be playing.
+void DesktopServices::songHeard(boost::shared_ptr<ISong> const& song, NowPlayingLines const& lines) {
   if (_notifications) _notifications->songDisplayed(song);
   if (_nowPlayingFile) _nowPlayingFile->write(lines.title, lines.artist, lines.album);
 }

@@ -69,7 +69,8 @@ class DesktopServices : public QObject, public INowPlayingObserver {
   QtTrayIcon* playPauseTrayIcon() const { return _playPauseTray.get(); }
   QtTrayIcon* appTrayIcon() const { return _appIconTray.get(); }
 
-  void songDisplayed(boost::shared_ptr<ISong> const& song, NowPlayingLines const& lines) override;
+  void songDisplayed(boost::shared_ptr<ISong> const&, NowPlayingLines const&) override {}
+  void songHeard(boost::shared_ptr<ISong> const& song, NowPlayingLines const& lines) override;
   void playingChanged(bool) override {}
 
  private:

@@ -75,6 +75,7 @@ QString MprisService::trackIdForSongId(std::string const& id) {
 
 void MprisService::songDisplayed(boost::shared_ptr<ISong> const& song, NowPlayingLines const& lines) {
   _song = song;
+  _stopped = false;
   QVariantMap metadata;
   if (song) {
     _lengthMicroseconds = static_cast<qlonglong>(song->durationMillis()) * 1000;
@@ -104,13 +105,14 @@ void MprisService::songDisplayed(boost::shared_ptr<ISong> const& song, NowPlayin
 void MprisService::playingChanged(bool playing) {
   if (playing == _playing) return;
   _playing = playing;
+  if (playing) _stopped = false;
   QVariantMap changed;
   changed.insert(QStringLiteral("PlaybackStatus"), playbackStatus());
   announce(changed);
 }
 
 QString MprisService::playbackStatus() const {
-  if (!_song) return QStringLiteral("Stopped");
+  if (!_song || _stopped) return QStringLiteral("Stopped");
   return _playing ? QStringLiteral("Playing") : QStringLiteral("Paused");
 }
 
@@ -162,7 +164,7 @@ void MprisService::setLoopStatus(QString const& status) {
 }
 
 qlonglong MprisService::position() const {
-  if (!_song || !_hooks.ratio) return 0;
+  if (!_song || _stopped || !_hooks.ratio) return 0;
   return static_cast<qlonglong>(static_cast<double>(_hooks.ratio()) * _lengthMicroseconds);
 }
 
@@ -185,8 +187,16 @@ void MprisService::pause() {
   if (_actions.isPlaying()) _actions.pausePlayback();
 }
 
-// Stopping keeps the song loaded, as pausing does.
-void MprisService::stop() { pause(); }
+// The song stays loaded, at its start: Play then starts it from there.
+void MprisService::stop() {
+  if (!_song || _stopped) return;
+  _actions.stopPlayback();
+  _stopped = true;
+  QVariantMap changed;
+  changed.insert(QStringLiteral("PlaybackStatus"), playbackStatus());
+  announce(changed);
+  emit seeked(0);
+}
 
 void MprisService::next() { _actions.next(); }
 

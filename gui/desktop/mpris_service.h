@@ -2,7 +2,8 @@
 // "org.mpris.MediaPlayer2.tulk" with the root and Player interfaces at
 // /org/mpris/MediaPlayer2. Desktops turn media keys and headset buttons
 // into these calls: each is one press of the matching button (PlayPause,
-// Play, Pause, Next, Previous). The properties follow what the top bar
+// Play, Pause, Next, Previous); Stop pauses at the song's start and reads
+// as Stopped until it plays again. The properties follow what the top bar
 // shows, and changes are announced with PropertiesChanged. Volume is the
 // volume slider (0 to 1), Shuffle and LoopStatus the player's modes; writing
 // them moves the slider or sets the mode as the controls would.
@@ -101,6 +102,9 @@ class MprisService : public QObject, public INowPlayingObserver {
   bool _shuffle = false;
   int _repeat = 0;
   boost::shared_ptr<ISong> _song;
+  // Stop was called: the song waits at its start until it plays again or
+  // another one is shown.
+  bool _stopped = false;
   qlonglong _lengthMicroseconds = 0;
   QVariantMap _metadata;
   bool _registered = false;

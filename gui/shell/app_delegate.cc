@@ -163,14 +163,21 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
   setUpSongTable();
   _windowState = new WindowStateKeeper(_settings, _mainWindow,
                                        _songTablePane->table()->horizontalHeader(), this);
-  // The message the core shows in place of the song table.
+  // The message the core shows in place of the song table; one about
+  // playback shows above the table instead, so that another song can be
+  // chosen meanwhile.
   MainWindow* const window = _mainWindow;
   _messageConnection =
       connectOnGuiThread(_app->message(), window, [window](std::string const& text) {
-        if (text.empty())
+        if (text.empty()) {
+          window->showPlaybackNotice(QString());
           window->showSongTable();
-        else
+        } else if (LinuxApp::isPlaybackMessage(text)) {
+          window->showPlaybackNotice(QString::fromStdString(text));
+        } else {
+          window->showPlaybackNotice(QString());
           window->showErrorMessage(QString::fromStdString(text));
+        }
       });
   // The notes beside the song table.
   _noticeConnection = connectOnGuiThread(_app->notice(), window, [window](std::string const& text) {
@@ -317,7 +324,7 @@ void AppDelegate::openPreferencesOnFirstRun() {
   if (LaunchCounter(*_settings).takeFirstRun()) _preferences->showWindow();
 }
 
-// The Last.fm controller hears of every song shown as playing and of the
+// The Last.fm controller hears of every song heard playing and of the
 // time listened, and of the program becoming active (a granted
 // authorisation completes then).
 void AppDelegate::setUpListening() {
@@ -325,8 +332,10 @@ void AppDelegate::setUpListening() {
   PlaybackUiBridge::install(_playbackBridge);
   LastFmController* const lastFm = _lastFm;
   if (boost::shared_ptr<IPlayer> const player = _app->player()) {
+    // Told once the song is heard: a song that never starts is never
+    // reported as playing now.
     _playedSongConnection = connectOnGuiThread(
-        player->playedSong(), lastFm,
+        player->soundingSong(), lastFm,
         [lastFm](SongEntry const& entry) { lastFm->setDisplayedSong(entry.song()); });
   }
   connect(qApp, &QGuiApplication::applicationStateChanged, _lastFm,

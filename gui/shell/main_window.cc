@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStringList>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -100,7 +101,11 @@ MainWindow::MainWindow(QWidget* parent)
   close->setText(QStringLiteral("\u00d7"));
   close->setAutoRaise(true);
   close->setToolTip(tr("Close"));
-  connect(close, &QToolButton::clicked, this, [this] { showNotice(QString()); });
+  connect(close, &QToolButton::clicked, this, [this] {
+    _coreNotice.clear();
+    _playbackNotice.clear();
+    updateNotice();
+  });
   noticeLayout->addWidget(_noticeText, 1);
   noticeLayout->addWidget(close, 0, Qt::AlignTop);
   _noticeBar->hide();
@@ -204,12 +209,30 @@ void MainWindow::showErrorMessage(QString const& text) {
 }
 
 void MainWindow::showNotice(QString const& text) {
-  _noticeText->setText(text);
-  _noticeBar->setVisible(!text.isEmpty());
+  _coreNotice = text;
+  updateNotice();
 }
 
 QString MainWindow::notice() const {
-  return _noticeBar->isVisibleTo(const_cast<MainWindow*>(this)) ? _noticeText->text() : QString();
+  return _noticeBar->isVisibleTo(const_cast<MainWindow*>(this)) ? _coreNotice : QString();
+}
+
+void MainWindow::showPlaybackNotice(QString const& text) {
+  _playbackNotice = text;
+  updateNotice();
+}
+
+QString MainWindow::playbackNotice() const {
+  return _noticeBar->isVisibleTo(const_cast<MainWindow*>(this)) ? _playbackNotice : QString();
+}
+
+// One bar for both sources: the service's note first, then playback's.
+void MainWindow::updateNotice() {
+  QStringList lines;
+  if (!_coreNotice.isEmpty()) lines << _coreNotice;
+  if (!_playbackNotice.isEmpty()) lines << _playbackNotice;
+  _noticeText->setText(lines.join(QLatin1Char('\n')));
+  _noticeBar->setVisible(!lines.isEmpty());
 }
 
 bool MainWindow::isShowingErrorMessage() const { return _tableArea->currentWidget() == _errorView; }

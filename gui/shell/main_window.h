@@ -23,6 +23,7 @@
 
 class QAction;
 class QBoxLayout;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
@@ -81,6 +82,10 @@ class MainWindow : public QMainWindow {
   QString notice() const;
   bool isShowingErrorMessage() const;
   QString errorMessage() const;
+  // The playback line of the same note (playback that stopped, no sound),
+  // shown below the core's note; an empty text takes it away.
+  void showPlaybackNotice(QString const& text);
+  QString playbackNotice() const;
 
   void startProgress();
   void endProgress();
@@ -129,6 +134,7 @@ class MainWindow : public QMainWindow {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void updateNotice();
   // The top bar's height, the split view and the bottom bar.
   void layoutFrame();
   QTableView* songTableView() const;
@@ -144,6 +150,8 @@ class MainWindow : public QMainWindow {
   QTextBrowser* _errorView;
   QFrame* _noticeBar;
   QLabel* _noticeText;
+  QString _coreNotice;
+  QString _playbackNotice;
   QWidget* _bottomBar;
   QBoxLayout* _bottomLayout;
   QPushButton* _settingsButton;

@@ -88,5 +88,64 @@ TEST(PlaybackWorkerTest, WithoutASoundServerNothingPlaysUntilOneComes) {
   IApp::setInstance(boost::shared_ptr<IApp>());
 }
 
+// The server goes away while a song is heard: the player does not go on
+// showing it as playing, the user is told as at a start without a server,
+// and told again that sound is back once a server comes.
+TEST(PlaybackWorkerTest, ASoundServerLostWhilePlayingIsToldAndClearedWhenItReturns) {
+  Base::initGlobalLocale();
+  boost::shared_ptr<FakeApp> const app = FakeApp::install();
+  std::string const sink = TulkTest::uniqueName("tulk_lost");
+  TulkTest::PrivateServer server({sink});
+  boost::shared_ptr<PlaybackWorker> const worker(
+      new PlaybackWorker(boost::shared_ptr<IOutputSettings>(), server.address()));
+  ASSERT_TRUE(worker->isAvailable());
+  boost::shared_ptr<PlaybackController> const controller = PlaybackController::create(worker);
+  boost::shared_ptr<PlayerTestSession> const session = PlayerTestSession::create(app);
+  TestMedia::Clip const& clip = TestMedia::longSweep();
+  std::string const bytes = clip.bytes;
+  session->setDataSource([bytes](std::string const&) -> boost::shared_ptr<IPlaybackData> {
+    return MemoryPlaybackData::complete(bytes);
+  });
+  unsigned const millis = static_cast<unsigned>(clip.sourceFrames * 1000 / 44100);
+  std::vector<SongEntry> const entries = {SongEntry(session->makeSong("a", millis), "ea")};
+  boost::shared_ptr<IPlaylist> const playlist = boost::make_shared<BasicPlaylist>(
+      boost::weak_ptr<ISession>(session), "list", "list", boost::make_shared<FixedSongArray>(entries));
+  boost::shared_ptr<Player> const player = Player::create(controller);
+  auto const told = [&app](int code) {
+    std::vector<std::string> const calls = app->calls();
+    return std::count(calls.begin(), calls.end(), "showMessage " + std::to_string(code));
+  };
+
+  {
+    TulkTest::MonitorRecorder recorder(server.address(), sink);
+    player->playEntry(playlist, entries[0]);
+    ASSERT_TRUE(recorder.waitForFrames(44100 / 2, std::chrono::seconds(20)));
+  }
+  ASSERT_TRUE(Base::MainQueue::runUntil([&] { return player->soundingSong().lastValue().valid(); },
+                                        std::chrono::seconds(10)));
+  EXPECT_EQ(0, told(kNoSoundOutputMessage));
+
+  server.stop();
+  EXPECT_TRUE(Base::MainQueue::runUntil(
+      [&] { return told(kNoSoundOutputMessage) == 1 && !player->playing().lastValue(); },
+      std::chrono::seconds(20)))
+      << "the loss is told and the song no longer shown as playing";
+  EXPECT_FALSE(player->playedSong().lastValue().valid());
+  EXPECT_EQ("00:00", player->elapsed().lastValue());
+
+  server.restart({sink});
+  EXPECT_TRUE(Base::MainQueue::runUntil([&] { return told(kSoundOutputBackMessage) == 1; },
+                                        std::chrono::seconds(20)))
+      << "the message goes once the server is back";
+  EXPECT_EQ(1, told(kNoSoundOutputMessage));
+
+  player->playEntry(boost::shared_ptr<IPlaylist>(), SongEntry());
+  Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(200));
+  controller->shutdown();
+  controller->setDelegate(boost::shared_ptr<PlaybackControllerDelegate>());
+  Base::MainQueue::runPending();
+  IApp::setInstance(boost::shared_ptr<IApp>());
+}
+
 }  // namespace
 }  // namespace Tulk

@@ -307,6 +307,43 @@ TEST_F(PlaybackControllerTest, ReplayAfterAGaplessSwitchPlaysTheFinishedSongAgai
   EXPECT_FALSE(_worker->isPlaying());
 }
 
+// What announces a song waits for this: a song is heard once its first
+// samples have been pulled, and a song that never gave any is never heard.
+TEST_F(PlaybackControllerTest, ASongIsReportedHeardOnlyOnceItsSamplesPlay) {
+  Clip const& first = TestMedia::shortClip();
+  Clip const& second = TestMedia::sineFirstHalf();
+  _controller->shutdown();
+  start(CaptureWorker::kRealTime);
+  auto silent = boost::make_shared<StreamTestSong>("x", 1000, boost::shared_ptr<IPlaybackData>());
+  _controller->play(silent);
+  ASSERT_TRUE(waitForFinished(1));
+  // Data that never delivers a sample: the stream is held back for good.
+  auto stalled = boost::shared_ptr<StreamTestSong>(new StreamTestSong(
+      "s", 3000, boost::shared_ptr<MemoryPlaybackData>(new MemoryPlaybackData(first.bytes, 0))));
+  _controller->play(stalled);
+  ASSERT_TRUE(Base::MainQueue::runUntil([&] { return _worker->cycleResults().size() > 20; },
+                                        kEventually));
+  settle();
+  EXPECT_TRUE(_delegate->started().empty()) << "neither was heard";
+
+  // Heard: the song played, the prepared one after it without a gap, and
+  // the one that finished last played again.
+  auto a = song("a", first);
+  auto b = song("b", second);
+  _controller->setNext(b, b->playbackData());
+  _controller->play(a);
+  ASSERT_TRUE(Base::MainQueue::runUntil([&] { return _delegate->started().size() == 1; },
+                                        kEventually));
+  EXPECT_GT(_worker->soundCycles(), 0u) << "told after its first samples went out";
+  ASSERT_TRUE(waitForFinished(3));
+  EXPECT_TRUE(_controller->replayFinishedSong());
+  ASSERT_TRUE(waitForFinished(4));
+  settle();
+  // The song that finished last is b.
+  std::vector<boost::shared_ptr<ISong>> const expected = {a, b, b};
+  EXPECT_EQ(expected, _delegate->started());
+}
+
 TEST_F(PlaybackControllerTest, ReportsThePositionEveryQuarterSecond) {
   Clip const& clip = TestMedia::sineFirstHalf();
   _controller->shutdown();

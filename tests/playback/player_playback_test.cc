@@ -307,6 +307,41 @@ INSTANTIATE_TEST_SUITE_P(
                       PauseCase{"PausePlayPauseOnceHeard", 0, "sppp", false}),
     [](::testing::TestParamInfo<PauseCase> const& info) { return std::string(info.param.name); });
 
+// What announces a song follows what is heard: a song whose stream cannot
+// be had waits, fails and is skipped without ever counting as heard.
+TEST_F(PlayerPlaybackTest, OnlySongsThatAreHeardCountAsHeard) {
+  makePlayer();
+  boost::shared_ptr<IPlaylist> const playlist = sineThirdsPlaylist();
+  std::map<std::string, std::string> bytes;
+  for (int i = 0; i < 3; ++i) bytes[std::string(1, static_cast<char>('a' + i))] = TestMedia::sineThird(i).bytes;
+  _session->setDataSource([bytes](std::string const& id) -> boost::shared_ptr<IPlaybackData> {
+    if (id == "b") return boost::shared_ptr<IPlaybackData>();
+    return MemoryPlaybackData::complete(bytes.at(id));
+  });
+  std::vector<std::string> heard;
+  std::vector<bool> waiting;
+  auto const heardToken = _player->soundingSong().connect(
+      [&](SongEntry entry) { heard.push_back(entry.entryId()); }, Base::defaultExecutor());
+  auto const waitingToken = _player->waitingForData().connect(
+      [&](bool on) { waiting.push_back(on); }, Base::defaultExecutor());
+
+  _player->playEntry(playlist, _array->entryAt(0));
+  EXPECT_TRUE(_player->waitingForData().lastValue()) << "chosen, not heard yet";
+  EXPECT_FALSE(_player->soundingSong().lastValue().valid());
+  ASSERT_TRUE(Base::MainQueue::runUntil(
+      [&] {
+        return std::count(_playedOrder.begin(), _playedOrder.end(), "ec") == 1 &&
+               !_player->playedSong().lastValue().valid();
+      },
+      kEventually))
+      << "a, b, c, then the stop";
+  Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(heard, (std::vector<std::string>{"", "ea", "", "ec", ""}));
+  EXPECT_FALSE(_player->waitingForData().lastValue());
+  // Waiting for a, heard; waiting for b (which fails) and c, heard; stopped.
+  EXPECT_EQ(waiting, (std::vector<bool>{false, true, false, true, false}));
+}
+
 TEST_F(PlayerPlaybackTest, NextWhilePausedWithRepeatOnePlaysTheSongAgain) {
   _app->fakePreferences().setIntegerForKey("repeat", -1);
   Clip const& clip = TestMedia::shortClip();

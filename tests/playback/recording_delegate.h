@@ -37,6 +37,15 @@ class RecordingDelegate : public PlaybackControllerDelegate {
     if (!Base::MainQueue::isMainThread()) _finishedOffMain = true;
   }
 
+  void itemStarted(boost::shared_ptr<ISong> const& song) override {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _started.push_back(song);
+  }
+
+  std::vector<boost::shared_ptr<ISong>> started() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _started;
+  }
   std::vector<Report> reports() {
     std::lock_guard<std::mutex> lock(_mutex);
     return _reports;
@@ -59,6 +68,7 @@ class RecordingDelegate : public PlaybackControllerDelegate {
   Report _pending{0, 0, 0};
   std::vector<Report> _reports;
   std::vector<boost::shared_ptr<ISong>> _finished;
+  std::vector<boost::shared_ptr<ISong>> _started;
   bool _finishedOffMain = false;
 };
 

@@ -202,6 +202,10 @@ class RecordingActions : public IPlaybackActions {
     presses.push_back("pause");
     playing = false;
   }
+  void stopPlayback() override {
+    presses.push_back("stop");
+    playing = false;
+  }
   void next() override { presses.push_back("next"); }
   void prev() override { presses.push_back("prev"); }
   void jumpToSong() override { presses.push_back("jumpToSong"); }

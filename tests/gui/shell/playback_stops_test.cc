@@ -1,6 +1,7 @@
 // Playback that ends other than by the list's end, in the running program
 // against the stand-in: songs whose streams the service refuses, and the
 // log-out, which must leave nothing of the account playing or shown.
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -48,10 +49,11 @@ TEST_F(PlaybackStopsTest, SongsThatCannotStartStopPlaybackWithAMessageAndPlayTri
   // The service answers every stream request without a stream.
   service->setAnswer("play", "{}");
   table->doubleClick(table->model()->index(0, 1));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window()->isShowingErrorMessage(); }, 30000));
-  EXPECT_NE(window()->errorMessage().indexOf("could not be started"), -1)
-      << window()->errorMessage().toStdString();
-  EXPECT_NE(window()->errorMessage().indexOf("Press Play"), -1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window()->playbackNotice().isEmpty(); }, 30000));
+  EXPECT_NE(window()->playbackNotice().indexOf("could not be started"), -1)
+      << window()->playbackNotice().toStdString();
+  EXPECT_NE(window()->playbackNotice().indexOf("Press Play"), -1);
+  EXPECT_FALSE(window()->isShowingErrorMessage()) << "the library stays in view";
   EXPECT_FALSE(player->playedSong().lastValue().valid());
   std::string startedText;
   for (std::string const& id : started) startedText += id + " ";
@@ -63,12 +65,12 @@ TEST_F(PlaybackStopsTest, SongsThatCannotStartStopPlaybackWithAMessageAndPlayTri
   EXPECT_EQ(service->callsTo("play").size(), streams);
   EXPECT_EQ(started.size(), 3u);
 
-  // Streams again: Play starts a song and the song table comes back.
+  // Streams again: Play starts a song and the notice goes.
   service->setAnswer("play", "");
   program.delegate()->topBar()->playButton()->click();
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return player->playing().lastValue() && player->ratio().lastValue() > 0.0f; }, 30000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !window()->isShowingErrorMessage(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window()->playbackNotice().isEmpty(); }, 10000));
 }
 
 TEST_F(PlaybackStopsTest, LoggingOutStopsTheSongAndEmptiesTheNowPlayingDisplay) {
