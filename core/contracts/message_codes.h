@@ -13,6 +13,9 @@ constexpr int kStoreUnavailableMessage = 2;
 constexpr int kNoSoundOutputMessage = 3;
 // Playback stopped because several songs in a row could not be started.
 constexpr int kPlaybackFailedMessage = 4;
+// Changes to songs (ratings, tags) have not reached the music service: they
+// are kept and sent again once it answers.
+constexpr int kSongEditsWaitingMessage = 5;
 // Removes whatever message is shown.
 constexpr int kNoMessage = -1;
 // The sound output can be reached again: removes the no-sound message, and
@@ -21,6 +24,9 @@ constexpr int kSoundOutputBackMessage = -2;
 // A song has been started again: removes the playback-failed message, and
 // only that one.
 constexpr int kPlaybackStartedMessage = -3;
+// The waiting changes to songs have reached the service: removes the
+// waiting message, and only that one.
+constexpr int kSongEditsSentMessage = -4;
 
 }  // namespace Tulk
 

@@ -58,7 +58,8 @@ GooglePlaySessionImpl::GooglePlaySessionImpl(boost::shared_ptr<IApp> const& app)
       _songEntity(songEntityDescription()),
       _playlistEntity(playlistEntityDescription()),
       _document(Base::Document::create(
-          Base::ManagedObjectModel({songEntityDescription(), playlistEntityDescription()}))),
+          Base::ManagedObjectModel({songEntityDescription(), playlistEntityDescription(),
+                                    PendingSongEdits::entity()}))),
       _conceiverFactory(
           boost::make_shared<ConceiverFactory<GooglePlayConceiver, GooglePlaySession>>()) {
   _categories.push_back(PlaylistCategory("All", 2, true));
@@ -125,10 +126,12 @@ bool GooglePlaySessionImpl::connectSync(std::string const& accountName,
 void GooglePlaySessionImpl::cancel() {
   boost::lock_guard<boost::mutex> lock(_cancelMutex);
   _cancelled = true;
+  _retry.cancel();
 }
 
 void GooglePlaySessionImpl::closeStore() {
   cancel();
+  _pendingSongEdits.detach();
   _document->close();
 }
 
@@ -223,25 +226,31 @@ void GooglePlaySessionImpl::playlistsChanged() {
 
 void GooglePlaySessionImpl::openStore() {
   if (_cancelled) return;
-  _busy.signal(true);
+  setRefreshing(true);
   std::string path;
   if (app()) path = app()->dataDirectory() + "/";
   path += storeFileName(userName());
   _document->open(path);
   if (_document->isOpen()) {
+    _pendingSongEdits.attach(_document, boost::weak_ptr<void const>(self()));
     refreshSync();
   } else if (_cancelled) {
-    _busy.signal(false);  // closed meanwhile: taken away, nothing to report
+    setRefreshing(false);  // closed meanwhile: taken away, nothing to report
   } else {
     std::cerr << "error opening store " << path << std::endl;
     // Never a silent empty library: the user sees why there is none.
     if (app()) app()->showMessage(kStoreUnavailableMessage);
-    _busy.signal(false);
+    setRefreshing(false);
   }
 }
 
 void GooglePlaySessionImpl::refresh() {
-  if (_busy.lastValue()) return;
+  {
+    boost::lock_guard<boost::mutex> lock(_editStateMutex);
+    if (_refreshing) return;
+    // The user has seen them: the next message starts afresh.
+    _editsNotTaken.clear();
+  }
   boost::shared_ptr<GooglePlaySessionImpl> self =
       boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
   _requestExecutor.addTask([self] { self->refreshSync(); });
@@ -250,11 +259,15 @@ void GooglePlaySessionImpl::refresh() {
 void GooglePlaySessionImpl::refreshSync() {
   // Not before the store is open: there would be nothing to fill it from.
   if (_cancelled || !_document->isOpen()) return;
-  _busy.signal(true);
-  fetchLibrary();
-  fetchPlaylists();
+  setRefreshing(true);
+  // Song edits that wait go first, so that the library fetched holds them.
+  sendPendingSongEdits();
+  bool const library = fetchLibrary();
+  bool const playlists = fetchPlaylists();
+  if (library) _libraryOutOfStep = false;
+  if (playlists) _playlistsOutOfStep = false;
   reloadRadios();
-  _busy.signal(false);
+  setRefreshing(false);
 }
 
 void GooglePlaySessionImpl::loadFromCache() {
@@ -279,7 +292,7 @@ void GooglePlaySessionImpl::loadFromCache() {
   playlistsChanged();
 }
 
-void GooglePlaySessionImpl::fetchLibrary() {
+bool GooglePlaySessionImpl::fetchLibrary() {
   loadFromCache();
   boost::shared_ptr<IPlaylist> library = libraryPlaylist();
   std::vector<SongEntry> entries;
@@ -297,14 +310,15 @@ void GooglePlaySessionImpl::fetchLibrary() {
   // shown before the refresh stay.
   if (complete && library)
     boost::static_pointer_cast<SongLibraryPlaylist>(library)->setEntries(entries);
+  return complete;
 }
 
-void GooglePlaySessionImpl::fetchPlaylists() {
+bool GooglePlaySessionImpl::fetchPlaylists() {
   GoogleMusicProtocol::Answer answer = _protocol->loadPlaylist();
-  if (!answer) return;
+  if (!answer) return false;
   // A malformed answer says nothing about the playlists: keep those shown.
   boost::optional<std::vector<PlaylistRow>> const rows = readPlaylistRows(*answer);
-  if (!rows) return;
+  if (!rows) return false;
   boost::shared_ptr<GooglePlaySessionImpl> self =
       boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
   boost::shared_ptr<PlaylistTable> fresh = boost::make_shared<PlaylistTable>();
@@ -348,6 +362,7 @@ void GooglePlaySessionImpl::fetchPlaylists() {
   }
   _dataExecutor.addTaskAndWait([&] { self->_playlists = *fresh; });
   playlistsChanged();
+  return true;
 }
 
 std::vector<SongEntry> GooglePlaySessionImpl::songsFromJson(
@@ -369,6 +384,8 @@ std::vector<SongEntry> GooglePlaySessionImpl::songsFromRecords(
     for (auto const& text : record.texts) song->loadString(text.first, text.second);
     for (auto const& number : record.numbers)
       song->loadUint(number.first, static_cast<unsigned long long>(number.second));
+    // An edit the service has not taken yet stays shown over its values.
+    _pendingSongEdits.applyTo(*song);
     result.push_back(SongEntry(song, record.entryId()));
   }
   handEntries(playlist, result);

@@ -39,6 +39,9 @@ char const kNoSoundOutput[] =
 char const kPlaybackFailed[] =
     "Playback stopped: three songs in a row could not be started, because the music "
     "service did not deliver them. Press Play to try again.";
+char const kSongEditsWaiting[] =
+    "Your changes to songs have not reached the music service yet: it does not "
+    "answer. They are kept, also when Tulk quits, and sent as soon as it answers.";
 
 // A stored non-empty string replaces the default.
 void readString(SettingsFilePreferences const& preferences, char const* key,
@@ -166,11 +169,13 @@ void LinuxApp::showMessage(int code) {
   if (code == kStoreUnavailableMessage) text = kStoreUnavailable;
   if (code == kNoSoundOutputMessage) text = kNoSoundOutput;
   if (code == kPlaybackFailedMessage) text = kPlaybackFailed;
+  if (code == kSongEditsWaitingMessage) text = kSongEditsWaiting;
   // Codes that take away one message only: another one shown meanwhile
   // stays.
   std::string only;
   if (code == kSoundOutputBackMessage) only = kNoSoundOutput;
   if (code == kPlaybackStartedMessage) only = kPlaybackFailed;
+  if (code == kSongEditsSentMessage) only = kSongEditsWaiting;
   boost::weak_ptr<IApp> const weak = weak_from_this();
   Base::defaultExecutor()->addTask([weak, text, only] {
     boost::shared_ptr<LinuxApp> const self =
@@ -178,6 +183,14 @@ void LinuxApp::showMessage(int code) {
     if (!self) return;
     if (!only.empty() && self->_message.lastValue() != only) return;
     self->_message.signal(text);
+  });
+}
+
+void LinuxApp::showMessageText(std::string const& text) {
+  boost::weak_ptr<IApp> const weak = weak_from_this();
+  Base::defaultExecutor()->addTask([weak, text] {
+    if (boost::shared_ptr<IApp> const self = weak.lock())
+      boost::static_pointer_cast<LinuxApp>(self)->_message.signal(text);
   });
 }
 

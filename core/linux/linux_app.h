@@ -69,6 +69,7 @@ class LinuxApp : public AppBase {
   IPreferences& preferences() override;
   std::string dataDirectory() override;
   void showMessage(int code) override;
+  void showMessageText(std::string const& text) override;
   void initialize() override;
   std::string cacheDirectory() override;
   boost::shared_ptr<IFileManager> createFileManager() override;
