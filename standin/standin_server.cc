@@ -288,6 +288,32 @@ void Server::dispatch(httplib::Request const& request,
   }
   currentFault = fault;
 
+  if (fault.stallBeforeHeaders && fault.inOrder) {
+    unsigned long ticket;
+    {
+      std::lock_guard<std::mutex> lock(_mutex);
+      ticket = _nextTicket++;
+    }
+    struct Handled {
+      Server* server;
+      ~Handled() { server->ticketHandled(); }
+    } const handled{this};
+    if (waitForTurn(ticket)) {
+      response.status = 503;
+      return;
+    }
+    fault.stallBeforeHeaders = false;
+    currentFault = fault;
+    if (fault.failStatus != 0) {
+      response.status = fault.failStatus;
+      response.set_content("injected failure", "text/plain");
+    } else if (handler) {
+      handler(request, response);
+    } else {
+      response.status = 404;
+    }
+    return;
+  }
   if (fault.stallBeforeHeaders && waitForRelease()) {
     response.status = 503;
     return;
@@ -377,6 +403,22 @@ bool Server::waitForRelease() {
   _wake.wait(lock,
              [&] { return _stopping || _releaseGeneration != generation; });
   return _stopping;
+}
+
+bool Server::waitForTurn(unsigned long ticket) {
+  std::unique_lock<std::mutex> lock(_mutex);
+  unsigned const generation = _releaseGeneration;
+  _wake.wait(lock, [&] { return _stopping || _releaseGeneration != generation; });
+  _wake.wait(lock, [&] { return _stopping || _handledTickets == ticket; });
+  return _stopping;
+}
+
+void Server::ticketHandled() {
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    ++_handledTickets;
+  }
+  _wake.notify_all();
 }
 
 bool Server::sleepUnlessStopping(std::chrono::milliseconds duration) {

@@ -76,6 +76,10 @@ struct Fault {
   long dropAfterBytes = -1;
   // Answer 200 with the whole body even to a request with "Range".
   bool ignoreRange = false;
+  // With stallBeforeHeaders: once released, the stalled requests are
+  // handled one at a time in the order they came, as a service that wakes
+  // works off its queue (also those whose clients have given up).
+  bool inOrder = false;
 };
 
 class Server {
@@ -142,6 +146,10 @@ class Server {
                std::string const& contentType, httplib::Response& response);
   // Waits until released or stopping; true when stopping.
   bool waitForRelease();
+  // The same for a request stalled in order with its ticket: it goes on
+  // once released and every earlier ticket has been handled.
+  bool waitForTurn(unsigned long ticket);
+  void ticketHandled();
   bool sleepUnlessStopping(std::chrono::milliseconds duration);
 
   std::unique_ptr<httplib::Server> _server;
@@ -153,6 +161,8 @@ class Server {
   std::condition_variable _wake;
   bool _stopping;
   unsigned _releaseGeneration;
+  unsigned long _nextTicket = 0;
+  unsigned long _handledTickets = 0;
   std::map<std::pair<std::string, std::string>, Handler> _routes;
   std::map<std::string, Fault> _faults;
   std::map<std::string, int> _faultsAnswered;

@@ -103,6 +103,10 @@ class IApp : public boost::enable_shared_from_this<IApp> {
   // platform: shows message 0 or 1 instead of the song table; any other
   // code removes it. Callable from any thread.
   virtual void showMessage(int code) = 0;
+  // platform: shows the core's own text (edits the service did not take,
+  // each named) the same way; an empty text removes the message. Callable
+  // from any thread.
+  virtual void showMessageText(std::string const& text) { (void)text; }
   // Empty before initialize.
   virtual boost::shared_ptr<SessionManager> sessionManager();
   virtual boost::shared_ptr<ServiceManager> serviceManager();

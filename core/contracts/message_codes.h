@@ -23,6 +23,9 @@ constexpr int kServiceUnreachableMessage = 5;
 constexpr int kRefreshIncompleteMessage = 6;
 // The service answers again: removes the unreachable note, and only that.
 constexpr int kServiceReachableMessage = -4;
+// Changes to songs (ratings, tags) have not reached the music service: they
+// are kept and sent again once it answers.
+constexpr int kSongEditsWaitingMessage = 7;
 // Removes whatever message is shown.
 constexpr int kNoMessage = -1;
 // The sound output can be reached again: removes the no-sound message, and
@@ -31,6 +34,9 @@ constexpr int kSoundOutputBackMessage = -2;
 // A song has been started again: removes the playback-failed message, and
 // only that one.
 constexpr int kPlaybackStartedMessage = -3;
+// The waiting changes to songs have reached the service: removes the
+// waiting message, and only that one.
+constexpr int kSongEditsSentMessage = -5;
 
 }  // namespace Tulk
 

@@ -153,13 +153,14 @@ void GoogleMusicProtocol::deleteStation(std::string const& stationId) {
   callJsArray("radio/deletestation", payload);
 }
 
-void GoogleMusicProtocol::deletePlaylist(std::string const& playlistId) {
+bool GoogleMusicProtocol::deletePlaylist(std::string const& playlistId) {
   Json::Value params(Json::objectValue);
   params["id"] = playlistId;
   params["requestCause"] = 1;
   params["requestType"] = 1;
-  if (!_connection->call("deleteplaylist", params))
-    std::cout << "error deleting playlist" << std::endl;
+  if (_connection->call("deleteplaylist", params)) return true;
+  std::cout << "error deleting playlist" << std::endl;
+  return false;
 }
 
 bool GoogleMusicProtocol::login(Json::Value const& cookies) {
@@ -237,27 +238,27 @@ GoogleMusicProtocol::Answer GoogleMusicProtocol::createPlaylist(
   return callJsArray("createplaylist", payload);
 }
 
-void GoogleMusicProtocol::deleteSong(std::vector<std::string> const& entryIds,
+bool GoogleMusicProtocol::deleteSong(std::vector<std::string> const& entryIds,
                                      std::vector<std::string> const& songIds,
                                      std::string const& listId) {
   Json::Value params(Json::objectValue);
   params["entryIds"] = stringArray(entryIds);
   params["listId"] = listId;
   params["songIds"] = stringArray(songIds);
-  _connection->call("deletesong", params);
+  return static_cast<bool>(_connection->call("deletesong", params));
 }
 
-void GoogleMusicProtocol::editPlaylist(std::string const& name,
+bool GoogleMusicProtocol::editPlaylist(std::string const& name,
                                        std::string const& playlistId) {
   Json::Value payload(Json::arrayValue);
   payload.append(playlistId);
   payload.append(false);
   payload.append(name);
   payload.append("");
-  callJsArray("editplaylist", payload);
+  return static_cast<bool>(callJsArray("editplaylist", payload));
 }
 
-void GoogleMusicProtocol::changePlaylistOrder(
+bool GoogleMusicProtocol::changePlaylistOrder(
     std::string const& playlistId, std::vector<std::string> const& songIds,
     std::vector<std::string> const& entryIds, std::string const& beforeEntryId,
     std::string const& afterEntryId) {
@@ -267,11 +268,12 @@ void GoogleMusicProtocol::changePlaylistOrder(
   params["movedEntryIds"] = stringArray(entryIds);
   params["movedSongIds"] = stringArray(songIds);
   params["playlistId"] = playlistId;
-  if (!_connection->call("changeplaylistorder", params))
-    std::cout << "error modifying playlist name" << std::endl;
+  if (_connection->call("changeplaylistorder", params)) return true;
+  std::cout << "error modifying playlist name" << std::endl;
+  return false;
 }
 
-void GoogleMusicProtocol::modifyEntries(Json::Value const& entries) {
+bool GoogleMusicProtocol::modifyEntries(Json::Value const& entries) {
   Json::Value copied(Json::arrayValue);
   if (entries.isArray()) {
     for (Json::Value const& entry : entries) {
@@ -284,8 +286,9 @@ void GoogleMusicProtocol::modifyEntries(Json::Value const& entries) {
   }
   Json::Value params(Json::objectValue);
   params["entries"] = copied;
-  if (!_connection->call("modifyentries", params))
-    std::cout << "error updating song!" << std::endl;
+  if (_connection->call("modifyentries", params)) return true;
+  std::cout << "error updating song!" << std::endl;
+  return false;
 }
 
 boost::shared_ptr<PlaybackData> GoogleMusicProtocol::playAllAccessSong(

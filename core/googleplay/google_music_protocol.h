@@ -64,8 +64,10 @@ class GoogleMusicProtocol {
   Answer createStation(std::string const& seedId, std::string const& name,
                        int seedType);
   void deleteStation(std::string const& stationId);
+  // The edits below answer whether the service took the request (false:
+  // it failed, or no answer came in time, and it may still apply it).
   // Writes "error deleting playlist" when the request fails.
-  void deletePlaylist(std::string const& playlistId);
+  bool deletePlaylist(std::string const& playlistId);
   // Calls the handler with each page's "playlist" array, in order, then once
   // with the JSON null (also after a failure, which writes "error receiving
   // songs" and asks the application to show message 1; a page that
@@ -78,12 +80,12 @@ class GoogleMusicProtocol {
                        std::string const& playlistId);
   Answer createPlaylist(std::vector<std::string> const& songIds,
                         std::string const& name);
-  void deleteSong(std::vector<std::string> const& entryIds,
+  bool deleteSong(std::vector<std::string> const& entryIds,
                   std::vector<std::string> const& songIds,
                   std::string const& listId);
-  void editPlaylist(std::string const& name, std::string const& playlistId);
+  bool editPlaylist(std::string const& name, std::string const& playlistId);
   // Writes "error modifying playlist name" when the request fails.
-  void changePlaylistOrder(std::string const& playlistId,
+  bool changePlaylistOrder(std::string const& playlistId,
                            std::vector<std::string> const& songIds,
                            std::vector<std::string> const& entryIds,
                            std::string const& beforeEntryId,
@@ -91,7 +93,7 @@ class GoogleMusicProtocol {
   // entries: an array of objects with an "id" and the changed fields; other
   // elements are left out, catalogue ids gain "type" 5. Writes "error
   // updating song!" when the request fails.
-  void modifyEntries(Json::Value const& entries);
+  bool modifyEntries(Json::Value const& entries);
 
   // The song's stream data from a signed stream request for the id under
   // the parameter name key ("mjck" or "songid"); empty on any failure.

@@ -58,7 +58,8 @@ GooglePlaySessionImpl::GooglePlaySessionImpl(boost::shared_ptr<IApp> const& app)
       _songEntity(songEntityDescription()),
       _playlistEntity(playlistEntityDescription()),
       _document(Base::Document::create(
-          Base::ManagedObjectModel({songEntityDescription(), playlistEntityDescription()}))),
+          Base::ManagedObjectModel({songEntityDescription(), playlistEntityDescription(),
+                                    PendingSongEdits::entity()}))),
       _conceiverFactory(
           boost::make_shared<ConceiverFactory<GooglePlayConceiver, GooglePlaySession>>()) {
   _categories.push_back(PlaylistCategory("All", 2, true));
@@ -132,7 +133,10 @@ void GooglePlaySessionImpl::showStoredLibrary(std::string const& accountName) {
   _requestExecutor.addTaskAndWait([self] {
     if (self->_cancelled) return;
     self->_document->open(self->storePath());
-    if (self->_document->isOpen()) self->loadFromCache();
+    if (!self->_document->isOpen()) return;
+    // Edits made before the service answers wait in the store too.
+    self->_pendingSongEdits.attach(self->_document, boost::weak_ptr<void const>(self));
+    self->loadFromCache();
   });
 }
 
@@ -145,10 +149,12 @@ std::string GooglePlaySessionImpl::storePath() {
 void GooglePlaySessionImpl::cancel() {
   boost::lock_guard<boost::mutex> lock(_cancelMutex);
   _cancelled = true;
+  _retry.cancel();
 }
 
 void GooglePlaySessionImpl::closeStore() {
   cancel();
+  _pendingSongEdits.detach();
   _document->close();
 }
 
@@ -249,23 +255,29 @@ void GooglePlaySessionImpl::playlistsChanged() {
 
 void GooglePlaySessionImpl::openStore() {
   if (_cancelled) return;
-  _busy.signal(true);
+  setRefreshing(true);
   std::string const path = storePath();
   _document->open(path);
   if (_document->isOpen()) {
+    _pendingSongEdits.attach(_document, boost::weak_ptr<void const>(self()));
     refreshSync();
   } else if (_cancelled) {
-    _busy.signal(false);  // closed meanwhile: taken away, nothing to report
+    setRefreshing(false);  // closed meanwhile: taken away, nothing to report
   } else {
     std::cerr << "error opening store " << path << std::endl;
     // Never a silent empty library: the user sees why there is none.
     if (app()) app()->showMessage(kStoreUnavailableMessage);
-    _busy.signal(false);
+    setRefreshing(false);
   }
 }
 
 void GooglePlaySessionImpl::refresh() {
-  if (_busy.lastValue()) return;
+  {
+    boost::lock_guard<boost::mutex> lock(_editStateMutex);
+    if (_refreshing) return;
+    // The user has seen them: the next message starts afresh.
+    _editsNotTaken.clear();
+  }
   boost::shared_ptr<GooglePlaySessionImpl> self =
       boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
   _requestExecutor.addTask([self] { self->refreshSync(); });
@@ -274,14 +286,18 @@ void GooglePlaySessionImpl::refresh() {
 void GooglePlaySessionImpl::refreshSync() {
   // Not before the store is open: there would be nothing to fill it from.
   if (_cancelled || !_document->isOpen()) return;
-  _busy.signal(true);
-  fetchLibrary();
-  bool const playlistsCame = fetchPlaylists();
+  setRefreshing(true);
+  // Song edits that wait go first, so that the library fetched holds them.
+  sendPendingSongEdits();
+  bool const library = fetchLibrary();
+  bool const playlists = fetchPlaylists();
+  if (library) _libraryOutOfStep = false;
+  if (playlists) _playlistsOutOfStep = false;
   reloadRadios();
   // Never a refresh that ends as if it worked: the library's failure has
   // its own message, the playlists' (and radios', which go with them) this.
-  if (!playlistsCame && !_cancelled && app()) app()->showMessage(kRefreshIncompleteMessage);
-  _busy.signal(false);
+  if (!playlists && !_cancelled && app()) app()->showMessage(kRefreshIncompleteMessage);
+  setRefreshing(false);
 }
 
 void GooglePlaySessionImpl::loadFromCache() {
@@ -306,7 +322,7 @@ void GooglePlaySessionImpl::loadFromCache() {
   playlistsChanged();
 }
 
-void GooglePlaySessionImpl::fetchLibrary() {
+bool GooglePlaySessionImpl::fetchLibrary() {
   loadFromCache();
   boost::shared_ptr<IPlaylist> library = libraryPlaylist();
   std::vector<SongEntry> entries;
@@ -324,6 +340,7 @@ void GooglePlaySessionImpl::fetchLibrary() {
   // shown before the refresh stay.
   if (complete && library)
     boost::static_pointer_cast<SongLibraryPlaylist>(library)->setEntries(entries);
+  return complete;
 }
 
 bool GooglePlaySessionImpl::fetchPlaylists() {
@@ -397,6 +414,8 @@ std::vector<SongEntry> GooglePlaySessionImpl::songsFromRecords(
     for (auto const& text : record.texts) song->loadString(text.first, text.second);
     for (auto const& number : record.numbers)
       song->loadUint(number.first, static_cast<unsigned long long>(number.second));
+    // An edit the service has not taken yet stays shown over its values.
+    _pendingSongEdits.applyTo(*song);
     result.push_back(SongEntry(song, record.entryId()));
   }
   handEntries(playlist, result);

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -35,6 +36,8 @@
 #include "core/googleplay/google_play_session.h"
 #include "core/googleplay/i_conceiver.h"
 #include "core/googleplay/library_song_record.h"
+#include "core/googleplay/pending_song_edits.h"
+#include "core/googleplay/service_retry.h"
 #include "core/store/document.h"
 #include "core/store/entity_description.h"
 
@@ -100,12 +103,16 @@ class GooglePlaySessionImpl : public GooglePlaySession {
       std::string const& playlistId,
       std::vector<boost::shared_ptr<ISong>> const& songs) override;
   void removePlaylist(boost::shared_ptr<IPlaylist> const& playlist) override;
-  void deleteSongs(std::vector<std::string> const& entryIds,
+  bool deleteSongs(std::vector<std::string> const& entryIds,
                    std::vector<std::string> const& songIds,
                    std::string const& listId) override;
-  void moveEntries(std::string const& playlistId, std::vector<SongEntry> const& moved,
+  bool moveEntries(std::string const& playlistId, std::vector<SongEntry> const& moved,
                    SongEntry const& after, SongEntry const& before) override;
-  void renamePlaylist(std::string const& name, std::string const& playlistId) override;
+  void renamePlaylist(std::string const& name, std::string const& playlistId,
+                      std::string const& previousName) override;
+  // Shows the edits not taken since the last refresh, this one last, and
+  // fetches the playlists once the service answers again.
+  void reportEditNotTaken(std::string const& what) override;
   // GooglePlaySession
   Base::IExecutor& requestExecutor() override { return _requestExecutor; }
   boost::shared_ptr<IPlaylist> createRadio(boost::shared_ptr<ISong> const& song,
@@ -138,15 +145,15 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // answers are never empty pointers but null values on failure, except
   // addToPlaylist's, which is empty when the request failed.
   boost::shared_ptr<Json::Value> addSongsToLocker(std::vector<std::string> const& ids);
-  void deletePlaylist(std::string const& playlistId);
-  void modifyEntries(std::vector<std::string> const& songIds,
+  bool deletePlaylist(std::string const& playlistId);
+  bool modifyEntries(std::vector<std::string> const& songIds,
                      std::map<std::string, std::string> const& stringValues,
                      std::map<std::string, unsigned long long> const& numberValues);
   boost::shared_ptr<Json::Value> addToPlaylist(std::string const& playlistId,
                                                std::vector<std::string> const& songIds);
   boost::shared_ptr<Json::Value> createPlaylist(std::vector<std::string> const& songIds,
                                                 std::string const& name);
-  void changePlaylistOrder(std::string const& playlistId,
+  bool changePlaylistOrder(std::string const& playlistId,
                            std::vector<std::string> const& songIds,
                            std::vector<std::string> const& entryIds,
                            std::string const& afterEntryId,
@@ -173,10 +180,16 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   std::string storePath();
   void refreshSync();
   void loadFromCache();
-  void fetchLibrary();
-  // False when the service did not give the playlists (the request failed
-  // or timed out): those shown stay.
+  // Each true when the service's answer arrived whole (false: the request
+  // failed or timed out, and what is shown stays).
+  bool fetchLibrary();
   bool fetchPlaylists();
+  // Song edits not taken yet (kept in the store).
+  PendingSongEdits& pendingSongEdits() { return _pendingSongEdits; }
+  // Request executor: sends every song edit waiting in one request; true
+  // when the service took it (or nothing waited). A call with nothing
+  // waiting sends only when sendEmpty is set.
+  bool sendPendingSongEdits(bool sendEmpty = false);
   std::string userName() const;
   boost::shared_ptr<Base::Document> const& document() const { return _document; }
   boost::shared_ptr<GoogleMusicProtocol> const& protocol() const { return _protocol; }
@@ -214,6 +227,17 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   std::vector<SongEntry> conceivedSongs(Json::Value const& answer, int kind);
   // The main-thread step of createUserPlaylist.
   void registerPlaylist(boost::shared_ptr<ModifiablePlaylist> const& playlist);
+  // The service did not answer: try again later (see recover).
+  void scheduleRecovery();
+  // Request executor: sends the song edits waiting, then fetches what
+  // edits not taken may have left out of step; schedules itself again
+  // while the service does not answer.
+  void recover();
+  // Publishes busy: a refresh runs, or an edit whose result the window
+  // waits for (a new playlist, songs added) is under way.
+  void setRefreshing(bool refreshing);
+  void editUnderWay(int change);
+  void publishBusy();
   // A new stored song of the list listId ("" for none) for one entry,
   // filed as every list's songs are: by list and song id; a song already in
   // seen (the list's songs so far, to which it is added) gets a record named
@@ -252,6 +276,21 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   boost::condition_variable _cacheCondition;
   bool _cacheLoaded = false;
   boost::shared_ptr<GoogleMusicProtocol> _protocol;
+
+  PendingSongEdits _pendingSongEdits;
+  ServiceRetry _retry;
+  // What an edit not taken may have left unlike the service's: fetched
+  // once it answers.
+  std::atomic<bool> _playlistsOutOfStep{false};
+  std::atomic<bool> _libraryOutOfStep{false};
+  std::atomic<bool> _songEditsWaitingShown{false};
+  boost::mutex _editStateMutex;
+  bool _refreshing = false;
+  int _editsUnderWay = 0;
+  // The new playlists whose "createplaylist" waits, each as its name and
+  // its songs' ids.
+  std::set<std::string> _creating;
+  std::vector<std::string> _editsNotTaken;
 
   // Held while the keychain is written, so cancel waits for it.
   boost::mutex _cancelMutex;

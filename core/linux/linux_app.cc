@@ -39,6 +39,9 @@ char const kNoSoundOutput[] =
 char const kPlaybackFailed[] =
     "Playback stopped: three songs in a row could not be started, because the music "
     "service did not deliver them. Press Play to try again.";
+char const kSongEditsWaiting[] =
+    "Your changes to songs have not reached the music service yet: it does not "
+    "answer. They are kept, also when Tulk quits, and sent as soon as it answers.";
 
 char const kServiceUnreachable[] =
     "The music service cannot be reached. Your stored library is shown; Tulk signs in "
@@ -84,7 +87,10 @@ LinuxApp::LinuxApp(boost::shared_ptr<SettingsFilePreferences> const& preferences
   _preferences->registerDefaults(registeredDefaults());
   // Said once, at the start that found the file damaged.
   std::string const damaged = _preferences->damagedCopy();
-  if (!damaged.empty()) _notice.signal(settingsDamagedText(damaged));
+  if (!damaged.empty()) {
+    _notes[kSettingsDamagedNote] = settingsDamagedText(damaged);
+    _notice.signal(_notes[kSettingsDamagedNote]);
+  }
   // The sources hold the preferences weakly: they outlive this object.
   boost::weak_ptr<SettingsFilePreferences> const weak = _preferences;
   setDownloadSettingsSource([weak] {
@@ -181,7 +187,8 @@ bool LinuxApp::isPlaybackMessage(std::string const& text) {
 
 void LinuxApp::showMessage(int code) {
   if (code == kServiceUnreachableMessage || code == kRefreshIncompleteMessage ||
-      code == kServiceReachableMessage) {
+      code == kServiceReachableMessage || code == kSongEditsWaitingMessage ||
+      code == kSongEditsSentMessage) {
     showNotice(code);
     return;
   }
@@ -206,18 +213,35 @@ void LinuxApp::showMessage(int code) {
 }
 
 void LinuxApp::showNotice(int code) {
+  int kind = code;
   std::string text;
   if (code == kServiceUnreachableMessage) text = kServiceUnreachable;
   if (code == kRefreshIncompleteMessage) text = kRefreshIncomplete;
-  // The service back takes away its own note only.
-  std::string const only = code == kServiceReachableMessage ? kServiceUnreachable : "";
+  if (code == kSongEditsWaitingMessage) text = kSongEditsWaiting;
+  // A code that takes away one note only: the others stay.
+  if (code == kServiceReachableMessage) kind = kServiceUnreachableMessage;
+  if (code == kSongEditsSentMessage) kind = kSongEditsWaitingMessage;
+  setNote(kind, text);
+}
+
+// The edits the service did not take, named: a note of their own, so that
+// the library stays in view beside it.
+void LinuxApp::showMessageText(std::string const& text) { setNote(kEditsNotTakenNote, text); }
+
+void LinuxApp::setNote(int kind, std::string const& text) {
   boost::weak_ptr<IApp> const weak = weak_from_this();
-  Base::defaultExecutor()->addTask([weak, text, only] {
+  Base::defaultExecutor()->addTask([weak, kind, text] {
     boost::shared_ptr<LinuxApp> const self =
         boost::static_pointer_cast<LinuxApp>(weak.lock());
     if (!self) return;
-    if (!only.empty() && self->_notice.lastValue() != only) return;
-    self->_notice.signal(text);
+    if (text.empty())
+      self->_notes.erase(kind);
+    else
+      self->_notes[kind] = text;
+    std::string shown;
+    for (auto const& note : self->_notes) shown += (shown.empty() ? "" : "
+") + note.second;
+    self->_notice.signal(shown);
   });
 }
 

@@ -19,6 +19,7 @@
 #ifndef TULK_CORE_LINUX_LINUX_APP_H_
 #define TULK_CORE_LINUX_LINUX_APP_H_
 
+#include <map>
 #include <string>
 
 #include <boost/function.hpp>
@@ -77,6 +78,7 @@ class LinuxApp : public AppBase {
   IPreferences& preferences() override;
   std::string dataDirectory() override;
   void showMessage(int code) override;
+  void showMessageText(std::string const& text) override;
   void initialize() override;
   std::string cacheDirectory() override;
   boost::shared_ptr<IFileManager> createFileManager() override;
@@ -91,8 +93,13 @@ class LinuxApp : public AppBase {
   void setWebWindowFactory(WebWindowFactory const& factory) { _webWindowFactory = factory; }
 
  private:
-  // The notes of showMessage's codes from 5 on (and -4).
+  // The notes of showMessage's codes from 5 on (and those that take one
+  // away): each kind of note is one line of notice(), in the kinds' order.
   void showNotice(int code);
+  // Default executor (the main queue) only, as _notes.
+  void setNote(int kind, std::string const& text);
+  static constexpr int kSettingsDamagedNote = 0;
+  static constexpr int kEditsNotTakenNote = 100;
 
   WebWindowFactory _webWindowFactory;
   boost::shared_ptr<SettingsFilePreferences> _preferences;
@@ -101,6 +108,7 @@ class LinuxApp : public AppBase {
   boost::function<void()> _setupCategories;
   Base::ValueSignal<std::string> _message;
   Base::ValueSignal<std::string> _notice;
+  std::map<int, std::string> _notes;
 };
 
 }  // namespace Tulk

@@ -5,7 +5,9 @@
 // moveEntries onto executor(), where they may block until the service has
 // answered, so that edits reach the service one at a time in the order the
 // user made them. modifySongs, removePlaylist and renamePlaylist are called
-// directly on the caller's thread.
+// directly on the caller's thread. An edit the service did not take is
+// never shown as done: the caller (or the session) undoes it in the window
+// and reports it through reportEditNotTaken.
 #ifndef TULK_CORE_MODEL_SONG_MANIPULATION_SESSION_H_
 #define TULK_CORE_MODEL_SONG_MANIPULATION_SESSION_H_
 
@@ -36,16 +38,25 @@ class SongManipulationSession : public PlaylistSession {
   // Deletes the playlist on the service and takes it out of the categories,
   // then fires categoriesChanged.
   virtual void removePlaylist(boost::shared_ptr<IPlaylist> const& playlist) = 0;
-  // For the library ("all") the entry ids are empty.
-  virtual void deleteSongs(std::vector<std::string> const& entryIds,
+  // For the library ("all") the entry ids are empty. True when the service
+  // took the request.
+  virtual bool deleteSongs(std::vector<std::string> const& entryIds,
                            std::vector<std::string> const& songIds,
                            std::string const& listId) = 0;
-  // after / before are empty entries where there is none.
-  virtual void moveEntries(std::string const& playlistId,
+  // after / before are empty entries where there is none. True when the
+  // service took the request.
+  virtual bool moveEntries(std::string const& playlistId,
                            std::vector<SongEntry> const& moved,
                            SongEntry const& after, SongEntry const& before) = 0;
-  virtual void renamePlaylist(std::string const& name,
-                              std::string const& playlistId) = 0;
+  // The record already holds the new name; when the service does not take
+  // it, the session gives the playlist previousName back.
+  virtual void renamePlaylist(std::string const& name, std::string const& playlistId,
+                              std::string const& previousName) = 0;
+  // A playlist edit the service did not take has been undone in the
+  // window: the session tells the user (what names the edit) and, once the
+  // service answers again, fetches the playlists, so that window and
+  // service agree even when the request reached it late.
+  virtual void reportEditNotTaken(std::string const& what) { (void)what; }
 
   Base::IExecutor& executor() { return _executor; }
 

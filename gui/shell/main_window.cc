@@ -204,7 +204,9 @@ void MainWindow::showSongTable() { _tableArea->setCurrentWidget(_tablePane); }
 
 void MainWindow::showErrorMessage(QString const& text) {
   endProgress();
-  _errorView->setHtml(QString("<div align=\"center\">%1</div>").arg(text.toHtmlEscaped()));
+  // A message of several lines (edits named one per line) keeps its lines.
+  _errorView->setHtml(QString("<div align=\"center\">%1</div>")
+                          .arg(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
   _tableArea->setCurrentWidget(_errorView);
 }
 

@@ -180,10 +180,10 @@ TEST_F(LibraryEditsTest, EveryStepLeavesTheServiceAsTheSessionShowsIt) {
 }
 
 // The quit path writes the stores (flushAllDocuments) and the process ends
-// at once: every local edit made just before is in the store at the next
-// start, shown before the service answers. The removed song and the deleted
-// playlist are still held, as the playing song and the current playlist
-// would hold them.
+// at once: every edit the service has taken just before is in the store at
+// the next start, shown before the service answers. The removed song and
+// the deleted playlist are still held, as the playing song and the current
+// playlist would hold them.
 TEST_F(LibraryEditsTest, EditsMadeJustBeforeTheEndAreInTheStoreAtTheNextStart) {
   session()->createUserPlaylist({librarySong("song-0"), librarySong("song-1"), librarySong("song-2")},
                                 "Mix");
@@ -210,6 +210,10 @@ TEST_F(LibraryEditsTest, EditsMadeJustBeforeTheEndAreInTheStoreAtTheNextStart) {
   mix->addSongs({librarySong("song-5")});
   ASSERT_TRUE(runUntil([&] { return mix->songArray()->count() == 3; }));
   shortList->remove();
+  // The store follows the service's answers: removals leave it once taken.
+  expectInStep("edits");
+  session()->executor().addTaskAndWait([] {});
+  session()->requestExecutor().addTaskAndWait([] {});
   Base::Document::flushAllDocuments();
 
   restart();

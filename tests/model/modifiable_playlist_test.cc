@@ -118,6 +118,36 @@ TEST_F(ModifiablePlaylistTest, RemovalIsLocalAtOnceAndSkipsTheServiceWhenASongIs
   EXPECT_EQ(1u, _session->log().size());
 }
 
+// A removal and a move made on top of it: when the service takes neither,
+// the list goes back to what it held before both, and each is named to the
+// session; when it takes both, the list stays as edited.
+TEST_F(ModifiablePlaylistTest, EditsTheServiceDoesNotTakeAreUndone) {
+  struct Case {
+    bool taken;
+    std::vector<std::string> shown;
+    std::size_t reports;
+  };
+  for (Case const& c : {Case{false, {"e1", "e2", "e3"}, 2}, Case{true, {"e3", "e1"}, 0}}) {
+    _playlist->setEntries({entry("s1", "e1"), entry("s2", "e2"), entry("s3", "e3")});
+    _session->setEditsTaken(c.taken);
+    std::size_t const logged = _session->log().size();
+    _playlist->removeSongs({entry("s2", "e2")});
+    EXPECT_TRUE(_playlist->moveSongs({entry("s3", "e3")}, SongEntry(), entry("s1", "e1")));
+    EXPECT_EQ((std::vector<std::string>{"e3", "e1"}), entryIds(*_playlist->songArray()));
+    _session->drain();
+    EXPECT_EQ(c.shown, entryIds(*_playlist->songArray())) << c.taken;
+    std::vector<std::string> const log = _session->log();
+    std::vector<std::string> reports;
+    for (std::size_t i = logged; i < log.size(); ++i)
+      if (log[i].compare(0, 18, "reportEditNotTaken") == 0) reports.push_back(log[i]);
+    ASSERT_EQ(c.reports, reports.size()) << c.taken;
+    if (!c.taken) {
+      EXPECT_NE(std::string::npos, reports[0].find("\"Road Trip\": 1 song removed"));
+      EXPECT_NE(std::string::npos, reports[1].find("\"Road Trip\": the songs moved"));
+    }
+  }
+}
+
 TEST_F(ModifiablePlaylistTest, MovesFollowTheAnchorRules) {
   _playlist->setEntries({entry("s1", "e1"), entry("s2", "e2"), entry("s3", "e3")});
   // An anchor that is not in the list: nothing moves, nothing is sent.

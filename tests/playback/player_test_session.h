@@ -80,11 +80,15 @@ class PlayerTestSession : public SongManipulationSession {
     return std::vector<SongEntry>();
   }
   void removePlaylist(boost::shared_ptr<IPlaylist> const&) override {}
-  void deleteSongs(std::vector<std::string> const&, std::vector<std::string> const&,
-                   std::string const&) override {}
-  void moveEntries(std::string const&, std::vector<SongEntry> const&, SongEntry const&,
-                   SongEntry const&) override {}
-  void renamePlaylist(std::string const&, std::string const&) override {}
+  bool deleteSongs(std::vector<std::string> const&, std::vector<std::string> const&,
+                   std::string const&) override {
+    return true;
+  }
+  bool moveEntries(std::string const&, std::vector<SongEntry> const&, SongEntry const&,
+                   SongEntry const&) override {
+    return true;
+  }
+  void renamePlaylist(std::string const&, std::string const&, std::string const&) override {}
 
  private:
   boost::weak_ptr<PlayerTestSession> _self;

@@ -117,6 +117,11 @@ void FakeApp::showMessage(int code) {
   _calls.push_back("showMessage " + std::to_string(code));
 }
 
+void FakeApp::showMessageText(std::string const& text) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  _calls.push_back("showMessageText " + text);
+}
+
 void FakeApp::editPlaylistName(boost::shared_ptr<IPlaylist> const& playlist) {
   boost::lock_guard<boost::mutex> lock(_mutex);
   _calls.push_back("editPlaylistName " + (playlist ? playlist->id() : std::string()));

@@ -109,6 +109,8 @@ class FakeApp : public IApp {
   int webWindowsMade() const;
   // Logged as "showMessage <code>".
   void showMessage(int code) override;
+  // Logged as "showMessageText <text>".
+  void showMessageText(std::string const& text) override;
 
   std::vector<std::string> calls() const;
 

@@ -197,20 +197,27 @@ void FakeSession::removePlaylist(boost::shared_ptr<IPlaylist> const& playlist) {
   _categoriesChanged.signal();
 }
 
-void FakeSession::deleteSongs(std::vector<std::string> const& entryIds,
+bool FakeSession::deleteSongs(std::vector<std::string> const& entryIds,
                               std::vector<std::string> const& songIds,
                               std::string const& listId) {
   record("deleteSongs " + join(entryIds) + " " + join(songIds) + " " + listId);
+  return _editsTaken;
 }
 
-void FakeSession::moveEntries(std::string const& playlistId, std::vector<SongEntry> const& moved,
+bool FakeSession::moveEntries(std::string const& playlistId, std::vector<SongEntry> const& moved,
                               SongEntry const& after, SongEntry const& before) {
   record("moveEntries " + playlistId + " " + join(entryIdsOf(moved)) + " after=" +
          after.entryId() + " before=" + before.entryId());
+  return _editsTaken;
 }
 
-void FakeSession::renamePlaylist(std::string const& name, std::string const& playlistId) {
+void FakeSession::renamePlaylist(std::string const& name, std::string const& playlistId,
+                                 std::string const&) {
   record("renamePlaylist '" + name + "' " + playlistId);
+}
+
+void FakeSession::reportEditNotTaken(std::string const& what) {
+  record("reportEditNotTaken " + what);
 }
 
 boost::shared_ptr<IPlaylist> FakeSession::createRadio(boost::shared_ptr<ISong> const& song,

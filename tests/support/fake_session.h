@@ -12,6 +12,7 @@
 #ifndef TULK_TESTS_SUPPORT_FAKE_SESSION_H_
 #define TULK_TESTS_SUPPORT_FAKE_SESSION_H_
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <string>
@@ -56,12 +57,18 @@ class FakeSession : public GooglePlaySession {
       std::string const& playlistId,
       std::vector<boost::shared_ptr<ISong>> const& songs) override;
   void removePlaylist(boost::shared_ptr<IPlaylist> const& playlist) override;
-  void deleteSongs(std::vector<std::string> const& entryIds,
+  // Both answer editsTaken().
+  bool deleteSongs(std::vector<std::string> const& entryIds,
                    std::vector<std::string> const& songIds,
                    std::string const& listId) override;
-  void moveEntries(std::string const& playlistId, std::vector<SongEntry> const& moved,
+  bool moveEntries(std::string const& playlistId, std::vector<SongEntry> const& moved,
                    SongEntry const& after, SongEntry const& before) override;
-  void renamePlaylist(std::string const& name, std::string const& playlistId) override;
+  void renamePlaylist(std::string const& name, std::string const& playlistId,
+                      std::string const& previousName) override;
+  // Logged as "reportEditNotTaken <what>".
+  void reportEditNotTaken(std::string const& what) override;
+  // Whether the service takes the edits that say so (true at first).
+  void setEditsTaken(bool taken) { _editsTaken = taken; }
   // GooglePlaySession
   Base::IExecutor& requestExecutor() override { return _requests; }
   boost::shared_ptr<IPlaylist> createRadio(boost::shared_ptr<ISong> const& song,
@@ -124,6 +131,7 @@ class FakeSession : public GooglePlaySession {
   std::map<std::string, std::vector<std::vector<SongEntry>>> _searchResults;
   std::map<std::string, std::size_t> _searchProgress;
   Base::SerialExecutor _requests;
+  std::atomic<bool> _editsTaken{true};
 };
 
 }  // namespace Tulk
