@@ -13,7 +13,8 @@
 //
 // Run it inside scripts/with-test-services.sh (an X server, the keyring).
 // Counters: window_s, core_s and added_s (their difference, goal 0.3;
-// core_ok 0 when the core's restart did not show the library in 20 s);
+// core_ok 0 when the core's restart did not show the library in 20 s),
+// added_ratio (added_s over core_s, goal 0.5, met_added_ratio);
 // goal_window_s 1; rss_mb (resident after 3 s of settling) with its
 // anonymous part (rss_anon_mb: heaps, the program's own data) and its part
 // mapped from files (rss_file_mb: libraries' code and read-only data, shared
@@ -82,6 +83,7 @@ namespace {
 
 std::size_t const kSongs = 50000;
 double const kGoalAddedSeconds = 0.3;
+double const kGoalAddedRatio = 0.5;
 double const kGoalWindowSeconds = 1.0;
 double const kGoalMegabytes = 150.0;
 
@@ -363,6 +365,12 @@ void BM_LaunchToWindow(benchmark::State& state) {
   state.counters["core_ok"] = coreOk ? 1 : 0;
   state.counters["core_s"] = core / n;
   state.counters["added_s"] = coreOk ? (window - core) / n : 0;
+  // What the window adds as a share of the core's own restart, measured in
+  // the same run: goal at most 0.5.
+  state.counters["added_ratio"] = coreOk && core > 0 ? (window - core) / core : 0;
+  state.counters["goal_added_ratio"] = kGoalAddedRatio;
+  state.counters["met_added_ratio"] =
+      coreOk && core > 0 && (window - core) / core <= kGoalAddedRatio ? 1 : 0;
   state.counters["goal_added_s"] = kGoalAddedSeconds;
   state.counters["met_added"] = coreOk && (window - core) / n <= kGoalAddedSeconds ? 1 : 0;
   state.counters["goal_window_s"] = kGoalWindowSeconds;

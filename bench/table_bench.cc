@@ -7,8 +7,12 @@
 //   screen is painted (goal 10 ms), against setting the same filter on the
 //   playlist plus reading the first screen;
 // - ScrollPages: scrolling from top to bottom a page at a time, every page
-//   painted (goal: each page within 16 ms), against reading each page's
-//   entries.
+//   painted, against reading each page's entries, and against a plain
+//   QTableView over a plain table model holding the same texts, with the
+//   same columns, widths, row height, font and size, scrolled the same way
+//   in the same run. Goals: the mean page and the slowest page at most 1.5
+//   times the plain view's (mean_ratio, max_ratio), and a page at most one
+//   repaint of the unchanged screen (page_per_repaint).
 // Reported: ms (the table), core_ms (the core alone), their difference
 // (table_extra_ms) and, for scrolling, the slowest page (max_page_ms, and
 // max_page_cpu_ms in the main thread's CPU time).
@@ -21,8 +25,11 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -143,6 +150,110 @@ struct Fixture {
   std::unique_ptr<Tulk::SongListController> controller;
 };
 
+// A table model as the Qt examples write one: every cell's text made
+// beforehand and handed out as it is.
+class PlainTableModel : public QAbstractTableModel {
+ public:
+  PlainTableModel(std::vector<std::vector<QString>> texts, std::vector<int> alignments)
+      : _texts(std::move(texts)), _alignments(std::move(alignments)) {}
+
+  int rowCount(QModelIndex const& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(_texts.size());
+  }
+  int columnCount(QModelIndex const& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(_alignments.size());
+  }
+  QVariant data(QModelIndex const& index, int role) const override {
+    if (!index.isValid()) return QVariant();
+    if (role == Qt::DisplayRole) return _texts[index.row()][index.column()];
+    if (role == Qt::TextAlignmentRole) return _alignments[index.column()];
+    return QVariant();
+  }
+
+ private:
+  std::vector<std::vector<QString>> const _texts;
+  std::vector<int> const _alignments;
+};
+
+// A plain QTableView beside the song table: the same rows and texts, the
+// same columns at the same widths (hidden ones hidden), row height, font
+// and size.
+struct PlainTable {
+  explicit PlainTable(Tulk::SongTableView& shown) {
+    QAbstractItemModel* const songs = shown.model();
+    int const rows = songs->rowCount();
+    int const columns = songs->columnCount();
+    std::vector<std::vector<QString>> texts(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+      texts[row].reserve(static_cast<std::size_t>(columns));
+      for (int column = 0; column < columns; ++column)
+        texts[row].push_back(shown.isColumnHidden(column)
+                                 ? QString()
+                                 : songs->index(row, column).data(Qt::DisplayRole).toString());
+    }
+    std::vector<int> alignments;
+    for (int column = 0; column < columns; ++column)
+      alignments.push_back(songs->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
+    model = std::make_unique<PlainTableModel>(std::move(texts), std::move(alignments));
+    view = std::make_unique<QTableView>();
+    view->setModel(model.get());
+    view->setFont(shown.font());
+    view->verticalHeader()->setVisible(false);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setMinimumSectionSize(Tulk::SongTableView::kRowHeight);
+    view->verticalHeader()->setDefaultSectionSize(Tulk::SongTableView::kRowHeight);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setAlternatingRowColors(true);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    for (int column = 0; column < columns; ++column) {
+      view->setColumnHidden(column, shown.isColumnHidden(column));
+      view->setColumnWidth(column, shown.columnWidth(column));
+    }
+    view->resize(shown.size());
+    view->show();
+  }
+
+  void paint() { view->viewport()->repaint(); }
+
+  std::unique_ptr<PlainTableModel> model;
+  std::unique_ptr<QTableView> view;
+};
+
+// Scrolls a table from top to bottom a page at a time, painting every page.
+struct PageTimes {
+  double total = 0, totalCpu = 0, slowest = 0, slowestCpu = 0, pages = 0;
+  double mean() const { return total / std::max(1.0, pages); }
+};
+
+template <typename Paint>
+void scrollThrough(QScrollBar* bar, Paint paint, PageTimes& times) {
+  bar->setValue(0);
+  paint();
+  while (bar->value() < bar->maximum()) {
+    Clock::time_point const start = Clock::now();
+    double const cpuStart = threadCpuMillis();
+    bar->setValue(bar->value() + bar->pageStep());
+    paint();
+    double const page = millisSince(start);
+    double const pageCpu = threadCpuMillis() - cpuStart;
+    times.total += page;
+    times.totalCpu += pageCpu;
+    times.slowest = std::max(times.slowest, page);
+    times.slowestCpu = std::max(times.slowestCpu, pageCpu);
+    times.pages += 1;
+  }
+}
+
+// The mean of a few repaints of the unchanged screen.
+template <typename Paint>
+double repaintMillis(Paint paint) {
+  int const rounds = 20;
+  Clock::time_point const start = Clock::now();
+  for (int i = 0; i < rounds; ++i) paint();
+  return millisSince(start) / rounds;
+}
+
 // Made on first use, ended before the application object.
 std::unique_ptr<Fixture> sharedFixture;
 
@@ -228,25 +339,17 @@ void ScrollPages(benchmark::State& state) {
   f.coreList->setSortDescriptors(f.controller->storedSortOrder());
   f.readRows(*f.coreList, 0, 1);
   f.settle();
+  PlainTable plain(*f.pane->table());
+  f.settle();
   QScrollBar* bar = f.pane->table()->verticalScrollBar();
   int const rowsPerPage = f.visibleRows() - 1;
-  double ours = 0, oursCpu = 0, core = 0, slowest = 0, slowestCpu = 0, slowestCore = 0, pages = 0;
+  PageTimes ours, plainTimes;
+  double core = 0, slowestCore = 0, repaint = 0, plainRepaint = 0;
   for (auto _ : state) {
-    bar->setValue(0);
-    f.paint();
-    while (bar->value() < bar->maximum()) {
-      Clock::time_point const start = Clock::now();
-      double const cpuStart = threadCpuMillis();
-      bar->setValue(bar->value() + bar->pageStep());
-      f.paint();
-      double const page = millisSince(start);
-      double const pageCpu = threadCpuMillis() - cpuStart;
-      ours += page;
-      oursCpu += pageCpu;
-      slowest = std::max(slowest, page);
-      slowestCpu = std::max(slowestCpu, pageCpu);
-      pages += 1;
-    }
+    scrollThrough(bar, [&f] { f.paint(); }, ours);
+    scrollThrough(plain.view->verticalScrollBar(), [&plain] { plain.paint(); }, plainTimes);
+    repaint = repaintMillis([&f] { f.paint(); });
+    plainRepaint = repaintMillis([&plain] { plain.paint(); });
     int const total = static_cast<int>(f.coreList->count());
     for (int first = 0; first < total; first += rowsPerPage) {
       Clock::time_point const start = Clock::now();
@@ -256,16 +359,28 @@ void ScrollPages(benchmark::State& state) {
       slowestCore = std::max(slowestCore, page);
     }
   }
-  state.counters["ms"] = ours / std::max(1.0, pages);
-  state.counters["core_ms"] = core / std::max(1.0, pages);
-  state.counters["table_extra_ms"] = (ours - core) / std::max(1.0, pages);
-  state.counters["max_page_ms"] = slowest;
+  double const pages = std::max(1.0, ours.pages);
+  state.counters["ms"] = ours.mean();
+  state.counters["core_ms"] = core / pages;
+  state.counters["table_extra_ms"] = (ours.total - core) / pages;
+  state.counters["max_page_ms"] = ours.slowest;
   // This thread's CPU time: on a busy machine the wall time of a page also
   // counts the time the thread waited for a core.
-  state.counters["cpu_ms"] = oursCpu / std::max(1.0, pages);
-  state.counters["max_page_cpu_ms"] = slowestCpu;
+  state.counters["cpu_ms"] = ours.totalCpu / pages;
+  state.counters["max_page_cpu_ms"] = ours.slowestCpu;
   state.counters["core_max_page_ms"] = slowestCore;
-  state.counters["pages"] = pages / static_cast<double>(state.iterations());
+  state.counters["pages"] = ours.pages / static_cast<double>(state.iterations());
+  // The plain view scrolled the same way, and the ratios the goals name.
+  state.counters["plain_ms"] = plainTimes.mean();
+  state.counters["plain_max_page_ms"] = plainTimes.slowest;
+  state.counters["mean_ratio"] = ours.mean() / plainTimes.mean();
+  state.counters["max_ratio"] = ours.slowest / plainTimes.slowest;
+  state.counters["cpu_mean_ratio"] =
+      (ours.totalCpu / pages) / (plainTimes.totalCpu / std::max(1.0, plainTimes.pages));
+  state.counters["max_cpu_ratio"] = ours.slowestCpu / plainTimes.slowestCpu;
+  state.counters["repaint_ms"] = repaint;
+  state.counters["plain_repaint_ms"] = plainRepaint;
+  state.counters["page_per_repaint"] = ours.mean() / repaint;
 }
 
 // Painting one unchanged screen of rows: the floor under every figure above.

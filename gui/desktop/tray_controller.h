@@ -18,8 +18,7 @@
 //
 // Every preference change re-reads the three switches; a picture and its
 // menu are rebuilt only when something they show changed. Changes may be
-// made on any thread: preferencesChanged must be delivered on the main
-// thread (connect it through the default executor).
+// made on any thread: followPreferences brings each to the main thread.
 //
 // Thread safety: main thread only.
 #ifndef TULK_GUI_DESKTOP_TRAY_CONTROLLER_H_

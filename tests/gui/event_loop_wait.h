@@ -2,8 +2,12 @@
 #ifndef TULK_TESTS_GUI_EVENT_LOOP_WAIT_H_
 #define TULK_TESTS_GUI_EVENT_LOOP_WAIT_H_
 
+#include <memory>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include "core/base/executor.h"
 
 namespace Tulk {
 
@@ -17,6 +21,20 @@ bool waitFor(F done, int milliseconds = 5000) {
   while (!done()) {
     if (timer.elapsed() > milliseconds) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+// Runs the event loop until everything the core queued for the GUI thread
+// before this call (the deliveries of values and events published so far)
+// has been delivered, and what those deliveries queued in turn, a few hand-
+// overs deep: each round waits for a marker queued behind the rest. A check
+// after it sees what the deliveries did, and that nothing more came of them.
+inline bool deliverQueued(int milliseconds = 5000) {
+  for (int round = 0; round < 3; ++round) {
+    auto const reached = std::make_shared<bool>(false);
+    Base::defaultExecutor()->addTask([reached] { *reached = true; });
+    if (!waitFor([&reached] { return *reached; }, milliseconds)) return false;
   }
   return true;
 }

@@ -21,6 +21,7 @@
 #include "core/base/global_locale.h"
 #include "core/base/log_stream.h"
 #include "tests/gui/albums/album_doubles.h"
+#include "tests/gui/event_loop_wait.h"
 #include "tests/gui/temp_settings.h"
 #include "tests/support/fake_app.h"
 
@@ -80,6 +81,11 @@ class AlbumViewControllerTest : public ::testing::Test {
     return QTest::qWaitFor([&] { return resets.count() >= count; }, kReloadWait);
   }
 
+  // Waits until the grid shows cells to click.
+  void waitForCells() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->visibleRows().empty(); }, kReloadWait));
+  }
+
   void clickRow(int row) {
     QRect const cell = view->visualRect(controller->model()->index(row));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
@@ -128,6 +134,7 @@ TEST_F(AlbumViewControllerTest, ANewPlaylistShowsAtOnceLaterValuesCoalesceToOneR
   EXPECT_TRUE(reloaded(resets, 2));
   EXPECT_GE(reloadedAfter, 950);
   EXPECT_EQ(shownTitles(), (std::vector<std::string>{"A", "B", "C9"}));
+  // No reload follows: a wait past the reload's second, for what must not come.
   QTest::qWait(1200);
   EXPECT_EQ(resets.count(), 2);
   // An empty playlist keeps what is shown.
@@ -138,7 +145,7 @@ TEST_F(AlbumViewControllerTest, ANewPlaylistShowsAtOnceLaterValuesCoalesceToOneR
 TEST_F(AlbumViewControllerTest, AtTheTopAReloadNeitherScrollsNorLosesTheSelectedGrouping) {
   playlist->groupings() = groupings(many(200));
   controller->setBrowserPlaylist(playlist);
-  QTest::qWait(50);
+  ASSERT_NO_FATAL_FAILURE(waitForCells());
   clickRow(2);
   EXPECT_EQ(playlist->selections, (std::vector<std::string>{"Album 0002"}));
   // A grouping comes in before the selected one.
@@ -156,9 +163,14 @@ TEST_F(AlbumViewControllerTest, AtTheTopAReloadNeitherScrollsNorLosesTheSelected
 TEST_F(AlbumViewControllerTest, FurtherDownTheReloadKeepsTheMiddleInView) {
   playlist->groupings() = groupings(many(400));
   controller->setBrowserPlaylist(playlist);
-  QTest::qWait(50);
+  ASSERT_NO_FATAL_FAILURE(waitForCells());
   view->scrollTo(controller->model()->index(200), QAbstractItemView::PositionAtCenter);
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        std::vector<int> const rows = view->visibleRows();
+        return std::find(rows.begin(), rows.end(), 200) != rows.end();
+      },
+      kReloadWait));
   std::vector<int> const before = view->visibleRows();
   ASSERT_FALSE(before.empty());
   ASSERT_NE(before.front(), 0);
@@ -183,7 +195,7 @@ TEST_F(AlbumViewControllerTest, FurtherDownTheReloadKeepsTheMiddleInView) {
 TEST_F(AlbumViewControllerTest, SelectionGoesBothWaysAndTheEmptyGroupingChangesNothing) {
   playlist->groupings() = groupings({"A", "B", "C", "D"});
   controller->setBrowserPlaylist(playlist);
-  QTest::qWait(50);
+  ASSERT_NO_FATAL_FAILURE(waitForCells());
   std::vector<std::string> lines;
   Base::LogStream::Sink const previous =
       Base::LogStream::setSink([&lines](std::string const& line) { lines.push_back(line); });
@@ -202,14 +214,14 @@ TEST_F(AlbumViewControllerTest, SelectionGoesBothWaysAndTheEmptyGroupingChangesN
   // The empty grouping (the sidebar's current row clicked again) changes
   // nothing.
   playlist->selectedGrouping().signal(SongGrouping());
-  QTest::qWait(50);
+  ASSERT_TRUE(deliverQueued());
   EXPECT_EQ(view->selectedRows(), (std::vector<int>{3}));
 }
 
 TEST_F(AlbumViewControllerTest, AClickOnACellWhoseGroupingHasGoneIsIgnored) {
   playlist->groupings() = groupings({"A", "B", "C", "D"});
   controller->setBrowserPlaylist(playlist);
-  QTest::qWait(50);
+  ASSERT_NO_FATAL_FAILURE(waitForCells());
   // New groupings: the grid still shows the old ones for up to a second.
   // The clicks follow their delivery without a turn of the event loop, so
   // the reload cannot come first.
@@ -230,7 +242,7 @@ TEST_F(AlbumViewControllerTest, AClickOnACellWhoseGroupingHasGoneIsIgnored) {
 TEST_F(AlbumViewControllerTest, DoubleClickPlaysHalfASecondLater) {
   playlist->groupings() = groupings({"A", "B"});
   controller->setBrowserPlaylist(playlist);
-  QTest::qWait(50);
+  ASSERT_NO_FATAL_FAILURE(waitForCells());
   QElapsedTimer sinceClick;
   qint64 playedAfter = -1;
   int plays = 0;
@@ -252,7 +264,7 @@ TEST_F(AlbumViewControllerTest, DoubleClickPlaysHalfASecondLater) {
 TEST_F(AlbumViewControllerTest, AClickNarrowsTheGridOnlyAfterTheDoubleClickTime) {
   playlist->groupings() = groupings({"A", "B", "C"});
   controller->setBrowserPlaylist(playlist);
-  QTest::qWait(50);
+  ASSERT_NO_FATAL_FAILURE(waitForCells());
   QSignalSpy searches(controller.get(), &AlbumViewController::searchRequested);
   QSignalSpy narrows(controller.get(), &AlbumViewController::adjustCollectionRequested);
   clickRow(1);

@@ -14,6 +14,7 @@
 
 #include "core/base/event_signal.h"
 #include "core/base/value_signal.h"
+#include "tests/gui/event_loop_wait.h"
 
 namespace Tulk {
 namespace {
@@ -46,7 +47,7 @@ TEST(GuiConnectionTest, ADeliveryQueuedForAContextThatWentIsDropped) {
   auto const token = connectOnGuiThread(event, context.get(), [&] { ++calls; });
   std::thread([&] { event.signal(); }).join();
   context.reset();
-  QTest::qWait(100);
+  ASSERT_TRUE(deliverQueued());
   EXPECT_EQ(calls, 0);
 }
 

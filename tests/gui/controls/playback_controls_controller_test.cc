@@ -7,12 +7,13 @@
 
 #include "tests/gui/controls/controls_doubles.h"
 #include "tests/gui/temp_settings.h"
+#include "tests/gui/event_loop_wait.h"
 
 namespace Tulk {
 namespace {
 
-// Lets deliveries through the main queue and zero-delay timers run.
-void settle() { QTest::qWait(30); }
+// Lets the deliveries through the main queue run.
+void settle() { EXPECT_TRUE(deliverQueued()); }
 
 class ControllerTest : public ::testing::Test {
  protected:

@@ -25,6 +25,7 @@
 #include "gui/look/themed_button.h"
 #include "gui/look/themed_slider.h"
 #include "tests/gui/controls/controls_doubles.h"
+#include "tests/gui/event_loop_wait.h"
 #include "tests/gui/temp_settings.h"
 #include "tests/gui/look/theme_choosing_test.h"
 
@@ -61,11 +62,11 @@ TEST(PlaybackControlsBarTest, ButtonsAndSlidersForwardAndShowThePlayer) {
   {
     ControlledBar controls(app, recordingVolumes(&volumes));
     TopBar& bar = controls.bar;
-    QTest::qWait(30);
+    ASSERT_TRUE(deliverQueued());
     EXPECT_FALSE(bar.nextButton()->isEnabled());
 
     QTest::mouseClick(bar.playButton(), Qt::LeftButton);
-    QTest::qWait(30);
+    ASSERT_TRUE(deliverQueued());
     std::vector<std::string>& calls = app->recordingPlayer->calls;
     ASSERT_EQ(std::vector<std::string>{"playEntry s0"}, calls);
     EXPECT_TRUE(bar.playButton()->isChecked());
@@ -82,7 +83,7 @@ TEST(PlaybackControlsBarTest, ButtonsAndSlidersForwardAndShowThePlayer) {
 
     // The player's position moves the slider without seeking.
     app->recordingPlayer->publishRatio(0.25f);
-    QTest::qWait(30);
+    ASSERT_TRUE(deliverQueued());
     EXPECT_EQ(250, bar.positionSlider()->value());
     EXPECT_EQ(3u, calls.size());
     bar.positionSlider()->setValue(500);
@@ -93,7 +94,7 @@ TEST(PlaybackControlsBarTest, ButtonsAndSlidersForwardAndShowThePlayer) {
     EXPECT_FLOAT_EQ(0.42f, volumes.back());
 
     QTest::mouseClick(bar.shuffleButton(), Qt::LeftButton);
-    QTest::qWait(30);
+    ASSERT_TRUE(deliverQueued());
     EXPECT_TRUE(app->recordingPlayer->shuffle().value());
   }
   IApp::setInstance(boost::shared_ptr<IApp>());
@@ -121,7 +122,7 @@ TEST(PlaybackControlsBarTest, WheelUpRaisesTheVolumeAndSeeksForward) {
     EXPECT_FLOAT_EQ(0.49f, volumes.back());
 
     app->recordingPlayer->publishRatio(0.25f);
-    QTest::qWait(30);
+    ASSERT_TRUE(deliverQueued());
     ASSERT_EQ(250, bar.positionSlider()->value());
     turn(bar.positionSlider(), 120);
     EXPECT_EQ("seek 0.260000", app->recordingPlayer->calls.back());
@@ -158,7 +159,7 @@ TEST(PlaybackControlsBarTest, AClickOrADragOnThePositionBarSeeksOnceWhereRelease
     std::vector<std::string>& calls = app->recordingPlayer->calls;
     auto report = [&](float ratio) {
       app->recordingPlayer->publishRatio(ratio);
-      QTest::qWait(20);
+      ASSERT_TRUE(deliverQueued());
     };
     report(0.10f);
     EXPECT_EQ(100, slider->value());

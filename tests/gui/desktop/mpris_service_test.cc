@@ -12,6 +12,7 @@
 #include "gui/look/themed_button.h"
 #include "gui/look/themed_slider.h"
 #include "tests/gui/controls/controls_doubles.h"
+#include "tests/gui/event_loop_wait.h"
 #include "tests/gui/temp_settings.h"
 
 namespace Tulk {
@@ -52,7 +53,7 @@ class MprisServiceTest : public ::testing::Test {
     ASSERT_TRUE(mpris->start());
     controller->addObserver(mpris.get());
     controller->start();
-    QTest::qWait(30);
+    ASSERT_TRUE(deliverQueued());
   }
   void TearDown() override {
     controller->removeObserver(mpris.get());
@@ -78,7 +79,7 @@ TEST_F(MprisServiceTest, PlayerctlPlaysPausesSkipsAndReadsTheSong) {
   // Nothing loaded: play-pause presses the play button, which starts row 0.
   playerctl({"play-pause"});
   ASSERT_EQ(std::vector<std::string>{"playEntry s0"}, calls());
-  QTest::qWait(30);
+  ASSERT_TRUE(deliverQueued());
   EXPECT_EQ("Playing", playerctl({"status"}));
   EXPECT_EQ("Title 0", playerctl({"metadata", "xesam:title"}));
   EXPECT_EQ("Artist 0", playerctl({"metadata", "xesam:artist"}));
@@ -87,7 +88,7 @@ TEST_F(MprisServiceTest, PlayerctlPlaysPausesSkipsAndReadsTheSong) {
   EXPECT_EQ("'/org/mpris/MediaPlayer2/tulk/track/s0'", playerctl({"metadata", "mpris:trackid"}));
 
   playerctl({"play-pause"});
-  QTest::qWait(30);
+  ASSERT_TRUE(deliverQueued());
   EXPECT_EQ("playPause", calls().back());
   EXPECT_EQ("Paused", playerctl({"status"}));
   EXPECT_FALSE(controller->playButtonState());
@@ -156,25 +157,25 @@ TEST_F(MprisServiceTest, VolumeShuffleAndLoopStatusFollowTheControlsBothWays) {
 
   EXPECT_EQ("Off", playerctl({"shuffle"}));
   QTest::mouseClick(bar.shuffleButton(), Qt::LeftButton);
-  QTest::qWait(30);
+  ASSERT_TRUE(deliverQueued());
   EXPECT_EQ("On", playerctl({"shuffle"}));
   playerctl({"shuffle", "Off"});
-  QTest::qWait(30);
+  ASSERT_TRUE(deliverQueued());
   EXPECT_FALSE(app->recordingPlayer->shuffle().value());
   EXPECT_FALSE(bar.shuffleButton()->isChecked());
 
   EXPECT_EQ("None", playerctl({"loop"}));
   playerctl({"loop", "Playlist"});
-  QTest::qWait(30);
+  ASSERT_TRUE(deliverQueued());
   EXPECT_EQ(IPlayer::RepeatAll, app->recordingPlayer->repeat().value());
   EXPECT_TRUE(bar.repeatButton()->isChecked());
   playerctl({"loop", "Track"});
-  QTest::qWait(30);
+  ASSERT_TRUE(deliverQueued());
   EXPECT_EQ(IPlayer::RepeatOne, app->recordingPlayer->repeat().value());
   EXPECT_EQ("Track", playerctl({"loop"}));
   // A mode the player takes from elsewhere (a shortcut, the stored one).
   app->recordingPlayer->setRepeat(IPlayer::RepeatOff);
-  QTest::qWait(30);
+  ASSERT_TRUE(deliverQueued());
   EXPECT_EQ("None", playerctl({"loop"}));
   EXPECT_FALSE(bar.repeatButton()->isChecked());
 }

@@ -211,9 +211,9 @@ TEST_F(MainWindowTest, TheAlbumSplitViewAppliesItsDividerOnce) {
   EXPECT_EQ(view.leftPane()->geometry(), QRect(0, 0, 129, 600));
   EXPECT_EQ(view.rightPane()->geometry(), QRect(131, 0, 770, 600));
   view.resize(1000, 600);
-  QTest::qWait(20);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.rightPane()->width() == 870; }, 5000))
+      << view.rightPane()->width();
   EXPECT_EQ(view.leftPane()->width(), 129) << "the column keeps its width";
-  EXPECT_EQ(view.rightPane()->width(), 870);
   view.setPositionOfDivider(0, false);
   EXPECT_FALSE(view.leftPane()->isVisible());
   EXPECT_EQ(view.rightPane()->geometry(), QRect(1, 0, 1000, 600));

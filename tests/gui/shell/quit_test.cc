@@ -36,6 +36,7 @@
 #include "tests/gui/shell/gui_test_util.h"
 #include "tests/gui/shell/program_run.h"
 #include "tests/support/fake_keychain.h"
+#include "tests/gui/event_loop_wait.h"
 
 namespace Tulk {
 namespace {
@@ -199,7 +200,7 @@ TEST_F(QuitPathsTest, TheSessionsSaveWritesWithoutQuittingAndClosingOnlyHides) {
   delegate->playbackControls()->volumeChange(37);
   delegate->mainWindow()->close();
   EXPECT_FALSE(delegate->mainWindow()->isVisible());
-  QTest::qWait(50);
+  ASSERT_TRUE(deliverQueued());
   EXPECT_EQ(0, loopsEnded) << "closing is no quit";
   quit->quit();
   EXPECT_EQ(1, loopsEnded);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QTest>
 
 #include <boost/shared_ptr.hpp>
@@ -18,6 +19,7 @@
 #include "gui/shell/main_window.h"
 #include "gui/table/song_table_view.h"
 #include "tests/gui/shell/demo_program_fixture.h"
+#include "tests/gui/shell/silent_app.h"
 
 namespace Tulk {
 namespace {
@@ -53,11 +55,26 @@ class SeekByClickTest : public DemoProgramTest {
     worker = program.app()->output();
   }
 
-  // Where in the song the sound is, once the output has played on for a
-  // while after the last move.
-  double heardSeconds() {
-    QTest::qWait(1500);
-    return secondsOfPitch(pitchOfLatest(worker->samples()));
+  // Seconds of sound the output has played so far (silence is not kept).
+  double playedSeconds() { return worker->samples().size() / 2 / 44100.0; }
+
+  // Where in the song the sound heard last is.
+  double heardNow() { return secondsOfPitch(pitchOfLatest(worker->samples())); }
+
+  // Where in the song the sound is once the output has played `seconds`
+  // more of it after `mark` (what playedSeconds() said before the move).
+  double heardAfter(double mark, double seconds) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return playedSeconds() >= mark + seconds; }, 30000))
+        << "the sound goes on";
+    return heardNow();
+  }
+
+  // The sound heard once `played` seconds of it followed a move to `sent`:
+  // past where it was sent by at most that much (some of it may still be
+  // from before the move), and a quarter second of landing either way.
+  static void expectHeardFrom(double heard, double sent, double played) {
+    EXPECT_GE(heard, sent - 0.25) << "sent to " << sent;
+    EXPECT_LE(heard, sent + played + 0.25) << "sent to " << sent;
   }
 
   QPoint along(ThemedSlider* slider, double share) {
@@ -67,9 +84,33 @@ class SeekByClickTest : public DemoProgramTest {
   boost::shared_ptr<CaptureWorker> worker;
 };
 
+// Runs the named test of this program in a process of its own; whether it
+// passed there.
+bool passesInFreshProcess(char const* name) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              QStringList{QStringLiteral("--gtest_filter=") + QString::fromLatin1(name)});
+  if (!child.waitForStarted(10000)) return false;
+  if (!QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 280000)) {
+    child.kill();
+    child.waitForFinished(5000);
+    return false;
+  }
+  return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
 TEST_F(SeekByClickTest, ClicksAndDragsOnThePositionBarMoveTheSoundThere) {
+  // The process's playback, and with it the output that keeps the sound, is
+  // made once per process: after another program run made it, the case runs
+  // in a process of its own.
+  if (SilentApp::playbackMade()) {
+    EXPECT_TRUE(passesInFreshProcess(
+        "SeekByClickTest.ClicksAndDragsOnThePositionBarMoveTheSoundThere"));
+    return;
+  }
   ASSERT_NO_FATAL_FAILURE(launch());
-  if (!worker) GTEST_SKIP() << "the process's output was made by an earlier test";
+  ASSERT_TRUE(worker);
   SongTableView* const table = window()->findChild<SongTableView*>();
   ASSERT_NE(table, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 6; }, 30000));
@@ -77,45 +118,61 @@ TEST_F(SeekByClickTest, ClicksAndDragsOnThePositionBarMoveTheSoundThere) {
   boost::shared_ptr<IPlayer> const player = program.app()->player();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return player->playing().lastValue() && player->ratio().lastValue() > 0.0f; }, 30000));
-  EXPECT_LT(heardSeconds(), 10.0) << "the song starts at its beginning";
+  // How much sound each check lets play after a move before it listens.
+  double const kPlayed = 1.0;
+  EXPECT_LT(heardAfter(0.0, kPlayed), 10.0) << "the song starts at its beginning";
 
   ThemedSlider* const slider = window()->findChild<ThemedSlider*>("playbackPositionSlider");
   ASSERT_NE(slider, nullptr);
   ASSERT_TRUE(slider->isVisible());
   // Where the knob went, in seconds of the song.
   auto knobSeconds = [&] { return slider->value() / 1000.0 * kSongSeconds; };
-  // The sound is heardSeconds' wait past where it was sent.
-  double const kWaited = 1.5;
 
+  // After a move the sound heard is past where it was sent by at most the
+  // sound played since (some of that may still be from before the move).
+  double mark = playedSeconds();
   QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, along(slider, 0.85));
   double const late = knobSeconds();
   EXPECT_NEAR(late, 0.85 * kSongSeconds, 5.0) << "the knob goes where the bar was clicked";
-  EXPECT_NEAR(heardSeconds(), late + kWaited, 1.5);
-  // The song plays on; a click on the same place takes it back there.
-  QTest::qWait(4000);
-  QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, along(slider, 0.85));
-  EXPECT_NEAR(knobSeconds(), late, 0.1);
-  EXPECT_NEAR(heardSeconds(), late + kWaited, 1.5) << "the same place again";
+  expectHeardFrom(heardAfter(mark, kPlayed), late, kPlayed);
+  // The song plays on; a click a little before takes it back there.
+  EXPECT_GT(heardAfter(playedSeconds(), 2.0), late + 2.0);
+  mark = playedSeconds();
+  QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, along(slider, 0.75));
+  double const back = knobSeconds();
+  EXPECT_NEAR(back, 0.75 * kSongSeconds, 5.0);
+  {
+    SCOPED_TRACE("back again");
+    expectHeardFrom(heardAfter(mark, kPlayed), back, kPlayed);
+  }
+  mark = playedSeconds();
   QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, along(slider, 0.2));
   double const early = knobSeconds();
   EXPECT_NEAR(early, 0.2 * kSongSeconds, 5.0);
-  EXPECT_NEAR(heardSeconds(), early + kWaited, 1.5);
+  expectHeardFrom(heardAfter(mark, kPlayed), early, kPlayed);
 
-  // A drag from 60% back to 30% lands where the button comes up.
+  // A drag from 60% back to 30% lands where the button comes up; the sound
+  // plays on while the knob is held.
+  mark = playedSeconds();
+  double const beforePress = heardNow();
   QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, along(slider, 0.6));
   for (double share : {0.5, 0.4, 0.3}) {
     QPoint const at = along(slider, share);
     QMouseEvent move(QEvent::MouseMove, QPointF(at), slider->mapToGlobal(QPointF(at)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(slider, &move);
-    QTest::qWait(300);
+    heardAfter(playedSeconds(), 0.3);
   }
+  EXPECT_NEAR(heardNow(), beforePress + (playedSeconds() - mark), 1.0)
+      << "nothing sought while the knob is held";
+  mark = playedSeconds();
   QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, along(slider, 0.3));
   double const dragged = knobSeconds();
   EXPECT_NEAR(dragged, 0.3 * kSongSeconds, 5.0);
-  EXPECT_NEAR(heardSeconds(), dragged + kWaited, 1.5);
-  // The knob shows where the sound is.
-  EXPECT_NEAR(knobSeconds(), dragged + kWaited, 1.5);
+  expectHeardFrom(heardAfter(mark, kPlayed), dragged, kPlayed);
+  // The knob follows the sound.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(knobSeconds() - heardNow()) < 1.0; }, 10000))
+      << "knob " << knobSeconds() << " s, sound " << heardNow() << " s";
 }
 
 }  // namespace

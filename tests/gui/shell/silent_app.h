@@ -4,6 +4,7 @@
 #ifndef TULK_TESTS_GUI_SHELL_SILENT_APP_H_
 #define TULK_TESTS_GUI_SHELL_SILENT_APP_H_
 
+#include <atomic>
 #include <string>
 
 #include <boost/make_shared.hpp>
@@ -29,6 +30,8 @@ class SilentApp : public App {
   // The output this app made; none when the process's playback, made once
   // per process, was made by an earlier app.
   boost::shared_ptr<CaptureWorker> output() const { return *_output; }
+  // Whether an app of this process has made the process's playback already.
+  static bool playbackMade() { return madeInProcess(); }
 
   void release() {
     _serviceManager.reset();
@@ -45,10 +48,17 @@ class SilentApp : public App {
             boost::shared_ptr<boost::shared_ptr<CaptureWorker>> const& made)
       : App(preferences, keychain,
             [pace, keep, made] {
+              madeInProcess() = true;
               *made = boost::make_shared<CaptureWorker>(pace, std::string(), keep == kSamples);
               return boost::shared_ptr<IPlaybackWorker>(*made);
             }),
         _output(made) {}
+
+  // Set on whichever thread first asks for the process's playback.
+  static std::atomic<bool>& madeInProcess() {
+    static std::atomic<bool> made{false};
+    return made;
+  }
 
   boost::shared_ptr<boost::shared_ptr<CaptureWorker>> const _output;
 };

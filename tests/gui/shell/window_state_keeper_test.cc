@@ -110,14 +110,15 @@ TEST_F(WindowStateKeeperTest, AQuitSavesAtOnceAndAHiddenColumnKeepsItsWidth) {
   {
     WindowRun first(path());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(first.window.get()));
+    Json::Value const hiddenBefore = first.stored("HiddenColumns");
     first.header()->resizeSection(first.column("album"), 250);
     first.header()->hideSection(first.column("album"));
     first.window->showMaximized();
     first.keeper->saveNow();
+    EXPECT_EQ(first.stored("HiddenColumns"), hiddenBefore);
   }
   WindowRun second(path());
   EXPECT_TRUE(second.window->isMaximized());
-  EXPECT_FALSE(second.header()->isSectionHidden(second.column("album")));
   EXPECT_EQ(second.header()->sectionSize(second.column("album")), 250);
 }
 

@@ -15,6 +15,7 @@
 #include "gui/sidebar/playlist_manager.h"
 #include "tests/gui/sidebar/sidebar_doubles.h"
 #include "tests/support/fake_app.h"
+#include "tests/gui/event_loop_wait.h"
 
 namespace Tulk {
 
@@ -38,9 +39,13 @@ class PlaylistManagerFixture : public ::testing::Test {
     });
   }
 
-  // Runs the event loop for a while (deliveries of the core, posted
-  // selections, delayed renames).
-  static void settle(int milliseconds = 50) { QTest::qWait(milliseconds); }
+  // Runs the event loop until the core's deliveries and the posted
+  // selections are through, and deletes what was left for later deletion
+  // (a closed editor).
+  static void settle() {
+    EXPECT_TRUE(deliverQueued());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 
   boost::shared_ptr<FakeApp> app;
   boost::shared_ptr<StubSession> session;

@@ -115,9 +115,8 @@ TEST_F(PlaylistManagerTest, ClickTimingOnTheSelectedRow) {
   // Before any select request the first click on the selected renamable row
   // renames at once.
   click(2);
-  settle();
-  ASSERT_NE(editor(), nullptr);
-  EXPECT_EQ(editor()->selectedText(), "B");
+  // The editor opens with the name selected.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor() && editor()->selectedText() == "B"; }, 5000));
   QTest::keyClick(editor(), Qt::Key_Escape);
   settle();
 
@@ -143,11 +142,10 @@ TEST_F(PlaylistManagerTest, ClickTimingOnTheSelectedRow) {
   // typed goes to the playlist.
   now += 0.5;
   click(1);
-  settle();
-  ASSERT_NE(editor(), nullptr);
-  EXPECT_EQ(editor()->selectedText(), "A");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor() && editor()->selectedText() == "A"; }, 5000));
   QTest::keyClicks(editor(), "Road trip");
   QTest::keyClick(editor(), Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !all[0]->names.empty(); }, 5000));
   settle();
   EXPECT_EQ(all[0]->names, (std::vector<std::string>{"Road trip"}));
   EXPECT_EQ(manager->model()->index(1).data().toString(), "Road trip");
@@ -273,7 +271,9 @@ TEST_F(PlaylistManagerTest, StartEditingAPlaylistInNoCategoryEditsNothing) {
   stray->renamable = true;
   manager->startEditing(stray);
   session->fireCategoriesChanged();
-  settle(500);
+  settle();
+  // Past the slide-in after which an edit would start: nothing must come.
+  QTest::qWait(500);
   EXPECT_EQ(editor(), nullptr);
 }
 
