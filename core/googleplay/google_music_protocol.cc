@@ -162,11 +162,14 @@ void GoogleMusicProtocol::deletePlaylist(std::string const& playlistId) {
     std::cout << "error deleting playlist" << std::endl;
 }
 
+bool GoogleMusicProtocol::showsAllAccess(Answer const& explore) {
+  return explore && Base::jsonSize(*explore) > 1;
+}
+
 bool GoogleMusicProtocol::login(Json::Value const& cookies) {
   bool const signedIn = _connection->loginWithCookieJson(cookies);
   if (!signedIn) return false;
-  Answer explore = loadExplore();
-  bool const allAccess = explore && Base::jsonSize(*explore) > 1;
+  bool const allAccess = showsAllAccess(loadExplore());
   if (boost::shared_ptr<GooglePlaySession> session = _session.lock())
     session->setAllAccess(allAccess);
   return true;
