@@ -1,7 +1,7 @@
 // Feeds arbitrary text through the settings file reader as the file's
 // content, then reads every key the program knows (and a few it does not)
-// through every typed read, with the program's registered defaults and
-// without: none may crash, throw, hang or touch memory it does not own,
+// through every typed read, with the defaults the program registers (the
+// core's and then the interface's, as it starts) and without: none may crash, throw, hang or touch memory it does not own,
 // whatever the user or another program left in the file.
 
 #include <stdlib.h>
@@ -19,6 +19,7 @@
 #include "core/contracts/settings_keys.h"
 #include "core/linux/linux_app.h"
 #include "core/linux/settings_file_preferences.h"
+#include "gui/shell/app_delegate.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   // expected here by the thousand.
   static bool const quiet = (Base::LogStream::setSink([](std::string const&) {}), true);
   (void)quiet;
-  static Json::Value const defaults = Tulk::LinuxApp::registeredDefaults();
+  static Json::Value const coreDefaults = Tulk::LinuxApp::registeredDefaults();
+  static Json::Value const interfaceDefaults = Tulk::AppDelegate::interfaceDefaults();
 
   std::string const path = scratchFolder() + "/settings.json";
   {
@@ -72,7 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   }
   for (bool registered : {false, true}) {
     Tulk::SettingsFilePreferences preferences(path);
-    if (registered) preferences.registerDefaults(defaults);
+    if (registered) {
+      preferences.registerDefaults(coreDefaults);
+      preferences.registerDefaults(interfaceDefaults);
+    }
     for (Tulk::SettingsKey const& key : Tulk::allSettingsKeys()) readEveryWay(preferences, key.name);
     for (char const* key : {"", "unknown", "eq10", "eq-1label"}) readEveryWay(preferences, key);
   }

@@ -163,11 +163,14 @@ bool GoogleMusicProtocol::deletePlaylist(std::string const& playlistId) {
   return false;
 }
 
+bool GoogleMusicProtocol::showsAllAccess(Answer const& explore) {
+  return explore && Base::jsonSize(*explore) > 1;
+}
+
 bool GoogleMusicProtocol::login(Json::Value const& cookies) {
   bool const signedIn = _connection->loginWithCookieJson(cookies);
   if (!signedIn) return false;
-  Answer explore = loadExplore();
-  bool const allAccess = explore && Base::jsonSize(*explore) > 1;
+  bool const allAccess = showsAllAccess(loadExplore());
   if (boost::shared_ptr<GooglePlaySession> session = _session.lock())
     session->setAllAccess(allAccess);
   return true;

@@ -50,6 +50,9 @@ class GoogleMusicProtocol {
   // web sign-in when they are missing or stale); on success the explore
   // answer tells whether the account has All Access. Blocks.
   bool login(Json::Value const& cookies);
+  // Whether the explore answer shows an account with All Access (more than
+  // one element); false for no answer or one of any other shape.
+  static bool showsAllAccess(Answer const& explore);
   Answer loadExplore();
   Answer search(std::string const& query);
   Answer fetchArtist(std::string const& artistId);

@@ -129,7 +129,48 @@ void SortedSongArray::refreshIfStaleLocked() const {
   if (!tryReadLock(raw)) return;
   bool stale = isNewer(_unsorted->_version, _sorted->_rawVersion);
   raw.unlock();
-  if (stale) filterRawLocked();
+  if (stale) {
+    filterRawLocked();
+  } else {
+    resortIfEditedLocked();
+  }
+}
+
+void SortedSongArray::resortIfEditedLocked() const {
+  MutableSorted& view = *_sorted;
+  // Only rows sorted by keys that songs keep can tell that a song changed
+  // since (other songs' keys are made anew at every sort anyway).
+  if (view._sortedCount == 0 || view._keysEpoch == 0 || !view._source) return;
+  if (view._keysEpoch == Base::ManagedObject::writeEpoch()) return;
+  KeysPtr const sortedBy = view._keys;
+  refreshViewKeysLocked();
+  KeysPtr const now = view._keys;
+  std::vector<std::uint32_t> const& rows = view._rows;
+  bool const whole = view._sortedCount >= rows.size();
+  bool inOrder = sortedBy && now && sortedBy->size() == now->size();
+  if (inOrder) {
+    // A song whose keys were made again was written to: its row must still
+    // stand between its neighbours. A changed row in or behind a sorted
+    // prefix may belong elsewhere in the prefix: sorted again.
+    SongOrder const order(_sortDescriptors);
+    std::vector<SongEntry> const& source = *view._source;
+    for (std::size_t i = 0; i < rows.size() && inOrder; ++i) {
+      if ((*sortedBy)[rows[i]] == (*now)[rows[i]]) continue;
+      if (!whole) {
+        inOrder = false;
+      } else if (i > 0 && order.before(source[rows[i]], source[rows[i - 1]])) {
+        inOrder = false;
+      } else if (i + 1 < rows.size() && order.before(source[rows[i + 1]], source[rows[i]])) {
+        inOrder = false;
+      }
+    }
+  }
+  if (inOrder) return;
+  // Sorted again at this read, before any row is read; every listener
+  // reads the list again, so an edited row takes its new place at once.
+  view._sortedCount = 0;
+  ++view._version;
+  _unsorted->_changed.signal();
 }
 
 SongEntryRange SortedSongArray::sortedSongs(std::uint64_t n) const {

@@ -9,7 +9,11 @@
 // it is read after the raw list changed; a reader that needs entry i gets a
 // prefix of at least i + 1 entries (rounded up to 500) sorted at once, and
 // the full order is computed on a copy in the background and installed on
-// the main executor unless the view changed meanwhile.
+// the main executor unless the view changed meanwhile. A song edited in
+// place (a stored value written, the raw list unchanged) whose row no
+// longer stands in the sort order is sorted into its place at the view's
+// next read, which then emits the change signal: the shown order, and the
+// places of entries the filters hide, always follow the songs' values.
 //
 // Thread safety:
 // - The edit operations (merge/add/update/remove/retain/move) may run on any
@@ -223,7 +227,11 @@ class SortedSongArray : public ISongArray {
  private:
   typedef boost::unique_lock<boost::recursive_mutex> ViewLock;
 
+  // Rebuilds a stale view; else sorts a sorted view again when a song's
+  // stored value was written since its sort and its row no longer stands
+  // in order (an edit in place), and tells the list's listeners.
   void refreshIfStaleLocked() const;
+  void resortIfEditedLocked() const;
   // The entry's index among the shown rows, if shown; the view lock held,
   // a source present.
   Place shownPlaceLocked(SongEntry const& entry) const;

@@ -502,7 +502,11 @@ void PlayerBase::stopPlayingFrom(boost::shared_ptr<ISession> const& session) {
     _nextEntry = SongEntry();
     _controller->clearNext();
   }
-  if (ofSession(playedEntry().song())) stop();
+  // The controller may have switched to the prepared song already, with
+  // the report of the previous song's end still on its way here: the song
+  // it plays counts, not only the entry published. Asked after the next
+  // was dropped, it can no longer switch to one of the account's songs.
+  if (ofSession(playedEntry().song()) || ofSession(_controller->currentSong())) stop();
 }
 
 }  // namespace Tulk

@@ -214,7 +214,7 @@ bool SongTableModel::setData(QModelIndex const& index, QVariant const& value, in
   if (role == NextRatingRole) {
     if (!song || iconCount(song) == 0 || !_ratingCycler) return false;
     _ratingCycler(song);
-    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    rowEdited(index.row());
     return true;
   }
   if (role != Qt::EditRole) return false;
@@ -239,8 +239,16 @@ bool SongTableModel::setData(QModelIndex const& index, QVariant const& value, in
     song->setString(key, text.toStdString());
   }
   song->save();
-  emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+  rowEdited(index.row());
   return true;
+}
+
+void SongTableModel::rowEdited(int row) {
+  // A sorted list may have moved the edited song: the row is read from the
+  // list again, which then tells of the new order.
+  _cachedRow = -1;
+  _cachedEntry = SongEntry();
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 QStringList SongTableModel::mimeTypes() const {

@@ -131,6 +131,7 @@ class SongTableModel : public QAbstractTableModel {
 
  private:
   void listChanged(int generation);
+  void rowEdited(int row);
 
   DragManager* _dragManager;
   boost::shared_ptr<ISongArray> _list;

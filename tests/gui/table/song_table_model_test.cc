@@ -15,6 +15,8 @@
 #include "gui/common/song_mime.h"
 #include "gui/table/song_columns.h"
 #include "core/model/drag_manager.h"
+#include "core/model/modifiable_song.h"
+#include "core/model/playable_song.h"
 #include "tests/gui/table/table_fixture.h"
 
 namespace Tulk {
@@ -294,6 +296,54 @@ TEST_F(SongTableModelTest, EditsOnAnotherThreadReachTheViewOnTheGuiThread) {
     ASSERT_TRUE(entry.song());
     EXPECT_EQ(model.data(model.index(row, title)).toString().toStdString(), entry.song()->title())
         << row;
+  }
+}
+
+// A table sorted by title: an edited title takes its row in that order at
+// once, so a second edit at the same row edits the song shown there now.
+TEST_F(SongTableModelTest, AnEditedRowTakesItsPlaceInTheSortedOrderAtTheEdit) {
+  auto librarySong = [](std::string const& id, std::string const& title) {
+    auto song = boost::make_shared<ModifiableSong>(PlayableSong::makeSongObject(id),
+                                                   boost::weak_ptr<SongManipulationSession>());
+    song->loadString("title", title);
+    return SongEntry(song, id);
+  };
+  auto list = boost::make_shared<SortedSongArray>();
+  list->setSortDescriptors(SortedSongArray::sortDescriptorsForKey("title", true));
+  list->addEntries({librarySong("a", "Alpha"), librarySong("b", "Bravo"),
+                    librarySong("c", "Charlie")});
+  SongTableModel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  model.setContent(list);
+  int changes = 0;
+  QObject::connect(&model, &SongTableModel::contentChanged, [&changes] { ++changes; });
+  int const title = column("title");
+  auto titles = [&] {
+    std::string shown;
+    for (int row = 0; row < model.rowCount(); ++row)
+      shown += model.data(model.index(row, title)).toString().toStdString() + " ";
+    return shown;
+  };
+  ASSERT_EQ("Alpha Bravo Charlie ", titles());
+
+  struct Edit {
+    char const* typed;
+    char const* edited;  // the entry whose song took the edit
+    char const* shown;
+  } const edits[] = {
+      {"Zulu", "a", "Bravo Charlie Zulu "},
+      {"Yankee", "b", "Charlie Yankee Zulu "},
+  };
+  for (Edit const& edit : edits) {
+    SCOPED_TRACE(edit.typed);
+    SongEntry const first = model.entryAt(0);
+    int const changesBefore = changes;
+    ASSERT_TRUE(model.setData(model.index(0, title), QString::fromLatin1(edit.typed)));
+    EXPECT_EQ(edit.edited, first.entryId());
+    EXPECT_EQ(edit.shown, titles());
+    // The table is told, so that the selection follows the song.
+    EXPECT_TRUE(waitFor([&] { return changes > changesBefore; }));
+    EXPECT_EQ(edit.shown, titles());
   }
 }
 
