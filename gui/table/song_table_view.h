@@ -97,6 +97,9 @@ class SongTableView : public QTableView {
   void singleClick(QModelIndex const& index, QPoint const& globalPosition);
   void doubleClick(QModelIndex const& index);
 
+  // A new list (the model's reset) is shown from its left edge.
+  void reset() override;
+
  signals:
   void playRequested(Tulk::SongEntry entry);
   void linkSearchRequested(Tulk::SongEntry entry, QString key);
