@@ -135,6 +135,19 @@ void SongTableView::reset() {
   horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
 
+void SongTableView::keyboardSearch(QString const& search) {
+  QModelIndex const current = currentIndex();
+  int const kind = current.isValid() ? current.data(SongTableModel::CellKindRole).toInt()
+                                     : int(SongColumn::kPlaying);
+  int const title = songColumnIndex("title");
+  if (_model && selectionModel() && title >= 0 && kind != SongColumn::kText &&
+      kind != SongColumn::kLink) {
+    int const row = current.isValid() ? current.row() : 0;
+    selectionModel()->setCurrentIndex(_model->index(row, title), QItemSelectionModel::NoUpdate);
+  }
+  QTableView::keyboardSearch(search);
+}
+
 void SongTableView::setHoverFromPoint(QPoint const& point) {
   int row = -1, column = -1;
   if (viewport()->rect().contains(point)) {

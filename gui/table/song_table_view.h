@@ -99,6 +99,10 @@ class SongTableView : public QTableView {
 
   // A new list (the model's reset) is shown from its left edge.
   void reset() override;
+  // Typing finds a song by the current column's text; from a column of
+  // pictures (the speaker, the thumbs), where the keyboard lands in a row,
+  // by its title.
+  void keyboardSearch(QString const& search) override;
 
  signals:
   void playRequested(Tulk::SongEntry entry);

@@ -1,7 +1,7 @@
 // The running program driven by the keyboard alone, against the stand-in:
 // Tab and Shift+Tab go round the sidebar, the song table and the search
 // field; the arrows move within the area that has the keyboard; Ctrl+F
-// goes to the search field; Return still plays.
+// goes to the search field; typing finds a song and Return plays it.
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
@@ -15,6 +15,7 @@
 #include "gui/shell/main_window.h"
 #include "gui/sidebar/playlist_view.h"
 #include "gui/table/search_field.h"
+#include "gui/table/song_columns.h"
 #include "gui/table/song_table_view.h"
 #include "tests/gui/shell/demo_program_fixture.h"
 
@@ -128,13 +129,29 @@ TEST_F(KeyboardNavigationTest, TheArrowsChoosePlaylistsInTheSidebarAndReturnPlay
   EXPECT_EQ(QApplication::focusWidget(), sidebar);
   ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 9; }, 5000));
 
-  // Into the table; Down chooses a song and Return plays it.
+  // Into the table; Down chooses a song, typing the start of a title
+  // another (the keyboard lands in the speaker's column), Return plays it.
   ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
   ASSERT_EQ(QApplication::focusWidget(), table);
   ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Down));
-  ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Down));
   ASSERT_EQ(table->selectedRowsInOrder().size(), 1u);
-  int const chosen = table->selectedRowsInOrder()[0];
+  int const first = table->selectedRowsInOrder()[0];
+  auto titleOf = [&](int row) {
+    return table->model()->index(row, songColumnIndex("title")).data().toString();
+  };
+  // A title whose first word starts no other title.
+  int chosen = -1;
+  QString word;
+  for (int row = 0; row < table->model()->rowCount() && chosen < 0; ++row) {
+    QString const candidate = titleOf(row).section(' ', 0, 0);
+    int starts = 0;
+    for (int other = 0; other < table->model()->rowCount(); ++other)
+      if (titleOf(other).startsWith(candidate, Qt::CaseInsensitive)) ++starts;
+    if (row != first && starts == 1) chosen = row, word = candidate;
+  }
+  ASSERT_GE(chosen, 0);
+  QTest::keyClicks(QApplication::focusWidget(), word.toLower());
+  ASSERT_EQ(table->selectedRowsInOrder(), std::vector<int>{chosen}) << word.toStdString();
   std::string const chosenId = table->songModel()->entryAt(chosen).entryId();
   ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Return));
   boost::shared_ptr<IPlayer> const player = program.app()->player();
