@@ -102,7 +102,10 @@ int PlaylistView::rowForKey(int key) const {
   auto isPlaylist = [this](int row) {
     return (model()->flags(model()->index(row, 0)) & Qt::ItemIsSelectable) != 0;
   };
-  int from = selectedRow(), step = 0;
+  // From the row the last key went to: the selection follows only once the
+  // playlist has become current, after keys pressed in quick succession.
+  int from = currentIndex().isValid() ? currentIndex().row() : selectedRow();
+  int step = 0;
   switch (key) {
     case Qt::Key_Up:
       step = -1;
@@ -138,12 +141,19 @@ void PlaylistView::keyPressEvent(QKeyEvent* event) {
   }
   event->accept();
   int const row = rowForKey(key);
-  if (row < 0 || row == selectedRow()) return;
+  if (row < 0) return;
+  setCurrentIndex(model()->index(row, 0));
+  // The first and the last rows come with the headers around them.
+  if (key == Qt::Key_Home) {
+    scrollToTop();
+  } else if (key == Qt::Key_End) {
+    scrollToBottom();
+  } else {
+    scrollTo(model()->index(row, 0));
+  }
   // As a press on the row: the controller makes its playlist current, and
   // the current playlist coming back selects it.
-  setCurrentIndex(model()->index(row, 0));
-  scrollTo(model()->index(row, 0));
-  emit rowAboutToBeSelected(row);
+  if (row != selectedRow()) emit rowAboutToBeSelected(row);
 }
 
 void PlaylistView::contextMenuEvent(QContextMenuEvent* event) {

@@ -115,14 +115,23 @@ TEST_F(KeyboardNavigationTest, TheArrowsChoosePlaylistsInTheSidebarAndReturnPlay
   ASSERT_EQ(QApplication::focusWidget(), sidebar);
   ASSERT_EQ(currentPlaylistName(), "My Library");
 
+  // Two quick presses go two playlists down, passing over headers.
+  std::vector<int> playlistRows;
+  for (int r = library + 1; r < sidebar->model()->rowCount() && playlistRows.size() < 2; ++r)
+    if (sidebar->model()->flags(sidebar->model()->index(r, 0)) & Qt::ItemIsSelectable)
+      playlistRows.push_back(r);
+  ASSERT_EQ(playlistRows.size(), 2u);
+  int const twoBelow = playlistRows[1];
+  std::string const below =
+      sidebar->model()->index(twoBelow, 0).data().toString().toStdString();
   ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Down));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return currentPlaylistName() != "My Library"; }, 5000));
-  std::string const below = currentPlaylistName();
+  ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Down));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return currentPlaylistName() == below; }, 5000))
+      << currentPlaylistName();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->selectedRow() == twoBelow; }, 5000));
   EXPECT_EQ(QApplication::focusWidget(), sidebar) << "the keyboard stays in the sidebar";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->selectedRow() > library; }, 5000));
-  EXPECT_EQ(sidebar->model()->index(sidebar->selectedRow(), 0).data().toString().toStdString(),
-            below);
 
+  ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Up));
   ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Up));
   ASSERT_TRUE(QTest::qWaitFor([&] { return currentPlaylistName() == "My Library"; }, 5000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->selectedRow() == library; }, 5000));
