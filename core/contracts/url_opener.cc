@@ -17,14 +17,14 @@ UrlOpener& installed() {
   return *opener;
 }
 
-UrlOpener& platform() {
-  static UrlOpener* opener = new UrlOpener;
+PlatformUrlOpener& platform() {
+  static PlatformUrlOpener* opener = new PlatformUrlOpener;
   return *opener;
 }
 
 }  // namespace
 
-void setPlatformUrlOpener(UrlOpener const& opener) {
+void setPlatformUrlOpener(PlatformUrlOpener const& opener) {
   boost::lock_guard<boost::mutex> lock(openerMutex());
   platform() = opener;
 }
@@ -34,13 +34,21 @@ void setUrlOpener(UrlOpener const& opener) {
   installed() = opener;
 }
 
-void openUrl(std::string const& url) {
-  UrlOpener current;
+void openUrl(std::string const& url, UrlOpenFailed const& failed) {
+  UrlOpener installedOpener;
+  PlatformUrlOpener platformOpener;
   {
     boost::lock_guard<boost::mutex> lock(openerMutex());
-    current = installed() ? installed() : platform();
+    installedOpener = installed();
+    platformOpener = platform();
   }
-  if (current) current(url);
+  if (installedOpener) {
+    installedOpener(url);
+  } else if (platformOpener) {
+    platformOpener(url, failed);
+  } else if (failed) {
+    failed();
+  }
 }
 
 }  // namespace Tulk

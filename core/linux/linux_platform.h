@@ -13,13 +13,16 @@
 
 #include <string>
 
+#include "core/contracts/url_opener.h"
+
 namespace Tulk {
 
 void installLinuxPlatform();
 
 // Shows the address in the user's default web browser, without waiting for
-// it.
-void openInDefaultBrowser(std::string const& url);
+// it. failed (when set) runs once, on another thread, when no browser
+// could be started: xdg-open is missing or reports a failure.
+void openInDefaultBrowser(std::string const& url, UrlOpenFailed const& failed);
 
 }  // namespace Tulk
 

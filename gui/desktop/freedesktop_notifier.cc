@@ -1,5 +1,7 @@
 #include "gui/desktop/freedesktop_notifier.h"
 
+#include <vector>
+
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusMessage>
@@ -52,6 +54,7 @@ FreedesktopNotifier::FreedesktopNotifier(QDBusConnection const& bus, QObject* pa
 FreedesktopNotifier::~FreedesktopNotifier() {}
 
 int FreedesktopNotifier::post(Notification const& notification) {
+  if (notification.closesEarlier) closeAllShown();
   int const handle = _nextHandle++;
   _entries[handle].notification = notification;
   send(handle);
@@ -118,6 +121,19 @@ void FreedesktopNotifier::close(int handle) {
   message << found->second.serverId;
   _bus.asyncCall(message);
   _entries.erase(found);
+}
+
+void FreedesktopNotifier::closeAllShown() {
+  // Also those whose id the server has not answered yet: they close once it
+  // has. The owner hears of each, as if the server had closed it.
+  std::vector<int> handles;
+  for (auto const& entry : _entries) {
+    if (!entry.second.closeWhenKnown) handles.push_back(entry.first);
+  }
+  for (int handle : handles) {
+    close(handle);
+    if (_closedHandler) _closedHandler(handle);
+  }
 }
 
 int FreedesktopNotifier::handleForServerId(uint id) const {

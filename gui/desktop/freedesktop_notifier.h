@@ -3,7 +3,8 @@
 // servers may read markup), the image as "image-data", and the action
 // button. Calls are asynchronous, so a missing or slow server never blocks
 // the interface; ActionInvoked and NotificationClosed of the server come
-// back as the handlers' calls.
+// back as the handlers' calls. A notification that closes the earlier ones
+// closes them by the ids the server gave, before it is posted.
 //
 // Thread safety: main thread only.
 #ifndef TULK_GUI_DESKTOP_FREEDESKTOP_NOTIFIER_H_
@@ -44,6 +45,7 @@ class FreedesktopNotifier : public QObject, public INotifier {
     bool updateWhenKnown = false;
   };
   void send(int handle);
+  void closeAllShown();
   int handleForServerId(uint id) const;
 
   QDBusConnection _bus;

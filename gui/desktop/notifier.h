@@ -22,12 +22,16 @@ struct Notification {
   std::string actionKey;
   std::string actionTitle;
   QImage image;
+  // Posting it first closes every earlier notification of the same
+  // notifier that is still shown, so that it alone stays on screen.
+  bool closesEarlier = false;
 };
 
 class INotifier {
  public:
   typedef std::function<void(int handle, std::string const& actionKey)> ActionHandler;
-  // The server closed the notification (expired, dismissed or closed by us).
+  // The notification is gone: the server closed it (expired, dismissed),
+  // or a later post that closes the earlier ones did. Not called for close().
   typedef std::function<void(int handle)> ClosedHandler;
 
   virtual ~INotifier() {}

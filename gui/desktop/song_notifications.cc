@@ -73,6 +73,10 @@ void SongNotifications::songDisplayed(boost::shared_ptr<ISong> const& song) {
 void SongNotifications::deliver(int serial) {
   auto const found = _pending.find(serial);
   if (found == _pending.end()) return;
+  // Posts a second after their song: those of songs changed within that
+  // second come after the change's own closing, so each post closes too.
+  found->second.notification.closesEarlier =
+      _preferences.boolForKey(kPostSongsToNotificationCenterOnlyLastKey);
   int const handle = _notifier.post(found->second.notification);
   found->second.handle = handle;
   _delivered[handle] = found->second.songId;

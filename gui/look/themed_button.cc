@@ -1,5 +1,6 @@
 #include "gui/look/themed_button.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -103,7 +104,10 @@ void ThemedButton::paintRect(QPainter& painter) {
     font.setPointSizeF(8);
     painter.setFont(font);
     painter.setPen(theme.buttonContentColor());
-    painter.drawText(ThemedGeometry::mixedStateMark(frame), QStringLiteral("1"));
+    // The mark's point is the figure's top left corner; drawText takes the
+    // baseline.
+    QPointF const corner = ThemedGeometry::mixedStateMark(frame);
+    painter.drawText(corner + QPointF(0, QFontMetricsF(font).ascent()), QStringLiteral("1"));
   }
 }
 

@@ -39,7 +39,8 @@ QRectF rectButtonImage(QRectF const& imageFrame, QSizeF const& imageSize, bool s
 // 2 points taller at the bottom: the standard interior sits that much too
 // high on the themed bezel.
 QRectF correctedInterior(QRectF const& frame);
-// The repeat button's "1" in its mixed state: the text's origin.
+// The repeat button's "1" in its mixed state: the top left corner of the
+// figure (7 left of the right edge, 3 above the middle).
 QPointF mixedStateMark(QRectF const& frame);
 // A cell that shows a named image at half size, centred (plus 4, 1).
 QRectF textImageRect(QRectF const& frame, QSizeF const& imageSize);

@@ -85,6 +85,14 @@ QPalette sidebarPalette(ThemeManager const& theme, QPalette palette) {
   return palette;
 }
 
+RatingOnSelection ratingOnSelection(ThemeManager const& theme, bool rated) {
+  RatingOnSelection look;
+  if (!theme.isDark()) return look;
+  look.tint = Qt::white;
+  if (!rated) look.opacity = 0.5;
+  return look;
+}
+
 QColor albumArtPaneColor(ThemeManager const& theme) {
   QColor const color = theme.playlistsBackgroundColor();
   return QColor::fromRgbF(color.redF() * 0.9f, color.greenF() * 0.9f, color.blueF() * 0.9f, color.alphaF());

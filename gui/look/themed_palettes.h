@@ -32,6 +32,16 @@ void installThemedApplicationPalette();
 QPalette checkBoxPalette(ThemeManager const& theme, QPalette const& program);
 QPalette songTablePalette(ThemeManager const& theme, QPalette palette);
 QPalette sidebarPalette(ThemeManager const& theme, QPalette palette);
+// How a rating picture shows on a selected row of the song table. The dark
+// theme's thumbs are in its highlight blue, which the blue selection would
+// swallow: there the thumbs turn white, an unrated one half transparent so
+// that it still differs from a rated one. The light theme's pictures keep
+// their look (no tint, full opacity).
+struct RatingOnSelection {
+  QColor tint;  // invalid: the picture's own colours
+  double opacity = 1.0;
+};
+RatingOnSelection ratingOnSelection(ThemeManager const& theme, bool rated);
 // The album-art pane under the sidebar: the sidebar colour a tenth of the
 // way to black.
 QColor albumArtPaneColor(ThemeManager const& theme);

@@ -246,6 +246,8 @@ void LastFmController::scrobbleIfNeeded() {
     return;
   }
   QString const songText = fromUtf8(_song->artist()) + " - " + fromUtf8(_song->title());
+  QString const countdown =
+      songText + "\n" + minutesAndSeconds(_timeLeftToScrobble) + " left until scrobbled";
   if (_timeLeftToScrobble <= 0) {
     LastFmParams params = songParams(*_song);
     auto const started =
@@ -255,20 +257,28 @@ void LastFmController::scrobbleIfNeeded() {
     std::shared_ptr<ClientSlot> const slot = _slot;
     QPointer<LastFmController> const self(this);
     std::uint64_t const serial = _songSerial;
-    LastFmProtocol::lastFmExecutor()->addTask([client, slot, self, params, serial, songText] {
+    LastFmProtocol::lastFmExecutor()->addTask([client, slot, self, params, serial, songText,
+                                               countdown] {
       if (!slot->holds(client)) return;
       std::string error;
       bool const ok = client->scrobble(params, error);
-      runOnGuiThread([self, serial, ok, error, songText] {
-        // The answer belongs to its own song only.
-        if (!self || self->_songSerial != serial) return;
+      runOnGuiThread([self, serial, ok, error, songText, countdown] {
+        if (!self) return;
+        QString const answer = ok ? songText + "\nscrobbled" : fromUtf8(error);
+        if (self->_songSerial != serial) {
+          // Another song is shown since: its scrobble state stays its own,
+          // but the text, while it still counts this song down, tells how
+          // its scrobble went.
+          if (self->_message == countdown) self->setMessage(answer);
+          return;
+        }
         self->_scrobbled = true;
-        self->_scrobbledMessage = ok ? songText + "\nscrobbled" : fromUtf8(error);
+        self->_scrobbledMessage = answer;
         self->setMessage(self->_scrobbledMessage);
       });
     });
   }
-  setMessage(songText + "\n" + minutesAndSeconds(_timeLeftToScrobble) + " left until scrobbled");
+  setMessage(countdown);
 }
 
 void LastFmController::setLoggedInMessage() {

@@ -11,9 +11,10 @@
 //
 // All state lives on the GUI thread; the seconds listened reach it there
 // through the playback bridge. Work against Last.fm runs on the Last.fm
-// executor and hands its answers back to the GUI thread. Each scrobble is tagged with the
-// song it belongs to, so an answer that arrives after another song was shown
-// changes nothing of that other song.
+// executor and hands its answers back to the GUI thread. Each scrobble is
+// tagged with the song it belongs to, so an answer that arrives after
+// another song was shown changes nothing of that other song; the text,
+// while it still counts the scrobbled song down, then tells the answer.
 //
 // Thread safety: GUI thread only.
 #ifndef TULK_GUI_SCROBBLING_LAST_FM_CONTROLLER_H_

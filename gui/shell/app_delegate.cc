@@ -22,7 +22,6 @@
 #include "core/base/global_locale.h"
 #include "core/contracts/i_service.h"
 #include "core/contracts/settings_keys.h"
-#include "core/contracts/url_opener.h"
 #include "core/linux/playback_ui_bridge.h"
 #include "core/linux/settings_file_preferences.h"
 #include "core/model/i_player.h"
@@ -34,6 +33,7 @@
 #include "gui/common/gui_connection.h"
 #include "gui/common/scaled_document_view.h"
 #include "gui/common/settings_observer.h"
+#include "gui/common/web_address.h"
 #include "gui/controls/playback_controls_controller.h"
 #include "gui/controls/song_table_binding.h"
 #include "gui/controls/top_bar.h"
@@ -140,7 +140,7 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
   connect(_mainWindow, &MainWindow::refreshRequested, _signIn, &SignInController::refresh);
   connect(_signIn, &SignInController::refreshStarting, _mainWindow, &MainWindow::showSongTable);
   connect(_mainWindow->feedbackButton(), &QPushButton::clicked, this,
-          [] { openUrl(kContactPage); });
+          [this] { openWebAddress(kContactPage, _mainWindow); });
   _preferences->bindSignIn(_signIn);
   connect(_preferences, &PreferencesWindow::themeChanged, this, &AppDelegate::themeChanged);
   _preferences->setLastFmWidget(new LastFmPane(_lastFm));
@@ -211,6 +211,7 @@ void AppDelegate::connectMenu() {
   connect(_menu.quit, &QAction::triggered, qApp, &QApplication::quit);
   connect(_menu.refresh, &QAction::triggered, _signIn, &SignInController::refresh);
   _mainWindow->setFullScreenAction(_menu.fullScreen);
+  _mainWindow->setFindAction(_menu.find);
   // The window's full-screen control: its picture in the theme's
   // full-screen button colour, or in its own colours where the theme has none.
   QAction* const fullScreen = _menu.fullScreen;
@@ -221,7 +222,8 @@ void AppDelegate::connectMenu() {
   connect(_menu.minimize, &QAction::triggered, _mainWindow, &QWidget::showMinimized);
   connect(_menu.mainWindow, &QAction::triggered, _mainWindow, &MainWindow::bringToFront);
   connect(_menu.whatsNew, &QAction::triggered, this, &AppDelegate::doShowWhatsNew);
-  connect(_menu.feedback, &QAction::triggered, this, [] { openUrl(kContactPage); });
+  connect(_menu.feedback, &QAction::triggered, this,
+          [this] { openWebAddress(kContactPage, _mainWindow); });
   // Play, Next and Previous follow the playback controls once they exist;
   // until then there is nothing to skip to.
   _menu.next->setEnabled(false);
@@ -453,7 +455,7 @@ void AppDelegate::doShowWhatsNew() { _whatsNew->showFloatingOver(_mainWindow); }
 
 void AppDelegate::openPellumLink() {
   _whatsNew->hide();
-  openUrl(kPellumStorePage);
+  openWebAddress(kPellumStorePage, _mainWindow);
 }
 
 double AppDelegate::documentViewWillChangeScale(double) { return 1.02; }

@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/contracts/url_opener.h"
+#include "gui/common/web_address.h"
 
 namespace Tulk {
 
@@ -136,8 +136,9 @@ void LaunchAnnouncements::showPopover(QString const& text, QSize const& size, QW
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    QObject::connect(label, &QLabel::linkActivated, popup,
-                     [](QString const& link) { openUrl(link.toStdString()); });
+    QObject::connect(label, &QLabel::linkActivated, popup, [popup](QString const& link) {
+      openWebAddress(link, popup->parentWidget());
+    });
     layout->addWidget(label);
     // The text decides the height; the width is the one asked for.
     popup->setFixedWidth(size.width() + 16);

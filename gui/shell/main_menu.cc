@@ -36,6 +36,8 @@ MainMenu MainMenu::build(QMenuBar* bar) {
   QMenu* edit = bar->addMenu(QObject::tr("&Edit"));
   m.copy = addItem(edit, QObject::tr("Copy"), "copyMenuItem", QKeySequence("Ctrl+C"),
                    Qt::WindowShortcut);
+  m.find = addItem(edit, QObject::tr("Find"), "findMenuItem", QKeySequence(QKeySequence::Find),
+                   Qt::WindowShortcut);
 
   QMenu* controls = bar->addMenu(QObject::tr("&Controls"));
   m.play = addItem(controls, QObject::tr("Play"), "playMenuItem", QKeySequence(Qt::Key_Space),

@@ -2,8 +2,8 @@
 // wires an item gets it from here, never by looking for a name.
 //
 // build() only makes the menus, titles and shortcuts (every shortcut works
-// application-wide except Copy and Play, which belong to the main window);
-// the program's wiring connects the items.
+// application-wide except Copy, Find and Play, which belong to the main
+// window); the program's wiring connects the items.
 //
 // Thread safety: GUI thread only. The items belong to the menu bar.
 #ifndef TULK_GUI_SHELL_MAIN_MENU_H_
@@ -22,6 +22,7 @@ struct MainMenu {
   QAction* quit = nullptr;
   // Edit
   QAction* copy = nullptr;
+  QAction* find = nullptr;  // the desktop's Find key: the search field
   // Controls
   QAction* play = nullptr;
   QAction* next = nullptr;

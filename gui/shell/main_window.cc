@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QFrame>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -169,6 +170,7 @@ void MainWindow::setTopBar(TopBar* bar) {
 }
 
 void MainWindow::setSidebarWidget(QWidget* widget) {
+  _sidebar = widget;
   _sidebarPane->setSidebarWidget(widget);
   LightScrollFrame::install(widget);
 }
@@ -249,10 +251,16 @@ void MainWindow::endProgress() { _spinner->hide(); }
 
 void MainWindow::arrangeCollection(CollectionArrangement const& arrangement) {
   _albumViewVisible = arrangement.albumViewVisible;
-  if (arrangement.focus == CollectionArrangement::FocusAlbumBrowser && _albumBrowser) {
-    _albumBrowser->setFocus();
-  } else if (arrangement.focus == CollectionArrangement::FocusSongTable && _songTable) {
-    _songTable->setFocus();
+  // A playlist chosen in the sidebar (a click, the arrows) leaves the
+  // keyboard there, to go on choosing.
+  QWidget* const focused = focusWidget();
+  bool const inSidebar = _sidebar && focused && (focused == _sidebar || _sidebar->isAncestorOf(focused));
+  if (!inSidebar) {
+    if (arrangement.focus == CollectionArrangement::FocusAlbumBrowser && _albumBrowser) {
+      _albumBrowser->setFocus();
+    } else if (arrangement.focus == CollectionArrangement::FocusSongTable && _songTable) {
+      _songTable->setFocus();
+    }
   }
   _albumSplitView->setPositionOfDivider(arrangement.divider, true);
 }
@@ -331,6 +339,28 @@ void MainWindow::showInTaskbar() {
   // Changing the flags hides the window; it comes back in the same state.
   setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
   if (visible) show();
+}
+
+void MainWindow::setFindAction(QAction* action) {
+  if (action) connect(action, &QAction::triggered, this, &MainWindow::focusSearchField);
+}
+
+void MainWindow::focusSearchField() {
+  QWidget* const field = _topBar ? _topBar->searchField() : nullptr;
+  if (!field || !field->isVisible()) return;
+  field->setFocus(Qt::ShortcutFocusReason);
+  // Typing replaces the last search.
+  if (QLineEdit* const edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+}
+
+FocusRing const& MainWindow::focusRing() {
+  _focusRing.setAreas({_sidebar, _albumBrowser, _songTable,
+                       _topBar ? _topBar->searchField() : nullptr});
+  return _focusRing;
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+  return focusRing().move(focusWidget(), next) || QMainWindow::focusNextPrevChild(next);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

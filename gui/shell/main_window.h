@@ -20,6 +20,7 @@
 
 #include "gui/controls/top_bar_layout.h"
 #include "gui/shell/collection_layout.h"
+#include "gui/shell/focus_ring.h"
 
 class QAction;
 class QBoxLayout;
@@ -115,6 +116,13 @@ class MainWindow : public QMainWindow {
   // says which it will do.
   void setFullScreenAction(QAction* action);
   void toggleFullScreen();
+
+  // --- The keyboard. ---
+  // Tab and Shift+Tab go round the sidebar, the album browser (while it
+  // shows), the song table and the search field (see focus_ring.h). The
+  // Edit menu's Find item puts the keyboard in the search field.
+  void setFindAction(QAction* action);
+  void focusSearchField();
   static QString fullScreenActionTitle(bool fullScreen);
   // A window without a taskbar entry (a tool window, "statusbarMode")
   // gets one; going full screen asks for it, so that the window can be
@@ -132,9 +140,11 @@ class MainWindow : public QMainWindow {
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void updateNotice();
+  FocusRing const& focusRing();
   // The top bar's height, the split view and the bottom bar.
   void layoutFrame();
   QTableView* songTableView() const;
@@ -161,9 +171,11 @@ class MainWindow : public QMainWindow {
   QWidget* _songCountContainer;
 
   QPointer<TopBar> _topBar;
+  QPointer<QWidget> _sidebar;
   QPointer<QWidget> _albumBrowser;
   QPointer<QWidget> _songTable;
   QPointer<QAction> _fullScreenAction;
+  FocusRing _focusRing;
 
   int _topHeight = TopBarMetrics::kNormalHeight;
   bool _fullscreened = false;

@@ -1,6 +1,7 @@
 #include "gui/sidebar/playlist_view.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -25,6 +26,7 @@ PlaylistView::PlaylistView(QWidget* parent) : QListView(parent) {
   setDropIndicatorShown(false);
   setDefaultDropAction(Qt::CopyAction);
   setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(Qt::StrongFocus);
   applyThemeNowAndOnChange(this, [this] {
     setPalette(sidebarPalette(ThemeManager::sharedManager(), palette()));
   });
@@ -92,6 +94,66 @@ void PlaylistView::mouseDoubleClickEvent(QMouseEvent* event) {
   _endsDoubleClick = true;
   QModelIndex const index = indexAt(event->position().toPoint());
   emit rowDoubleClicked(index.isValid() ? index.row() : -1);
+}
+
+int PlaylistView::rowForKey(int key) const {
+  if (!model()) return -1;
+  int const rows = model()->rowCount();
+  auto isPlaylist = [this](int row) {
+    return (model()->flags(model()->index(row, 0)) & Qt::ItemIsSelectable) != 0;
+  };
+  // From the row the last key went to: the selection follows only once the
+  // playlist has become current, after keys pressed in quick succession.
+  int from = currentIndex().isValid() ? currentIndex().row() : selectedRow();
+  int step = 0;
+  switch (key) {
+    case Qt::Key_Up:
+      step = -1;
+      break;
+    case Qt::Key_Down:
+      step = 1;
+      break;
+    case Qt::Key_Home:
+      from = -1, step = 1;
+      break;
+    case Qt::Key_End:
+      from = rows, step = -1;
+      break;
+    default:
+      return -1;
+  }
+  // Nothing selected: Down starts at the top, Up at the bottom.
+  if (from < 0 && step < 0) from = rows;
+  for (int row = from + step; row >= 0 && row < rows; row += step) {
+    if (isPlaylist(row)) return row;
+  }
+  return -1;
+}
+
+void PlaylistView::keyPressEvent(QKeyEvent* event) {
+  bool const plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  int const key = event->key();
+  bool const moves =
+      key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End;
+  if (!plain || !moves || state() == EditingState) {
+    QListView::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  int const row = rowForKey(key);
+  if (row < 0) return;
+  setCurrentIndex(model()->index(row, 0));
+  // The first and the last rows come with the headers around them.
+  if (key == Qt::Key_Home) {
+    scrollToTop();
+  } else if (key == Qt::Key_End) {
+    scrollToBottom();
+  } else {
+    scrollTo(model()->index(row, 0));
+  }
+  // As a press on the row: the controller makes its playlist current, and
+  // the current playlist coming back selects it.
+  if (row != selectedRow()) emit rowAboutToBeSelected(row);
 }
 
 void PlaylistView::contextMenuEvent(QContextMenuEvent* event) {

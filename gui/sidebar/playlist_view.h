@@ -4,6 +4,10 @@
 // on a row that is not selected, the end of a single click (row -1 below
 // the rows), a double click; a context-menu request shows the controller's
 // menu for the row. Drops of songs land on rows, never between them.
+//
+// It takes the keyboard (Tab, a click): Up and Down ask for the playlist
+// above or below the selected one, Home and End for the first or the last,
+// passing over category headers and spacers, as a press on that row would.
 #ifndef TULK_GUI_SIDEBAR_PLAYLIST_VIEW_H_
 #define TULK_GUI_SIDEBAR_PLAYLIST_VIEW_H_
 
@@ -40,6 +44,7 @@ class PlaylistView : public QListView, public ISidebarView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   // Songs are dropped on the row under the pointer, never between rows.
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -49,6 +54,8 @@ class PlaylistView : public QListView, public ISidebarView {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The playlist row a key goes to from the selected row; -1 for none.
+  int rowForKey(int key) const;
   // The row under the pointer when it takes the dragged songs.
   QModelIndex dropTarget(QDropEvent const* event) const;
   void setDropRow(int row);

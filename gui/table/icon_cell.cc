@@ -34,8 +34,10 @@ QString ratingIconName(std::uint32_t rating) {
   return rating == 1 ? QStringLiteral("thumbsdown") : QStringLiteral("thumbsup");
 }
 
+bool isRated(std::uint32_t rating) { return rating == 1 || rating == 5; }
+
 QColor ratingIconTint(std::uint32_t rating) {
-  if (rating == 1 || rating == 5) return QColor(0, 103, 210);
+  if (isRated(rating)) return QColor(0, 103, 210);
   return QColor(120, 134, 160);
 }
 

@@ -47,6 +47,8 @@ QRect iconRect(QRect const& cell, int index);
 // (120, 134, 160) for any other.
 QString ratingIconName(std::uint32_t rating);
 QColor ratingIconTint(std::uint32_t rating);
+// Thumbs up (5) or down (1): the ratings shown in the highlight colour.
+bool isRated(std::uint32_t rating);
 
 // The named image (":/images/<name>.svg") at icon size, every opaque pixel
 // in tint (an invalid tint leaves the image's own colours).

@@ -10,6 +10,7 @@
 #include "gui/look/theme_manager.h"
 #include "gui/look/image_tinting.h"
 #include "gui/look/painters.h"
+#include "gui/look/themed_palettes.h"
 #include "gui/table/icon_cell.h"
 #include "gui/table/song_columns.h"
 #include "gui/table/song_table_model.h"
@@ -184,15 +185,20 @@ QStaticText SongItemDelegate::laidOut(QString const& text, QFont const& font, in
   return laid;
 }
 
-QPixmap SongItemDelegate::ratingPixmap(int rating) const {
+QPixmap SongItemDelegate::ratingPixmap(int rating, bool selected) const {
   if (!_theme || !ThemeManager::sharedManager().isDark())
     return iconPixmap(ratingIconName(rating), ratingIconTint(rating));
-  auto found = _themeRatings.find(rating);
+  // Keyed by rating, and apart for a selected row.
+  int const key = rating * 2 + (selected ? 1 : 0);
+  auto found = _themeRatings.find(key);
   if (found != _themeRatings.end()) return found->second;
-  QPixmap picture;
-  boost::shared_ptr<Gui::IPaintable> const image = _theme->ratingImage(rating);
-  if (image) picture = QPixmap::fromImage(imageFromPaintable(*image));
-  return _themeRatings.emplace(rating, picture).first->second;
+  QImage image;
+  boost::shared_ptr<Gui::IPaintable> const paintable = _theme->ratingImage(rating);
+  if (paintable) image = imageFromPaintable(*paintable);
+  QColor const tint = selected ? ratingOnSelection(ThemeManager::sharedManager(), isRated(rating)).tint
+                               : QColor();
+  if (!image.isNull() && tint.isValid()) image = imageTintedWithColor(image, tint);
+  return _themeRatings.emplace(key, QPixmap::fromImage(image)).first->second;
 }
 
 void SongItemDelegate::paintIcons(QPainter* painter, QStyleOptionViewItem& option,
@@ -202,11 +208,14 @@ void SongItemDelegate::paintIcons(QPainter* painter, QStyleOptionViewItem& optio
   paintPanel(painter, option);
   int const count = index.data(SongTableModel::IconCountRole).toInt();
   int const value = index.data(SongTableModel::RatingRole).toInt();
+  bool const selected = option.state & QStyle::State_Selected;
+  double const ratingOpacity =
+      selected ? ratingOnSelection(ThemeManager::sharedManager(), isRated(value)).opacity : 1.0;
   for (int i = 0; i < count; ++i) {
-    QPixmap const pixmap = rating ? ratingPixmap(value) : iconPixmap(QStringLiteral("brain"));
+    QPixmap const pixmap = rating ? ratingPixmap(value, selected) : iconPixmap(QStringLiteral("brain"));
     if (pixmap.isNull()) continue;
     painter->save();
-    painter->setOpacity(rating ? 1.0 : kInstantIconAlpha);
+    painter->setOpacity(rating ? ratingOpacity : kInstantIconAlpha);
     painter->drawPixmap(iconRect(option.rect, i), pixmap);
     painter->restore();
   }

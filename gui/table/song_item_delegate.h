@@ -56,7 +56,7 @@ class SongItemDelegate : public QStyledItemDelegate {
   void setTheme(boost::shared_ptr<Gui::ITheme> const& theme);
 
   // The picture the rating cell shows for rating in the visual theme in use.
-  QPixmap ratingPixmap(int rating) const;
+  QPixmap ratingPixmap(int rating, bool selected) const;
 
   void paint(QPainter* painter, QStyleOptionViewItem const& option,
              QModelIndex const& index) const override;

@@ -78,6 +78,9 @@ SongTableView::SongTableView(QWidget* parent)
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the table for the window's next area; the arrows move
+  // within it.
+  setTabKeyNavigation(false);
   setAlternatingRowColors(true);
   setShowGrid(false);
   setWordWrap(false);
@@ -123,6 +126,26 @@ void SongTableView::setSongModel(SongTableModel* model) {
   for (std::size_t i = 0; i < columns.size(); ++i)
     horizontalHeader()->resizeSection(static_cast<int>(i), columns[i].width);
   widenSectionsToTheirTitles();
+}
+
+void SongTableView::reset() {
+  QTableView::reset();
+  // Another list starts at its first column, whatever the last one was
+  // scrolled to.
+  horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+}
+
+void SongTableView::keyboardSearch(QString const& search) {
+  QModelIndex const current = currentIndex();
+  int const kind = current.isValid() ? current.data(SongTableModel::CellKindRole).toInt()
+                                     : int(SongColumn::kPlaying);
+  int const title = songColumnIndex("title");
+  if (_model && selectionModel() && title >= 0 && kind != SongColumn::kText &&
+      kind != SongColumn::kLink) {
+    int const row = current.isValid() ? current.row() : 0;
+    selectionModel()->setCurrentIndex(_model->index(row, title), QItemSelectionModel::NoUpdate);
+  }
+  QTableView::keyboardSearch(search);
 }
 
 void SongTableView::setHoverFromPoint(QPoint const& point) {

@@ -97,6 +97,13 @@ class SongTableView : public QTableView {
   void singleClick(QModelIndex const& index, QPoint const& globalPosition);
   void doubleClick(QModelIndex const& index);
 
+  // A new list (the model's reset) is shown from its left edge.
+  void reset() override;
+  // Typing finds a song by the current column's text; from a column of
+  // pictures (the speaker, the thumbs), where the keyboard lands in a row,
+  // by its title.
+  void keyboardSearch(QString const& search) override;
+
  signals:
   void playRequested(Tulk::SongEntry entry);
   void linkSearchRequested(Tulk::SongEntry entry, QString key);

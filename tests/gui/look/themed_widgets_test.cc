@@ -109,17 +109,34 @@ TEST_F(ThemedWidgetsTest, WheelUpRaisesTheValueByAHundredthOfTheRange) {
   }
 }
 
-TEST_F(ThemedWidgetsTest, MixedRepeatButtonShowsItsMark) {
-  choose("ThemeCocoa");
-  ThemedButton repeat(ThemedButton::Rect);
-  repeat.resize(30, 19);
-  QImage const plain = repeat.grab().toImage();
-  repeat.setMixed(true);
-  QImage const mixed = repeat.grab().toImage();
-  EXPECT_NE(plain, mixed);
-  // The mark sits near the right edge only.
-  for (int x = 0; x < 15; ++x) {
-    for (int y = 0; y < 19; ++y) ASSERT_EQ(plain.pixel(x, y), mixed.pixel(x, y));
+// The "1" of repeating one song hangs from a point 7 left of the
+// button's right edge and 3 above its middle: it is drawn whole inside the
+// button, below that point, near the right edge only.
+TEST_F(ThemedWidgetsTest, MixedRepeatButtonShowsItsMarkWholeInside) {
+  for (char const* theme : {"ThemeCocoa", "ThemeModernDark"}) {
+    SCOPED_TRACE(theme);
+    choose(theme);
+    // As the bottom bar shows it.
+    ThemedButton repeat(ThemedButton::Rect);
+    repeat.setImageName("repeatsmall");
+    repeat.setCorrected(true);
+    repeat.setCheckable(true);
+    repeat.setChecked(true);
+    repeat.resize(repeat.sizeHint());
+    QImage const plain = repeat.grab().toImage();
+    repeat.setMixed(true);
+    QImage const mixed = repeat.grab().toImage();
+    QRect ink;
+    for (int x = 0; x < plain.width(); ++x)
+      for (int y = 0; y < plain.height(); ++y)
+        if (plain.pixel(x, y) != mixed.pixel(x, y)) ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty()) << "the mark shows";
+    double const hangsFrom = repeat.height() / 2.0 - 3;
+    EXPECT_GE(ink.top(), hangsFrom - 1) << "not above its point";
+    EXPECT_LT(ink.bottom(), repeat.height() - 1) << "inside the bottom edge";
+    EXPECT_GE(ink.height(), 5) << "the whole figure";
+    EXPECT_GE(ink.left(), repeat.width() - 8) << "near the right edge only";
+    EXPECT_LT(ink.right(), repeat.width() - 1) << "inside the right edge";
   }
 }
 

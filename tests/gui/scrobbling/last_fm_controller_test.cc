@@ -249,6 +249,48 @@ TEST_F(LastFmControllerTest, ALateScrobbleAnswerLeavesTheNextSongAlone) {
   EXPECT_EQ(calls[1].params.at("artist"), "Second");
 }
 
+// The pane after a scrobble whose answer comes once the next song shows:
+// while the text still counts the scrobbled song down it says "scrobbled";
+// once the next song's own countdown shows, that stays.
+TEST_F(LastFmControllerTest, TheScrobbledLineFollowsAnAnswerThatComesAfterTheNextSongShows) {
+  struct Case {
+    char const* name;
+    double listenedToTheNext;  // before the first song's answer comes
+    char const* text;
+  };
+  Case const cases[] = {
+      {"the next song not counted yet", 0, "First - One\nscrobbled"},
+      {"the next song counting", 1, "Second - Two\n00:14 left until scrobbled"},
+  };
+  LastFmController controller(_keychain);
+  LastFmPane pane(&controller);
+  signIn(controller);
+  int serial = 0;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++serial;
+    controller.setDisplayedSong(song("a" + std::to_string(serial), 30, "First", "One"));
+    // The answer waits behind a task that holds the Last.fm executor.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    LastFmProtocol::lastFmExecutor()->addTask([released] { released.wait(); });
+    listen(controller, 15);
+    EXPECT_EQ(pane.messageLabel()->text(), "First - One\n00:00 left until scrobbled");
+    controller.setDisplayedSong(song("b" + std::to_string(serial), 30, "Second", "Two"));
+    listen(controller, c.listenedToTheNext);
+    release.set_value();
+    drainLastFm();
+    ASSERT_TRUE(waitFor([&] { return pane.messageLabel()->text() == c.text; }))
+        << pane.messageLabel()->text().toStdString();
+    // The next song is counted down and scrobbled on its own all the same.
+    listen(controller, 15 - c.listenedToTheNext);
+    drainLastFm();
+    ASSERT_TRUE(waitFor([&] { return pane.messageLabel()->text() == "Second - Two\nscrobbled"; }))
+        << pane.messageLabel()->text().toStdString();
+  }
+  EXPECT_EQ(scrobbles(), 4u);
+}
+
 TEST_F(LastFmControllerTest, ASongShownBeforeAuthorisationNeedsItsFullListening) {
   LastFmController controller(_keychain);
   controller.setDisplayedSong(song("a", 100));

@@ -16,6 +16,7 @@
 #include "gui/common/paintable_image.h"
 #include "gui/look/theme_manager.h"
 #include "gui/look/painters.h"
+#include "gui/look/themed_palettes.h"
 #include "gui/table/icon_cell.h"
 #include "gui/table/song_columns.h"
 #include "gui/table/song_table_model.h"
@@ -129,13 +130,21 @@ class RatingCellTest : public ThemeChoosingTest {
   }
 
   // The rating cell of row painted on a white image of its size.
-  QImage paintRow(int row) { return paintCell(proxy.index(row, songColumnIndex("rating"))); }
-  QImage paintCell(QModelIndex const& index) {
+  QImage paintRow(int row, bool selected = false) {
+    return paintCell(proxy.index(row, songColumnIndex("rating")), selected);
+  }
+  QImage paintCell(QModelIndex const& index, bool selected = false) {
     QImage image(kCell.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QStyleOptionViewItem option;
     option.rect = kCell;
     option.state = QStyle::State_Enabled | QStyle::State_Active;
+    if (selected) {
+      // As the song table passes a selected row.
+      option.state |= QStyle::State_Selected;
+      option.showDecorationSelected = true;
+      option.palette = songTablePalette(ThemeManager::sharedManager(), option.palette);
+    }
     QPainter painter(&image);
     delegate.paint(&painter, option, index);
     return image;
@@ -198,6 +207,51 @@ TEST_F(RatingCellTest, EachRatingShowsThePictureOfTheThemeInUse) {
   QImage const light = paintRow(0);
   choose("ThemeModernDark");
   EXPECT_NE(paintRow(0), light);
+}
+
+int distance(QColor const& a, QColor const& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+         std::abs(a.blue() - b.blue());
+}
+
+// The largest difference, summed over red, green and blue, between a pixel
+// of the icon and colour.
+int farthestFrom(QImage const& cell, QRect const& icon, QColor const& colour) {
+  int farthest = 0;
+  for (int x = icon.left(); x <= icon.right(); ++x)
+    for (int y = icon.top(); y <= icon.bottom(); ++y)
+      farthest = std::max(farthest, distance(cell.pixelColor(x, y), colour));
+  return farthest;
+}
+
+// The largest difference between two cells at one pixel of the icon.
+int largestDifference(QImage const& a, QImage const& b, QRect const& icon) {
+  int largest = 0;
+  for (int x = icon.left(); x <= icon.right(); ++x)
+    for (int y = icon.top(); y <= icon.bottom(); ++y)
+      largest = std::max(largest, distance(a.pixelColor(x, y), b.pixelColor(x, y)));
+  return largest;
+}
+
+// On a selected row the thumbs still stand out from the selection, and a
+// rated one still differs from an unrated one, in both themes.
+TEST_F(RatingCellTest, OnASelectedRowTheThumbsStandOutFromTheSelection) {
+  QRect const icon = iconRect(kCell, 0);
+  for (char const* theme : {"ThemeModernDark", "ThemeCocoa"}) {
+    choose(theme);
+    QColor const selection = ThemeManager::sharedManager().songsSelectedColor();
+    QImage const unrated = paintRow(0, true);
+    ASSERT_EQ(paintRow(0, true).pixelColor(kCell.right() - 1, 1), selection);
+    for (std::size_t row = 0; row < std::size(kRatings); ++row) {
+      SCOPED_TRACE(std::string(theme) + " rating " + std::to_string(kRatings[row]));
+      QImage const cell = paintRow(static_cast<int>(row), true);
+      EXPECT_GE(farthestFrom(cell, icon, selection), 150) << "the picture shows on the selection";
+      if (kRatings[row] == 1 || kRatings[row] == 5) {
+        EXPECT_GE(largestDifference(cell, unrated, icon), 100)
+            << "a rated thumb differs from an unrated one";
+      }
+    }
+  }
 }
 
 // A press on the icon, through the model in between, gives the song its
