@@ -239,8 +239,10 @@ void LinuxApp::setNote(int kind, std::string const& text) {
     else
       self->_notes[kind] = text;
     std::string shown;
-    for (auto const& note : self->_notes) shown += (shown.empty() ? "" : "
-") + note.second;
+    for (auto const& note : self->_notes) {
+      if (!shown.empty()) shown += "\n";
+      shown += note.second;
+    }
     self->_notice.signal(shown);
   });
 }
