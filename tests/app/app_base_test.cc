@@ -152,8 +152,11 @@ class AppBaseTest : public ::testing::Test {
   // A run of the program: a new application object over the same settings
   // file and keychain, installed and started.
   void start(Json::Value const& stored = Json::Value(Json::objectValue)) {
+    // A restart reads what the last run wrote, as the program's end flushes.
+    if (_preferences) _preferences->flush();
     boost::shared_ptr<SettingsFilePreferences> const preferences(
         new SettingsFilePreferences(_settingsPath));
+    _preferences = preferences;
     for (auto const& key : stored.getMemberNames()) preferences->setValueForKey(key, stored[key]);
     _app.reset(new TestApp(preferences, _keychain));
     _app->library = _library;
@@ -166,6 +169,7 @@ class AppBaseTest : public ::testing::Test {
   }
 
   boost::shared_ptr<ILocalLibrary> _library;
+  boost::shared_ptr<SettingsFilePreferences> _preferences;
 
   Testing::ScratchFolder _folder;
   std::string _settingsPath;

@@ -138,7 +138,13 @@ TEST_F(AccountListsTest, ThumbsListsFollowRatingsOfLibrarySongsAtOnceAndAfterARe
     return sorted(songIds(upSongs)) == thumbedUp && sorted(songIds(downSongs)) == thumbedDown;
   }, std::chrono::seconds(10)))
       << "up: " << songIds(upSongs).size() << ", down: " << songIds(downSongs).size();
-  ASSERT_TRUE(runUntil([&] { return service.callsTo("modifyentries").size() == 2u && idle(); }));
+  // Both ratings on the service (the two edits may go in one request).
+  auto const ratingOf = [&](std::string const& id) {
+    for (auto const& song : service.library())
+      if (song.id == id) return song.rating;
+    return -2;
+  };
+  ASSERT_TRUE(runUntil([&] { return ratingOf("song-1") == 5 && ratingOf("song-0") == 1 && idle(); }));
 
   upSongs.reset();
   downSongs.reset();

@@ -141,7 +141,7 @@ TEST_F(LinuxAppTest, MessagesArriveOnTheMainThreadAndClearAgain) {
   EXPECT_EQ(shown,
             "There was an error while receiving song data. If you are persistently unable "
             "to login, please send feedback");
-  app->showMessage(7);
+  app->showMessage(kNoMessage);
   Base::MainQueue::runPending();
   EXPECT_EQ(shown, "");
   // The library's store and the sound output say what went wrong.

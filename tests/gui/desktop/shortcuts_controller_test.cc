@@ -125,6 +125,7 @@ TEST_F(ShortcutsTest, ClearingStoresZeroDropsTheKeyAndSurvivesARestart) {
     EXPECT_EQ(5u, controller->registered().size());
     EXPECT_EQ(0u, keys.held.count(1002));
   }
+  settings.reset();  // the end of a run: what it changed is on disk
   settings = openSettings(folder);
   std::unique_ptr<ShortcutsController> restarted = makeController(keys);
   EXPECT_FALSE(restarted->shortcut("ShortcutPlayPause"));

@@ -35,6 +35,7 @@
 #include "gui/shell/whats_new_window.h"
 #include "gui/desktop/session_events.h"
 #include "core/base/serial_executor.h"
+#include "core/contracts/message_codes.h"
 #include "core/contracts/settings_keys.h"
 #include "core/linux/linux_app.h"
 #include "core/linux/settings_file_preferences.h"
@@ -268,7 +269,7 @@ TEST_F(StartUpTest, AMessageFromASessionExecutorReplacesTheSongTable) {
             "There was an error while receiving song data. If you are persistently unable to "
             "login, please send feedback");
   EXPECT_FALSE(table->isVisible());
-  session.addTask([this] { app->showMessage(7); });
+  session.addTask([this] { app->showMessage(kNoMessage); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isShowingErrorMessage(); }, 5000));
   EXPECT_TRUE(table->isVisibleTo(window->albumSplitView()->rightPane()));
   session.addTaskAndWait([] {});
