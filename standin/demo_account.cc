@@ -1,6 +1,7 @@
 #include "standin/demo_account.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "standin/standin_lastfm.h"
@@ -154,6 +155,12 @@ std::string coverPng(std::string const& album, int size) {
 DemoAccount makeDemoAccount(std::string const& host, std::size_t clips, int artists,
                             int albumsPerArtist, int tracksPerAlbum) {
   DemoAccount account;
+  // Albums were added over the last two years, a few in the last weeks, as
+  // in a library people keep adding to ("creationDate" is in microseconds).
+  std::int64_t const now = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  std::int64_t const day = std::int64_t(24) * 3600 * 1000000;
   std::size_t n = 0;
   for (int a = 0; a < artists; ++a) {
     std::string const artist = std::string(kFirst[a % count(kFirst)]) + " " +
@@ -170,6 +177,9 @@ DemoAccount makeDemoAccount(std::string const& host, std::size_t clips, int arti
         ServiceSong song = songOn(album, "demo-" + std::to_string(n),
                                   wordPair(n * 7 + 3) + (t % 3 == 2 ? " (Live)" : ""), t);
         song.rating = n % 11 == 0 ? 5 : (n % 37 == 0 ? 1 : 0);
+        std::int64_t const albumIndex = a * albumsPerArtist + b;
+        song.otherFields["creationDate"] =
+            Json::Int64(now - (albumIndex * 53 % 700 + 1) * day + t * std::int64_t(1000000));
         account.songs.push_back(song);
         account.clipOfSong.push_back(clips ? n % clips : 0);
       }

@@ -83,8 +83,9 @@ class SettingsRestartTest : public DemoProgramTest {
 TEST_F(SettingsRestartTest, EachControlTakesEffectAtOnceAndAgainAfterARestart) {
   AlertAnswerer alerts;
   ASSERT_NO_FATAL_FAILURE(launch(returningUserSettings(), SilentApp::kCountsOnly, 6));
-  // The last 14 days: none of the songs has a date of adding.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 0; }, 30000)) << recentlyAdded();
+  // The last 14 days: the demo's first album was added a day ago, its
+  // second weeks before.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 3; }, 30000)) << recentlyAdded();
   EXPECT_FALSE(appIconShown());
   EXPECT_EQ(window()->windowType(), Qt::Window);
 
@@ -92,13 +93,14 @@ TEST_F(SettingsRestartTest, EachControlTakesEffectAtOnceAndAgainAfterARestart) {
   choice->bySongs()->click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 6; }, 5000));
   choice->byDays()->click();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 3; }, 5000));
   choice->bySongs()->click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 6; }, 5000));
   choice->songsField()->selectAll();
   QTest::keyClicks(choice->songsField(), "4");
   QTest::keyClick(choice->songsField(), Qt::Key_Return);
   EXPECT_EQ(choice->songsField()->text(), "4");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 4; }, 5000)) << recentlyAdded();
 
   QCheckBox* const trayOnly = preferences()->checkBoxForKey("statusbarMode");
   ASSERT_NE(trayOnly, nullptr);
@@ -114,8 +116,8 @@ TEST_F(SettingsRestartTest, EachControlTakesEffectAtOnceAndAgainAfterARestart) {
 
   program.quit();
   ASSERT_NO_FATAL_FAILURE(launch(returningUserSettings(), SilentApp::kCountsOnly, 6));
-  // By songs still (by days there would be none).
-  EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 6; }, 30000)) << recentlyAdded();
+  // By songs still, the last four (by days there would be three).
+  EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 4; }, 30000)) << recentlyAdded();
   EXPECT_TRUE(preferences()->recentlyAddedChoice()->bySongs()->isChecked());
   EXPECT_EQ(preferences()->recentlyAddedChoice()->songsField()->text(), "4");
   EXPECT_EQ(window()->windowType(), Qt::Tool) << "no taskbar entry";
