@@ -164,7 +164,7 @@ void MprisService::setLoopStatus(QString const& status) {
 }
 
 qlonglong MprisService::position() const {
-  if (!_song || _stopped || !_hooks.ratio) return 0;
+  if (!_song || !_hooks.ratio) return 0;
   return static_cast<qlonglong>(static_cast<double>(_hooks.ratio()) * _lengthMicroseconds);
 }
 

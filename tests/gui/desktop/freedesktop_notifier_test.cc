@@ -21,7 +21,7 @@ bool contains(std::vector<uint> const& ids, uint id) {
 }
 
 // Only the latest song notification stays on screen: the notifier against
-// the stub server on the private bus.
+// the recording notification server on the private bus.
 class FreedesktopNotifierTest : public ::testing::Test {
  protected:
   void SetUp() override {

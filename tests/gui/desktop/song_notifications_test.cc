@@ -15,7 +15,7 @@ bool waitFor(std::function<bool()> const& condition, int ms = 5000) {
 }
 
 // The whole road: the song notifications over the D-Bus notifier, against
-// the stub server on the private bus.
+// the recording notification server on the private bus.
 class SongNotificationsTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,8 +1,9 @@
 // What the program says about playback, in the running program against the
-// stand-in, with the notification server stub and the media player bus of
-// the private session: a song is announced only once it is heard, a song
-// that waits for the service says so, playback that stopped leaves the
-// library usable, and the media player's Stop stops.
+// stand-in, with a notification server of the test's own that records what
+// is posted, and the media player bus of the private session: a song is
+// announced only once it is heard, a song that waits for the service says
+// so, playback that stopped leaves the library usable, and the media
+// player's Stop stops.
 #include <fstream>
 #include <iterator>
 
@@ -168,10 +169,13 @@ TEST_F(AnnouncedPlaybackTest, TheMediaPlayersStopGoesBackToTheStartAndPlayStarts
   EXPECT_TRUE(QTest::qWaitFor([&] { return playerctl({"status"}) == "Stopped"; }, 10000))
       << playerctl({"status"});
   EXPECT_FALSE(player->playing().lastValue());
-  std::string const position = playerctl({"position"});
+  // The position the player reports, once the seek to the start has landed.
+  std::string position;
   bool number = false;
-  EXPECT_EQ(QString::fromStdString(position).toDouble(&number), 0.0) << position;
-  EXPECT_TRUE(number) << position;
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    position = playerctl({"position"});
+    return QString::fromStdString(position).toDouble(&number) == 0.0 && number;
+  }, 10000)) << position;
   EXPECT_TRUE(QTest::qWaitFor([&] { return player->ratio().lastValue() < heard / 2; }, 10000))
       << "the song went back to its start: " << player->ratio().lastValue();
   EXPECT_EQ(playedTitle(), song) << "the song stays loaded";
