@@ -15,7 +15,7 @@ packages=(
   pulseaudio pulseaudio-utils libpulse-dev
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-webengine-dev qt6-webchannel-dev
   libxcb1-dev libxcb-keysyms1-dev libx11-dev
-  xvfb xauth xdotool x11-utils playerctl trayer desktop-file-utils
+  xvfb xauth xdotool x11-utils openbox playerctl trayer desktop-file-utils
   fonts-liberation2 fonts-dejavu-core stress-ng
 )
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -28,6 +29,43 @@ struct Connection {
   xcb_connection_t* const connection;
 };
 
+xcb_atom_t atom(xcb_connection_t* connection, char const* name) {
+  xcb_intern_atom_reply_t* const reply = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+  xcb_atom_t const value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(reply);
+  return value;
+}
+
+bool hasName(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t nameAtom,
+             QByteArray const& title) {
+  xcb_get_property_reply_t* const name = xcb_get_property_reply(
+      connection,
+      xcb_get_property(connection, 0, window, nameAtom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+      nullptr);
+  bool const match = name && QByteArray(static_cast<char const*>(xcb_get_property_value(name)),
+                                        xcb_get_property_value_length(name)) == title;
+  std::free(name);
+  return match;
+}
+
+// The window of that name at or below window (a window manager puts the
+// program's window inside a frame of its own); none when there is none.
+xcb_window_t findNamed(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t nameAtom,
+                       QByteArray const& title, int depth) {
+  if (hasName(connection, window, nameAtom, title)) return window;
+  if (depth == 0) return XCB_WINDOW_NONE;
+  xcb_query_tree_reply_t* const tree =
+      xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+  if (!tree) return XCB_WINDOW_NONE;
+  xcb_window_t found = XCB_WINDOW_NONE;
+  xcb_window_t const* const children = xcb_query_tree_children(tree);
+  for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_WINDOW_NONE; ++i)
+    found = findNamed(connection, children[i], nameAtom, title, depth - 1);
+  std::free(tree);
+  return found;
+}
+
 }  // namespace
 
 PrivateDisplay::PrivateDisplay(Options const& options) {
@@ -47,9 +85,17 @@ PrivateDisplay::PrivateDisplay(Options const& options) {
     _failure = "the resources could not be set";
     _name.clear();
   }
+  if (!_name.isEmpty() && options.windowManager && !startWindowManager()) _name.clear();
 }
 
 PrivateDisplay::~PrivateDisplay() {
+  if (_windowManager.state() != QProcess::NotRunning) {
+    _windowManager.terminate();
+    if (!_windowManager.waitForFinished(5000)) {
+      _windowManager.kill();
+      _windowManager.waitForFinished(5000);
+    }
+  }
   if (_server.state() == QProcess::NotRunning) return;
   _server.terminate();
   if (!_server.waitForFinished(5000)) {
@@ -94,6 +140,43 @@ bool PrivateDisplay::start(int number, Options const& options) {
   return true;
 }
 
+bool PrivateDisplay::startWindowManager() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", _name);
+  _windowManager.setProcessEnvironment(environment);
+  _windowManager.setProcessChannelMode(QProcess::MergedChannels);
+  _windowManager.setStandardOutputFile(QProcess::nullDevice());
+  _windowManager.start("openbox", {"--sm-disable"});
+  if (!_windowManager.waitForStarted(10000)) {
+    _failure = "openbox did not start: " + _windowManager.errorString();
+    return false;
+  }
+  // Running once it has taken the screen: it names itself on the root
+  // window's supporting-check window.
+  Connection x(_name);
+  if (!x.ok()) {
+    _failure = "no connection to the display";
+    return false;
+  }
+  xcb_atom_t const check = atom(x.connection, "_NET_SUPPORTING_WM_CHECK");
+  bool const managing = QTest::qWaitFor(
+      [&] {
+        xcb_get_property_reply_t* const reply = xcb_get_property_reply(
+            x.connection,
+            xcb_get_property(x.connection, 0, x.screen()->root, check, XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
+        bool const set = reply && xcb_get_property_value_length(reply) == 4;
+        std::free(reply);
+        return set || _windowManager.state() == QProcess::NotRunning;
+      },
+      20000);
+  if (!managing || _windowManager.state() == QProcess::NotRunning) {
+    _failure = "openbox did not take the screen";
+    return false;
+  }
+  return true;
+}
+
 bool PrivateDisplay::setResources(QByteArray const& resources) {
   Connection x(_name);
   if (!x.ok()) return false;
@@ -104,18 +187,6 @@ bool PrivateDisplay::setResources(QByteArray const& resources) {
   std::free(error);
   return error == nullptr;
 }
-
-namespace {
-
-xcb_atom_t atom(xcb_connection_t* connection, char const* name) {
-  xcb_intern_atom_reply_t* const reply = xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-  xcb_atom_t const value = reply ? reply->atom : XCB_ATOM_NONE;
-  std::free(reply);
-  return value;
-}
-
-}  // namespace
 
 std::vector<QByteArray> PrivateDisplay::windowStates(QByteArray const& title) const {
   std::vector<QByteArray> states;
@@ -157,6 +228,34 @@ std::vector<QByteArray> PrivateDisplay::windowStates(QByteArray const& title) co
   }
   std::free(tree);
   return states;
+}
+
+QRect PrivateDisplay::windowArea(QByteArray const& title) const {
+  if (_name.isEmpty()) return QRect();
+  Connection x(_name);
+  if (!x.ok()) return QRect();
+  xcb_window_t const root = x.screen()->root;
+  xcb_window_t const window =
+      findNamed(x.connection, root, atom(x.connection, "_NET_WM_NAME"), title, 3);
+  if (window == XCB_WINDOW_NONE) return QRect();
+  if (_windowManager.state() == QProcess::Running) {
+    // Not yet in the window manager's frame: not yet where it stays.
+    xcb_query_tree_reply_t* const tree =
+        xcb_query_tree_reply(x.connection, xcb_query_tree(x.connection, window), nullptr);
+    bool const framed = tree && tree->parent != root;
+    std::free(tree);
+    if (!framed) return QRect();
+  }
+  xcb_get_geometry_reply_t* const geometry =
+      xcb_get_geometry_reply(x.connection, xcb_get_geometry(x.connection, window), nullptr);
+  xcb_translate_coordinates_reply_t* const corner = xcb_translate_coordinates_reply(
+      x.connection, xcb_translate_coordinates(x.connection, window, root, 0, 0), nullptr);
+  QRect area;
+  if (geometry && corner)
+    area = QRect(corner->dst_x, corner->dst_y, geometry->width, geometry->height);
+  std::free(geometry);
+  std::free(corner);
+  return area;
 }
 
 QImage PrivateDisplay::grab() const {

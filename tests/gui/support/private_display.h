@@ -1,8 +1,8 @@
 // An X server of a test's own (Xvfb) for programs the test starts: a
 // screen of a chosen size, desktop resources (the X resources a desktop
 // sets, such as "Xft.dpi"), with or without GLX (a machine with or without
-// OpenGL); what its windows ask of a window manager, and the screen's
-// pixels as a picture.
+// OpenGL), with or without a window manager; what its windows ask of a
+// window manager, where they are, and the screen's pixels as a picture.
 //
 // Thread safety: one thread.
 #ifndef TULK_TESTS_GUI_SUPPORT_PRIVATE_DISPLAY_H_
@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -24,6 +25,9 @@ class PrivateDisplay {
     // The resource text ("Xft.dpi:\t192\n"); none when empty.
     QByteArray resources;
     bool glx = true;
+    // A window manager (openbox) on the display, drawing title bars and
+    // borders around the windows.
+    bool windowManager = false;
   };
 
   explicit PrivateDisplay(Options const& options);
@@ -41,6 +45,12 @@ class PrivateDisplay {
   // title asks the window manager for; none without such a window.
   std::vector<QByteArray> windowStates(QByteArray const& title) const;
 
+  // Where the window of that title has its own area on the screen (without
+  // a window manager's title bar and borders), in the screen's pixels;
+  // empty without such a window, or, with a window manager, before it has
+  // put the window in its frame.
+  QRect windowArea(QByteArray const& title) const;
+
   // The whole screen as the server has it; null on failure.
   QImage grab() const;
 
@@ -48,7 +58,10 @@ class PrivateDisplay {
   bool start(int number, Options const& options);
   bool setResources(QByteArray const& resources);
 
+  bool startWindowManager();
+
   QProcess _server;
+  QProcess _windowManager;
   QString _name;
   QString _failure;
 };

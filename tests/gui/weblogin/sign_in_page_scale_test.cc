@@ -234,6 +234,41 @@ TEST(SignInWindowPlaceTest, TheWindowGoesInsideTheAvailableArea) {
     EXPECT_EQ(WebLoginView::signInWindowPlace(c.area), c.place) << c.name;
 }
 
+// On a high-scale screen with a window manager, the window's title bar
+// and borders come on top of the place it was given: the window is placed
+// again once they are known, so that its page's foot stays on the screen.
+TEST(SignInWindowDecorationsTest, TheWholePageStaysOnAHighScaleScreen) {
+  if (!QFile::exists(WebHelperProcess::defaultProgram()))
+    GTEST_SKIP() << "no sign-in program built";
+  PrivateDisplay::Options options;
+  // 800x450 at 2x: the page is as high as the screen, less the title bar.
+  options.screen = QSize(1600, 900);
+  options.windowManager = true;
+  options.resources = "Xft.dpi:\t192\n";
+  PrivateDisplay display(options);
+  if (!display.running()) GTEST_SKIP() << "no X server: " << display.failure().toStdString();
+
+  Standin::Server server(2);
+  server.route("GET", "/", [](httplib::Request const&, httplib::Response& response) {
+    response.set_content(kPage, "text/html");
+  });
+  SignInProcess browser(display.name(), QProcessEnvironment());
+  browser.send("load", {QByteArray::fromStdString(server.url("/"))});
+  browser.send("show", {"Authentication"});
+  ASSERT_TRUE(browser.waitFor("shown", 60000)) << "the window did not show";
+
+  QRect const screen(QPoint(0, 0), options.screen);
+  QRect area;
+  bool const inside = QTest::qWaitFor(
+      [&] {
+        area = display.windowArea("Authentication");
+        return !area.isEmpty() && screen.contains(area);
+      },
+      20000);
+  EXPECT_TRUE(inside) << "the page at " << area.x() << "," << area.y() << " " << area.width()
+                      << "x" << area.height() << " reaches past the 1600x900 screen";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Scales, SignInPageScaleTest,
     ::testing::Values(
