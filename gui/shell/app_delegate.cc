@@ -253,7 +253,8 @@ void AppDelegate::setUpSongTable() {
   _mainWindow->setSongCountWidget(songs->countLabel());
   songs->setSearchField(search);
   _songTablePane = songs;
-  _songList = new SongListController(_app, *_settings, songs, this);
+  _songList = new SongListController(_app, *_settings, this);
+  _songList->setView(songs);
   connect(_menu.copy, &QAction::triggered, _songList,
           &SongListController::copySelectionToClipboard);
   // A grouping chosen in the album browser filters the song table anew;
@@ -353,7 +354,7 @@ void AppDelegate::setUpListening() {
 void AppDelegate::setUpPlaybackControls() {
   _controls = new PlaybackControlsController(_app, *_settings, ControlsHooks::real(_playback));
   if (_app->themeManager()) _topBar->setCoreTheme(_app->themeManager()->theme());
-  _topBar->setController(_controls);
+  _controls->setView(_topBar);
 
   PlaybackControlsController* const controls = _controls;
   // The output device's own volume shows on the volume slider.
