@@ -22,6 +22,7 @@
 #include "core/base/global_locale.h"
 #include "core/contracts/i_service.h"
 #include "core/contracts/settings_keys.h"
+#include "core/linux/app_message.h"
 #include "core/linux/playback_ui_bridge.h"
 #include "core/linux/settings_file_preferences.h"
 #include "core/model/i_player.h"
@@ -168,15 +169,16 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
   // chosen meanwhile.
   MainWindow* const window = _mainWindow;
   _messageConnection =
-      connectOnGuiThread(_app->message(), window, [window](std::string const& text) {
-        if (text.empty()) {
+      connectOnGuiThread(_app->message(), window, [window](AppMessage const& message) {
+        QString const text = QString::fromStdString(message.text);
+        if (text.isEmpty()) {
           window->showPlaybackNotice(QString());
           window->showSongTable();
-        } else if (LinuxApp::isPlaybackMessage(text)) {
-          window->showPlaybackNotice(QString::fromStdString(text));
+        } else if (message.aboutPlayback) {
+          window->showPlaybackNotice(text);
         } else {
           window->showPlaybackNotice(QString());
-          window->showErrorMessage(QString::fromStdString(text));
+          window->showErrorMessage(text);
         }
       });
   // The notes beside the song table.
