@@ -98,7 +98,8 @@ struct Fixture {
     pane = std::make_unique<Tulk::SongTablePane>();
     field = std::make_unique<Tulk::SearchField>();
     pane->setSearchField(field.get());
-    controller = std::make_unique<Tulk::SongListController>(app, *settings, pane.get());
+    controller = std::make_unique<Tulk::SongListController>(app, *settings);
+    controller->setView(pane.get());
     pane->resize(1280, 800);
     pane->show();
     controller->start();

@@ -181,10 +181,6 @@ boost::shared_ptr<IFileManager> LinuxApp::createFileManager() {
   return boost::shared_ptr<IFileManager>(new PosixFileManager());
 }
 
-bool LinuxApp::isPlaybackMessage(std::string const& text) {
-  return text == kNoSoundOutput || text == kPlaybackFailed;
-}
-
 void LinuxApp::showMessage(int code) {
   if (code == kServiceUnreachableMessage || code == kRefreshIncompleteMessage ||
       code == kServiceReachableMessage || code == kSongEditsWaitingMessage ||
@@ -192,23 +188,25 @@ void LinuxApp::showMessage(int code) {
     showNotice(code);
     return;
   }
-  std::string text;
-  if (code == 1) text = kReceivingError;
-  if (code == kStoreUnavailableMessage) text = kStoreUnavailable;
-  if (code == kNoSoundOutputMessage) text = kNoSoundOutput;
-  if (code == kPlaybackFailedMessage) text = kPlaybackFailed;
+  AppMessage message;
+  if (code == 1) message.text = kReceivingError;
+  if (code == kStoreUnavailableMessage) message.text = kStoreUnavailable;
+  if (code == kNoSoundOutputMessage) message.text = kNoSoundOutput;
+  if (code == kPlaybackFailedMessage) message.text = kPlaybackFailed;
+  // The library stays usable while playback cannot go on.
+  message.aboutPlayback = code == kNoSoundOutputMessage || code == kPlaybackFailedMessage;
   // Codes that take away one message only: another one shown meanwhile
   // stays.
   std::string only;
   if (code == kSoundOutputBackMessage) only = kNoSoundOutput;
   if (code == kPlaybackStartedMessage) only = kPlaybackFailed;
   boost::weak_ptr<IApp> const weak = weak_from_this();
-  Base::defaultExecutor()->addTask([weak, text, only] {
+  Base::defaultExecutor()->addTask([weak, message, only] {
     boost::shared_ptr<LinuxApp> const self =
         boost::static_pointer_cast<LinuxApp>(weak.lock());
     if (!self) return;
-    if (!only.empty() && self->_message.lastValue() != only) return;
-    self->_message.signal(text);
+    if (!only.empty() && self->_message.lastValue().text != only) return;
+    self->_message.signal(message);
   });
 }
 

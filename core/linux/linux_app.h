@@ -11,8 +11,9 @@
 //
 // The interface hooks in through setSidebar (renaming a playlist, building
 // the categories), the message value (the text to show instead of the
-// song table; empty: the song table) and the notice value (a note beside
-// the song table; a settings file set aside at this start is its first).
+// song table, or above it when it is about playback; empty: the song
+// table) and the notice value (a note beside the song table; a settings
+// file set aside at this start is its first).
 //
 // Thread safety: as AppBase. showMessage from any thread (it publishes on
 // the main thread); folders and file managers from any thread.
@@ -27,6 +28,7 @@
 
 #include "core/app/app_base.h"
 #include "core/base/value_signal.h"
+#include "core/linux/app_message.h"
 #include "core/playback/playback_controller.h"
 
 namespace Json {
@@ -61,14 +63,11 @@ class LinuxApp : public AppBase {
       boost::shared_ptr<SettingsFilePreferences> const& preferences);
 
   void setSidebar(PlaylistHandler const& editName, boost::function<void()> const& setup);
-  Base::ValueSignal<std::string>& message() { return _message; }
+  Base::ValueSignal<AppMessage>& message() { return _message; }
   // A note shown beside the library, which stays in view (the service cannot
   // be reached, a refresh that did not finish, the settings file found
   // damaged at this start); empty: none.
   Base::ValueSignal<std::string>& notice() { return _notice; }
-  // Whether a text of message() is about playback (it stopped, or nothing
-  // can be heard): the library stays usable while it is shown.
-  static bool isPlaybackMessage(std::string const& text);
   // The controller the player plays through; its output is this object's
   // once initialize has run.
   boost::shared_ptr<PlaybackController> playbackController() const;
@@ -106,7 +105,7 @@ class LinuxApp : public AppBase {
   PlaybackController::WorkerFactory _workerFactory;
   PlaylistHandler _editName;
   boost::function<void()> _setupCategories;
-  Base::ValueSignal<std::string> _message;
+  Base::ValueSignal<AppMessage> _message;
   Base::ValueSignal<std::string> _notice;
   std::map<int, std::string> _notes;
 };

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <iterator>
 #include <numeric>
-#include <set>
 
 #include <boost/make_shared.hpp>
 #include <boost/thread/lock_guard.hpp>
@@ -15,6 +14,7 @@
 #include "core/base/background_executor.h"
 #include "core/base/default_executor.h"
 #include "core/model/delayed_release.h"
+#include "core/model/raw_list_edit.h"
 #include "core/model/raw_list_keys.h"
 #include "core/model/song_keys.h"
 #include "core/model/song_order.h"
@@ -74,14 +74,6 @@ unsigned quickSearchMask(SongPredicate const& predicate, std::vector<std::string
   for (std::string const& word : *words)
     if (word.find('\0') != std::string::npos) return 0;
   return mask;
-}
-
-// The raw entries as an edit may change them: a copy when a view still
-// reads the present ones. The raw list must be locked exclusively.
-std::vector<SongEntry>& editableEntries(SortedSongArray::Unsorted& raw) {
-  if (raw._entries.use_count() > 1)
-    raw._entries = boost::make_shared<std::vector<SongEntry>>(*raw._entries);
-  return *raw._entries;
 }
 
 // Lets a view's previous source go on a background thread a little later:
@@ -629,99 +621,18 @@ SongEntryIndex& SortedSongArray::Unsorted::entryIndex() {
   return _entryIndex;
 }
 
-namespace {
-
-// Whether a merge that updates changed songs replaces stored's song with
-// given's.
-bool replacesSong(SongEntry const& given, SongEntry const& stored) {
-  boost::shared_ptr<ISong> const& a = given.song();
-  boost::shared_ptr<ISong> const& b = stored.song();
-  if (a == b) return false;
-  return a && b ? !a->hasSameValues(*b) : true;
-}
-
-}  // namespace
+// The edits themselves are RawListEdit's; the array tells the listeners
+// once the edit has let the raw list go.
 
 void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
                                    bool append, bool updateChanged) {
-  bool changed = false;
-  {
-    boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
-    if (!append) {
-      // A new vector rather than a copy to empty, when a view reads the
-      // present one.
-      if (_unsorted->_entries.use_count() > 1)
-        _unsorted->_entries = boost::make_shared<std::vector<SongEntry>>();
-      _unsorted->_entries->clear();
-      _unsorted->_entryIndex.clear();
-      _unsorted->_entryIndexStale = false;
-      changed = true;
-    }
-    SongEntryIndex& index = _unsorted->entryIndex();
-    // Made editable at the first change only: an edit that changes nothing
-    // copies nothing.
-    std::vector<SongEntry>* editable = nullptr;
-    auto list = [&]() -> std::vector<SongEntry>& {
-      if (!editable) editable = &editableEntries(*_unsorted);
-      return *editable;
-    };
-    std::vector<SongEntry> added;
-    for (SongEntry const& entry : entries) {
-      std::uint32_t const position = index.find(entry.entryId(), *_unsorted->_entries);
-      if (position == SongEntryIndex::kAbsent) {
-        list().push_back(entry);
-        index.insert(static_cast<std::uint32_t>(list().size() - 1), list());
-        added.push_back(entry);
-        changed = true;
-        continue;
-      }
-      if (!updateChanged || !replacesSong(entry, (*_unsorted->_entries)[position])) continue;
-      list()[position] = entry;
-      added.push_back(entry);
-      changed = true;
-    }
-    // In the same hold as the change: keys of the old entries must never
-    // count as the new entries' keys.
-    if (changed) ++_unsorted->_editVersion;
-    prepareKeys(_unsorted, std::move(added));
-  }
+  bool const changed = RawListEdit(_unsorted).merge(entries, append, updateChanged);
   if (changed) {
     raiseRawVersionAndEmit();
   } else {
     emitIfAReaderMissed();
   }
 }
-
-namespace {
-
-// Whether merging merged into held (append, update changed) and then
-// retaining only merged's entries leaves merged itself, song for song:
-// the entries of held that merged also has must, in held's order, be
-// merged's first ones, each with merged's song or one the merge replaces.
-bool mergeAndRetainGive(std::vector<SongEntry> const& held,
-                        std::vector<SongEntry> const& merged) {
-  if (&held == &merged) return true;
-  std::size_t next = 0;
-  SongEntryIndex mergedIndex;
-  bool indexed = false;
-  for (SongEntry const& entry : held) {
-    if (next < merged.size() && merged[next].entryId() == entry.entryId()) {
-      if (merged[next].song() != entry.song() && !replacesSong(merged[next], entry)) return false;
-      ++next;
-      continue;
-    }
-    // Only entries that merged lacks (which the retain drops) may stand
-    // between.
-    if (!indexed) {
-      mergedIndex.rebuild(merged);
-      indexed = true;
-    }
-    if (mergedIndex.find(entry.entryId(), merged) != SongEntryIndex::kAbsent) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool SortedSongArray::adoptEntries(SortedSongArray const& source,
                                    std::vector<SongEntry> const& shown) {
@@ -735,148 +646,24 @@ bool SortedSongArray::adoptEntries(SortedSongArray const& source,
     if (shown[i].song() != (*whole)[i].song() || shown[i].entryId() != (*whole)[i].entryId())
       return false;
   }
-  {
-    boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
-    std::vector<SongEntry> const& held = *_unsorted->_entries;
-    if (!mergeAndRetainGive(held, *whole)) return false;
-    if (_unsorted->_entries != whole) {
-      // The songs that are new here, or new songs of entries held, for
-      // their keys.
-      std::vector<SongEntry> added;
-      std::size_t const common = std::min(held.size(), whole->size());
-      for (std::size_t i = 0; i < whole->size(); ++i) {
-        if (i >= common || held[i].entryId() != (*whole)[i].entryId() ||
-            held[i].song() != (*whole)[i].song())
-          added.push_back((*whole)[i]);
-      }
-      bool const changed = !added.empty() || held.size() != whole->size();
-      _unsorted->_entries = boost::const_pointer_cast<std::vector<SongEntry>>(whole);
-      _unsorted->_entryIndex.clear();
-      _unsorted->_entryIndexStale = true;
-      if (changed) ++_unsorted->_editVersion;
-      prepareKeys(_unsorted, std::move(added));
-    }
-  }
+  if (!RawListEdit(_unsorted).adopt(whole)) return false;
   raiseRawVersionAndEmit();
   return true;
 }
 
-namespace {
-
-// Drops the entries of raw whose position is marked doomed, keeping the
-// order of the rest. The raw list must be locked exclusively.
-void dropEntries(SortedSongArray::Unsorted& raw, std::vector<bool> const& doomed) {
-  std::vector<SongEntry>& list = editableEntries(raw);
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (doomed[i]) continue;
-    if (kept != i) list[kept] = std::move(list[i]);
-    ++kept;
-  }
-  list.resize(kept);
-  raw._entryIndexStale = true;
-}
-
-}  // namespace
-
 void SortedSongArray::removeEntries(std::vector<SongEntry> const& entries) {
-  {
-    boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
-    SongEntryIndex const& index = _unsorted->entryIndex();
-    std::vector<bool> doomed(_unsorted->_entries->size(), false);
-    bool any = false;
-    for (SongEntry const& entry : entries) {
-      std::uint32_t const position = index.find(entry.entryId(), *_unsorted->_entries);
-      if (position == SongEntryIndex::kAbsent) continue;
-      doomed[position] = true;
-      any = true;
-    }
-    if (any) dropEntries(*_unsorted, doomed);
-    ++_unsorted->_editVersion;
-  }
+  RawListEdit(_unsorted).remove(entries);
   raiseRawVersionAndEmit();
 }
 
 void SortedSongArray::retainEntries(std::vector<SongEntry> const& entries) {
-  {
-    boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
-    SongEntryIndex kept;
-    kept.rebuild(entries);
-    std::vector<SongEntry> const& list = *_unsorted->_entries;
-    std::vector<bool> doomed(list.size(), false);
-    bool any = false;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      if (kept.find(list[i].entryId(), entries) != SongEntryIndex::kAbsent) continue;
-      doomed[i] = true;
-      any = true;
-    }
-    if (any) dropEntries(*_unsorted, doomed);
-    ++_unsorted->_editVersion;
-  }
+  RawListEdit(_unsorted).retain(entries);
   raiseRawVersionAndEmit();
 }
 
 bool SortedSongArray::moveEntries(std::vector<SongEntry> const& moved,
                                   SongEntry const& after, SongEntry const& before) {
-  bool const done = [&] {
-    boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
-    std::vector<SongEntry> const& list = *_unsorted->_entries;
-    SongEntryIndex const& present = _unsorted->entryIndex();
-    bool const useAfter = after.valid();
-    bool const useBefore = !useAfter && before.valid();
-    if (useAfter && present.find(after.entryId(), list) == SongEntryIndex::kAbsent) return false;
-    if (useBefore && present.find(before.entryId(), list) == SongEntryIndex::kAbsent) return false;
-    if (list.empty()) return false;
-
-    std::set<std::string> movedIds;
-    for (SongEntry const& entry : moved) movedIds.insert(entry.entryId());
-    auto stays = [&movedIds](SongEntry const& e) { return !movedIds.count(e.entryId()); };
-
-    // The anchor, as the nearest entry that stays: an anchor that is itself
-    // moved would otherwise carry the block to the end of the list.
-    std::ptrdiff_t anchor = -1;
-    if (useAfter || useBefore) {
-      std::string const& anchorId = useAfter ? after.entryId() : before.entryId();
-      std::ptrdiff_t i = 0;
-      while (list[static_cast<std::size_t>(i)].entryId() != anchorId) ++i;
-      if (useAfter) {
-        while (i >= 0 && !stays(list[static_cast<std::size_t>(i)])) --i;
-      } else {
-        std::ptrdiff_t const end = static_cast<std::ptrdiff_t>(list.size());
-        while (i < end && !stays(list[static_cast<std::size_t>(i)])) ++i;
-      }
-      anchor = i;
-    }
-
-    std::vector<SongEntry> staying, block;
-    for (SongEntry const& entry : list) (stays(entry) ? staying : block).push_back(entry);
-    if (block.empty()) return false;
-
-    // Where the block goes among the staying entries.
-    std::size_t insertAt = staying.size();
-    if (useAfter || useBefore) {
-      // Staying entries in front of the anchor's place in the old list.
-      std::size_t stayingBefore = 0;
-      std::size_t const limit = static_cast<std::size_t>(std::max<std::ptrdiff_t>(anchor, 0));
-      for (std::size_t i = 0; i < limit && i < list.size(); ++i)
-        if (stays(list[i])) ++stayingBefore;
-      if (useAfter) {
-        // After the anchor itself; -1 (nothing stays in front) means first.
-        insertAt = anchor < 0 ? 0 : stayingBefore + 1;
-      } else {
-        // In front of the anchor; past the end means last.
-        insertAt = stayingBefore;
-      }
-    }
-    staying.insert(staying.begin() + static_cast<std::ptrdiff_t>(insertAt), block.begin(),
-                   block.end());
-    // The new order is a new vector: a view may still read the old one.
-    _unsorted->_entries = boost::make_shared<std::vector<SongEntry>>(std::move(staying));
-    _unsorted->_entryIndexStale = true;
-    ++_unsorted->_editVersion;
-    return true;
-  }();
-  if (!done) {
+  if (!RawListEdit(_unsorted).move(moved, after, before)) {
     emitIfAReaderMissed();
     return false;
   }

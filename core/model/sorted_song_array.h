@@ -17,8 +17,8 @@
 //
 // Thread safety:
 // - The edit operations (merge/add/update/remove/retain/move) may run on any
-//   thread; they hold the raw lock for their work and emit the change
-//   signal after releasing it.
+//   thread; they hold the raw lock for their work (a RawListEdit, see
+//   raw_list_edit.h) and emit the change signal after releasing it.
 // - Readers never wait for an edit: they only try the raw lock (shared
 //   among readers) and keep the present view while an edit holds it; that
 //   edit then emits the change signal even when it changed nothing, so the

@@ -20,7 +20,7 @@ class IAlbumView {
   virtual ~IAlbumView() {}
 
   // Shows the controller's model and forwards the user's actions to the
-  // controller from now on.
+  // controller from now on (called by the controller's setView).
   virtual void setController(AlbumViewController* controller) = 0;
 
   // The rows of the cells in view, in order.

@@ -127,7 +127,6 @@ void SettingsObserver::settingsChanged() {
   }
   --_running;
   dropObserversWithoutContext();
-  emit changed();
 }
 
 }  // namespace Tulk

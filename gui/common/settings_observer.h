@@ -82,12 +82,10 @@ class SettingsObserver : public QObject, public IPreferences {
   void observe(std::string const& key, QObject* context, std::function<void()> const& observer);
 
   // Fires after every change of a stored value, on the executor given when
-  // connecting; for core-facing classes that follow every change.
+  // connecting; for core-facing classes that follow every change. A
+  // connection made through connectOnGuiThread after this object was made
+  // runs after the observers of the same change.
   Base::Connector<Base::EventSignal> changedConnector();
-
- signals:
-  // After any stored value changed; GUI thread.
-  void changed();
 
  private:
   void settingsChanged();

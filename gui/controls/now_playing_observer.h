@@ -6,7 +6,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "gui/controls/controls_view.h"
+#include "gui/controls/i_controls_view.h"
 
 namespace Tulk {
 

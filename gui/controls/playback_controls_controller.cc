@@ -46,6 +46,7 @@ PlaybackControlsController::~PlaybackControlsController() {}
 void PlaybackControlsController::setView(IControlsView* view) {
   _view = view;
   if (!_view) return;
+  _view->setController(this);
   _view->setPlayState(_playButton);
   _view->setTransportImages(transportImages(_playButton, _darkTheme));
   _view->setTransportEnabled(_transportEnabled);

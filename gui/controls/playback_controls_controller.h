@@ -25,7 +25,7 @@
 #include <QObject>
 #include <boost/shared_ptr.hpp>
 
-#include "gui/controls/controls_view.h"
+#include "gui/controls/i_controls_view.h"
 #include "gui/controls/now_playing_observer.h"
 #include "gui/controls/playback_actions.h"
 #include "gui/controls/playing_row_follower.h"
@@ -78,6 +78,8 @@ class PlaybackControlsController : public QObject, public IPlaybackActions {
                              ControlsHooks const& hooks, QObject* parent = nullptr);
   ~PlaybackControlsController() override;
 
+  // Shows through view from now on (null: no view) and has it forward the
+  // user's actions here (IControlsView::setController).
   void setView(IControlsView* view);
   void setTable(IPlayingTable* table);
   void addObserver(INowPlayingObserver* observer);

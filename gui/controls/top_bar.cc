@@ -182,7 +182,6 @@ void TopBar::setController(PlaybackControlsController* controller) {
   });
   connect(_volume, &ThemedSlider::valueChanged, controller,
           [controller](int value) { controller->volumeChange(value); });
-  controller->setView(this);
   // The transport images follow the theme (the controller picks them).
   controller->setDarkTheme(_darkTheme);
 }

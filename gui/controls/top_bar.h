@@ -22,7 +22,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "gui/controls/controls_view.h"
+#include "gui/controls/i_controls_view.h"
 #include "gui/controls/top_bar_layout.h"
 
 class QLabel;
@@ -52,9 +52,6 @@ class TopBar : public QWidget, public IControlsView {
   explicit TopBar(SettingsObserver* settings = nullptr, QWidget* parent = nullptr);
   ~TopBar() override;
 
-  // The controller the widgets forward to and that shows through them
-  // (made once the core has started). Precondition: called at most once.
-  void setController(PlaybackControlsController* controller);
   // The search field at the right end of the bar (made by the song table's
   // side); the bar takes it over.
   void setSearchField(QWidget* field);
@@ -99,7 +96,9 @@ class TopBar : public QWidget, public IControlsView {
   void exitFullScreenLayout();
   bool fullscreened() const { return _fullscreened; }
 
-  // IControlsView.
+  // IControlsView. The controller (made once the core has started) is given
+  // by its setView, at most once.
+  void setController(PlaybackControlsController* controller) override;
   void setPlayState(bool on) override;
   void setTransportImages(TransportImages const& images) override;
   void setTransportEnabled(bool enabled) override;

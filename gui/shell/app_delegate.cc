@@ -22,6 +22,7 @@
 #include "core/base/global_locale.h"
 #include "core/contracts/i_service.h"
 #include "core/contracts/settings_keys.h"
+#include "core/linux/app_message.h"
 #include "core/linux/playback_ui_bridge.h"
 #include "core/linux/settings_file_preferences.h"
 #include "core/model/i_player.h"
@@ -168,15 +169,16 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
   // chosen meanwhile.
   MainWindow* const window = _mainWindow;
   _messageConnection =
-      connectOnGuiThread(_app->message(), window, [window](std::string const& text) {
-        if (text.empty()) {
+      connectOnGuiThread(_app->message(), window, [window](AppMessage const& message) {
+        QString const text = QString::fromStdString(message.text);
+        if (text.isEmpty()) {
           window->showPlaybackNotice(QString());
           window->showSongTable();
-        } else if (LinuxApp::isPlaybackMessage(text)) {
-          window->showPlaybackNotice(QString::fromStdString(text));
+        } else if (message.aboutPlayback) {
+          window->showPlaybackNotice(text);
         } else {
           window->showPlaybackNotice(QString());
-          window->showErrorMessage(QString::fromStdString(text));
+          window->showErrorMessage(text);
         }
       });
   // The notes beside the song table.
@@ -253,7 +255,8 @@ void AppDelegate::setUpSongTable() {
   _mainWindow->setSongCountWidget(songs->countLabel());
   songs->setSearchField(search);
   _songTablePane = songs;
-  _songList = new SongListController(_app, *_settings, songs, this);
+  _songList = new SongListController(_app, *_settings, this);
+  _songList->setView(songs);
   connect(_menu.copy, &QAction::triggered, _songList,
           &SongListController::copySelectionToClipboard);
   // A grouping chosen in the album browser filters the song table anew;
@@ -353,7 +356,7 @@ void AppDelegate::setUpListening() {
 void AppDelegate::setUpPlaybackControls() {
   _controls = new PlaybackControlsController(_app, *_settings, ControlsHooks::real(_playback));
   if (_app->themeManager()) _topBar->setCoreTheme(_app->themeManager()->theme());
-  _topBar->setController(_controls);
+  _controls->setView(_topBar);
 
   PlaybackControlsController* const controls = _controls;
   // The output device's own volume shows on the volume slider.

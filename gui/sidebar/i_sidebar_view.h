@@ -21,7 +21,7 @@ class ISidebarView {
   virtual ~ISidebarView() {}
 
   // Shows the controller's model and forwards the user's actions to the
-  // controller from now on.
+  // controller from now on (called by the controller's setView).
   virtual void setController(PlaylistManager* controller) = 0;
 
   // The selected row, -1 when none.

@@ -44,8 +44,8 @@ class ISongTableView {
  public:
   virtual ~ISongTableView() {}
 
-  // The controller the view forwards the user's actions to, and the model
-  // its table shows.
+  // Forwards the user's actions to the controller from now on (called by
+  // the controller's setView, which gives the model its table shows first).
   virtual void setController(SongListController* controller) = 0;
   virtual void setModel(SongTableModel* model) = 0;
   // The core theme whose rating pictures a prefixed visual theme shows.

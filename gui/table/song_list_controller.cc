@@ -31,15 +31,12 @@ QString songCopyText(std::string const& artist, std::string const& title) {
 }
 
 SongListController::SongListController(boost::shared_ptr<IApp> const& app,
-                                       SettingsObserver& settings, ISongTableView* view,
-                                       QObject* parent)
+                                       SettingsObserver& settings, QObject* parent)
     : QObject(parent),
       _app(app),
       _settings(settings),
-      _view(view),
       _model(new SongTableModel(app ? &app->dragManager() : nullptr, this)),
       _columns(settings) {
-  _view->setModel(_model);
   _model->setDropHandler(
       [this] { return dropAllowed(); },
       [this](std::vector<SongEntry> const& moved, SongEntry const& after,
@@ -54,13 +51,18 @@ SongListController::SongListController(boost::shared_ptr<IApp> const& app,
     _view->clearSelection();
     reloadTableForced();
   });
+}
+
+SongListController::~SongListController() {}
+
+void SongListController::setView(ISongTableView* view) {
+  _view = view;
+  _view->setModel(_model);
   if (_app && _app->themeManager()) _view->setRatingTheme(_app->themeManager()->theme());
   _view->setController(this);
   updateSortIndicator(storedSortOrder());
   reloadTable();
 }
-
-SongListController::~SongListController() {}
 
 void SongListController::start() {
   // The one place that switches a new user to playlist order.

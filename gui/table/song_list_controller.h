@@ -53,10 +53,15 @@ class SongListController : public QObject {
  public:
   typedef std::function<void(SongEntry const&)> PlayHandler;
 
-  // The settings and the view outlive the controller.
+  // The settings outlive the controller.
   SongListController(boost::shared_ptr<IApp> const& app, SettingsObserver& settings,
-                     ISongTableView* view, QObject* parent = nullptr);
+                     QObject* parent = nullptr);
   ~SongListController() override;
+
+  // Shows through view and has it forward the user's actions here
+  // (ISongTableView::setController). Precondition: called once, before
+  // anything else; the view outlives the controller.
+  void setView(ISongTableView* view);
 
   // Follows the application's current playlist and the player's played
   // entry from now on. On a first run the table starts sorted by "position".
@@ -125,7 +130,7 @@ class SongListController : public QObject {
 
   boost::shared_ptr<IApp> _app;
   SettingsObserver& _settings;
-  ISongTableView* const _view;
+  ISongTableView* _view = nullptr;
   SongTableModel* _model;
   ColumnVisibility _columns;
   bool _columnMenuSet = false;

@@ -134,8 +134,15 @@ TEST_F(LinuxAppTest, FoldersAreMadeUnderTheXdgFolders) {
 TEST_F(LinuxAppTest, MessagesArriveOnTheMainThreadAndClearAgain) {
   boost::shared_ptr<LinuxApp> const app = make();
   std::string shown = "unset";
+  // Whether the message is about playback: the window shows it above the
+  // song table rather than in its place.
+  bool aboutPlayback = false;
   boost::shared_ptr<Base::SignalConnectionTokenBase> const token = app->message().connect(
-      [&shown](std::string const& text) { shown = text; }, Base::defaultExecutor());
+      [&](AppMessage const& message) {
+        shown = message.text;
+        aboutPlayback = message.aboutPlayback;
+      },
+      Base::defaultExecutor());
   app->showMessage(1);
   Base::MainQueue::runPending();
   EXPECT_EQ(shown,
@@ -149,6 +156,7 @@ TEST_F(LinuxAppTest, MessagesArriveOnTheMainThreadAndClearAgain) {
   Base::MainQueue::runPending();
   EXPECT_NE(std::string::npos, shown.find("library could not be opened"));
   EXPECT_NE(std::string::npos, shown.find("another program"));
+  EXPECT_FALSE(aboutPlayback);
   // The sound coming back takes away its own message only: the store's
   // stays, as the library still cannot be shown.
   app->showMessage(kSoundOutputBackMessage);
@@ -157,6 +165,7 @@ TEST_F(LinuxAppTest, MessagesArriveOnTheMainThreadAndClearAgain) {
   app->showMessage(kNoSoundOutputMessage);
   Base::MainQueue::runPending();
   EXPECT_NE(std::string::npos, shown.find("no sound server"));
+  EXPECT_TRUE(aboutPlayback);
   app->showMessage(kSoundOutputBackMessage);
   Base::MainQueue::runPending();
   EXPECT_EQ(shown, "");
@@ -166,12 +175,14 @@ TEST_F(LinuxAppTest, MessagesArriveOnTheMainThreadAndClearAgain) {
   Base::MainQueue::runPending();
   EXPECT_NE(std::string::npos, shown.find("could not be started")) << shown;
   EXPECT_NE(std::string::npos, shown.find("music service")) << shown;
+  EXPECT_TRUE(aboutPlayback);
   app->showMessage(kSoundOutputBackMessage);
   Base::MainQueue::runPending();
   EXPECT_NE(std::string::npos, shown.find("could not be started"));
   app->showMessage(kPlaybackStartedMessage);
   Base::MainQueue::runPending();
   EXPECT_EQ(shown, "");
+  EXPECT_FALSE(aboutPlayback);
   app->showMessage(kNoSoundOutputMessage);
   app->showMessage(kPlaybackStartedMessage);
   Base::MainQueue::runPending();
@@ -188,7 +199,7 @@ TEST_F(LinuxAppTest, NotesLeaveTheLibraryInViewAndClearOnlyTheirOwn) {
   boost::shared_ptr<LinuxApp> const app = make();
   std::string message = "unset", note = "unset";
   boost::shared_ptr<Base::SignalConnectionTokenBase> const messages = app->message().connect(
-      [&message](std::string const& text) { message = text; }, Base::defaultExecutor());
+      [&message](AppMessage const& shown) { message = shown.text; }, Base::defaultExecutor());
   boost::shared_ptr<Base::SignalConnectionTokenBase> const notes = app->notice().connect(
       [&note](std::string const& text) { note = text; }, Base::defaultExecutor());
   Base::MainQueue::runPending();

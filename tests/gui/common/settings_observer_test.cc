@@ -18,6 +18,7 @@
 
 #include "core/contracts/i_preferences.h"
 #include "core/contracts/settings_keys.h"
+#include "gui/common/gui_connection.h"
 #include "tests/gui/temp_settings.h"
 
 namespace Tulk {
@@ -36,7 +37,8 @@ TEST(SettingsObserverTest, ObserversRunOnTheGuiThreadForChangesOfTheirOwnKey) {
   EXPECT_EQ(seen, std::vector<long>{0}) << "once at once, with the current value";
 
   int changes = 0;
-  QObject::connect(&settings, &SettingsObserver::changed, [&changes] { ++changes; });
+  auto const counting =
+      connectOnGuiThread(settings.changedConnector(), nullptr, [&changes] { ++changes; });
   auto settle = [&](int expected) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return changes == expected; }, 5000));
   };
@@ -60,7 +62,8 @@ TEST(SettingsObserverTest, AnObserverIsLetGoWithItsContext) {
   TempSettings temp;
   SettingsObserver& settings = temp.settings();
   int changes = 0;
-  QObject::connect(&settings, &SettingsObserver::changed, [&changes] { ++changes; });
+  auto const counting =
+      connectOnGuiThread(settings.changedConnector(), nullptr, [&changes] { ++changes; });
   // What the observers hold: gone with their context, not kept until the
   // settings object goes.
   auto held = std::make_shared<int>(1);

@@ -14,7 +14,7 @@
 #include <QImage>
 #include <boost/make_shared.hpp>
 
-#include "gui/controls/controls_view.h"
+#include "gui/controls/i_controls_view.h"
 #include "gui/controls/playback_actions.h"
 #include "gui/controls/playing_table.h"
 #include "core/contracts/album_art_stash.h"
@@ -129,6 +129,7 @@ class FakeTable : public IPlayingTable {
 
 class RecordingView : public IControlsView {
  public:
+  void setController(PlaybackControlsController* given) override { controller = given; }
   void setPlayState(bool on) override { playState = on; }
   void setTransportImages(TransportImages const& i) override { images = i; }
   void setTransportEnabled(bool enabled) override { transportEnabled = enabled; }
@@ -142,6 +143,7 @@ class RecordingView : public IControlsView {
   int albumArtSize() const override { return 72; }
   void setVolumeValue(int value) override { volume = value; }
 
+  PlaybackControlsController* controller = nullptr;
   bool playState = false;
   TransportImages images;
   bool transportEnabled = false;

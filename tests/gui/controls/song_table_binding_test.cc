@@ -62,7 +62,8 @@ class SongTableBindingTest : public ::testing::Test {
     field = std::make_unique<SearchField>();
     pane->resize(900, 400);
     pane->setSearchField(field.get());
-    list = std::make_unique<SongListController>(app, temp.settings(), pane.get());
+    list = std::make_unique<SongListController>(app, temp.settings());
+    list->setView(pane.get());
     hooks.setOutputVolume = [](float) {};
     hooks.currentSong = [this]() { return player().playedSong().lastValue().song(); };
     hooks.now = [this]() { return now; };

@@ -36,7 +36,7 @@ namespace {
 struct ControlledBar {
   ControlledBar(boost::shared_ptr<ControlsApp> const& app, ControlsHooks const& hooks)
       : controller(app, temp.settings(), hooks) {
-    bar.setController(&controller);
+    controller.setView(&bar);
     controller.start();
   }
   TempSettings temp;

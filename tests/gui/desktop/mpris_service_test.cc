@@ -141,7 +141,7 @@ TEST_F(MprisServiceTest, CallsThatExpectNoAnswerAreCarriedOut) {
 // state: a change on either side shows on the other.
 TEST_F(MprisServiceTest, VolumeShuffleAndLoopStatusFollowTheControlsBothWays) {
   TopBar bar;
-  bar.setController(controller.get());
+  controller->setView(&bar);
   EXPECT_EQ("1.000000", playerctl({"volume"}));
   bar.volumeSlider()->setValue(40);
   EXPECT_EQ("0.400000", playerctl({"volume"}));

@@ -79,7 +79,7 @@ TEST_F(CoreThemeStylesTest, TheSecondaryAlphaDimsTheAlbumAndTheTimeStyleSetsTheT
   PlaybackControlsController controller(app, temp.settings(),
                                         ControlsHooks::real(PlaybackController::instance()));
   TopBar bar;
-  bar.setController(&controller);
+  controller.setView(&bar);
   NowPlayingLines lines;
   lines.artist = "Artist";
   lines.album = "Album";

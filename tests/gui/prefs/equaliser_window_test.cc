@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QSignalSpy>
 #include <QSlider>
 
 #include <boost/filesystem.hpp>
@@ -19,6 +18,7 @@
 #include "core/linux/preferences_output_settings.h"
 #include "core/linux/pulse_device_list.h"
 #include "core/linux/settings_file_preferences.h"
+#include "gui/common/gui_connection.h"
 #include "tests/linux/pulse_test_support.h"
 #include "tests/linux/signal_analysis.h"
 #include "tests/gui/event_loop_wait.h"
@@ -124,7 +124,9 @@ TEST_F(EqualiserWindowTest, SwitchAndSlidersFollowOtherWritersWithoutWritingBack
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
-    QSignalSpy changes(&_temp.settings(), &SettingsObserver::changed);
+    int changes = 0;
+    auto const counting = connectOnGuiThread(_temp.settings().changedConnector(), nullptr,
+                                             [&changes] { ++changes; });
     if (c.writer == kSettingsObject) {
       _temp.settings().setValue(c.key, c.value);
     } else {
@@ -132,9 +134,9 @@ TEST_F(EqualiserWindowTest, SwitchAndSlidersFollowOtherWritersWithoutWritingBack
     }
     EXPECT_TRUE(waitFor([&] { return c.shown() == c.expected; })) << c.shown();
     // Whatever the observers did, the other writer's value is what stays.
-    EXPECT_TRUE(waitFor([&] { return changes.count() >= 1; }));
+    EXPECT_TRUE(waitFor([&] { return changes >= 1; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes, 1);
     EXPECT_EQ(_settings->valueForKey(c.key), c.value);
   }
 }
@@ -146,12 +148,14 @@ TEST_F(EqualiserWindowTest, UserMovesStoreOnceAndADragIsNotFought) {
   auto panel = window(boost::make_shared<SelectingOutput>(), [] { return std::vector<AudioDevice>(); });
   panel->setWindowVisible(true);
   QSlider* slider = panel->bandSlider(2);
-  QSignalSpy changes(&_temp.settings(), &SettingsObserver::changed);
+  int changes = 0;
+  auto const counting = connectOnGuiThread(_temp.settings().changedConnector(), nullptr,
+                                           [&changes] { ++changes; });
   slider->setValue(35);
   panel->enabledSwitch()->setChecked(true);
-  ASSERT_TRUE(waitFor([&] { return changes.count() >= 2; }));
+  ASSERT_TRUE(waitFor([&] { return changes >= 2; }));
   QCoreApplication::processEvents();
-  EXPECT_EQ(changes.count(), 2);
+  EXPECT_EQ(changes, 2);
   EXPECT_DOUBLE_EQ(_settings->valueForKey("eq2").asDouble(), 3.5);
   EXPECT_TRUE(_settings->valueForKey("eqEnabled").asBool());
   EXPECT_EQ(slider->value(), 35);
@@ -159,13 +163,13 @@ TEST_F(EqualiserWindowTest, UserMovesStoreOnceAndADragIsNotFought) {
   slider->setSliderDown(true);
   slider->setValue(50);
   _temp.settings().setValue("eq2", Json::Value(-8.0));
-  ASSERT_TRUE(waitFor([&] { return changes.count() >= 4; }));
+  ASSERT_TRUE(waitFor([&] { return changes >= 4; }));
   QCoreApplication::processEvents();
   EXPECT_EQ(slider->value(), 50) << "the knob stays under the user's pointer";
   slider->setSliderDown(false);
   EXPECT_EQ(slider->value(), -80);
   QCoreApplication::processEvents();
-  EXPECT_EQ(changes.count(), 4);
+  EXPECT_EQ(changes, 4);
   EXPECT_DOUBLE_EQ(_settings->valueForKey("eq2").asDouble(), -8.0);
 }
 

@@ -29,6 +29,7 @@
 #include "core/model/sorted_song_array.h"
 #include "gui/albums/album_browser_pane.h"
 #include "gui/albums/album_grid_view.h"
+#include "gui/common/gui_connection.h"
 #include "gui/common/settings_observer.h"
 #include "gui/prefs/preferences_window.h"
 #include "gui/prefs/recently_added_choice.h"
@@ -180,7 +181,8 @@ TEST_F(GeneralSettingsTest, ShowingAnotherWritersValueWritesNothing) {
   // Another writer (the file edited, another part of the program): the
   // controls show the new values, and none of them counts as the user's.
   int writes = 0;
-  QObject::connect(settings.get(), &SettingsObserver::changed, [&writes] { ++writes; });
+  auto const counting =
+      connectOnGuiThread(settings->changedConnector(), nullptr, [&writes] { ++writes; });
   settingsFile->setValueForKey(kShowLastItemsKey, Json::Value(true));
   settingsFile->setValueForKey(kShowLastItemsCountKey, Json::Value(70));
   settingsFile->setValueForKey(kAlbumCellSizeKey, Json::Value(1000));

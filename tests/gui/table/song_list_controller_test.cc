@@ -88,7 +88,8 @@ class SongListControllerTest : public ::testing::Test {
     // Wide enough for every column: clicks need no scrolling.
     pane->resize(1700, 500);
     pane->setSearchField(field.get());
-    controller = std::make_unique<SongListController>(app, temp.settings(), pane.get());
+    controller = std::make_unique<SongListController>(app, temp.settings());
+    controller->setView(pane.get());
   }
 
   void TearDown() override {
@@ -353,7 +354,8 @@ TEST_F(SongListControllerTest, AFirstRunSortsByPosition) {
   EXPECT_TRUE(temp.settings().boolForKey("EverUsedVersionWithPositionBasedOrder"));
   controller->sortByKey("year", true);
   SongTablePane otherPane;
-  SongListController again(app, temp.settings(), &otherPane);
+  SongListController again(app, temp.settings());
+  again.setView(&otherPane);
   again.start();
   EXPECT_EQ(again.storedSortOrder().front().first, "year");
 
@@ -363,7 +365,8 @@ TEST_F(SongListControllerTest, AFirstRunSortsByPosition) {
   single[0].append("position");
   single[0].append(true);
   temp.settings().setValue(kSortDescriptorsKey, single);
-  SongListController third(app, temp.settings(), &otherPane);
+  SongListController third(app, temp.settings());
+  third.setView(&otherPane);
   third.start();
   EXPECT_EQ(third.storedSortOrder(), SortedSongArray::sortDescriptorsForKey("position", true));
 }

@@ -65,7 +65,8 @@ TEST(SongListControllerViewTest, TheViewIsToldWhatToShowAndTheSelectionFollowsAS
   auto app = TableApp::install();
   TempSettings temp;
   RecordingTableView view;
-  SongListController controller(app, temp.settings(), &view);
+  SongListController controller(app, temp.settings());
+  controller.setView(&view);
   controller.start();
   controller.sortByKey("title", true);
   auto list = listOf({tableSong("a", "Apple", "Zed"), tableSong("b", "Berry", "Yan"),

@@ -31,7 +31,8 @@ class SongTableScrollTest : public ::testing::Test {
     layout->addWidget(pane);
     layout->addWidget(after);
     pane->setSearchField(field);
-    controller = std::make_unique<SongListController>(app, temp.settings(), pane);
+    controller = std::make_unique<SongListController>(app, temp.settings());
+    controller->setView(pane);
     controller->start();
     // Narrower than the columns: the table scrolls sideways.
     window->resize(500, 400);

@@ -1,14 +1,20 @@
-// What the playback controller shows: the top bar's buttons, sliders, time
-// labels, the two now-playing lines and the album art. The widgets
-// implement it and only paint; every decision is the controller's.
-#ifndef TULK_GUI_CONTROLS_CONTROLS_VIEW_H_
-#define TULK_GUI_CONTROLS_CONTROLS_VIEW_H_
+// What the playback controller (PlaybackControlsController) shows: the top
+// bar's buttons, sliders, time labels, the two now-playing lines and the
+// album art. The widgets implement it and only paint and forward what the
+// user does to the controller; every decision is the controller's, so
+// tests reach it with a recording view.
+//
+// GUI thread only.
+#ifndef TULK_GUI_CONTROLS_I_CONTROLS_VIEW_H_
+#define TULK_GUI_CONTROLS_I_CONTROLS_VIEW_H_
 
 #include <string>
 
 #include <QImage>
 
 namespace Tulk {
+
+class PlaybackControlsController;
 
 // The image names of the transport buttons and the next button's
 // horizontal image offset.
@@ -30,6 +36,11 @@ struct NowPlayingLines {
 class IControlsView {
  public:
   virtual ~IControlsView() {}
+
+  // Forwards the user's actions to the controller from now on (called by
+  // the controller's setView).
+  virtual void setController(PlaybackControlsController* controller) = 0;
+
   virtual void setPlayState(bool on) = 0;
   virtual void setTransportImages(TransportImages const& images) = 0;
   // The previous, next and share buttons.
@@ -53,4 +64,4 @@ class IControlsView {
 
 }  // namespace Tulk
 
-#endif  // TULK_GUI_CONTROLS_CONTROLS_VIEW_H_
+#endif  // TULK_GUI_CONTROLS_I_CONTROLS_VIEW_H_
