@@ -26,6 +26,9 @@ constexpr int kServiceReachableMessage = -4;
 // Changes to songs (ratings, tags) have not reached the music service: they
 // are kept and sent again once it answers.
 constexpr int kSongEditsWaitingMessage = 7;
+// A refresh got the playlists again: removes the refresh-incomplete note,
+// and only that one.
+constexpr int kRefreshCompleteMessage = -6;
 // Removes whatever message is shown.
 constexpr int kNoMessage = -1;
 // The sound output can be reached again: removes the no-sound message, and

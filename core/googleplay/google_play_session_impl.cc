@@ -296,7 +296,14 @@ void GooglePlaySessionImpl::refreshSync() {
   reloadRadios();
   // Never a refresh that ends as if it worked: the library's failure has
   // its own message, the playlists' (and radios', which go with them) this.
-  if (!playlists && !_cancelled && app()) app()->showMessage(kRefreshIncompleteMessage);
+  // A later refresh that gets them takes that message away again.
+  if (!playlists && !_cancelled && app()) {
+    app()->showMessage(kRefreshIncompleteMessage);
+    _refreshIncompleteTold = true;
+  } else if (playlists && _refreshIncompleteTold && app()) {
+    app()->showMessage(kRefreshCompleteMessage);
+    _refreshIncompleteTold = false;
+  }
   setRefreshing(false);
 }
 

@@ -283,6 +283,9 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // once it answers.
   std::atomic<bool> _playlistsOutOfStep{false};
   std::atomic<bool> _libraryOutOfStep{false};
+  // The last refresh ended without the playlists and said so (request
+  // executor only).
+  bool _refreshIncompleteTold = false;
   std::atomic<bool> _songEditsWaitingShown{false};
   boost::mutex _editStateMutex;
   bool _refreshing = false;

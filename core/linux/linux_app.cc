@@ -184,7 +184,7 @@ boost::shared_ptr<IFileManager> LinuxApp::createFileManager() {
 void LinuxApp::showMessage(int code) {
   if (code == kServiceUnreachableMessage || code == kRefreshIncompleteMessage ||
       code == kServiceReachableMessage || code == kSongEditsWaitingMessage ||
-      code == kSongEditsSentMessage) {
+      code == kSongEditsSentMessage || code == kRefreshCompleteMessage) {
     showNotice(code);
     return;
   }
@@ -219,6 +219,7 @@ void LinuxApp::showNotice(int code) {
   // A code that takes away one note only: the others stay.
   if (code == kServiceReachableMessage) kind = kServiceUnreachableMessage;
   if (code == kSongEditsSentMessage) kind = kSongEditsWaitingMessage;
+  if (code == kRefreshCompleteMessage) kind = kRefreshIncompleteMessage;
   setNote(kind, text);
 }
 

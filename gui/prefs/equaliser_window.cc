@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -148,6 +149,15 @@ void EqualiserWindow::place() {
   } else {
     keepOnScreen(this);
   }
+}
+
+void EqualiserWindow::keyPressEvent(QKeyEvent* event) {
+  // Escape that no control used closes the panel as its close button does.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void EqualiserWindow::closeEvent(QCloseEvent* event) {

@@ -60,6 +60,7 @@ class EqualiserWindow : public QWidget {
   void windowVisibleChanged(bool visible);
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -86,6 +87,9 @@ PreferencesWindow::PreferencesWindow(SettingsObserver* settings, QWidget* parent
     item->setCheckable(true);
     _toolbarItems->addAction(item);
     connect(item, &QAction::triggered, this, [this, i] { selectPane(i); });
+    // A tool bar's buttons never take the keyboard: without this Tab would
+    // stay inside the pane shown and the other panes be out of reach.
+    if (QWidget* const button = _toolbar->widgetForAction(item)) button->setFocusPolicy(Qt::TabFocus);
   }
   _tabView->setObjectName("tabView");
   _tabView->addWidget(makeAccountsPane());
@@ -277,6 +281,15 @@ void PreferencesWindow::setWindowVisible(bool visible) {
     showWindow();
   else
     hideWindow();
+}
+
+void PreferencesWindow::keyPressEvent(QKeyEvent* event) {
+  // Escape that no control used closes the window as its close button does.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void PreferencesWindow::closeEvent(QCloseEvent* event) {

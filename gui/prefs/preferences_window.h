@@ -93,6 +93,7 @@ class PreferencesWindow : public QWidget {
   void themeChanged();
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

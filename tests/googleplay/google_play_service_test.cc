@@ -263,6 +263,13 @@ TEST_F(GooglePlayServiceTest, ARefreshWithoutThePlaylistsSaysSo) {
   ASSERT_TRUE(runUntil([&] { return called(*app, "showMessage 6") && idle(); }));
   EXPECT_EQ(playlistNames(), (std::vector<std::string>{"Evening", "Road"}));
   EXPECT_EQ(librarySize(), 5000u);
+  EXPECT_FALSE(called(*app, "showMessage -6"));
+
+  // The next refresh that gets them takes the word back.
+  server.clearFault("/music/services/loadplaylist");
+  server.clearFault("/music/services/radio/loadradio");
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] { return called(*app, "showMessage -6") && idle(); }));
 }
 
 TEST_F(GooglePlayServiceTest, ClosingTheWindowEndsTheConnectInStateZero) {

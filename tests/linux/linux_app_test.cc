@@ -211,6 +211,7 @@ TEST_F(LinuxAppTest, NotesLeaveTheLibraryInViewAndClearOnlyTheirOwn) {
   struct Step {
     int code;
     char const* noteHas;  // empty: no note
+    char const* noteLacks = "";
   } const steps[] = {
       {kServiceUnreachableMessage, "cannot be reached"},
       {kServiceReachableMessage, ""},
@@ -218,6 +219,9 @@ TEST_F(LinuxAppTest, NotesLeaveTheLibraryInViewAndClearOnlyTheirOwn) {
       // The service back leaves another note as it is.
       {kServiceReachableMessage, "refresh did not finish"},
       {kServiceUnreachableMessage, "cannot be reached"},
+      // A refresh that got the playlists takes away its own note only.
+      {kRefreshCompleteMessage, "cannot be reached", "refresh did not finish"},
+      {kServiceReachableMessage, ""},
   };
   for (Step const& step : steps) {
     SCOPED_TRACE(step.code);
@@ -227,6 +231,7 @@ TEST_F(LinuxAppTest, NotesLeaveTheLibraryInViewAndClearOnlyTheirOwn) {
       EXPECT_NE(note.find(step.noteHas), std::string::npos) << note;
     else
       EXPECT_EQ(note, "");
+    if (*step.noteLacks) EXPECT_EQ(note.find(step.noteLacks), std::string::npos) << note;
     EXPECT_EQ(message, storeMessage) << "a note never replaces the message";
   }
 }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QSlider>
+#include <QTest>
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
@@ -80,6 +81,31 @@ TEST_F(EqualiserWindowTest, ClosingFadesOutAndShowingAgainBringsItBack) {
   while (timer.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_TRUE(panel->isVisible());
   EXPECT_TRUE(panel->windowVisible());
+}
+
+// Escape from a control that has no use for it closes the panel as its
+// close button does.
+TEST_F(EqualiserWindowTest, EscapeClosesThePanel) {
+  auto output = boost::make_shared<SelectingOutput>();
+  auto panel = window(output, [] { return std::vector<AudioDevice>(); });
+  struct Case {
+    char const* name;
+    QWidget* focused;
+  };
+  Case const cases[] = {
+      {"the switch", panel->enabledSwitch()},
+      {"a band slider", panel->bandSlider(3)},
+      {"the output menu", panel->outputMenu()},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel->setWindowVisible(true);
+    ASSERT_TRUE(waitFor([&] { return panel->windowOpacity() >= 1.0; }));
+    c.focused->setFocus();
+    QTest::keyClick(c.focused, Qt::Key_Escape);
+    EXPECT_FALSE(panel->windowVisible());
+    EXPECT_TRUE(waitFor([&] { return !panel->isVisible(); }));
+  }
 }
 
 TEST_F(EqualiserWindowTest, SlidersWriteTheirKeysInDecibels) {

@@ -3,6 +3,7 @@
 // and the sign-in button bound to the sign-in controller.
 #include "gui/prefs/preferences_window.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolBar>
 
 #include <string>
 #include <vector>
@@ -237,6 +239,56 @@ TEST_F(PreferencesWindowTest, FadingInAndOut) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
   window->showWindow();
   EXPECT_TRUE(window->isVisible());
+}
+
+// Keyboard only: Tab reaches the pane buttons from inside a pane, Space on
+// one shows its pane, and Escape from a control that has no use for it
+// closes the window as the close button does.
+TEST_F(PreferencesWindowTest, TheKeyboardReachesEveryPaneAndEscapeCloses) {
+  window->viewDidLoad();
+  window->showWindow();
+  QToolBar* const toolbar = window->findChild<QToolBar*>();
+  ASSERT_NE(toolbar, nullptr);
+  // Round the window once, from the accounts pane's only control.
+  window->connectButton()->setFocus();
+  QStringList reached;
+  for (int step = 0; step < 12; ++step) {
+    QWidget* const focused = window->focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Tab);
+    QWidget* const next = window->focusWidget();
+    for (QAction* item : toolbar->actions()) {
+      if (toolbar->widgetForAction(item) == next) reached << item->objectName();
+    }
+    if (next == window->connectButton()) break;
+  }
+  EXPECT_EQ(reached.join(' ').toStdString(), "accounts general lastfm shortcuts");
+
+  QWidget* const generalButton = toolbar->widgetForAction(toolbar->actions().at(PreferencesWindow::General));
+  generalButton->setFocus();
+  QTest::keyClick(generalButton, Qt::Key_Space);
+  EXPECT_EQ(window->selectedPane(), int(PreferencesWindow::General));
+  EXPECT_EQ(window->selectedToolbarItem(), "general");
+
+  struct Case {
+    char const* name;
+    QWidget* focused;
+  };
+  Case const cases[] = {
+      {"a check box", window->checkBoxForKey("ShowShareButton")},
+      {"the theme choice", window->themeChooser()},
+      {"a pane button", generalButton},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.focused, nullptr);
+    window->showWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowOpacity() >= 1.0; }, 3000));
+    c.focused->setFocus();
+    QTest::keyClick(c.focused, Qt::Key_Escape);
+    EXPECT_FALSE(window->windowVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+  }
 }
 
 TEST_F(PreferencesWindowTest, BeforeSetUpTheCloseButtonClosesAtOnce) {
