@@ -51,6 +51,13 @@ void SidebarDelegate::paint(QPainter* painter, QStyleOptionViewItem const& optio
   QString const name = index.data(Qt::DisplayRole).toString();
   painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetrics(font).elidedText(name, Qt::ElideRight, text.width()));
+  if (option.state & QStyle::State_HasFocus) {
+    // Where the keyboard is, when the sidebar has it: a ring in the text's
+    // colour, which stands out on a chosen row and on a plain one alike.
+    painter->setPen(QPen(sidebarTextColor(theme, rowKind, selected), 1, Qt::DotLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+  }
   painter->restore();
 }
 

@@ -3,6 +3,9 @@
 #include "gui/sidebar/sidebar_model.h"
 
 #include <QAbstractItemModelTester>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QMimeData>
 #include <QSignalSpy>
 
@@ -300,6 +303,34 @@ TEST(SidebarModelTest, ClickTiming) {
   EXPECT_EQ(sidebarRowHeight(SidebarTree::Playlist, 24), 24);
   EXPECT_EQ(sidebarRowHeight(SidebarTree::Header, 24), 21);
   EXPECT_EQ(sidebarRowHeight(SidebarTree::Spacer, 24), 16);
+}
+
+// The row the keyboard is on, while the sidebar has it, is drawn apart
+// from the same row without the keyboard, chosen or not: otherwise Tab
+// into the sidebar shows nothing of where the arrows will move from.
+TEST(SidebarDelegateTest, TheRowWithTheKeyboardIsMarked) {
+  auto app = FakeApp::install();
+  SidebarModel model(app);
+  model.update(wanted({{"All", {A, B}}}));
+  QModelIndex const row = model.index(1);
+  ASSERT_EQ(row.data().toString(), "A");
+  SidebarDelegate delegate;
+  auto painted = [&](QStyle::State state) {
+    QImage image(200, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = image.rect();
+    option.state = state;
+    delegate.paint(&painter, option, row);
+    return image;
+  };
+  for (QStyle::State const chosen : {QStyle::State(QStyle::State_None),
+                                     QStyle::State(QStyle::State_Selected)}) {
+    SCOPED_TRACE(chosen == QStyle::State_None ? "not chosen" : "chosen");
+    QStyle::State const state = QStyle::State_Enabled | chosen;
+    EXPECT_NE(painted(state | QStyle::State_HasFocus), painted(state));
+  }
 }
 
 }  // namespace
