@@ -314,6 +314,11 @@ SongPredicate SortedSongArray::filterPredicate() const {
   return _filterPredicate;
 }
 
+SongPredicate SortedSongArray::secondaryFilterPredicate() const {
+  ViewLock lock(_sorted->_mutex);
+  return _secondaryFilterPredicate;
+}
+
 void SortedSongArray::filterRaw() const {
   ViewLock lock(_sorted->_mutex);
   filterRawLocked();
@@ -724,22 +729,28 @@ bool mergeAndRetainGive(std::vector<SongEntry> const& held,
 }  // namespace
 
 bool SortedSongArray::adoptEntries(SortedSongArray const& source,
-                                   std::vector<SongEntry> const& shown) {
+                                   std::vector<SongEntry> const& copied) {
   SourcePtr whole;
   {
-    ViewLock lock(source._sorted->_mutex);
-    whole = source._sorted->_source;
+    boost::shared_lock<boost::shared_mutex> sourceRaw(source._unsorted->_mutex);
+    whole = source._unsorted->_entries;
   }
-  if (!whole || whole->size() != shown.size()) return false;
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    if (shown[i].song() != (*whole)[i].song() || shown[i].entryId() != (*whole)[i].entryId())
+  if (whole->size() != copied.size()) return false;
+  for (std::size_t i = 0; i < copied.size(); ++i) {
+    if (copied[i].song() != (*whole)[i].song() || copied[i].entryId() != (*whole)[i].entryId())
       return false;
   }
   {
     boost::unique_lock<boost::shared_mutex> raw(_unsorted->_mutex);
     std::vector<SongEntry> const& held = *_unsorted->_entries;
+    if (_unsorted->_entries == whole) {
+      // Already shared: nothing changed.
+      raw.unlock();
+      emitIfAReaderMissed();
+      return true;
+    }
     if (!mergeAndRetainGive(held, *whole)) return false;
-    if (_unsorted->_entries != whole) {
+    {
       // The songs that are new here, or new songs of entries held, for
       // their keys.
       std::vector<SongEntry> added;

@@ -117,7 +117,8 @@ TEST_F(UnionPlaylistTest, FilterReachesTheMembersLists) {
   library.setFilterPredicate(SongPredicate(
       SongPredicate::Test([](ISong const& s) { return s.id() == "A"; }), "only-A"));
   EXPECT_EQ("only-A", songs->filterPredicate().fingerPrint());
-  EXPECT_TRUE(eventually([&] { return idsOf(*shown) == "A"; }));
+  ASSERT_EQ(1u, shown->count());
+  EXPECT_EQ("A", shown->entryAt(0).entryId());
 }
 
 }  // namespace
