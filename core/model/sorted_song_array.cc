@@ -314,11 +314,6 @@ SongPredicate SortedSongArray::filterPredicate() const {
   return _filterPredicate;
 }
 
-SongPredicate SortedSongArray::secondaryFilterPredicate() const {
-  ViewLock lock(_sorted->_mutex);
-  return _secondaryFilterPredicate;
-}
-
 void SortedSongArray::filterRaw() const {
   ViewLock lock(_sorted->_mutex);
   filterRawLocked();
@@ -729,15 +724,15 @@ bool mergeAndRetainGive(std::vector<SongEntry> const& held,
 }  // namespace
 
 bool SortedSongArray::adoptEntries(SortedSongArray const& source,
-                                   std::vector<SongEntry> const& copied) {
+                                   std::vector<SongEntry> const& shown) {
   SourcePtr whole;
   {
     boost::shared_lock<boost::shared_mutex> sourceRaw(source._unsorted->_mutex);
     whole = source._unsorted->_entries;
   }
-  if (whole->size() != copied.size()) return false;
-  for (std::size_t i = 0; i < copied.size(); ++i) {
-    if (copied[i].song() != (*whole)[i].song() || copied[i].entryId() != (*whole)[i].entryId())
+  if (whole->size() != shown.size()) return false;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i].song() != (*whole)[i].song() || shown[i].entryId() != (*whole)[i].entryId())
       return false;
   }
   {

@@ -174,7 +174,6 @@ class SortedSongArray : public ISongArray {
   // Filters again and tells every listener of the raw list.
   void refilterAndNotify();
   SongPredicate filterPredicate() const;
-  SongPredicate secondaryFilterPredicate() const;
   SortDescriptors const& sortDescriptors() const { return _sortDescriptors; }
 
   // Appends entries whose id is new; when append is false the list is
@@ -210,14 +209,15 @@ class SortedSongArray : public ISongArray {
   // Owner operations for derived lists.
   boost::shared_ptr<Unsorted> const& unsorted() const { return _unsorted; }
 
-  // copied: a copy of source's raw entries (allEntries). When they are,
-  // song for song, source's raw entries as they are now, and merging them
-  // into this list (append, update changed) and then retaining only them
-  // would leave exactly them: makes that vector itself this list's raw
-  // entries (shared, not copied: the next edit of either list copies it),
-  // emits, and returns true; true without a change when the vector is
-  // already shared. Otherwise false, nothing changed.
-  bool adoptEntries(SortedSongArray const& source, std::vector<SongEntry> const& copied);
+  // shown: the entries this list is to show of source, a copy of source's
+  // raw entries (allEntries). When they are, song for song, source's raw
+  // entries as they are now, and merging them into this list (append,
+  // update changed) and then retaining only them would leave exactly them:
+  // makes that vector itself this list's raw entries (shared, not copied:
+  // the next edit of either list copies it), emits, and returns true; true
+  // without a change when the vector is already shared. Otherwise false,
+  // nothing changed.
+  bool adoptEntries(SortedSongArray const& source, std::vector<SongEntry> const& shown);
 
   // The place entry would take among the shown entries by the sort
   // descriptors, whether or not the raw list holds it: for a list whose raw

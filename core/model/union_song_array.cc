@@ -131,8 +131,13 @@ void UnionSongArray::setFilterPredicate(SongPredicate const& predicate) {
   SortedSongArray::setFilterPredicate(predicate);
 }
 
+void UnionSongArray::setSecondaryFilterPredicate(SongPredicate const& predicate) {
+  _secondaryFilterSet = predicate.isSet();
+  SortedSongArray::setSecondaryFilterPredicate(predicate);
+}
+
 bool UnionSongArray::hasFilter() const {
-  if (!filterPredicate().isSet() || secondaryFilterPredicate().isSet())
+  if (!filterPredicate().isSet() || _secondaryFilterSet.load())
     return SortedSongArray::hasFilter();
   for (boost::shared_ptr<ISongArray> const& member : songArrays()) {
     boost::shared_ptr<SortedSongArray> const sorted =

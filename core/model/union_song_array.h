@@ -65,6 +65,8 @@ class UnionSongArray : public SortedSongArray,
   // no member filters by it (a service search over all fields shows all it
   // found).
   bool hasFilter() const override;
+  // Noted for hasFilter: the secondary filter always filters.
+  void setSecondaryFilterPredicate(SongPredicate const& predicate) override;
   // One union intent per distinct name of the holding members' intents.
   std::vector<boost::shared_ptr<ISongIntent>> songIntents(
       std::vector<SongEntry> const& selection,
@@ -99,6 +101,7 @@ class UnionSongArray : public SortedSongArray,
   // last is the one the entries end up with.
   boost::mutex _recomputeMutex;
   std::atomic<std::uint64_t> _recomputeCount{0};
+  std::atomic<bool> _secondaryFilterSet{false};
 };
 
 }  // namespace Tulk
