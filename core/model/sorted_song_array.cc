@@ -638,13 +638,22 @@ bool SortedSongArray::adoptEntries(SortedSongArray const& source,
                                    std::vector<SongEntry> const& shown) {
   SourcePtr whole;
   {
-    ViewLock lock(source._sorted->_mutex);
-    whole = source._sorted->_source;
+    boost::shared_lock<boost::shared_mutex> sourceRaw(source._unsorted->_mutex);
+    whole = source._unsorted->_entries;
   }
-  if (!whole || whole->size() != shown.size()) return false;
+  if (whole->size() != shown.size()) return false;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     if (shown[i].song() != (*whole)[i].song() || shown[i].entryId() != (*whole)[i].entryId())
       return false;
+  }
+  {
+    boost::shared_lock<boost::shared_mutex> raw(_unsorted->_mutex);
+    if (_unsorted->_entries == whole) {
+      // Already shared: nothing changed.
+      raw.unlock();
+      emitIfAReaderMissed();
+      return true;
+    }
   }
   if (!RawListEdit(_unsorted).adopt(whole)) return false;
   raiseRawVersionAndEmit();

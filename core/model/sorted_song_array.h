@@ -209,12 +209,14 @@ class SortedSongArray : public ISongArray {
   // Owner operations for derived lists.
   boost::shared_ptr<Unsorted> const& unsorted() const { return _unsorted; }
 
-  // shown: a copy of source's shown entries (entriesCopy). When they are,
-  // song for song, the very entries source's view was built from, and
-  // merging them into this list (append, update changed) and then retaining
-  // only them would leave exactly them: makes that vector itself this
-  // list's raw entries (shared, not copied: the next edit of either list
-  // copies it), emits, and returns true. Otherwise false, nothing changed.
+  // shown: the entries this list is to show of source, a copy of source's
+  // raw entries (allEntries). When they are, song for song, source's raw
+  // entries as they are now, and merging them into this list (append,
+  // update changed) and then retaining only them would leave exactly them:
+  // makes that vector itself this list's raw entries (shared, not copied:
+  // the next edit of either list copies it), emits, and returns true; true
+  // without a change when the vector is already shared. Otherwise false,
+  // nothing changed.
   bool adoptEntries(SortedSongArray const& source, std::vector<SongEntry> const& shown);
 
   // The place entry would take among the shown entries by the sort

@@ -15,6 +15,9 @@ boost::shared_ptr<ISongArray> UnionPlaylist::songArray() {
     songs = UnionSongArray::create();
     _songArray = songs;
     refreshSongArray();
+    // The search typed in this playlist narrows its list made again, as it
+    // did the one before (the members kept it).
+    songs->setFilterPredicate(filterPredicate());
   }
   return songs;
 }

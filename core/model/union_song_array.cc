@@ -76,12 +76,11 @@ void UnionSongArray::recompute() {
   boost::lock_guard<boost::mutex> serial(_recomputeMutex);
   std::vector<boost::shared_ptr<ISongArray>> const members = songArrays();
   std::vector<SongEntry> all;
-  std::int32_t const versionBefore = rawVersion();
   for (boost::shared_ptr<ISongArray> const& member : members) {
-    std::vector<SongEntry> const entries = member->entriesCopy();
-    // With one member (one account) the union usually holds exactly that
-    // member's entries: it then shares the member's entries instead of
-    // holding a copy of a whole library.
+    std::vector<SongEntry> const entries = member->allEntries();
+    // With one member (one account) the union holds exactly that member's
+    // entries: it then shares them instead of holding a copy of a whole
+    // library.
     if (members.size() == 1) {
       boost::shared_ptr<SortedSongArray> const only =
           boost::dynamic_pointer_cast<SortedSongArray>(member);
@@ -93,18 +92,12 @@ void UnionSongArray::recompute() {
     all.insert(all.end(), entries.begin(), entries.end());
     mergeEntries(entries, true, true);
   }
-  // The retain step only removes and notifies. When the merge already
-  // notified and the union holds exactly the members' entries, it would
-  // only send a second notice, which makes every grouping of the library
-  // compute twice.
-  bool const merged = rawVersion() != versionBefore;
-  if (!merged || rawSize() != distinctCount(all, members.size())) retainEntries(all);
+  // The retain step only removes and notifies: when the union holds
+  // exactly the members' entries it would only send a needless notice (a
+  // member's search changes no entry), which makes every grouping of the
+  // library compute again.
+  if (rawSize() != distinctCount(all, members.size())) retainEntries(all);
   ++_recomputeCount;
-}
-
-std::int32_t UnionSongArray::rawVersion() const {
-  boost::shared_lock<boost::shared_mutex> lock(unsorted()->_mutex);
-  return unsorted()->_version;
 }
 
 std::size_t UnionSongArray::rawSize() const {
@@ -131,9 +124,27 @@ boost::shared_ptr<ISongArray> UnionSongArray::memberHolding(
 }
 
 void UnionSongArray::setFilterPredicate(SongPredicate const& predicate) {
+  // The members first: whether the union filters follows theirs.
   for (boost::shared_ptr<ISongArray> const& member : songArrays()) {
     member->setFilterPredicate(predicate);
   }
+  SortedSongArray::setFilterPredicate(predicate);
+}
+
+void UnionSongArray::setSecondaryFilterPredicate(SongPredicate const& predicate) {
+  _secondaryFilterSet = predicate.isSet();
+  SortedSongArray::setSecondaryFilterPredicate(predicate);
+}
+
+bool UnionSongArray::hasFilter() const {
+  if (!filterPredicate().isSet() || _secondaryFilterSet.load())
+    return SortedSongArray::hasFilter();
+  for (boost::shared_ptr<ISongArray> const& member : songArrays()) {
+    boost::shared_ptr<SortedSongArray> const sorted =
+        boost::dynamic_pointer_cast<SortedSongArray>(member);
+    if (!sorted || sorted->hasFilter()) return true;
+  }
+  return false;
 }
 
 ISongArray::Place UnionSongArray::placeOf(SongEntry const& entry) const {

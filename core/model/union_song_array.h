@@ -1,10 +1,14 @@
-// One song list made of several others: every distinct entry of the members'
-// shown lists, kept up to date as the members change. The session manager
-// shows one over the equal playlists of several sessions.
+// One song list made of several others: every distinct entry of the
+// members' lists (each member's whole list, whatever its search shows),
+// kept up to date as the members change. The session manager shows one
+// over the equal playlists of several sessions.
 //
 // To its readers it is an ordinary sorted list with its own order and
-// secondary filter. The primary filter is handed on to the members, and the
-// actions on selected songs are gathered from the members holding them.
+// filters. The search (primary filter) narrows the union's own view, so
+// that the lists built over the union's entries (the library's groupings)
+// are not narrowed by a search typed in the union; it is handed on to the
+// members too, where it starts a service search. The actions on selected
+// songs are gathered from the members holding them.
 //
 // Thread safety: setSongArrays, recompute and the queries may be called
 // from any thread; the members are read and replaced under a lock and every
@@ -44,7 +48,8 @@ class UnionSongArray : public SortedSongArray,
   // follow when it has run (a change signal tells). Empty pointers among
   // the members are skipped.
   void setSongArrays(std::vector<boost::shared_ptr<ISongArray>> const& members);
-  // Rebuilds the entries from the members' shown lists on the calling thread.
+  // Rebuilds the entries from the members' lists on the calling thread;
+  // emits only when they changed.
   void recompute();
   // Recomputations queued or running.
   std::int32_t pendingRecomputes() const { return _pendingRecomputes.load(); }
@@ -54,8 +59,14 @@ class UnionSongArray : public SortedSongArray,
   // Recomputations finished so far, for tests and diagnostics.
   std::uint64_t recomputeCount() const { return _recomputeCount.load(); }
 
-  // Passed on to every member; the union's own primary filter stays empty.
+  // Passed on to every member, then this list's own primary filter.
   void setFilterPredicate(SongPredicate const& predicate) override;
+  // The search narrows the union as it narrows the members: not at all when
+  // no member filters by it (a service search over all fields shows all it
+  // found).
+  bool hasFilter() const override;
+  // Noted for hasFilter: the secondary filter always filters.
+  void setSecondaryFilterPredicate(SongPredicate const& predicate) override;
   // One union intent per distinct name of the holding members' intents.
   std::vector<boost::shared_ptr<ISongIntent>> songIntents(
       std::vector<SongEntry> const& selection,
@@ -64,9 +75,9 @@ class UnionSongArray : public SortedSongArray,
   groupedSongIntents(std::vector<SongEntry> const& selection) const override;
   // The last member's text when every member has one; else "".
   std::string placeholderText() const override;
-  // The union holds only what its members show: an entry a member holds
-  // but its filter hides (a search typed while it plays) takes its place by
-  // the union's sort order.
+  // A member that lists only what its filters pass (an automatic
+  // playlist, under a search) may hold an entry the union no longer does:
+  // such an entry takes its place by the union's sort order.
   Place placeOf(SongEntry const& entry) const override;
 
  private:
@@ -75,7 +86,6 @@ class UnionSongArray : public SortedSongArray,
   UnionSongArray();
 
   void memberChanged();
-  std::int32_t rawVersion() const;
   std::size_t rawSize() const;
   // Distinct entry ids among the entries gathered from that many members.
   static std::size_t distinctCount(std::vector<SongEntry> const& entries,
@@ -91,6 +101,7 @@ class UnionSongArray : public SortedSongArray,
   // last is the one the entries end up with.
   boost::mutex _recomputeMutex;
   std::atomic<std::uint64_t> _recomputeCount{0};
+  std::atomic<bool> _secondaryFilterSet{false};
 };
 
 }  // namespace Tulk

@@ -64,7 +64,7 @@ class RecordingIntent : public ISongIntent {
 
 // A member list in raw order that offers intents of the given names, counts
 // how often it is asked, has a settable placeholder, and can hold readers of
-// its shown entries at a gate.
+// its entries at a gate.
 class MemberArray : public SortedSongArray {
  public:
   explicit MemberArray(std::string const& tag = "m") : _tag(tag) {
@@ -84,14 +84,14 @@ class MemberArray : public SortedSongArray {
     return {{_tag, {}}};
   }
   std::string placeholderText() const override { return _placeholder; }
-  std::vector<SongEntry> entriesCopy() const override {
+  std::vector<SongEntry> allEntries() const override {
     {
       boost::unique_lock<boost::mutex> lock(_gateMutex);
       ++_readers;
       _gateChanged.notify_all();
       while (_gateClosed) _gateChanged.wait(lock);
     }
-    return SortedSongArray::entriesCopy();
+    return SortedSongArray::allEntries();
   }
 
   void setIntentNames(std::vector<std::string> const& names) { _intentNames = names; }

@@ -57,6 +57,9 @@ std::string libraryIds(SessionManager& manager) {
   return settled(dynamic_cast<UnionSongArray&>(*songs));
 }
 
+// What the search field gives for a text searched in all fields.
+SongPredicate contains(std::string const& text) { return SongPredicate(std::string(), text); }
+
 // Counts deliveries of an event on the main queue.
 class EventCounter {
  public:
@@ -193,6 +196,98 @@ TEST_F(SessionManagerTest, TwoSessionsAreMergedIntoUnionsWithIcons) {
   EXPECT_EQ("s2 Library", manager->categories()[0].playlists()[1]->name());
   EXPECT_EQ("BCD", libraryIds(*manager));
   EXPECT_EQ("", iconName(manager->songIcon(sessionSong(two, "C"))));
+}
+
+// A search belongs to the playlist it was typed in: typed in My Library it
+// narrows neither the songs nor the groupings of the grouped playlists,
+// which show the same library.
+TEST_F(SessionManagerTest, ASearchInMyLibraryLeavesTheGroupedPlaylistsWhole) {
+  boost::shared_ptr<SessionManager> const manager = SessionManager::create(_app);
+  SessionPtr const one = FakeSession::create(_app);
+  boost::shared_ptr<SortedSongArray> const songs = useAccountLayout(one, "s1");
+  songs->addEntries(
+      {SongEntry(sessionSong(one, "A", {{"artist", "Abba"}, {"album", "Arrival"}, {"title", "Waterloo"}}), "A"),
+       SongEntry(sessionSong(one, "B", {{"artist", "Abba"}, {"album", "Arrival"}, {"title", "SOS"}}), "B"),
+       SongEntry(sessionSong(one, "C", {{"artist", "Yes"}, {"album", "Fragile"}, {"title", "Roundabout"}}), "C")});
+  manager->addSession(one);
+  std::vector<PlaylistCategory> const categories = manager->categories();
+  boost::shared_ptr<IPlaylist> const library = manager->libraryPlaylist();
+  std::vector<boost::shared_ptr<IPlaylist>> grouped;
+  for (char const* id : {"GROUPED:artist", "GROUPED:album:artist", "GROUPED:genre"})
+    grouped.push_back(find(categories, id));
+  boost::shared_ptr<IPlaylist> const artists = grouped[0];
+  boost::shared_ptr<IPlaylist> const albums = grouped[1];
+  ASSERT_EQ("ABC", libraryIds(*manager));
+  auto groupingsSettled = [&] {
+    return artists->groupings().lastValue().size() == 2 &&
+           albums->groupings().lastValue().size() == 2;
+  };
+  ASSERT_TRUE(eventually([&] {
+    drainApp();
+    return groupingsSettled();
+  }));
+
+  library->setFilterPredicate(contains("roundabout"));
+  libraryIds(*manager);
+  drainApp();
+  EXPECT_EQ(1u, library->songArray()->count());
+  EXPECT_EQ("C", library->songArray()->entryAt(0).entryId());
+  for (boost::shared_ptr<IPlaylist> const& playlist : grouped) {
+    SCOPED_TRACE(playlist->id());
+    EXPECT_FALSE(playlist->filterPredicate().isSet());
+    EXPECT_EQ(3u, playlist->songArray()->count());
+  }
+  EXPECT_TRUE(groupingsSettled());
+
+  // A search typed in a grouped playlist limits its own groupings alone.
+  artists->setFilterPredicate(contains("yes"));
+  EXPECT_TRUE(eventually([&] {
+    drainApp();
+    return artists->groupings().lastValue().size() == 1;
+  }));
+  EXPECT_EQ(2u, albums->groupings().lastValue().size());
+  EXPECT_EQ(1u, library->songArray()->count());
+}
+
+// A song played from an artist's songs keeps its place among them while My
+// Library is searched, even when the search hides every one of them there:
+// the player goes on from that place to the artist's next song.
+TEST_F(SessionManagerTest, AnArtistsSongsKeepTheirPlacesWhileMyLibraryIsSearched) {
+  boost::shared_ptr<SessionManager> const manager = SessionManager::create(_app);
+  SessionPtr const one = FakeSession::create(_app);
+  boost::shared_ptr<SortedSongArray> const songs = useAccountLayout(one, "s1");
+  std::vector<SongEntry> list;
+  for (std::string const title : {"D", "B", "A", "C"}) {
+    std::string const artist = title == "D" ? "Yes" : "Abba";
+    list.push_back(SongEntry(sessionSong(one, title, {{"artist", artist}, {"title", title}}), title));
+  }
+  songs->addEntries(list);
+  manager->addSession(one);
+  boost::shared_ptr<IPlaylist> const artists = find(manager->categories(), "GROUPED:artist");
+  ASSERT_EQ("ABCD", libraryIds(*manager));
+  ASSERT_TRUE(eventually([&] {
+    drainApp();
+    return artists->groupings().lastValue().size() == 2;
+  }));
+  artists->setSelectedGrouping(artists->groupings().lastValue()[0]);
+  ASSERT_EQ("Abba", artists->selectedGrouping().lastValue().title());
+  boost::shared_ptr<ISongArray> const abba = artists->songArray();
+  abba->setSortDescriptors(SortDescriptors{{"title", true}});
+  SongEntry const played = list[3];  // "C"
+  ASSERT_EQ(2, abba->placeOf(played).index);
+
+  // Searches that hide the artist's songs in My Library, the played one too.
+  for (char const* text : {"yes", "nothing"}) {
+    SCOPED_TRACE(text);
+    manager->libraryPlaylist()->setFilterPredicate(contains(text));
+    libraryIds(*manager);
+    Base::MainQueue::runPending();
+    EXPECT_EQ(3u, abba->count());
+    ISongArray::Place const place = abba->placeOf(played);
+    EXPECT_EQ(2, place.index);
+    EXPECT_TRUE(place.shown);
+    EXPECT_EQ("B", abba->entryAt(1).entryId());
+  }
 }
 
 TEST_F(SessionManagerTest, ASessionWithoutALibraryLeavesMyLibraryEmpty) {

@@ -108,16 +108,27 @@ TEST_F(UnionPlaylistTest, DropsGoToTheFirstMemberThatAccepts) {
   EXPECT_EQ(accept, library.intentForSongs(entries("A")));
 }
 
-TEST_F(UnionPlaylistTest, FilterReachesTheMembersLists) {
+// The search typed in the playlist narrows its list, also one made again
+// after every holder had let the first go.
+TEST_F(UnionPlaylistTest, FilterReachesTheMembersListsAndAListMadeAgain) {
   boost::shared_ptr<MemberArray> const songs = boost::make_shared<MemberArray>();
   songs->addEntries(entries("AB"));
   UnionPlaylist library("all", "My Library");
   library.setPlaylists({boost::make_shared<MemberPlaylist>("a", songs)});
-  boost::shared_ptr<ISongArray> const shown = library.songArray();
+  boost::shared_ptr<ISongArray> shown = library.songArray();
   library.setFilterPredicate(SongPredicate(
       SongPredicate::Test([](ISong const& s) { return s.id() == "A"; }), "only-A"));
   EXPECT_EQ("only-A", songs->filterPredicate().fingerPrint());
-  EXPECT_TRUE(eventually([&] { return idsOf(*shown) == "A"; }));
+  for (char const* made : {"first", "again"}) {
+    SCOPED_TRACE(made);
+    ASSERT_TRUE(eventually([&] {
+      return dynamic_cast<UnionSongArray&>(*shown).pendingRecomputes() == 0;
+    }));
+    ASSERT_EQ(1u, shown->count());
+    EXPECT_EQ("A", shown->entryAt(0).entryId());
+    shown.reset();
+    shown = library.songArray();
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/global_locale.h"
+#include "core/model/predicate_song_array.h"
 #include "core/model/union_song_intent.h"
 #include "tests/model/merged_test_util.h"
 
@@ -22,6 +23,14 @@ MemberPtr member(std::string const& ids, std::string const& tag = "m") {
   MemberPtr list = boost::make_shared<MemberArray>(tag);
   list->addEntries(entries(ids));
   return list;
+}
+
+// The entry ids a list shows, sorted, as one string.
+std::string shownIdsOf(ISongArray const& list) {
+  std::string ids;
+  for (SongEntry const& e : list.entriesCopy()) ids += e.entryId();
+  std::sort(ids.begin(), ids.end());
+  return ids;
 }
 
 class UnionSongArrayTest : public ::testing::Test {
@@ -118,50 +127,108 @@ TEST_F(UnionSongArrayTest, FollowsMemberChangesAndFilters) {
   first->removeEntries(entries("A"));
   EXPECT_TRUE(eventually([&] { return idsOf(*all) == "BCD"; })) << idsOf(*all);
 
-  // The filter goes to the members; the union's own stays empty.
+  // The search goes to the members and narrows the union's view, not its
+  // entries, which the lists built over them show whole.
   SongPredicate const onlyB(
       SongPredicate::Test([](ISong const& s) { return s.id() == "B"; }), "only-B");
   all->setFilterPredicate(onlyB);
   EXPECT_EQ("only-B", first->filterPredicate().fingerPrint());
   EXPECT_EQ("only-B", second->filterPredicate().fingerPrint());
-  EXPECT_FALSE(all->filterPredicate().isSet());
-  EXPECT_TRUE(eventually([&] { return idsOf(*all) == "B"; })) << idsOf(*all);
+  EXPECT_EQ("B", shownIdsOf(*all));
+  EXPECT_EQ("BCD", settled(*all));
+  boost::shared_ptr<SortedSongArray> const clone = boost::make_shared<SortedSongArray>(all);
+  EXPECT_EQ("BCD", shownIdsOf(*clone));
+  second->addEntries(entries("BE"));
+  EXPECT_TRUE(eventually([&] { return idsOf(*all) == "BCDE"; })) << idsOf(*all);
+  EXPECT_EQ("B", shownIdsOf(*all));
+  all->setFilterPredicate(SongPredicate());
+  EXPECT_EQ("BCDE", shownIdsOf(*all));
 }
 
-// A search typed while a song of the union plays hides it in its member, so
-// the union no longer holds it; the player still goes on from where it
-// stands among the songs shown.
-TEST_F(UnionSongArrayTest, AnEntryAMembersFilterHidesKeepsItsPlaceInTheUnionsOrder) {
+// Whether the union filters by a search follows its members: a service
+// search over all fields shows all it found, one on a field only what
+// matches.
+TEST_F(UnionSongArrayTest, TheSearchNarrowsTheUnionWhereItNarrowsTheMembers) {
+  // Filters by the search only when it names a field.
+  class FieldSearch : public MemberArray {
+   public:
+    bool hasFilter() const override { return !filterPredicate().key().empty(); }
+  };
+  struct Case {
+    char const* name;
+    std::string key;
+    std::string shown;
+  } const cases[] = {
+      {"all fields", "", "ABC"},
+      {"the title", "title", "A"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    boost::shared_ptr<FieldSearch> const found = boost::make_shared<FieldSearch>();
+    found->addEntries({entry("A", {{"title", "Blue"}}), entry("B", {{"title", "Red"}}),
+                       entry("C", {{"title", "Green"}})});
+    boost::shared_ptr<UnionSongArray> const all = UnionSongArray::create();
+    all->setSongArrays({found});
+    settled(*all);
+    all->setFilterPredicate(SongPredicate(c.key, std::string("blue")));
+    EXPECT_EQ(c.shown, shownIdsOf(*all));
+    EXPECT_EQ(c.shown, shownIdsOf(*found));
+  }
+}
+
+// A search typed while a song of the union plays may hide it, in the union
+// or (for a member that lists only what its filters pass) in the member
+// too; the player still goes on from where it stands among the songs
+// shown.
+TEST_F(UnionSongArrayTest, AnEntryTheSearchHidesKeepsItsPlace) {
   auto titled = [](std::string const& ids) {
     std::vector<SongEntry> list;
     for (char id : ids) list.push_back(entry(std::string(1, id), {{"title", std::string(1, id)}}));
     return list;
   };
-  MemberPtr const first = boost::make_shared<MemberArray>("m1");
-  MemberPtr const second = boost::make_shared<MemberArray>("m2");
-  std::vector<SongEntry> const firstEntries = titled("DB");
-  std::vector<SongEntry> const secondEntries = titled("ECA");
-  first->addEntries(firstEntries);
-  second->addEntries(secondEntries);
-  boost::shared_ptr<UnionSongArray> const all = UnionSongArray::create();
-  all->setSongArrays({first, second});
-  all->setSortDescriptors(SortDescriptors{{"title", true}});
-  ASSERT_EQ("ABCDE", settled(*all));
-  SongEntry const played = secondEntries[1];  // "C"
-  EXPECT_EQ(2, all->placeOf(played).index);
-  EXPECT_TRUE(all->placeOf(played).shown);
+  struct Case {
+    char const* name;
+    bool narrowedMember;  // its entries are what its search shows
+    std::int64_t sortedPlace;
+    std::int64_t rawPlace;
+  } const cases[] = {
+      // Raw order D B E C A: the hidden C follows E.
+      {"a member listing all its entries", false, 2, 3},
+      // The union no longer holds it; its raw order says nothing of it.
+      {"a member listing what its search shows", true, 2, -1},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemberPtr const first = boost::make_shared<MemberArray>("m1");
+    MemberPtr const second = boost::make_shared<MemberArray>("m2");
+    std::vector<SongEntry> const secondEntries = titled("ECA");
+    first->addEntries(titled("DB"));
+    second->addEntries(secondEntries);
+    std::vector<boost::shared_ptr<ISongArray>> members = {first, second};
+    if (c.narrowedMember) {
+      members[1] = PredicateSongArray::create(
+          second, SongPredicate(SongPredicate::Test([](ISong const&) { return true; }), "any"));
+    }
+    boost::shared_ptr<UnionSongArray> const all = UnionSongArray::create();
+    all->setSongArrays(members);
+    all->setSortDescriptors(SortDescriptors{{"title", true}});
+    ASSERT_EQ("ABCDE", settled(*all));
+    SongEntry const played = secondEntries[1];  // "C"
+    EXPECT_EQ(2, all->placeOf(played).index);
+    EXPECT_TRUE(all->placeOf(played).shown);
 
-  all->setFilterPredicate(SongPredicate(
-      SongPredicate::Test([](ISong const& s) { return s.id() != "C"; }), "not-C"));
-  ASSERT_TRUE(eventually([&] { return idsOf(*all) == "ABDE"; })) << idsOf(*all);
-  ISongArray::Place const place = all->placeOf(played);
-  EXPECT_EQ(2, place.index) << "between B and D";
-  EXPECT_FALSE(place.shown);
-  // An entry that no member holds has no place.
-  EXPECT_EQ(-1, all->placeOf(entry("Z", {{"title", "Z"}})).index);
-  // Nor has a hidden one in the union's raw order, which says nothing of it.
-  all->setSortDescriptors(SortDescriptors());
-  EXPECT_EQ(-1, all->placeOf(played).index);
+    all->setFilterPredicate(SongPredicate(
+        SongPredicate::Test([](ISong const& s) { return s.id() != "C"; }), "not-C"));
+    settled(*all);
+    ASSERT_EQ("ABDE", shownIdsOf(*all));
+    ISongArray::Place const place = all->placeOf(played);
+    EXPECT_EQ(c.sortedPlace, place.index) << "between B and D";
+    EXPECT_FALSE(place.shown);
+    // An entry that no member holds has no place.
+    EXPECT_EQ(-1, all->placeOf(entry("Z", {{"title", "Z"}})).index);
+    all->setSortDescriptors(SortDescriptors());
+    EXPECT_EQ(c.rawPlace, all->placeOf(played).index);
+  }
 }
 
 TEST_F(UnionSongArrayTest, ThreeChangesDuringARecomputationCauseExactlyOneMore) {
@@ -208,18 +275,18 @@ TEST_F(UnionSongArrayTest, ReplacingMembersWhileARecomputationWaitsEndsWithTheNe
   EXPECT_EQ(3u, all->recomputeCount());
 }
 
-// The union's entries by its rules: each member's shown entries merged in
-// order (new ones appended, held ones replaced when the song's values
-// differ), then every entry that no member shows dropped.
+// The union's entries by its rules: each member's entries merged in order
+// (new ones appended, held ones replaced when the song's values differ),
+// then every entry that no member holds dropped.
 std::vector<SongEntry> recomputed(std::vector<SongEntry> held,
-                                  std::vector<std::vector<SongEntry>> const& shown) {
+                                  std::vector<std::vector<SongEntry>> const& members) {
   auto at = [](std::vector<SongEntry> const& list, std::string const& id) {
     for (std::size_t i = 0; i < list.size(); ++i)
       if (list[i].entryId() == id) return static_cast<int>(i);
     return -1;
   };
   std::vector<SongEntry> all;
-  for (std::vector<SongEntry> const& member : shown) {
+  for (std::vector<SongEntry> const& member : members) {
     for (SongEntry const& e : member) {
       all.push_back(e);
       int const i = at(held, e.entryId());
@@ -257,7 +324,7 @@ TEST_F(UnionSongArrayTest, FollowsOneMemberAndASecondComingAndGoingSongForSong) 
   boost::shared_ptr<UnionSongArray> const all = UnionSongArray::create();
   all->setSongArrays({first});
   settled(*all);
-  std::vector<SongEntry> expected = recomputed({}, {first->entriesCopy()});
+  std::vector<SongEntry> expected = recomputed({}, {first->allEntries()});
   bool both = false;
   SongPredicate const titleT0(
       SongPredicate::Test([](ISong const& s) { return s.stringForKey("title") == "t0"; }), "t0");
@@ -272,11 +339,13 @@ TEST_F(UnionSongArrayTest, FollowsOneMemberAndASecondComingAndGoingSongForSong) 
       case 3: changed->retainEntries(someEntries(30)); break;
       case 4: changed->moveEntries(someEntries(3), changed->entryAt(0), SongEntry()); break;
       case 5:
-        // A search narrows a member's shown entries, and ends.
+        // A search narrows a member's shown entries (not its entries), and
+        // ends.
         changed->setFilterPredicate(changed->filterPredicate().isSet() ? SongPredicate() : titleT0);
         break;
       case 6:
-        // A member read sorted shows another order than its own.
+        // A member read sorted shows another order than its own, which
+        // the union does not follow.
         changed->setSortDescriptors(changed->sortDescriptors().empty()
                                         ? SortedSongArray::sortDescriptorsForKey("title", false)
                                         : SortDescriptors());
@@ -298,10 +367,10 @@ TEST_F(UnionSongArrayTest, FollowsOneMemberAndASecondComingAndGoingSongForSong) 
     }
     settled(*all);
     all->recompute();
-    std::vector<std::vector<SongEntry>> shown;
+    std::vector<std::vector<SongEntry>> held;
     for (boost::shared_ptr<ISongArray> const& member : all->songArrays())
-      shown.push_back(member->entriesCopy());
-    expected = recomputed(expected, shown);
+      held.push_back(member->allEntries());
+    expected = recomputed(expected, held);
     std::vector<SongEntry> const actual = all->allEntries();
     ASSERT_EQ(expected.size(), actual.size()) << what;
     for (std::size_t i = 0; i < actual.size(); ++i) {

@@ -14,7 +14,10 @@
 #include "core/base/main_queue.h"
 #include "core/contracts/message_codes.h"
 #include "core/model/basic_playlist.h"
+#include "core/model/grouped_playlist.h"
 #include "core/model/sorted_song_array.h"
+#include "core/model/union_playlist.h"
+#include "core/model/union_song_array.h"
 #include "core/playback/capture_worker.h"
 #include "core/contracts/downloads.h"
 #include "core/playback/playback_controller.h"
@@ -489,6 +492,43 @@ TEST_F(PlayerTest, NextAndPreviousGoOnFromAPlayedEntryTheSearchHides) {
       EXPECT_EQ(playlist, _player->playedPlaylist());
     }
   }
+}
+
+// A song played from an artist's songs goes on to the artist's next song
+// at its end, whatever is searched in the library meanwhile (which shows
+// the same songs through another list).
+TEST_F(PlayerTest, AnArtistsSongGoesOnToTheNextWhileTheLibraryIsSearched) {
+  makePlayer();
+  boost::shared_ptr<SortedSongArray> const songs(new SortedSongArray());
+  std::vector<SongEntry> entries;
+  for (char title : std::string("DBAC")) {
+    auto song = _session->makeSong(std::string("song") + title, 200000);
+    song->setString("title", std::string(1, title));
+    song->setString("artist", title == 'D' ? "Yes" : "Abba");
+    entries.push_back(SongEntry(song, std::string("e") + title));
+  }
+  songs->addEntries(entries);
+  auto const library = boost::make_shared<UnionPlaylist>("all", "My Library");
+  library->setPlaylists({boost::make_shared<BasicPlaylist>(boost::weak_ptr<ISession>(_session),
+                                                           "Library", "all", songs)});
+  auto const merged = boost::dynamic_pointer_cast<UnionSongArray>(library->songArray());
+  boost::shared_ptr<GroupedPlaylist> const artists = GroupedPlaylist::artists(merged);
+  ASSERT_TRUE(Base::MainQueue::runUntil(
+      [&] { return merged->pendingRecomputes() == 0 && artists->groupings().lastValue().size() == 2; },
+      kEventually));
+  artists->setSelectedGrouping(artists->groupings().lastValue()[0]);  // Abba
+  artists->songArray()->setSortDescriptors(SortDescriptors{{"title", true}});
+  SongEntry const abbaB = entries[1];
+  _player->playEntry(artists, abbaB);
+  detachReports();
+
+  library->setFilterPredicate(SongPredicate(std::string(), std::string("yes")));
+  ASSERT_TRUE(Base::MainQueue::runUntil([&] { return merged->pendingRecomputes() == 0; },
+                                        kEventually));
+  ASSERT_EQ(1u, library->songArray()->count());
+  _player->itemFinished(abbaB.song());
+  EXPECT_EQ("eC", played());
+  EXPECT_EQ(artists, _player->playedPlaylist());
 }
 
 TEST_F(PlayerTest, OnlyTheEndOfThePlayedSongMovesOn) {
