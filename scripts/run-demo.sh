@@ -37,6 +37,20 @@ for program in "$tulk" "$build/gui/tulk-web-login" "$standin"; do
   if [ ! -x "$program" ]; then echo "missing $program: build it first (make run does)" >&2; exit 1; fi
 done
 
+# Whether a Tulk holds the lock file $1 (Tulk keeps it in its runtime
+# folder while it runs, taken after its name on the session bus). Read from
+# the kernel's table of locks: taking the lock to try it, however briefly,
+# would turn away the demo's own Tulk if it claimed the lock at that moment,
+# and end the demo. Matched by the file's inode number alone, as overlay
+# file systems show locks under the device beneath them.
+tulk_runs() {
+  local inode
+  inode=$(stat -c %i "$1" 2>/dev/null) || return 1
+  awk -v inode="$inode" '$2 == "FLOCK" && $4 == "WRITE" {
+      n = split($6, id, ":"); if (id[n] == inode) found = 1
+    } END { exit !found }' /proc/locks
+}
+
 if [ "${TULK_DEMO_INNER:-}" != 1 ]; then
   # One demo at a time: this launch holds the demo's lock (on descriptor 9)
   # from here until its Tulk has ended, so no second launch starts a second
@@ -48,11 +62,10 @@ if [ "${TULK_DEMO_INNER:-}" != 1 ]; then
   waited=
   handover_deadline=$((SECONDS + 300))
   while ! flock -n 9; do
-    if ! flock -n "$demo/run/tulk.lock" true 2>/dev/null && [ -s "$demo/run/bus" ]; then
+    bus=$(cat "$demo/run/bus" 2>/dev/null || true)
+    if [ -n "$bus" ] && tulk_runs "$demo/run/tulk.lock"; then
       export XDG_CONFIG_HOME=$demo/config XDG_DATA_HOME=$demo/data XDG_CACHE_HOME=$demo/cache
-      export XDG_RUNTIME_DIR=$demo/run
-      DBUS_SESSION_BUS_ADDRESS=$(cat "$demo/run/bus")
-      export DBUS_SESSION_BUS_ADDRESS
+      export XDG_RUNTIME_DIR=$demo/run DBUS_SESSION_BUS_ADDRESS=$bus
       exec 9>&-
       exec "$tulk"
     fi

@@ -133,13 +133,16 @@ void ThemedSlider::wheelEvent(QWheelEvent* event) {
 void ThemedSlider::mousePressEvent(QMouseEvent* event) {
   // The style's own rule pages towards a click on the bar; a player's bar
   // is a place to go to, as the desktop's sliders treat a primary click.
+  // On the position bar that holds on the knob too: the knob moves on as
+  // the song plays, and a click at a place just played (or a second click
+  // beside the first) lands there, not where the knob happens to be.
   if (event->button() == Qt::LeftButton && maximum() > minimum()) {
     QStyleOptionSlider option;
     initStyleOption(&option);
     QRect const groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
     QRect const knob = knobRect();
     QPoint const at = event->position().toPoint();
-    if (!knob.contains(at)) {
+    if (_kind == Position || !knob.contains(at)) {
       bool const horizontal = orientation() == Qt::Horizontal;
       int const knobLength = horizontal ? knob.width() : knob.height();
       int const span = (horizontal ? groove.width() : groove.height()) - knobLength;

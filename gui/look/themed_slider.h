@@ -4,7 +4,8 @@
 // moves the position slider four times a second), the scroll wheel moves
 // the value by a hundredth of the range per notch (a turn away from the
 // user raises it), and a click on the bar puts the knob under the pointer
-// and goes on as a drag of the knob.
+// and goes on as a drag of the knob (on the position bar also a click on
+// the knob, off its middle).
 //
 // The knob travels its own length: at either end it stays whole within the
 // slider (the style is told the knob's size). The volume slider is tall

@@ -185,9 +185,12 @@ TEST_F(DocumentTest, FirstReadsNeedNoTaskOnTheExecutor) {
 TEST_F(DocumentTest, AnInsertedObjectIsWrittenOnlyOnceChanged) {
   boost::shared_ptr<Document> document = openDocument();
   Object object = document->insert(songEntity(), song("s1", "all"), _owner);
-  // Three sweeps pass; nothing may be written meanwhile.
-  std::this_thread::sleep_for(std::chrono::milliseconds(3200));
-  EXPECT_TRUE(stored(*document).empty());
+  // A second object, inserted and changed after it, is written by a sweep
+  // that passes the first one by.
+  Object marker = document->insert(songEntity(), song("s2", "all"), _owner);
+  marker->setValueForKey("title", AttributeValue("Marker"));
+  ASSERT_TRUE(eventually([&] { return storedHas(*document, "Song/all/s2", "title", "Marker"); }));
+  EXPECT_EQ(0u, stored(*document).count("Song/all/s1"));
   object->setValueForKey("title", AttributeValue("Blue"));
   EXPECT_TRUE(eventually([&] { return storedHas(*document, "Song/all/s1", "title", "Blue"); }));
 }
@@ -304,7 +307,10 @@ TEST_F(DocumentTest, ReleasingAnObjectOfALiveOwnerDeletesItsRecords) {
       document->fetch(songEntity(), DbPredicate(), boost::weak_ptr<void const>());
   ASSERT_EQ(1u, loose.size());
   loose.clear();
-  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  // A change made after the release is written by a sweep that has seen it.
+  Object marker = document->insert(songEntity(), song("s2", "all"), _owner);
+  marker->setValueForKey("title", AttributeValue("Marker"));
+  ASSERT_TRUE(eventually([&] { return storedHas(*document, "Song/all/s2", "title", "Marker"); }));
   EXPECT_EQ(1u, stored(*document).count("Song/all/s1"));
 }
 
@@ -344,11 +350,13 @@ TEST_F(DocumentTest, ARecordReplacedUnderTheSameKeySurvives) {
     songs.push_back(document->insert(songEntity(), song("s", id), _owner));
     songs.back()->setValueForKey("title", AttributeValue("Blue"));
   }
-  // Two more sweeps after everything was written.
+  // Everything written, and then a later change too: nothing else follows.
   ASSERT_TRUE(eventually([&] { return stored(*document).size() == 2 * count; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  Object marker = document->insert(songEntity(), song("marker", "all"), _owner);
+  marker->setValueForKey("title", AttributeValue("Marker"));
+  ASSERT_TRUE(eventually([&] { return storedHas(*document, "Song/all/marker", "title", "Marker"); }));
   auto const records = stored(*document);
-  EXPECT_EQ(std::size_t(2 * count), records.size());
+  EXPECT_EQ(std::size_t(2 * count + 1), records.size());
   for (int i = 0; i < count; ++i) {
     std::string const id = "p" + std::to_string(i);
     EXPECT_TRUE(records.count("Playlist//" + id) &&
@@ -390,6 +398,8 @@ TEST_F(DocumentTest, EndsItsSweepAndClosesTheDatabaseWhenReleased) {
   object->setValueForKey("title", AttributeValue("Red"));
   EXPECT_EQ(AttributeValue("Red"), object->valueForKey("title"));
   object.reset();
+  // The released document has no sweep whose work could mark the end: a
+  // wait past the sweep's second, for what must not come.
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   std::map<std::string, std::string> const raw = StoreTest::rawEntries(_path);
   ASSERT_EQ(1u, raw.size());
@@ -425,6 +435,8 @@ TEST_F(DocumentTest, ClosingWritesWhatWaitsAndFreesTheDatabaseForTheNextDocument
   kept->setValueForKey("title", AttributeValue("Red"));
   EXPECT_EQ(AttributeValue("Red"), kept->valueForKey("title"));
   kept.reset();
+  // A closed document has no sweep whose work could mark the end: a wait
+  // past the sweep's second, for what must not come.
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   records = stored(*next);
   ASSERT_EQ(1u, records.size());

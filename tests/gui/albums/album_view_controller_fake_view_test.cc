@@ -14,6 +14,7 @@
 #include "gui/albums/album_browser_model.h"
 #include "gui/albums/i_album_view.h"
 #include "tests/gui/albums/album_doubles.h"
+#include "tests/gui/event_loop_wait.h"
 #include "tests/gui/temp_settings.h"
 #include "tests/support/fake_app.h"
 
@@ -112,7 +113,7 @@ TEST_F(AlbumViewControllerViewTest, TheCoresGroupingSelectsItsCellAndTheViewsSel
   // The empty grouping and one that is not shown change nothing.
   playlist->selectedGrouping().signal(SongGrouping());
   playlist->selectedGrouping().signal(grouping("Elsewhere"));
-  QTest::qWait(50);
+  ASSERT_TRUE(deliverQueued());
   EXPECT_EQ(view.selections, 1);
 
   // A selection made with a key: the playlist is told, the songs are

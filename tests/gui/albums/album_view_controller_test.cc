@@ -420,7 +420,8 @@ TEST_F(AlbumViewControllerTest, AReloadKeepsTheCoversInViewWhileTheNewCellsMakeT
   ASSERT_TRUE(QTest::qWaitFor([&] { return controller->model()->rowCount() == 4; }, kReloadWait));
   EXPECT_TRUE(shownAtReset);
   EXPECT_TRUE(blankForTheNewGrouping);
-  QTest::qWait(100);
+  // What the reset queued has run; the art is still held back.
+  ASSERT_TRUE(deliverQueued());
   EXPECT_FALSE(controller->model()->item(1)->shownPicture().isNull())
       << "drawn again before its art came back";
 }

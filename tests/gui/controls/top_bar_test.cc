@@ -212,6 +212,75 @@ TEST(PlaybackControlsBarTest, AClickOrADragOnThePositionBarSeeksOnceWhereRelease
   IApp::setInstance(boost::shared_ptr<IApp>());
 }
 
+// A click on the knob itself, off its middle, seeks to the place under the
+// pointer: the knob has moved on a little since the place was last clicked,
+// or a second click falls beside the first one's knob while that seek is
+// still on its way. Each case seeks where a click at the same place seeks
+// from afar.
+TEST(PlaybackControlsBarTest, AClickOnTheKnobOffItsMiddleSeeksUnderThePointer) {
+  boost::shared_ptr<ControlsApp> const app = ControlsApp::install();
+  double now = 100.0;
+  ControlsHooks hooks = ControlsHooks::real(PlaybackController::instance());
+  hooks.setOutputVolume = [](float) {};
+  hooks.now = [&now] { return now; };
+  {
+    ControlledBar controls(app, hooks);
+    ThemedSlider* const slider = controls.bar.positionSlider();
+    slider->setMaximumWidth(400);
+    slider->resize(400, 20);
+    std::vector<std::string>& calls = app->recordingPlayer->calls;
+    auto report = [&](float ratio) {
+      app->recordingPlayer->publishRatio(ratio);
+      ASSERT_TRUE(deliverQueued());
+    };
+    auto at = [](double along) { return QPoint(static_cast<int>(along * 400), 10); };
+    // Where a click at `along` seeks to, with the knob far from there.
+    auto clickFromAfar = [&](double along) {
+      now += 10;
+      report(along < 0.5 ? 0.95f : 0.05f);
+      QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, at(along));
+      return seeks(calls).back();
+    };
+    // The knob is to the right of the pointer but under it.
+    auto knobUnder = [&](double along) { return slider->knobImageRect().contains(QPointF(at(along))); };
+
+    {
+      SCOPED_TRACE("the song played on since the same place was clicked");
+      std::string const there = clickFromAfar(0.85);
+      double const sought = std::stod(there.substr(5));
+      now += 0.3;
+      report(static_cast<float>(sought) + 0.008f);
+      ASSERT_TRUE(knobUnder(0.85)) << "a case of a click on the knob";
+      std::size_t const before = seeks(calls).size();
+      QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, at(0.85));
+      ASSERT_EQ(before + 1, seeks(calls).size());
+      EXPECT_EQ(there, seeks(calls).back());
+    }
+    {
+      SCOPED_TRACE("a second click beside the first while its seek is on its way");
+      std::string const beside = clickFromAfar(0.51);
+      clickFromAfar(0.5);
+      ASSERT_TRUE(knobUnder(0.51)) << "a case of a click on the knob";
+      std::size_t const before = seeks(calls).size();
+      QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, at(0.51));
+      ASSERT_EQ(before + 1, seeks(calls).size());
+      EXPECT_EQ(beside, seeks(calls).back());
+    }
+    {
+      SCOPED_TRACE("a second click far from the first while its seek is on its way");
+      std::string const first = clickFromAfar(0.3);
+      QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, at(0.7));
+      int const last = slider->value();
+      // The first seek lands and reports; the knob stays where clicked last.
+      report(static_cast<float>(std::stod(first.substr(5))));
+      EXPECT_EQ(last, slider->value());
+      report(static_cast<float>(last / 1000.0));
+      EXPECT_EQ(last, slider->value());
+    }
+  }
+  IApp::setInstance(boost::shared_ptr<IApp>());
+}
+
 // A top bar with its search field, following a settings file of its own,
 // in the theme a test chooses.
 class TopBarTest : public ThemeChoosingTest {

@@ -425,11 +425,16 @@ TEST_F(ShortcutsTest, SuperShiftPTogglesPlaybackWhileAnotherWindowHasTheFocus) {
   ASSERT_TRUE(QTest::qWaitFor([&]() { return actions.presses.size() == before + 1; }, 5000));
   EXPECT_EQ("togglePlay", actions.presses.back());
 
-  // Cleared: the key is free again.
+  // Cleared: the key is free again. Next's key pressed after it marks the
+  // end: the server delivers the two in order, so a press of the cleared
+  // key would have come first.
   controller->setShortcut("ShortcutPlayPause", std::nullopt);
   QProcess::execute(QStringLiteral("xdotool"), QStringList{"key", "super+shift+p"});
-  QTest::qWait(300);
-  EXPECT_EQ(before + 1, actions.presses.size());
+  QProcess::execute(QStringLiteral("xdotool"), QStringList{"key", "super+shift+n"});
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return actions.presses.size() >= before + 2; }, 5000));
+  EXPECT_EQ((std::vector<std::string>{"togglePlay", "next"}),
+            std::vector<std::string>(actions.presses.begin() + static_cast<std::ptrdiff_t>(before),
+                                     actions.presses.end()));
 
   other.kill();
   other.waitForFinished(5000);

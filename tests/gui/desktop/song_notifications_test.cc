@@ -22,11 +22,15 @@ class SongNotificationsTest : public ::testing::Test {
     Base::initGlobalLocale();
     ASSERT_TRUE(server.start());
     preferences.setBoolForKey("PostSongsToNotificationCenter", true);
-    SongNotifications::Hooks hooks;
-    hooks.albumArtStash = [this]() -> boost::shared_ptr<AlbumArtStash> { return stash; };
-    hooks.currentSong = [this]() { return playing; };
-    hooks.skip = [this]() { ++skips; };
-    notifications.reset(new SongNotifications(notifier, preferences, hooks));
+    notifications.reset(new SongNotifications(notifier, preferences, hooks()));
+  }
+
+  SongNotifications::Hooks hooks() {
+    SongNotifications::Hooks made;
+    made.albumArtStash = [this]() -> boost::shared_ptr<AlbumArtStash> { return stash; };
+    made.currentSong = [this]() { return playing; };
+    made.skip = [this]() { ++skips; };
+    return made;
   }
 
   boost::shared_ptr<FakeSong> song(std::string const& id) {
@@ -67,10 +71,12 @@ TEST_F(SongNotificationsTest, TwoQuickSongsGiveTwoNotificationsEachOneSecondAfte
   }
 
   // The same song again (a theme change refreshes the display) is not
-  // announced twice.
+  // announced twice: the next song's notification, due a second after it
+  // like a repeat's would be, is the next one shown.
   notifications->songDisplayed(playing);
-  QTest::qWait(1300);
-  EXPECT_EQ(2u, server.notified().size());
+  start(song("c"));
+  ASSERT_TRUE(waitFor([this]() { return server.notified().size() >= 3; }));
+  EXPECT_EQ(QStringLiteral("Title c"), server.notified()[2].summary);
 }
 
 TEST_F(SongNotificationsTest, SkipOnThePlayingSongsNotificationGoesOnAndOnAnOlderOneOnlyCloses) {
@@ -120,8 +126,15 @@ TEST_F(SongNotificationsTest, TheArtComesAlongAlsoWhenItArrivesAfterTheNotificat
 TEST_F(SongNotificationsTest, NothingIsPostedWhenSwitchedOff) {
   preferences.setBoolForKey("PostSongsToNotificationCenter", false);
   start(song("a"));
-  QTest::qWait(1300);
-  EXPECT_TRUE(server.notified().empty());
+  // A second announcer, switched on, started just after: its notification,
+  // due a second after its start, comes after any of the first one's.
+  FakePreferences on;
+  on.setBoolForKey("PostSongsToNotificationCenter", true);
+  SongNotifications witness(notifier, on, hooks());
+  playing = song("b");
+  witness.songDisplayed(playing);
+  ASSERT_TRUE(waitFor([this]() { return !server.notified().empty(); }));
+  EXPECT_EQ(QStringLiteral("Title b"), server.notified()[0].summary);
 }
 
 }  // namespace

@@ -226,10 +226,12 @@ TEST_F(PreferencesWindowTest, FadingInAndOut) {
   // and the pending order-out does nothing.
   window->hideWindow();
   EXPECT_FALSE(window->windowVisible());
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowOpacity() < 1.0; }, 3000));
   window->showWindow();
   EXPECT_LT(window->windowOpacity(), 0.5);
-  QTest::qWait(PreferencesWindow::kFadeMillis + 150);
+  // The fade-in ends after the fade-out would have: the order-out is due
+  // by the time the window is opaque again.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowOpacity() >= 1.0; }, 3000));
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(window->windowVisible());
 

@@ -1,12 +1,14 @@
 #include "tests/gui/shell/program_run.h"
 
-#include <QTest>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include "core/linux/settings_file_preferences.h"
 #include "core/model/session_manager.h"
 #include "core/model/song_array.h"
 #include "core/playback/playback_controller.h"
 #include "gui/desktop/session_events.h"
+#include "tests/gui/event_loop_wait.h"
 
 namespace Tulk {
 
@@ -39,8 +41,10 @@ void ProgramRun::quit() {
   }
   _delegate.reset();
   if (_app) {
-    // Deliveries already posted by the delegate's parts arrive first.
-    QTest::qWait(50);
+    // Deliveries already posted by the delegate's parts arrive first, and
+    // what they left for later deletion goes.
+    deliverQueued();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     _app->release();
     _app.reset();
     IApp::setInstance(boost::shared_ptr<IApp>());

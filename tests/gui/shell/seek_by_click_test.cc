@@ -135,14 +135,15 @@ TEST_F(SeekByClickTest, ClicksAndDragsOnThePositionBarMoveTheSoundThere) {
   double const late = knobSeconds();
   EXPECT_NEAR(late, 0.85 * kSongSeconds, 5.0) << "the knob goes where the bar was clicked";
   expectHeardFrom(heardAfter(mark, kPlayed), late, kPlayed);
-  // The song plays on; a click a little before takes it back there.
+  // The song plays on, the knob with it (by about its own width); a click
+  // on the same place takes the sound back there.
   EXPECT_GT(heardAfter(playedSeconds(), 2.0), late + 2.0);
   mark = playedSeconds();
-  QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, along(slider, 0.75));
+  QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, along(slider, 0.85));
   double const back = knobSeconds();
-  EXPECT_NEAR(back, 0.75 * kSongSeconds, 5.0);
+  EXPECT_NEAR(back, 0.85 * kSongSeconds, 5.0);
   {
-    SCOPED_TRACE("back again");
+    SCOPED_TRACE("the same place again");
     expectHeardFrom(heardAfter(mark, kPlayed), back, kPlayed);
   }
   mark = playedSeconds();

@@ -102,7 +102,9 @@ TEST_F(LastFmOverrideTest, TheSettingsKeyWithTheKeychainSecretScrobbles) {
   ASSERT_EQ(scrobbles.size(), 1u);
   EXPECT_TRUE(scrobbles[0].signatureValid);
   EXPECT_EQ(scrobbles[0].params.at("sk"), session);
-  // The secret stays out of the settings file.
+  // The secret stays out of the settings file (written off this thread:
+  // read once the writes made so far are on disk).
+  preferences->flush();
   std::ifstream file(folder.path("settings.json"));
   std::string const written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_NE(written.find(Standin::LastFm::kApiKey), std::string::npos);
