@@ -165,24 +165,24 @@ QStaticText SongItemDelegate::laidOut(QString const& text, QFont const& font, in
     _texts.clear();
     _textsFont = font;
   }
-  QString key = text;
-  key += QChar(0);
-  key += QString::number(width);
-  key += QChar(u'a' + static_cast<char16_t>(mode));
+  LaidOutKey const key{text, width, mode};
   if (QStaticText const* found = _texts.object(key)) return *found;
   // One line, as the item view shows a value.
   QString line = text;
   line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char(' '));
-  QStaticText laid(line);
+  // Cut to the cell before the one layout that is kept: the cut measures
+  // the whole text once and hands it back as it is when it fits, so a text
+  // too wide for its cell is not laid out whole first.
+  QStaticText laid(QFontMetrics(font).elidedText(line, mode, width));
   laid.setTextFormat(Qt::PlainText);
   laid.prepare(QTransform(), font);
-  if (laid.size().width() > width) {
-    laid.setText(QFontMetrics(font).elidedText(line, mode, width));
-    laid.prepare(QTransform(), font);
-  }
   // Full: the least recently drawn text goes.
   _texts.insert(key, new QStaticText(laid));
   return laid;
+}
+
+size_t qHash(SongItemDelegate::LaidOutKey const& key, size_t seed) {
+  return qHashMulti(seed, key.text, key.width, static_cast<int>(key.mode));
 }
 
 QPixmap SongItemDelegate::ratingPixmap(int rating, bool selected) const {

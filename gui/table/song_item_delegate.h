@@ -58,6 +58,16 @@ class SongItemDelegate : public QStyledItemDelegate {
   // The picture the rating cell shows for rating in the visual theme in use.
   QPixmap ratingPixmap(int rating, bool selected) const;
 
+  // What a laid-out text is kept by.
+  struct LaidOutKey {
+    QString text;
+    int width;
+    Qt::TextElideMode mode;
+    bool operator==(LaidOutKey const& other) const {
+      return width == other.width && mode == other.mode && text == other.text;
+    }
+  };
+
   void paint(QPainter* painter, QStyleOptionViewItem const& option,
              QModelIndex const& index) const override;
   bool editorEvent(QEvent* event, QAbstractItemModel* model,
@@ -87,7 +97,7 @@ class SongItemDelegate : public QStyledItemDelegate {
   QEvent const* _lastPress = nullptr;
   quint64 _lastPressTime = 0;
   // Laid-out texts of the font _textsFont, by text, width and elide mode.
-  mutable QCache<QString, QStaticText> _texts;
+  mutable QCache<LaidOutKey, QStaticText> _texts;
   mutable QFont _textsFont;
   boost::shared_ptr<Gui::ITheme> _theme;
   // The core theme's rating pictures, by rating.
@@ -96,6 +106,8 @@ class SongItemDelegate : public QStyledItemDelegate {
   mutable QPixmap _speaker;
   mutable QString _speakerKey;
 };
+
+size_t qHash(SongItemDelegate::LaidOutKey const& key, size_t seed = 0);
 
 }  // namespace Tulk
 
