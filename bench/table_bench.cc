@@ -12,7 +12,10 @@
 //   same columns, widths, row height, font and size, scrolled the same way
 //   in the same run. Goals: the mean page and the slowest page at most 1.5
 //   times the plain view's (mean_ratio, max_ratio), and a page at most one
-//   repaint of the unchanged screen (page_per_repaint).
+//   repaint of the unchanged screen (page_per_repaint; the repaint is timed
+//   right after each page, on its rows). A first, uncounted pass does the
+//   once-only work (the list's sort as far as rows are read, the font's
+//   glyphs); its figures are cold_ms and cold_max_page_ms.
 // Reported: ms (the table), core_ms (the core alone), their difference
 // (table_extra_ms) and, for scrolling, the slowest page (max_page_ms, and
 // max_page_cpu_ms in the main thread's CPU time).
@@ -222,9 +225,16 @@ struct PlainTable {
 };
 
 // Scrolls a table from top to bottom a page at a time, painting every page.
+// After each page the unchanged screen is painted once more, timed apart:
+// the page and the repaint it is compared with see the same rows under the
+// same load.
 struct PageTimes {
   double total = 0, totalCpu = 0, slowest = 0, slowestCpu = 0, pages = 0;
+  double repaint = 0, repaintCpu = 0;
   double mean() const { return total / std::max(1.0, pages); }
+  double meanCpu() const { return totalCpu / std::max(1.0, pages); }
+  double meanRepaint() const { return repaint / std::max(1.0, pages); }
+  double meanRepaintCpu() const { return repaintCpu / std::max(1.0, pages); }
 };
 
 template <typename Paint>
@@ -243,16 +253,10 @@ void scrollThrough(QScrollBar* bar, Paint paint, PageTimes& times) {
     times.slowest = std::max(times.slowest, page);
     times.slowestCpu = std::max(times.slowestCpu, pageCpu);
     times.pages += 1;
+    Stopwatch again;
+    paint();
+    again.addTo(times.repaint, times.repaintCpu);
   }
-}
-
-// The mean of a few repaints of the unchanged screen.
-template <typename Paint>
-double repaintMillis(Paint paint) {
-  int const rounds = 20;
-  Clock::time_point const start = Clock::now();
-  for (int i = 0; i < rounds; ++i) paint();
-  return millisSince(start) / rounds;
 }
 
 // Made on first use, ended before the application object.
@@ -344,13 +348,16 @@ void ScrollPages(benchmark::State& state) {
   f.settle();
   QScrollBar* bar = f.pane->table()->verticalScrollBar();
   int const rowsPerPage = f.visibleRows() - 1;
+  // A first pass through our table, not counted: it sorts the list's rows
+  // as far as they are read, and draws the glyphs of the font the two views
+  // share for the first time, so neither view pays for that once-only work.
+  PageTimes coldOurs;
+  scrollThrough(bar, [&f] { f.paint(); }, coldOurs);
   PageTimes ours, plainTimes;
-  double core = 0, slowestCore = 0, repaint = 0, plainRepaint = 0;
+  double core = 0, slowestCore = 0;
   for (auto _ : state) {
     scrollThrough(bar, [&f] { f.paint(); }, ours);
     scrollThrough(plain.view->verticalScrollBar(), [&plain] { plain.paint(); }, plainTimes);
-    repaint = repaintMillis([&f] { f.paint(); });
-    plainRepaint = repaintMillis([&plain] { plain.paint(); });
     int const total = static_cast<int>(f.coreList->count());
     for (int first = 0; first < total; first += rowsPerPage) {
       Clock::time_point const start = Clock::now();
@@ -367,21 +374,25 @@ void ScrollPages(benchmark::State& state) {
   state.counters["max_page_ms"] = ours.slowest;
   // This thread's CPU time: on a busy machine the wall time of a page also
   // counts the time the thread waited for a core.
-  state.counters["cpu_ms"] = ours.totalCpu / pages;
+  state.counters["cpu_ms"] = ours.meanCpu();
   state.counters["max_page_cpu_ms"] = ours.slowestCpu;
   state.counters["core_max_page_ms"] = slowestCore;
   state.counters["pages"] = ours.pages / static_cast<double>(state.iterations());
+  // The first pass, for comparison.
+  state.counters["cold_ms"] = coldOurs.mean();
+  state.counters["cold_max_page_ms"] = coldOurs.slowest;
   // The plain view scrolled the same way, and the ratios the goals name.
   state.counters["plain_ms"] = plainTimes.mean();
   state.counters["plain_max_page_ms"] = plainTimes.slowest;
   state.counters["mean_ratio"] = ours.mean() / plainTimes.mean();
   state.counters["max_ratio"] = ours.slowest / plainTimes.slowest;
-  state.counters["cpu_mean_ratio"] =
-      (ours.totalCpu / pages) / (plainTimes.totalCpu / std::max(1.0, plainTimes.pages));
+  state.counters["cpu_mean_ratio"] = ours.meanCpu() / plainTimes.meanCpu();
   state.counters["max_cpu_ratio"] = ours.slowestCpu / plainTimes.slowestCpu;
-  state.counters["repaint_ms"] = repaint;
-  state.counters["plain_repaint_ms"] = plainRepaint;
-  state.counters["page_per_repaint"] = ours.mean() / repaint;
+  state.counters["repaint_ms"] = ours.meanRepaint();
+  state.counters["plain_repaint_ms"] = plainTimes.meanRepaint();
+  state.counters["page_per_repaint"] = ours.mean() / ours.meanRepaint();
+  state.counters["cpu_page_per_repaint"] = ours.meanCpu() / ours.meanRepaintCpu();
+  state.counters["plain_page_per_repaint"] = plainTimes.mean() / plainTimes.meanRepaint();
 }
 
 // Painting one unchanged screen of rows: the floor under every figure above.

@@ -161,28 +161,70 @@ void SongItemDelegate::paintText(QPainter* painter, QStyleOptionViewItem& option
 QStaticText SongItemDelegate::laidOut(QString const& text, QFont const& font, int width,
                                       Qt::TextElideMode mode) const {
   // A theme's new font lays everything out again.
-  if (!(font == _textsFont)) {
+  if (!(font == _textsFont) || !_metrics) {
     _texts.clear();
     _textsFont = font;
+    _metrics.emplace(font);
+    for (int c = 0; c < kMeasuredChars; ++c)
+      _advances[c] = c < 32 ? _metrics->maxWidth() : _metrics->horizontalAdvance(QChar(c));
   }
-  QString key = text;
-  key += QChar(0);
-  key += QString::number(width);
-  key += QChar(u'a' + static_cast<char16_t>(mode));
-  if (QStaticText const* found = _texts.object(key)) return *found;
+  // A text that fits is kept once, whole, and drawn at every width it fits
+  // in: rows repeat artists, albums and genres, and a column can be resized.
+  LaidOutKey const wholeKey{text, kWholeText, Qt::ElideNone};
+  LaidOutText const* whole = _texts.object(wholeKey);
+  if (whole && whole->fitsWithin <= width) return whole->text;
+  LaidOutKey const key{text, width, mode};
+  if (LaidOutText const* found = _texts.object(key)) return found->text;
+
   // One line, as the item view shows a value.
   QString line = text;
   line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char(' '));
+  // The width of the laid-out whole text is the width the cut compares with
+  // the cell's, except for spaces at its end (a line's width leaves them
+  // out) and for texts of several variants (the cut picks one).
+  bool const wholeWidthDecides = mode != Qt::ElideNone && !line.isEmpty() &&
+                                 !line.back().isSpace() && !line.contains(QChar(0x9c));
+  bool wholeKnown = whole != nullptr;
+  if (!wholeKnown && wholeWidthDecides && roughWidth(line) <= width) {
+    // Likely to fit: one layout of the whole text both measures and draws it.
+    QStaticText laid = prepared(line, font);
+    qreal const needs = laid.size().width();
+    _texts.insert(wholeKey, new LaidOutText{laid, needs});
+    if (needs <= width) return laid;
+    wholeKnown = true;
+  }
+  // Cut to the cell before the one layout that is kept: the cut measures
+  // the whole text once and hands it back as it is when it fits, so a text
+  // too wide for its cell is not laid out whole first.
+  QString const cut = _metrics->elidedText(line, mode, width);
+  QStaticText laid = prepared(cut, font);
+  if (cut == line && wholeWidthDecides && !wholeKnown) {
+    _texts.insert(wholeKey, new LaidOutText{laid, laid.size().width()});
+    return laid;
+  }
+  // Full: the least recently drawn text goes.
+  _texts.insert(key, new LaidOutText{laid, 0});
+  return laid;
+}
+
+qreal SongItemDelegate::roughWidth(QString const& line) const {
+  // Each character's own advance (the widest for the rest): shaping moves
+  // it a little, so this only guesses which way the cut goes.
+  qreal width = 0;
+  for (QChar const c : line)
+    width += c.unicode() < kMeasuredChars ? _advances[c.unicode()] : _metrics->maxWidth();
+  return width;
+}
+
+QStaticText SongItemDelegate::prepared(QString const& line, QFont const& font) {
   QStaticText laid(line);
   laid.setTextFormat(Qt::PlainText);
   laid.prepare(QTransform(), font);
-  if (laid.size().width() > width) {
-    laid.setText(QFontMetrics(font).elidedText(line, mode, width));
-    laid.prepare(QTransform(), font);
-  }
-  // Full: the least recently drawn text goes.
-  _texts.insert(key, new QStaticText(laid));
   return laid;
+}
+
+size_t qHash(SongItemDelegate::LaidOutKey const& key, size_t seed) {
+  return qHashMulti(seed, key.text, key.width, static_cast<int>(key.mode));
 }
 
 QPixmap SongItemDelegate::ratingPixmap(int rating, bool selected) const {

@@ -15,7 +15,8 @@
 //
 // Text cells are drawn from laid-out texts kept by text, width and font, so
 // that a screen of rows whose values repeat (artists, albums, genres, years,
-// durations) lays each value out once. The least recently drawn texts make
+// durations) lays each value out once; a text that fits its cell is kept
+// whole and drawn at any width it fits in. The least recently drawn texts make
 // room for new ones one at a time, so scrolling never lays out a whole
 // screen again at once.
 //
@@ -24,9 +25,11 @@
 #define TULK_GUI_TABLE_SONG_ITEM_DELEGATE_H_
 
 #include <map>
+#include <optional>
 
 #include <QCache>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPixmap>
 #include <QStaticText>
 #include <QStyledItemDelegate>
@@ -58,6 +61,16 @@ class SongItemDelegate : public QStyledItemDelegate {
   // The picture the rating cell shows for rating in the visual theme in use.
   QPixmap ratingPixmap(int rating, bool selected) const;
 
+  // What a laid-out text is kept by.
+  struct LaidOutKey {
+    QString text;
+    int width;
+    Qt::TextElideMode mode;
+    bool operator==(LaidOutKey const& other) const {
+      return width == other.width && mode == other.mode && text == other.text;
+    }
+  };
+
   void paint(QPainter* painter, QStyleOptionViewItem const& option,
              QModelIndex const& index) const override;
   bool editorEvent(QEvent* event, QAbstractItemModel* model,
@@ -80,15 +93,33 @@ class SongItemDelegate : public QStyledItemDelegate {
   // text laid out in font, elided to width with mode.
   QStaticText laidOut(QString const& text, QFont const& font, int width,
                       Qt::TextElideMode mode) const;
+  static QStaticText prepared(QString const& line, QFont const& font);
+  // About the width of line laid out in _textsFont, from its characters'
+  // advances alone.
+  qreal roughWidth(QString const& line) const;
+
+  // A laid-out text; a whole text is drawn in any cell at least fitsWithin
+  // wide.
+  struct LaidOutText {
+    QStaticText text;
+    qreal fitsWithin;
+  };
+  // The width in the key of a whole text.
+  static int const kWholeText = -1;
 
   int _hoverRow = -1;
   int _hoverColumn = -1;
   // The last press acted on: one press offered twice changes the rating once.
   QEvent const* _lastPress = nullptr;
   quint64 _lastPressTime = 0;
-  // Laid-out texts of the font _textsFont, by text, width and elide mode.
-  mutable QCache<QString, QStaticText> _texts;
+  // Laid-out texts of the font _textsFont, by text, width and elide mode;
+  // a whole text that fits by text alone.
+  mutable QCache<LaidOutKey, LaidOutText> _texts;
   mutable QFont _textsFont;
+  mutable std::optional<QFontMetricsF> _metrics;
+  // The advances of the first characters in _textsFont.
+  static int const kMeasuredChars = 128;
+  mutable qreal _advances[kMeasuredChars] = {};
   boost::shared_ptr<Gui::ITheme> _theme;
   // The core theme's rating pictures, by rating.
   mutable std::map<int, QPixmap> _themeRatings;
@@ -96,6 +127,8 @@ class SongItemDelegate : public QStyledItemDelegate {
   mutable QPixmap _speaker;
   mutable QString _speakerKey;
 };
+
+size_t qHash(SongItemDelegate::LaidOutKey const& key, size_t seed = 0);
 
 }  // namespace Tulk
 

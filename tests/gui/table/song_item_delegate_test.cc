@@ -3,6 +3,10 @@
 // pictures of the visual theme in use.
 #include "gui/table/song_item_delegate.h"
 
+#include <cmath>
+
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QIdentityProxyModel>
 #include <QImage>
 #include <QMouseEvent>
@@ -39,8 +43,9 @@ class SongItemDelegateTest : public ::testing::Test {
         _title(_model.index(0, songColumnIndex("title"))) {}
 
   // The title cell painted at (10, 10) with the given width on a white
-  // 400 x 40 image.
-  QImage paint(QString const& value, int width, bool selected = false, bool bold = false) {
+  // 400 x 40 image, by delegate or by the fixture's own.
+  QImage paint(QString const& value, int width, bool selected = false, bool bold = false,
+               SongItemDelegate* delegate = nullptr) {
     _model.setData(_title, value, Qt::DisplayRole);
     QImage image(400, 40, QImage::Format_RGB32);
     image.fill(kBase);
@@ -53,12 +58,18 @@ class SongItemDelegateTest : public ::testing::Test {
     option.palette.setColor(QPalette::HighlightedText, kSelectedText);
     option.palette.setColor(QPalette::Highlight, kHighlight);
     option.palette.setColor(QPalette::Base, kBase);
-    option.font.setPointSize(11);
-    option.font.setBold(bold);
+    option.font = font(bold);
     option.textElideMode = Qt::ElideRight;
     QPainter painter(&image);
-    _delegate.paint(&painter, option, _title);
+    (delegate ? *delegate : _delegate).paint(&painter, option, _title);
     return image;
+  }
+
+  static QFont font(bool bold = false) {
+    QFont font;
+    font.setPointSize(11);
+    font.setBold(bold);
+    return font;
   }
 
   // The rightmost column holding a pixel of colour, -1 for none.
@@ -91,6 +102,27 @@ TEST_F(SongItemDelegateTest, TextStaysInItsCellElided) {
   EXPECT_LT(darkest(narrow, QRect(12, 10, 60, 19)), 100);
   EXPECT_EQ(255, darkest(narrow, QRect(90, 0, 310, 40)));
   EXPECT_EQ(255, darkest(narrow, QRect(0, 0, 10, 40)));
+}
+
+// A value drawn before at other widths looks at each width as that width's
+// own cut of it drawn afresh: a text kept whole is drawn only where it fits.
+TEST_F(SongItemDelegateTest, AValueLooksTheSameWhicheverWidthsItWasDrawnAtBefore) {
+  int const margin = QApplication::style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
+  QFontMetricsF const metrics(font());
+  for (QString const& value : {QStringLiteral("Summer Love"), QStringLiteral("Summer Love    "),
+                              QStringLiteral("A title far too long for the narrow column")}) {
+    int const exact = static_cast<int>(std::ceil(metrics.horizontalAdvance(value))) + 2 * margin;
+    int const trimmed =
+        static_cast<int>(std::ceil(metrics.horizontalAdvance(value.trimmed()))) + 2 * margin;
+    for (int const width : {exact + 40, exact, exact - 1, trimmed, trimmed - 1, exact - 12,
+                            exact + 40, trimmed, exact}) {
+      SCOPED_TRACE(value.toStdString() + " at " + std::to_string(width));
+      QString const cut = metrics.elidedText(value, Qt::ElideRight, width - 2 * margin);
+      QImage const drawn = paint(value, width);
+      SongItemDelegate fresh;
+      EXPECT_EQ(paint(cut, width, false, false, &fresh), drawn);
+    }
+  }
 }
 
 TEST_F(SongItemDelegateTest, SelectedCellsUseTheHighlightColours) {
