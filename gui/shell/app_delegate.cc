@@ -66,6 +66,7 @@
 #include "gui/shell/launch_memory_release.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/whats_new_window.h"
+#include "gui/sidebar/playlist_manager.h"
 #include "gui/shell/window_state_keeper.h"
 #include "gui/sidebar/sidebar_pane_layout.h"
 #include "gui/table/search_field.h"
@@ -264,7 +265,14 @@ void AppDelegate::setUpSongTable() {
 }
 
 void AppDelegate::applicationWillFinishLaunching() {
-  _app->initialize();
+  // The program starts the core before it makes the delegate, so that the
+  // stored library is read while the windows are made; the sidebar, made
+  // after, then sets up here.
+  if (!_app->sessionManager()) {
+    _app->initialize();
+  } else {
+    _collection->sidebar()->setupCategories();
+  }
   // The core has made the playback controller's output now.
   _playback = _app->playbackController();
   setUpListening();

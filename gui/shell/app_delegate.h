@@ -5,7 +5,9 @@
 //
 //   constructor                      windows, menu bar, top bar, song table,
 //                                    sidebar, album browser, Last.fm controller
-//   applicationWillFinishLaunching   the core's start-up, then the window,
+//   applicationWillFinishLaunching   the core's start-up (or, when it has
+//                                    started already, the sidebar's), then
+//                                    the window,
 //                                    the song table, the playback controls
 //                                    and the desktop services on it; the
 //                                    window's frame and the song table's
@@ -21,8 +23,10 @@
 // refresh are the sign-in controller's, which it connects to the
 // preferences' button, the menu, the window's spinner and the controls.
 //
-// main() calls setupDefaults() once the QApplication exists, then makes the
-// one AppDelegate and runs the two launching steps before the event loop.
+// main() calls setupDefaults() once the QApplication exists, starts the
+// core (the application object's initialize: the stored library is read
+// while the windows are made), then makes the one AppDelegate and runs the
+// two launching steps before the event loop.
 //
 // Thread safety: GUI thread only; the core's values reach it through the
 // default executor.
@@ -82,7 +86,8 @@ class AppDelegate : public QObject {
                        QObject* parent = nullptr);
   ~AppDelegate() override;
 
-  // Starts the core and the parts that follow it; opens the preferences
+  // Starts the core unless it has started already, and the parts that
+  // follow it; opens the preferences
   // when the service is not signed in.
   void applicationWillFinishLaunching();
   // Launch count and announcements, the equaliser, the sign-in button and

@@ -57,6 +57,9 @@ void runTulk(int& argc, char** argv, std::function<void(AppDelegate&)> const& la
   // The application object over the user's settings file and keyring.
   boost::shared_ptr<App> const& app = App::instance();
   AppDelegate::setupDefaults(app);
+  // The core starts first: the stored library is read while the windows
+  // are made.
+  app->initialize();
   AppDelegate delegate(app);
   delegate.applicationWillFinishLaunching();
   // Every start signs in through the sign-in window's browser, a process of
