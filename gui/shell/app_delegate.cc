@@ -122,31 +122,20 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
       _sessionEvents(sessionEvents ? sessionEvents : new DBusSessionEvents(this)),
       _mainWindow(new MainWindow),
       _menu(MainMenu::build(_mainWindow->menuBar())),
-      _preferences(new PreferencesWindow(_settings)),
-      _whatsNew(new WhatsNewWindow),
       _announcements(new LaunchAnnouncements(this)),
       _lastFm(new LastFmController(app->keychain(), this)),
       _signIn(new SignInController(this)) {
   if (!_sessionEvents->parent()) _sessionEvents->setParent(this);
   connectMenu();
-  // The settings toggle shows and hides the preferences, and follows the
-  // window however it comes and goes (menu, start-up, its close button).
-  connect(_mainWindow, &MainWindow::settingsToggled, _preferences,
-          &PreferencesWindow::setWindowVisible);
-  QPushButton* const toggle = _mainWindow->settingsButton();
-  connect(_preferences, &PreferencesWindow::windowVisibleChanged, toggle, [toggle](bool visible) {
-    QSignalBlocker const quiet(toggle);
-    toggle->setChecked(visible);
+  // The settings toggle shows and hides the preferences (made on its first
+  // show; hiding what was never made does nothing).
+  connect(_mainWindow, &MainWindow::settingsToggled, this, [this](bool visible) {
+    if (visible || _preferences) preferencesWindow()->setWindowVisible(visible);
   });
   connect(_mainWindow, &MainWindow::refreshRequested, _signIn, &SignInController::refresh);
   connect(_signIn, &SignInController::refreshStarting, _mainWindow, &MainWindow::showSongTable);
   connect(_mainWindow->feedbackButton(), &QPushButton::clicked, this,
           [this] { openWebAddress(kContactPage, _mainWindow); });
-  _preferences->bindSignIn(_signIn);
-  connect(_preferences, &PreferencesWindow::themeChanged, this, &AppDelegate::themeChanged);
-  _preferences->setLastFmWidget(new LastFmPane(_lastFm));
-  _whatsNew->documentView()->setScaleDelegate(&AppDelegate::documentViewWillChangeScale);
-  connect(_whatsNew, &WhatsNewWindow::pellumLinkClicked, this, &AppDelegate::openPellumLink);
 
   // The album browser's double click plays the grouping's songs from the
   // first (a random one when shuffling), as the playback controls start
@@ -207,7 +196,7 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::connectMenu() {
   connect(_menu.about, &QAction::triggered, this, &AppDelegate::showAbout);
-  connect(_menu.preferences, &QAction::triggered, _preferences, &PreferencesWindow::showWindow);
+  connect(_menu.preferences, &QAction::triggered, this, [this] { preferencesWindow()->showWindow(); });
   connect(_menu.hide, &QAction::triggered, this, &AppDelegate::hideProgramWindows);
   connect(_menu.quit, &QAction::triggered, qApp, &QApplication::quit);
   connect(_menu.refresh, &QAction::triggered, _signIn, &SignInController::refresh);
@@ -287,7 +276,7 @@ void AppDelegate::applicationWillFinishLaunching() {
   _windowState->restore();
   boost::shared_ptr<IService> const google = SignInController::musicService(*_app);
   if (google && google->stateSignal().lastValue() == IService::Disconnected) {
-    _preferences->showWindow();
+    preferencesWindow()->showWindow();
   }
 }
 
@@ -295,7 +284,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   _mainWindow->endProgress();
   setUpSplitView();
   countLaunch();
-  _preferences->viewDidLoad();
+  _launched = true;
+  if (_preferences) _preferences->viewDidLoad();
   setUpEqualiser();
 
   // The sign-in button and the spinner follow the service and the library
@@ -331,7 +321,35 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::openPreferencesOnFirstRun() {
-  if (LaunchCounter(*_settings).takeFirstRun()) _preferences->showWindow();
+  if (LaunchCounter(*_settings).takeFirstRun()) preferencesWindow()->showWindow();
+}
+
+PreferencesWindow* AppDelegate::preferencesWindow() {
+  if (_preferences) return _preferences;
+  _preferences = new PreferencesWindow(_settings);
+  // The settings toggle follows the window however it comes and goes
+  // (menu, start-up, its close button).
+  QPushButton* const toggle = _mainWindow->settingsButton();
+  connect(_preferences, &PreferencesWindow::windowVisibleChanged, toggle, [toggle](bool visible) {
+    QSignalBlocker const quiet(toggle);
+    toggle->setChecked(visible);
+  });
+  _preferences->bindSignIn(_signIn);
+  connect(_preferences, &PreferencesWindow::themeChanged, this, &AppDelegate::themeChanged);
+  _preferences->setLastFmWidget(new LastFmPane(_lastFm));
+  // The global shortcuts are registered from the start; their recorders
+  // only show them.
+  if (_desktop) _preferences->setShortcutsWidget(_desktop->createShortcutRecorders(nullptr));
+  if (_launched) _preferences->viewDidLoad();
+  return _preferences;
+}
+
+WhatsNewWindow* AppDelegate::whatsNewWindow() {
+  if (_whatsNew) return _whatsNew;
+  _whatsNew = new WhatsNewWindow;
+  _whatsNew->documentView()->setScaleDelegate(&AppDelegate::documentViewWillChangeScale);
+  connect(_whatsNew, &WhatsNewWindow::pellumLinkClicked, this, &AppDelegate::openPellumLink);
+  return _whatsNew;
 }
 
 // The Last.fm controller hears of every song heard playing and of the
@@ -401,7 +419,7 @@ void AppDelegate::setUpDesktopServices() {
   _desktop = new DesktopServices(_app, *_settings, *_controls, hooks);
   _desktop->start();
   connect(_topBar, &TopBar::shareClicked, _desktop, &DesktopServices::share);
-  _preferences->setShortcutsWidget(_desktop->createShortcutRecorders(nullptr));
+  if (_preferences) _preferences->setShortcutsWidget(_desktop->createShortcutRecorders(nullptr));
 }
 
 // The equaliser panel over the main window, opened from the Window menu.
@@ -452,14 +470,14 @@ void AppDelegate::showAbout() {
 }
 
 void AppDelegate::hideProgramWindows() {
-  if (_preferences->windowVisible()) _preferences->setWindowVisible(false);
+  if (_preferences && _preferences->windowVisible()) _preferences->setWindowVisible(false);
   if (_equaliser && _equaliser->windowVisible()) _equaliser->setWindowVisible(false);
   if (_about) _about->close();
-  _whatsNew->hide();
+  if (_whatsNew) _whatsNew->hide();
   _mainWindow->hide();
 }
 
-void AppDelegate::doShowWhatsNew() { _whatsNew->showFloatingOver(_mainWindow); }
+void AppDelegate::doShowWhatsNew() { whatsNewWindow()->showFloatingOver(_mainWindow); }
 
 void AppDelegate::openPellumLink() {
   _whatsNew->hide();

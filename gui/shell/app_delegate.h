@@ -18,6 +18,9 @@
 //                                    spinner, the clean-up of old account
 //                                    files, the first-run preferences
 //
+// The preferences and What's New windows, which a signed-in start does not
+// show, are made the first time they are asked for.
+//
 // It also carries the application-wide actions of the menus and buttons
 // (the preferences, What's New, the theme); signing in and out and the
 // refresh are the sign-in controller's, which it connects to the
@@ -99,8 +102,10 @@ class AppDelegate : public QObject {
 
   MainWindow* mainWindow() const { return _mainWindow; }
   MainMenu const& menu() const { return _menu; }
-  PreferencesWindow* preferencesWindow() const { return _preferences; }
-  WhatsNewWindow* whatsNewWindow() const { return _whatsNew; }
+  // The preferences and What's New windows are made the first time they are
+  // asked for (a signed-in start shows neither), as the menu asks.
+  PreferencesWindow* preferencesWindow();
+  WhatsNewWindow* whatsNewWindow();
   SettingsObserver* settings() const { return _settings; }
   CollectionPanes* collectionPanes() const { return _collection; }
   // Made when launching is about to finish; null before.
@@ -144,8 +149,11 @@ class AppDelegate : public QObject {
   SessionEvents* const _sessionEvents;
   MainWindow* const _mainWindow;
   MainMenu const _menu;
-  PreferencesWindow* const _preferences;
-  WhatsNewWindow* const _whatsNew;
+  PreferencesWindow* _preferences = nullptr;
+  WhatsNewWindow* _whatsNew = nullptr;
+  // applicationDidFinishLaunching has run: a window made from now on sets
+  // itself up at once.
+  bool _launched = false;
   LaunchAnnouncements* const _announcements;
   LastFmController* const _lastFm;
   SignInController* const _signIn;
