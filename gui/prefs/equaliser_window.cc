@@ -83,7 +83,6 @@ EqualiserWindow::EqualiserWindow(SettingsObserver& settings,
     });
   }
   layout->addLayout(grid);
-  _controller->start();
   showMenu();
 }
 

@@ -422,23 +422,32 @@ void AppDelegate::setUpDesktopServices() {
   if (_preferences) _preferences->setShortcutsWidget(_desktop->createShortcutRecorders(nullptr));
 }
 
-// The equaliser panel over the main window, opened from the Window menu.
+// The equaliser's controller starts now: the output takes the stored
+// device, and an output without a volume of its own starts at the stored
+// one (the slider shows it through the bridge). Its panel over the main
+// window is made when the Window menu first opens it.
 void AppDelegate::setUpEqualiser() {
-  // An output without a volume of its own starts at the stored one: the
-  // slider shows it (through the bridge) and the output takes it.
   boost::shared_ptr<PlaybackBridge> const bridge = _playbackBridge;
   boost::shared_ptr<PlaybackController> const playback = _playback;
-  auto controller = std::make_unique<EqualiserController>(
+  _equaliserController = std::make_unique<EqualiserController>(
       *_settings, EqualiserController::playbackOutput(playback),
       EqualiserController::pulseDevices(),
       [bridge, playback](float volume) {
         if (bridge) bridge->setVolumeSlider(volume);
         if (playback) playback->setVolume(volume / 100.0f);
       });
-  _equaliser = new EqualiserWindow(*_settings, std::move(controller), _mainWindow);
-  connect(_menu.equaliser, &QAction::toggled, _equaliser, &EqualiserWindow::setWindowVisible);
+  _equaliserController->start();
+  connect(_menu.equaliser, &QAction::toggled, this, [this](bool visible) {
+    if (visible || _equaliser) equaliserWindow()->setWindowVisible(visible);
+  });
+}
+
+EqualiserWindow* AppDelegate::equaliserWindow() {
+  if (_equaliser) return _equaliser;
+  _equaliser = new EqualiserWindow(*_settings, std::move(_equaliserController), _mainWindow);
   connect(_equaliser, &EqualiserWindow::windowVisibleChanged, _menu.equaliser,
           &QAction::setChecked);
+  return _equaliser;
 }
 
 void AppDelegate::setUpSplitView() {

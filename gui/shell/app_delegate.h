@@ -18,8 +18,9 @@
 //                                    spinner, the clean-up of old account
 //                                    files, the first-run preferences
 //
-// The preferences and What's New windows, which a signed-in start does not
-// show, are made the first time they are asked for.
+// The preferences, What's New and equaliser windows, which a signed-in start
+// does not show, are made the first time they are asked for; the equaliser's
+// controller starts at launch all the same (it sets the output and volume).
 //
 // It also carries the application-wide actions of the menus and buttons
 // (the preferences, What's New, the theme); signing in and out and the
@@ -39,6 +40,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 #include <boost/shared_ptr.hpp>
 #include <json/value.h>
 
@@ -52,6 +55,7 @@ namespace Tulk {
 class App;
 class CollectionPanes;
 class DesktopServices;
+class EqualiserController;
 class EqualiserWindow;
 class LastFmController;
 class LaunchAnnouncements;
@@ -141,6 +145,7 @@ class AppDelegate : public QObject {
   void setUpPlaybackControls();
   void setUpDesktopServices();
   void setUpEqualiser();
+  EqualiserWindow* equaliserWindow();
   void setUpSplitView();
   void countLaunch();
 
@@ -170,6 +175,8 @@ class AppDelegate : public QObject {
   TopBar* _topBar = nullptr;
   SongTableBinding* _songTableBinding = nullptr;
   DesktopServices* _desktop = nullptr;
+  // Started at launch; the window takes it when it is made.
+  std::unique_ptr<EqualiserController> _equaliserController;
   EqualiserWindow* _equaliser = nullptr;
   // The About panel while it shows.
   QPointer<QDialog> _about;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeySequenceEdit>
@@ -134,9 +135,9 @@ TEST_F(SettingsRestartTest, EachControlTakesEffectAtOnceAndAgainAfterARestart) {
   EXPECT_EQ(window()->findChild<AlbumGridView*>("imageBrowserView")->iconSize(), QSize(140, 140));
 }
 
-// A signed-in start shows neither the preferences nor What's New, and makes
-// neither; asked for later, each is made then, with the settings as they
-// are by then and the shortcut recorders in their pane.
+// A signed-in start shows none of the preferences, What's New and the
+// equaliser, and makes none; asked for later, each is made then, with the
+// settings as they are by then and the shortcut recorders in their pane.
 TEST_F(SettingsRestartTest, WindowsTheStartDoesNotShowAreMadeWhenFirstAskedFor) {
   ASSERT_NO_FATAL_FAILURE(launch(returningUserSettings(), SilentApp::kCountsOnly, 6));
   auto made = [](char const* name) {
@@ -146,6 +147,7 @@ TEST_F(SettingsRestartTest, WindowsTheStartDoesNotShowAreMadeWhenFirstAskedFor) 
   };
   EXPECT_FALSE(made("preferencesWindow"));
   EXPECT_FALSE(made("whatsNewWindow"));
+  EXPECT_FALSE(made("equaliserWindow"));
 
   AppDelegate* const delegate = program.delegate();
   bool const volumeShown = delegate->settings()->boolForKey(kShowVolumeKey);
@@ -167,6 +169,17 @@ TEST_F(SettingsRestartTest, WindowsTheStartDoesNotShowAreMadeWhenFirstAskedFor) 
   delegate->menu().whatsNew->trigger();
   ASSERT_TRUE(made("whatsNewWindow"));
   EXPECT_TRUE(QTest::qWaitForWindowExposed(delegate->whatsNewWindow()));
+
+  QAction* const equaliser = delegate->menu().equaliser;
+  equaliser->trigger();
+  ASSERT_TRUE(made("equaliserWindow"));
+  QWidget* const panel = window()->findChild<QWidget*>("equaliserWindow");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(panel));
+  EXPECT_TRUE(equaliser->isChecked());
+  // Its close button fades it out, and the menu item follows.
+  EXPECT_FALSE(panel->close());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !equaliser->isChecked(); }, 3000));
 }
 
 }  // namespace
