@@ -84,7 +84,6 @@ EqualiserWindow::EqualiserWindow(SettingsObserver& settings,
     });
   }
   layout->addLayout(grid);
-  _controller->start();
   showMenu();
 }
 

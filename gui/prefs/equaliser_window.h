@@ -42,6 +42,9 @@ class EqualiserWindow : public QWidget {
   static int const kStepsPerDecibel = 10;
   static int const kMaxDecibels = 12;
 
+  // controller: started already where the program's output needs it (its
+  // start sets the output and the volume, which must not wait for the
+  // window); the window rebuilds its menu.
   EqualiserWindow(SettingsObserver& settings, std::unique_ptr<EqualiserController> controller,
                   QWidget* mainWindow = nullptr);
   ~EqualiserWindow() override;

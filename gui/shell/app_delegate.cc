@@ -67,6 +67,7 @@
 #include "gui/shell/launch_memory_release.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/whats_new_window.h"
+#include "gui/sidebar/playlist_manager.h"
 #include "gui/shell/window_state_keeper.h"
 #include "gui/sidebar/sidebar_pane_layout.h"
 #include "gui/table/search_field.h"
@@ -122,31 +123,20 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
       _sessionEvents(sessionEvents ? sessionEvents : new DBusSessionEvents(this)),
       _mainWindow(new MainWindow),
       _menu(MainMenu::build(_mainWindow->menuBar())),
-      _preferences(new PreferencesWindow(_settings)),
-      _whatsNew(new WhatsNewWindow),
       _announcements(new LaunchAnnouncements(this)),
       _lastFm(new LastFmController(app->keychain(), this)),
       _signIn(new SignInController(this)) {
   if (!_sessionEvents->parent()) _sessionEvents->setParent(this);
   connectMenu();
-  // The settings toggle shows and hides the preferences, and follows the
-  // window however it comes and goes (menu, start-up, its close button).
-  connect(_mainWindow, &MainWindow::settingsToggled, _preferences,
-          &PreferencesWindow::setWindowVisible);
-  QPushButton* const toggle = _mainWindow->settingsButton();
-  connect(_preferences, &PreferencesWindow::windowVisibleChanged, toggle, [toggle](bool visible) {
-    QSignalBlocker const quiet(toggle);
-    toggle->setChecked(visible);
+  // The settings toggle shows and hides the preferences (made on its first
+  // show; hiding what was never made does nothing).
+  connect(_mainWindow, &MainWindow::settingsToggled, this, [this](bool visible) {
+    if (visible || _preferences) preferencesWindow()->setWindowVisible(visible);
   });
   connect(_mainWindow, &MainWindow::refreshRequested, _signIn, &SignInController::refresh);
   connect(_signIn, &SignInController::refreshStarting, _mainWindow, &MainWindow::showSongTable);
   connect(_mainWindow->feedbackButton(), &QPushButton::clicked, this,
           [this] { openWebAddress(kContactPage, _mainWindow); });
-  _preferences->bindSignIn(_signIn);
-  connect(_preferences, &PreferencesWindow::themeChanged, this, &AppDelegate::themeChanged);
-  _preferences->setLastFmWidget(new LastFmPane(_lastFm));
-  _whatsNew->documentView()->setScaleDelegate(&AppDelegate::documentViewWillChangeScale);
-  connect(_whatsNew, &WhatsNewWindow::pellumLinkClicked, this, &AppDelegate::openPellumLink);
 
   // The album browser's double click plays the grouping's songs from the
   // first (a random one when shuffling), as the playback controls start
@@ -208,7 +198,7 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::connectMenu() {
   connect(_menu.about, &QAction::triggered, this, &AppDelegate::showAbout);
-  connect(_menu.preferences, &QAction::triggered, _preferences, &PreferencesWindow::showWindow);
+  connect(_menu.preferences, &QAction::triggered, this, [this] { preferencesWindow()->showWindow(); });
   connect(_menu.hide, &QAction::triggered, this, &AppDelegate::hideProgramWindows);
   connect(_menu.quit, &QAction::triggered, qApp, &QApplication::quit);
   connect(_menu.refresh, &QAction::triggered, _signIn, &SignInController::refresh);
@@ -267,7 +257,14 @@ void AppDelegate::setUpSongTable() {
 }
 
 void AppDelegate::applicationWillFinishLaunching() {
-  _app->initialize();
+  // The program starts the core before it makes the delegate, so that the
+  // stored library is read while the windows are made; the sidebar, made
+  // after, then sets up here.
+  if (!_app->sessionManager()) {
+    _app->initialize();
+  } else {
+    _collection->sidebar()->setupCategories();
+  }
   // The core has made the playback controller's output now.
   _playback = _app->playbackController();
   setUpListening();
@@ -282,7 +279,7 @@ void AppDelegate::applicationWillFinishLaunching() {
   _windowState->restore();
   boost::shared_ptr<IService> const google = SignInController::musicService(*_app);
   if (google && google->stateSignal().lastValue() == IService::Disconnected) {
-    _preferences->showWindow();
+    preferencesWindow()->showWindow();
   }
 }
 
@@ -290,7 +287,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   _mainWindow->endProgress();
   setUpSplitView();
   countLaunch();
-  _preferences->viewDidLoad();
+  _launched = true;
+  if (_preferences) _preferences->viewDidLoad();
   setUpEqualiser();
 
   // The sign-in button and the spinner follow the service and the library
@@ -326,7 +324,35 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::openPreferencesOnFirstRun() {
-  if (LaunchCounter(*_settings).takeFirstRun()) _preferences->showWindow();
+  if (LaunchCounter(*_settings).takeFirstRun()) preferencesWindow()->showWindow();
+}
+
+PreferencesWindow* AppDelegate::preferencesWindow() {
+  if (_preferences) return _preferences;
+  _preferences = new PreferencesWindow(_settings);
+  // The settings toggle follows the window however it comes and goes
+  // (menu, start-up, its close button).
+  QPushButton* const toggle = _mainWindow->settingsButton();
+  connect(_preferences, &PreferencesWindow::windowVisibleChanged, toggle, [toggle](bool visible) {
+    QSignalBlocker const quiet(toggle);
+    toggle->setChecked(visible);
+  });
+  _preferences->bindSignIn(_signIn);
+  connect(_preferences, &PreferencesWindow::themeChanged, this, &AppDelegate::themeChanged);
+  _preferences->setLastFmWidget(new LastFmPane(_lastFm));
+  // The global shortcuts are registered from the start; their recorders
+  // only show them.
+  if (_desktop) _preferences->setShortcutsWidget(_desktop->createShortcutRecorders(nullptr));
+  if (_launched) _preferences->viewDidLoad();
+  return _preferences;
+}
+
+WhatsNewWindow* AppDelegate::whatsNewWindow() {
+  if (_whatsNew) return _whatsNew;
+  _whatsNew = new WhatsNewWindow;
+  _whatsNew->documentView()->setScaleDelegate(&AppDelegate::documentViewWillChangeScale);
+  connect(_whatsNew, &WhatsNewWindow::pellumLinkClicked, this, &AppDelegate::openPellumLink);
+  return _whatsNew;
 }
 
 // The Last.fm controller hears of every song heard playing and of the
@@ -396,26 +422,35 @@ void AppDelegate::setUpDesktopServices() {
   _desktop = new DesktopServices(_app, *_settings, *_controls, hooks);
   _desktop->start();
   connect(_topBar, &TopBar::shareClicked, _desktop, &DesktopServices::share);
-  _preferences->setShortcutsWidget(_desktop->createShortcutRecorders(nullptr));
+  if (_preferences) _preferences->setShortcutsWidget(_desktop->createShortcutRecorders(nullptr));
 }
 
-// The equaliser panel over the main window, opened from the Window menu.
+// The equaliser's controller starts now: the output takes the stored
+// device, and an output without a volume of its own starts at the stored
+// one (the slider shows it through the bridge). Its panel over the main
+// window is made when the Window menu first opens it.
 void AppDelegate::setUpEqualiser() {
-  // An output without a volume of its own starts at the stored one: the
-  // slider shows it (through the bridge) and the output takes it.
   boost::shared_ptr<PlaybackBridge> const bridge = _playbackBridge;
   boost::shared_ptr<PlaybackController> const playback = _playback;
-  auto controller = std::make_unique<EqualiserController>(
+  _equaliserController = std::make_unique<EqualiserController>(
       *_settings, EqualiserController::playbackOutput(playback),
       EqualiserController::pulseDevices(),
       [bridge, playback](float volume) {
         if (bridge) bridge->setVolumeSlider(volume);
         if (playback) playback->setVolume(volume / 100.0f);
       });
-  _equaliser = new EqualiserWindow(*_settings, std::move(controller), _mainWindow);
-  connect(_menu.equaliser, &QAction::toggled, _equaliser, &EqualiserWindow::setWindowVisible);
+  _equaliserController->start();
+  connect(_menu.equaliser, &QAction::toggled, this, [this](bool visible) {
+    if (visible || _equaliser) equaliserWindow()->setWindowVisible(visible);
+  });
+}
+
+EqualiserWindow* AppDelegate::equaliserWindow() {
+  if (_equaliser) return _equaliser;
+  _equaliser = new EqualiserWindow(*_settings, std::move(_equaliserController), _mainWindow);
   connect(_equaliser, &EqualiserWindow::windowVisibleChanged, _menu.equaliser,
           &QAction::setChecked);
+  return _equaliser;
 }
 
 void AppDelegate::setUpSplitView() {
@@ -447,14 +482,14 @@ void AppDelegate::showAbout() {
 }
 
 void AppDelegate::hideProgramWindows() {
-  if (_preferences->windowVisible()) _preferences->setWindowVisible(false);
+  if (_preferences && _preferences->windowVisible()) _preferences->setWindowVisible(false);
   if (_equaliser && _equaliser->windowVisible()) _equaliser->setWindowVisible(false);
   if (_about) _about->close();
-  _whatsNew->hide();
+  if (_whatsNew) _whatsNew->hide();
   _mainWindow->hide();
 }
 
-void AppDelegate::doShowWhatsNew() { _whatsNew->showFloatingOver(_mainWindow); }
+void AppDelegate::doShowWhatsNew() { whatsNewWindow()->showFloatingOver(_mainWindow); }
 
 void AppDelegate::openPellumLink() {
   _whatsNew->hide();

@@ -5,7 +5,9 @@
 //
 //   constructor                      windows, menu bar, top bar, song table,
 //                                    sidebar, album browser, Last.fm controller
-//   applicationWillFinishLaunching   the core's start-up, then the window,
+//   applicationWillFinishLaunching   the core's start-up (or, when it has
+//                                    started already, the sidebar's), then
+//                                    the window,
 //                                    the song table, the playback controls
 //                                    and the desktop services on it; the
 //                                    window's frame and the song table's
@@ -16,13 +18,19 @@
 //                                    spinner, the clean-up of old account
 //                                    files, the first-run preferences
 //
+// The preferences, What's New and equaliser windows, which a signed-in start
+// does not show, are made the first time they are asked for; the equaliser's
+// controller starts at launch all the same (it sets the output and volume).
+//
 // It also carries the application-wide actions of the menus and buttons
 // (the preferences, What's New, the theme); signing in and out and the
 // refresh are the sign-in controller's, which it connects to the
 // preferences' button, the menu, the window's spinner and the controls.
 //
-// main() calls setupDefaults() once the QApplication exists, then makes the
-// one AppDelegate and runs the two launching steps before the event loop.
+// main() calls setupDefaults() once the QApplication exists, starts the
+// core (the application object's initialize: the stored library is read
+// while the windows are made), then makes the one AppDelegate and runs the
+// two launching steps before the event loop.
 //
 // Thread safety: GUI thread only; the core's values reach it through the
 // default executor.
@@ -31,6 +39,8 @@
 
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
 
 #include <boost/shared_ptr.hpp>
 #include <json/value.h>
@@ -45,6 +55,7 @@ namespace Tulk {
 class App;
 class CollectionPanes;
 class DesktopServices;
+class EqualiserController;
 class EqualiserWindow;
 class LastFmController;
 class LaunchAnnouncements;
@@ -82,7 +93,8 @@ class AppDelegate : public QObject {
                        QObject* parent = nullptr);
   ~AppDelegate() override;
 
-  // Starts the core and the parts that follow it; opens the preferences
+  // Starts the core unless it has started already, and the parts that
+  // follow it; opens the preferences
   // when the service is not signed in.
   void applicationWillFinishLaunching();
   // Launch count and announcements, the equaliser, the sign-in button and
@@ -94,8 +106,10 @@ class AppDelegate : public QObject {
 
   MainWindow* mainWindow() const { return _mainWindow; }
   MainMenu const& menu() const { return _menu; }
-  PreferencesWindow* preferencesWindow() const { return _preferences; }
-  WhatsNewWindow* whatsNewWindow() const { return _whatsNew; }
+  // The preferences and What's New windows are made the first time they are
+  // asked for (a signed-in start shows neither), as the menu asks.
+  PreferencesWindow* preferencesWindow();
+  WhatsNewWindow* whatsNewWindow();
   SettingsObserver* settings() const { return _settings; }
   CollectionPanes* collectionPanes() const { return _collection; }
   // Made when launching is about to finish; null before.
@@ -131,6 +145,7 @@ class AppDelegate : public QObject {
   void setUpPlaybackControls();
   void setUpDesktopServices();
   void setUpEqualiser();
+  EqualiserWindow* equaliserWindow();
   void setUpSplitView();
   void countLaunch();
 
@@ -139,8 +154,11 @@ class AppDelegate : public QObject {
   SessionEvents* const _sessionEvents;
   MainWindow* const _mainWindow;
   MainMenu const _menu;
-  PreferencesWindow* const _preferences;
-  WhatsNewWindow* const _whatsNew;
+  PreferencesWindow* _preferences = nullptr;
+  WhatsNewWindow* _whatsNew = nullptr;
+  // applicationDidFinishLaunching has run: a window made from now on sets
+  // itself up at once.
+  bool _launched = false;
   LaunchAnnouncements* const _announcements;
   LastFmController* const _lastFm;
   SignInController* const _signIn;
@@ -157,6 +175,8 @@ class AppDelegate : public QObject {
   TopBar* _topBar = nullptr;
   SongTableBinding* _songTableBinding = nullptr;
   DesktopServices* _desktop = nullptr;
+  // Started at launch; the window takes it when it is made.
+  std::unique_ptr<EqualiserController> _equaliserController;
   EqualiserWindow* _equaliser = nullptr;
   // The About panel while it shows.
   QPointer<QDialog> _about;

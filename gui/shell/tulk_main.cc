@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "core/contracts/i_keychain.h"
+#include "core/googleplay/google_play_service.h"
 #include "core/linux/settings_file_preferences.h"
 #include "gui/controls/playback_controls_controller.h"
 #include "gui/desktop/single_instance.h"
@@ -14,13 +16,22 @@
 #include "gui/desktop/termination_signals.h"
 #include "gui/shell/app.h"
 #include "gui/shell/app_delegate.h"
+#include "gui/shell/browser_warm_up.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/quit_sequence.h"
 #include "gui/shell/window_state_keeper.h"
 #include "gui/common/qt_main_queue.h"
-#include "gui/weblogin/web_helper_process.h"
+#include "gui/table/song_table_view.h"
 
 namespace Tulk {
+
+namespace {
+
+// How long the browser of a stored sign-in waits at most for the library's
+// first drawing.
+int const kBrowserWarmUpFallbackMilliseconds = 10000;
+
+}  // namespace
 
 void runTulk(int& argc, char** argv, std::function<void(AppDelegate&)> const& launched) {
   // The desktop's id for this launch; the X11 platform takes it out of the
@@ -40,18 +51,25 @@ void runTulk(int& argc, char** argv, std::function<void(AppDelegate&)> const& la
     std::fflush(nullptr);
     std::_Exit(0);
   }
-  // Every start signs in through the sign-in window's browser, a process of
-  // its own that takes a while to start: it starts now, alongside the
-  // program's own start-up, and the first sign-in takes it over.
-  WebHelperProcess::prestart();
   // Hidden windows keep the program running until Quit.
   QApplication::setQuitOnLastWindowClosed(false);
   QtMainQueue::install();
   // The application object over the user's settings file and keyring.
   boost::shared_ptr<App> const& app = App::instance();
   AppDelegate::setupDefaults(app);
+  // The core starts first: the stored library is read while the windows
+  // are made.
+  app->initialize();
   AppDelegate delegate(app);
   delegate.applicationWillFinishLaunching();
+  // Every start signs in through the sign-in window's browser, a process of
+  // its own that takes a while to start: it starts ahead of the sign-in,
+  // and the first sign-in takes it over.
+  boost::shared_ptr<IKeychain> const keychain = app->keychain();
+  bool const storedSignIn =
+      keychain && !keychain->userName(GooglePlayService::keychainItemName()).empty();
+  BrowserWarmUp browserWarmUp(storedSignIn, delegate.mainWindow()->findChild<SongTableView*>(),
+                              kBrowserWarmUpFallbackMilliseconds, BrowserWarmUp::helperPrestart());
   // Every way of quitting ends here: the stores and settings are written
   // before the event loop ends.
   QuitSequence quit;

@@ -22,6 +22,7 @@ void ProgramRun::startLaunching(boost::shared_ptr<SilentApp> const& app) {
   _app = app;
   IApp::setInstance(_app);
   _app->settingsFile()->registerDefaults(AppDelegate::interfaceDefaults());
+  _app->initialize();
   _delegate.reset(new AppDelegate(_app, new SessionEvents()));
   _delegate->applicationWillFinishLaunching();
 }

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeySequenceEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSlider>
@@ -19,6 +22,7 @@
 #include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include "core/contracts/settings_keys.h"
 #include "core/model/i_playlist.h"
 #include "core/model/session_manager.h"
 #include "core/model/song_array.h"
@@ -27,7 +31,10 @@
 #include "gui/desktop/qt_tray_icon.h"
 #include "gui/prefs/preferences_window.h"
 #include "gui/prefs/recently_added_choice.h"
+#include "gui/common/settings_observer.h"
 #include "gui/shell/app_delegate.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/whats_new_window.h"
 #include "tests/gui/shell/demo_program_fixture.h"
 
 namespace Tulk {
@@ -126,6 +133,53 @@ TEST_F(SettingsRestartTest, EachControlTakesEffectAtOnceAndAgainAfterARestart) {
   EXPECT_EQ(alerts.messages.size(), 1u) << "no alert at the start";
   EXPECT_EQ(coverSize()->value(), 140);
   EXPECT_EQ(window()->findChild<AlbumGridView*>("imageBrowserView")->iconSize(), QSize(140, 140));
+}
+
+// A signed-in start shows none of the preferences, What's New and the
+// equaliser, and makes none; asked for later, each is made then, with the
+// settings as they are by then and the shortcut recorders in their pane.
+TEST_F(SettingsRestartTest, WindowsTheStartDoesNotShowAreMadeWhenFirstAskedFor) {
+  ASSERT_NO_FATAL_FAILURE(launch(returningUserSettings(), SilentApp::kCountsOnly, 6));
+  auto made = [](char const* name) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->objectName() == name) return true;
+    return false;
+  };
+  EXPECT_FALSE(made("preferencesWindow"));
+  EXPECT_FALSE(made("whatsNewWindow"));
+  EXPECT_FALSE(made("equaliserWindow"));
+
+  AppDelegate* const delegate = program.delegate();
+  bool const volumeShown = delegate->settings()->boolForKey(kShowVolumeKey);
+  delegate->settings()->setBool(kShowVolumeKey, !volumeShown);
+  delegate->menu().preferences->trigger();
+  ASSERT_TRUE(made("preferencesWindow"));
+  PreferencesWindow* const shown = preferences();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(shown));
+  EXPECT_TRUE(window()->settingsButton()->isChecked());
+  EXPECT_EQ(shown->checkBoxForKey(kShowVolumeKey)->isChecked(), !volumeShown);
+  EXPECT_NE(shown->shortcutsPane()->findChild<QKeySequenceEdit*>(), nullptr) << "the recorders";
+  // A later change still reaches it.
+  delegate->settings()->setBool(kShowVolumeKey, volumeShown);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return shown->checkBoxForKey(kShowVolumeKey)->isChecked() == volumeShown; }, 5000));
+  window()->settingsButton()->click();
+  EXPECT_FALSE(shown->windowVisible());
+
+  delegate->menu().whatsNew->trigger();
+  ASSERT_TRUE(made("whatsNewWindow"));
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(delegate->whatsNewWindow()));
+
+  QAction* const equaliser = delegate->menu().equaliser;
+  equaliser->trigger();
+  ASSERT_TRUE(made("equaliserWindow"));
+  QWidget* const panel = window()->findChild<QWidget*>("equaliserWindow");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(panel));
+  EXPECT_TRUE(equaliser->isChecked());
+  // Its close button fades it out, and the menu item follows.
+  EXPECT_FALSE(panel->close());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !equaliser->isChecked(); }, 3000));
 }
 
 }  // namespace
