@@ -107,6 +107,9 @@ PreferencesWindow::PreferencesWindow(SettingsObserver* settings, QWidget* parent
   _resize->setDuration(200);
   connect(_fader, &WindowFader::visibleChanged, this, &PreferencesWindow::windowVisibleChanged);
   resize(440, 320);
+  // The keyboard starts on Log In, as the first run opens this window to
+  // sign in with Return; the pane buttons come before it in the Tab order.
+  _connectButton->setFocus(Qt::OtherFocusReason);
 }
 
 PreferencesWindow::~PreferencesWindow() {}

@@ -24,6 +24,9 @@ scratch=$(mktemp -d /tmp/tulk-wrong-kind.XXXXXX)
 pid=
 cleanup() {
   if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
+  # A key typed as its window went can stay down in the server and repeat
+  # into the next test's window: the keys this test types are let go.
+  xdotool keyup ctrl alt e 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT

@@ -4,6 +4,7 @@
 #include "gui/prefs/preferences_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -291,6 +292,20 @@ TEST_F(PreferencesWindowTest, TheKeyboardReachesEveryPaneAndEscapeCloses) {
     EXPECT_FALSE(window->windowVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
   }
+}
+
+// The first run opens the preferences to sign in: Return, the window's
+// first key, presses Log In (and not a pane button the keyboard could
+// otherwise start on).
+TEST_F(PreferencesWindowTest, ReturnInAWindowJustOpenedLogsIn) {
+  window->viewDidLoad();
+  window->showWindow();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  EXPECT_EQ(QApplication::focusWidget(), window->connectButton());
+  QSignalSpy clicked(window->connectButton(), &QPushButton::clicked);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(clicked.count(), 1);
 }
 
 TEST_F(PreferencesWindowTest, BeforeSetUpTheCloseButtonClosesAtOnce) {
