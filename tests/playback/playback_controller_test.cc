@@ -334,7 +334,10 @@ TEST_F(PlaybackControllerTest, ASongIsReportedHeardOnlyOnceItsSamplesPlay) {
   _controller->play(a);
   ASSERT_TRUE(Base::MainQueue::runUntil([&] { return _delegate->started().size() == 1; },
                                         kEventually));
-  EXPECT_GT(_worker->soundCycles(), 0u) << "told after its first samples went out";
+  // The output counts a cycle once the pull that gave the samples (and
+  // told of them) has returned.
+  EXPECT_TRUE(Base::MainQueue::runUntil([&] { return _worker->soundCycles() > 0; }, kEventually))
+      << "told of samples the output never had";
   ASSERT_TRUE(waitForFinished(3));
   EXPECT_TRUE(_controller->replayFinishedSong());
   ASSERT_TRUE(waitForFinished(4));
