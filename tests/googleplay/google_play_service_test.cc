@@ -222,9 +222,6 @@ TEST_F(GooglePlayServiceTest, AStartWithoutTheServiceShowsTheStoredLibraryAndSig
     SCOPED_TRACE(c.what);
     std::size_t const titlesBefore = browser->shownTitles().size();
     int const windowsBefore = browser->windowsMade();
-    // The last run ends first: a request of its own still under way would
-    // hang with the service and keep its store open.
-    stop();
     c.takeAway();
     restart();
     GooglePlayService::Patience patience;
