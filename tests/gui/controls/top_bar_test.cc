@@ -243,6 +243,14 @@ TEST(PlaybackControlsBarTest, AClickOnTheKnobOffItsMiddleSeeksUnderThePointer) {
     };
     // The knob is to the right of the pointer but under it.
     auto knobUnder = [&](double along) { return slider->knobImageRect().contains(QPointF(at(along))); };
+    // A click on the knob sends one seek, to the place clicked.
+    auto clickOnTheKnobSeeksTo = [&](double along, std::string const& expected) {
+      ASSERT_TRUE(knobUnder(along)) << "a case of a click on the knob";
+      std::size_t const before = seeks(calls).size();
+      QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, at(along));
+      ASSERT_EQ(before + 1, seeks(calls).size());
+      EXPECT_EQ(expected, seeks(calls).back());
+    };
 
     {
       SCOPED_TRACE("the song played on since the same place was clicked");
@@ -250,21 +258,13 @@ TEST(PlaybackControlsBarTest, AClickOnTheKnobOffItsMiddleSeeksUnderThePointer) {
       double const sought = std::stod(there.substr(5));
       now += 0.3;
       report(static_cast<float>(sought) + 0.008f);
-      ASSERT_TRUE(knobUnder(0.85)) << "a case of a click on the knob";
-      std::size_t const before = seeks(calls).size();
-      QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, at(0.85));
-      ASSERT_EQ(before + 1, seeks(calls).size());
-      EXPECT_EQ(there, seeks(calls).back());
+      clickOnTheKnobSeeksTo(0.85, there);
     }
     {
       SCOPED_TRACE("a second click beside the first while its seek is on its way");
       std::string const beside = clickFromAfar(0.51);
       clickFromAfar(0.5);
-      ASSERT_TRUE(knobUnder(0.51)) << "a case of a click on the knob";
-      std::size_t const before = seeks(calls).size();
-      QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, at(0.51));
-      ASSERT_EQ(before + 1, seeks(calls).size());
-      EXPECT_EQ(beside, seeks(calls).back());
+      clickOnTheKnobSeeksTo(0.51, beside);
     }
     {
       SCOPED_TRACE("a second click far from the first while its seek is on its way");

@@ -171,10 +171,11 @@ TEST_F(AnnouncedPlaybackTest, TheMediaPlayersStopGoesBackToTheStartAndPlayStarts
   EXPECT_FALSE(player->playing().lastValue());
   // The position the player reports, once the seek to the start has landed.
   std::string position;
-  bool number = false;
   EXPECT_TRUE(QTest::qWaitFor([&] {
     position = playerctl({"position"});
-    return QString::fromStdString(position).toDouble(&number) == 0.0 && number;
+    bool read = false;
+    double const seconds = QString::fromStdString(position).toDouble(&read);
+    return read && seconds == 0.0;
   }, 10000)) << position;
   EXPECT_TRUE(QTest::qWaitFor([&] { return player->ratio().lastValue() < heard / 2; }, 10000))
       << "the song went back to its start: " << player->ratio().lastValue();
