@@ -27,6 +27,7 @@
 #include "core/model/library_schema.h"
 #include "core/model/session_manager.h"
 #include "core/playback/download_settings.h"
+#include "core/store/persistent_store.h"
 #include "core/model/song_array.h"
 #include "standin/standin_music_service.h"
 #include "standin/standin_server.h"
@@ -97,14 +98,33 @@ class AccountTest : public ::testing::Test {
   }
 
   // Drops the service and its session as the end of the process would, and
-  // waits until the store is closed.
+  // waits until the store is closed. The document going is not enough: the
+  // thread that lets go of it last (one of its own tasks, a request that
+  // ends late) closes the database only afterwards, and until then a new
+  // start finds it held.
   void stop() {
     boost::weak_ptr<Base::Document> document;
-    if (googlePlay && googlePlay->session()) document = googlePlay->session()->document();
+    std::string openStore;
+    if (boost::shared_ptr<GooglePlaySessionImpl> const last =
+            googlePlay ? googlePlay->session() : nullptr) {
+      document = last->document();
+      if (last->document()->isOpen()) openStore = last->storePath();
+    }
     stateToken.reset();
     googlePlay.reset();
     manager.reset();
-    runUntil([&] { return document.expired(); });
+    runUntil([&] {
+      return document.expired() && (openStore.empty() || storeOpens(openStore));
+    });
+  }
+
+  // Whether another opener may open the store now (it is opened and closed
+  // again at once).
+  static bool storeOpens(std::string const& path) {
+    boost::shared_ptr<Base::PersistentStore> const store = Base::PersistentStore::create(path);
+    if (!store->open()) return false;
+    store->close();
+    return true;
   }
 
   void restart() {

@@ -6,14 +6,21 @@
 #include <string>
 #include <vector>
 
-#include <boost/function.hpp>
-#include <gtest/gtest.h>
+#include <map>
 
+#include <boost/function.hpp>
+#include <boost/thread/condition_variable.hpp>
+#include <gtest/gtest.h>
+#include <leveldb/env.h>
+
+#include "core/base/background_executor.h"
+#include "core/base/default_executor.h"
 #include "core/contracts/i_keychain.h"
 #include "core/googleplay/google_music_connection.h"
 #include "core/googleplay/google_music_protocol.h"
 #include "core/googleplay/google_music_settings.h"
 #include "core/model/library_schema.h"
+#include "core/store/persistent_store_leveldb.h"
 #include "tests/googleplay/account_test_util.h"
 
 namespace Tulk {
@@ -397,6 +404,106 @@ TEST_F(GooglePlayServiceTest, StoredCookiesTooDeepToParseAskTheUserAgain) {
   }));
   EXPECT_EQ(browser->shownTitles(), std::vector<std::string>{"Authentication"});
   EXPECT_NE(app->keychain()->password(kItem).find("standin-xt-token"), std::string::npos);
+}
+
+// The stores' files as usual, except that once held back, the next
+// database to close keeps its lock until the main thread has asked for it
+// in vain: a close that ends only a while after its document has gone, as
+// on a busy machine, where the thread that let go of the document last is
+// still closing the database while the application ends and starts again.
+// Whoever else asks for the lock meanwhile finds it held.
+class LateUnlockEnv : public leveldb::EnvWrapper {
+ public:
+  // Lives as long as the process: a database keeps its environment until
+  // it closes, which may be after a test has ended.
+  static LateUnlockEnv& instance() {
+    static LateUnlockEnv* const env = new LateUnlockEnv;
+    return *env;
+  }
+
+  void holdBackTheNextUnlock() {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    _holdBack = true;
+    _askedInVain = false;
+  }
+
+  leveldb::Status LockFile(std::string const& name, leveldb::FileLock** lock) override {
+    leveldb::Status const status = target()->LockFile(name, lock);
+    if (!status.ok() && Base::MainQueue::isMainThread()) {
+      boost::lock_guard<boost::mutex> guard(_mutex);
+      _askedInVain = true;
+      _asked.notify_all();
+    }
+    return status;
+  }
+
+  leveldb::Status UnlockFile(leveldb::FileLock* lock) override {
+    {
+      boost::unique_lock<boost::mutex> guard(_mutex);
+      if (_holdBack) {
+        _holdBack = false;
+        // Bounded only so that a store that nobody reopens cannot hang the
+        // test binary.
+        _asked.wait_for(guard, boost::chrono::seconds(120), [this] { return _askedInVain; });
+      }
+    }
+    return target()->UnlockFile(lock);
+  }
+
+ private:
+  LateUnlockEnv() : leveldb::EnvWrapper(leveldb::Env::Default()) {}
+
+  boost::mutex _mutex;
+  boost::condition_variable _asked;
+  bool _holdBack = false;
+  bool _askedInVain = false;
+};
+
+struct LateUnlockEnvInstalled {
+  LateUnlockEnvInstalled() {
+    Base::PersistentStoreLeveldb::setEnvForTesting(&LateUnlockEnv::instance());
+  }
+  ~LateUnlockEnvInstalled() { Base::PersistentStoreLeveldb::setEnvForTesting(nullptr); }
+};
+
+// The last session's document let go of by another thread while the
+// application ends: that thread closes the database after the document has
+// gone, and the next start must still find its store and show the library.
+TEST_F(GooglePlayServiceTest, TheNextStartOpensTheStoreThatAnotherThreadClosesLate) {
+  LateUnlockEnvInstalled const lateUnlock;
+  signInFirstTime();
+  ASSERT_TRUE(runUntil([&] {
+    return storedLibrarySongs() == 5000 &&
+           storedPlaylistNames() == std::vector<std::string>{"Evening", "Road"};
+  }));
+
+  struct Held {
+    boost::shared_ptr<Base::Document> document;
+  };
+  boost::shared_ptr<Held> const held = boost::make_shared<Held>();
+  held->document = session()->document();
+  auto gate = boost::make_shared<std::promise<void>>();
+  std::shared_future<void> const opened = gate->get_future().share();
+  Base::BackgroundExecutor::instance().addTask([held, opened] {
+    opened.wait();
+    held->document.reset();
+  });
+  LateUnlockEnv::instance().holdBackTheNextUnlock();
+  // Runs on the main thread while the end of the application waits for the
+  // document to go.
+  Base::MainExecutor::instance().addTask([gate] { gate->set_value(); });
+  service.holdBackPage(1);
+  restart();
+  googlePlay->restore();
+  // The stored library, before the service has answered.
+  ASSERT_TRUE(runUntil([&] {
+    return librarySize() == 5000 && playlistNames().size() == 2 && !idle();
+  })) << librarySize() << " songs, " << playlistNames().size() << " playlists shown";
+  service.releasePages();
+  ASSERT_TRUE(runUntil([&] { return idle(); }));
+  EXPECT_TRUE(session()->document()->isOpen());
+  EXPECT_EQ(librarySize(), 5000u);
+  stop();
 }
 
 TEST(StoreFileNameTest, AccountNamesStayInsideTheDataFolder) {
