@@ -1,9 +1,11 @@
 #include "bench/support/first_sign_in.h"
 
+#include <atomic>
 #include <chrono>
 
 #include <boost/make_shared.hpp>
 
+#include "core/base/background_executor.h"
 #include "core/base/main_queue.h"
 #include "core/googleplay/google_play_service.h"
 #include "core/googleplay/google_play_session_impl.h"
@@ -56,12 +58,18 @@ StoredAccount signInAndStoreLibrary(Standin::MusicService const& music,
   StoredAccount result;
   result.account = app->fakeKeychain()->userName(kBenchCookieService);
   result.cookies = app->fakeKeychain()->password(kBenchCookieService);
-  // The store is closed before anyone reopens it.
-  boost::weak_ptr<Base::Document> document;
-  if (service->session()) document = service->session()->document();
+  // The store is closed before anyone reopens it: closed here, since a
+  // document's last holder may close it only some time after it has gone.
+  if (boost::shared_ptr<GooglePlaySessionImpl> const session = service->session()) {
+    auto const closed = boost::make_shared<std::atomic<bool>>(false);
+    Base::BackgroundExecutor::instance().addTask([session, closed] {
+      session->closeStore();
+      *closed = true;
+    });
+    Base::MainQueue::runUntil([closed] { return closed->load(); }, std::chrono::seconds(60));
+  }
   service.reset();
   manager.reset();
-  Base::MainQueue::runUntil([&] { return document.expired(); }, std::chrono::seconds(60));
   IApp::setInstance(boost::shared_ptr<IApp>());
   return result;
 }

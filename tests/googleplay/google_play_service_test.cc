@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <map>
-
 #include <boost/function.hpp>
 #include <boost/thread/condition_variable.hpp>
 #include <gtest/gtest.h>
@@ -391,6 +389,37 @@ TEST_F(GooglePlayServiceTest, SigningInAgainOpensTheStoreWhateverHoldsTheEarlier
       googlePlay->disconnect();
     }
   }
+}
+
+// A sign-out while a request of the session waits for a service that does
+// not answer: the next sign-in opens the store and shows the library at
+// once, while the request still holds the earlier session.
+TEST_F(GooglePlayServiceTest, ASignOutWhileARequestHangsLetsTheNextSignInOpenTheStore) {
+  signInFirstTime();
+  std::string const hungPath = "/music/services/loadplaylist";
+  Standin::Fault hang;
+  hang.stallBeforeHeaders = true;
+  hang.count = 1;
+  server.setFault(hungPath, hang);
+  std::size_t const asked = server.requestsTo(hungPath).size();
+  boost::weak_ptr<Base::Document> const firstDocument = session()->document();
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] { return server.requestsTo(hungPath).size() == asked + 1; }));
+
+  googlePlay->disconnect();
+  googlePlay->connect();
+  EXPECT_TRUE(runUntil([&] {
+    return googlePlay->state() == GooglePlayService::Connected && session() &&
+           session()->document() != firstDocument.lock() && idle() &&
+           librarySize() == 5000 && playlistNames().size() == 2;
+  })) << librarySize();
+  ASSERT_TRUE(session());
+  EXPECT_TRUE(session()->document()->isOpen());
+  EXPECT_EQ(storedLibrarySongs(), 5000u);
+  boost::shared_ptr<Base::Document> const earlier = firstDocument.lock();
+  EXPECT_TRUE(earlier) << "the hung request holds the earlier session";
+  EXPECT_TRUE(!earlier || !earlier->isOpen());
+  server.releaseStalls();
 }
 
 TEST_F(GooglePlayServiceTest, StoredCookiesTooDeepToParseAskTheUserAgain) {
