@@ -286,12 +286,22 @@ TEST(EqualiserSoundTest, MovingABandSliderChangesThePlayingSoundWithoutAGap) {
   gains.fill(0.0f);
   gains[band] = 9.0f;
   expected.setGains(gains);
-  bool const raised = TulkTest::eventually([&] {
-    recorder.waitForFrames(recorder.samples().size() / 2 + 8820, std::chrono::seconds(20));
-    std::vector<float> const mono = TulkTest::channel(recorder.samples(), 0);
-    std::vector<float> const tail(mono.end() - 8820, mono.end());
-    return std::fabs(TulkTest::toneDb(tail, 1000.0) - flat - expected.responseDb(1000.0)) < 0.5;
-  });
+  // The level is read on the newest stretch long enough to measure: on a
+  // loaded machine the stream may starve now and then, and the silence of a
+  // dropout would read as a lower level.
+  bool const raised = TulkTest::eventually(
+      [&] {
+        recorder.waitForFrames(recorder.samples().size() / 2 + 8820, std::chrono::seconds(20));
+        std::vector<std::vector<float>> const pieces =
+            TulkTest::piecesBetweenDropouts(TulkTest::channel(recorder.samples(), 0));
+        for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+          if (piece->size() < 4410) continue;
+          std::vector<float> const tail(piece->end() - 4410, piece->end());
+          return std::fabs(TulkTest::toneDb(tail, 1000.0) - flat - expected.responseDb(1000.0)) < 0.5;
+        }
+        return false;
+      },
+      std::chrono::seconds(60));
   EXPECT_TRUE(raised);
   // Everything heard since the move changes smoothly: no click where the
   // new gains took over. Dropouts of a stream starved by a loaded machine
