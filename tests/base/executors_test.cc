@@ -148,11 +148,10 @@ TEST(ExecutorPool, MostRecentlyIdleWorkerIsReusedFirst) {
 
   // The first worker goes idle, then the second: the second is reused first.
   releaseFirst = true;
-  ASSERT_TRUE(eventually([&] { return finished.load() == 1; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // back on the idle list
+  ASSERT_TRUE(eventually([&] { return pool.idleWorkerCount() == 1; }));
   releaseSecond = true;
-  ASSERT_TRUE(eventually([&] { return finished.load() == 2; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(eventually([&] { return pool.idleWorkerCount() == 2; }));
+  EXPECT_EQ(finished.load(), 2);
 
   std::promise<std::thread::id> reused;
   pool.addTask([&] { reused.set_value(std::this_thread::get_id()); });
