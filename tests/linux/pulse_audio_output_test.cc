@@ -103,40 +103,28 @@ class NumberedFrames {
   std::atomic<long> _pulled{0};
 };
 
-// A frame a recording names, and where in the recording it was heard.
-struct HeardFrame {
-  long frame;
-  std::size_t at;  // frames from the recording's start
-};
-
 // The frames a recording names, in the order heard (left channel; the
 // right one must agree).
-std::vector<HeardFrame> framesHeardAt(std::vector<float> const& stereo) {
-  std::vector<HeardFrame> frames;
+std::vector<long> framesHeard(std::vector<float> const& stereo) {
+  std::vector<long> frames;
   for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) {
     long const n = NumberedFrames::frameOf(stereo[i]);
-    if (n >= 0 && stereo[i + 1] == stereo[i]) frames.push_back(HeardFrame{n, i / 2});
+    if (n >= 0 && stereo[i + 1] == stereo[i]) frames.push_back(n);
   }
   return frames;
 }
 
-// Whether frames from to to are missing from a recording only because a
-// dropout hid them. On a loaded machine the output may be starved until its
-// stream runs dry (the output counts it) and the server plays silence; the
-// server then mixes the frames written next in by rewinding the sink over
-// that silence, and a null sink's monitor, which has already delivered the
-// silence, never hears the first of them (some tens of milliseconds; a sound
-// card plays them). So the recording holds from - 1, a silence at least as
-// long as what is missing, then to + 1, all on one sink.
-bool hiddenByADropout(PulseAudioOutput& output, std::vector<HeardFrame> const& heard, long from,
-                      long to) {
-  if (output.underflowCount() == 0) return false;
-  for (std::size_t i = 0; i + 1 < heard.size(); ++i) {
-    if (heard[i].frame != from - 1 || heard[i + 1].frame != to + 1) continue;
-    std::size_t const silence = heard[i + 1].at - heard[i].at - 1;
-    if (silence >= static_cast<std::size_t>(to - from + 1)) return true;
-  }
-  return false;
+// Whether count frames may be missing from a monitor's recording only
+// because a dropout hid them. On a loaded machine the output may be starved
+// until its stream runs dry (the output counts it) and the server plays
+// silence; the server then mixes the frames written next in by rewinding the
+// sink over that silence, and a null sink's monitor, which has already
+// delivered what it rewinds, never hears some of them: at most the sink's
+// latency, tens of milliseconds (a sound card plays them). A loss at a
+// switch is the old sink's whole buffer or more.
+bool hiddenByADropout(PulseAudioOutput& output, long count) {
+  long const kSinkLatencyFrames = 2205;  // 50 ms
+  return output.underflowCount() > 0 && count <= kSinkLatencyFrames;
 }
 
 // Whether the recorder holds a tenth of a second recorded after the last
@@ -200,23 +188,22 @@ TEST(PulseAudioOutputTest, FirstFramePulledAfterPlayIsTheFirstHeard) {
     MonitorRecorder recorder("", sink.name());
     ASSERT_TRUE(recorder.waitForFrames(4410, std::chrono::seconds(20)));
     output.play();
-    std::vector<HeardFrame> heard;
+    std::vector<long> heard;
     eventually([&] {
-      heard = framesHeardAt(recorder.samples());
+      heard = framesHeard(recorder.samples());
       return heard.size() >= 22050;
     });
     ASSERT_GE(heard.size(), 22050u) << "round " << round;
     // A stream that ran dry in its starting silence hides its first frames
     // the way any dropout does.
-    if (output.underflowCount() == 0) {
-      EXPECT_EQ(0, heard.front().frame) << "round " << round << ": the first frames never sounded";
+    if (!hiddenByADropout(output, heard.front())) {
+      EXPECT_EQ(0, heard.front()) << "round " << round << ": the first frames never sounded";
     }
     // Heard in order, each once, and nothing but the song.
     for (std::size_t i = 1; i < heard.size(); ++i) {
-      long const expected = heard[i - 1].frame + 1;
-      if (heard[i].frame > expected && hiddenByADropout(output, heard, expected, heard[i].frame - 1))
-        continue;
-      ASSERT_EQ(expected, heard[i].frame) << "round " << round << " at " << i;
+      long const expected = heard[i - 1] + 1;
+      if (heard[i] > expected && hiddenByADropout(output, heard[i] - expected)) continue;
+      ASSERT_EQ(expected, heard[i]) << "round " << round << " at " << i;
     }
     output.stop();
   }
@@ -245,14 +232,13 @@ TEST(PulseAudioOutputTest, AStarvedStreamIsCountedAndGoesOnFromTheNextFrame) {
 
   // After the dropout the song goes on where it was, nothing lost but what
   // the monitor cannot hear.
-  std::vector<HeardFrame> const heard = framesHeardAt(recorder.samples());
+  std::vector<long> const heard = framesHeard(recorder.samples());
   ASSERT_FALSE(heard.empty());
-  EXPECT_GT(heard.back().frame, kStallAt);
+  EXPECT_GT(heard.back(), kStallAt);
   for (std::size_t i = 1; i < heard.size(); ++i) {
-    long const expected = heard[i - 1].frame + 1;
-    if (heard[i].frame > expected && hiddenByADropout(output, heard, expected, heard[i].frame - 1))
-      continue;
-    ASSERT_EQ(expected, heard[i].frame) << "at " << i;
+    long const expected = heard[i - 1] + 1;
+    if (heard[i] > expected && hiddenByADropout(output, heard[i] - expected)) continue;
+    ASSERT_EQ(expected, heard[i]) << "at " << i;
   }
 }
 
@@ -294,11 +280,9 @@ TEST(PulseAudioOutputTest, SwitchingSinksWhilePlayingLosesNoFrame) {
     // heard.
     ASSERT_TRUE(eventually([&] { return recordedPastTheSound(onA) && recordedPastTheSound(onB); }));
 
-    std::vector<HeardFrame> const heardOnA = framesHeardAt(onA.samples());
-    std::vector<HeardFrame> const heardOnB = framesHeardAt(onB.samples());
-    std::vector<long> heard;
-    for (auto const* recording : {&heardOnA, &heardOnB})
-      for (HeardFrame const& frame : *recording) heard.push_back(frame.frame);
+    std::vector<long> heard = framesHeard(onA.samples());
+    std::vector<long> const heardOnB = framesHeard(onB.samples());
+    heard.insert(heard.end(), heardOnB.begin(), heardOnB.end());
     std::sort(heard.begin(), heard.end());
     ASSERT_FALSE(heard.empty());
     // Frames still buffered at the stop are never heard, so the last frame
@@ -317,8 +301,7 @@ TEST(PulseAudioOutputTest, SwitchingSinksWhilePlayingLosesNoFrame) {
       std::size_t count = 0;
       while (i < heard.size() && heard[i] == n) ++i, ++count;
       if (n <= last && std::min<std::size_t>(count, 2) == fromCount) continue;
-      bool const hidden = fromCount == 0 && (hiddenByADropout(output, heardOnA, from, n - 1) ||
-                                             hiddenByADropout(output, heardOnB, from, n - 1));
+      bool const hidden = fromCount == 0 && hiddenByADropout(output, n - from);
       if (fromCount != 1 && !hidden) {
         std::string& into = fromCount == 0 ? missing : twice;
         into += " " + std::to_string(from) + "-" + std::to_string(n - 1);
