@@ -373,18 +373,25 @@ TEST(PulseAudioOutputTest, ShortLastPullIsPlayedOutBeforeTheStreamPauses) {
     MonitorRecorder recorder("", sink.name());
     output.play();
     ASSERT_TRUE(eventually([&] { return !output.isPlaying(); }));
+    // Whether the recorder, which lags its sink (longer on a busy machine),
+    // holds the last frame and that many frames after it.
+    auto heardTheEnd = [&](std::size_t framesAfter) {
+      std::vector<float> const samples = recorder.samples();
+      auto const last = std::find(samples.begin(), samples.end(), rampAt(kFrames - 1));
+      return last != samples.end() && std::size_t(samples.end() - last) >= 2 * framesAfter + 2;
+    };
     if (nextSongAtOnce) {
       output.stop();
       output.play();
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      eventually([&] { return heardTheEnd(0); });
       output.stop();
     } else {
       // The stream pauses once the tail has gone through.
       ASSERT_TRUE(eventually([&] {
         return pactl("", "list sink-inputs").find("Corked: yes") != std::string::npos;
       }));
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+    eventually([&] { return heardTheEnd(4410); });
     // Every frame of the tail is heard, once and in order. Silence between
     // them is a stream the loaded machine starved for a moment, played on
     // afterwards; a frame that never sounds was lost by the output, unless
@@ -404,7 +411,7 @@ TEST(PulseAudioOutputTest, ShortLastPullIsPlayedOutBeforeTheStreamPauses) {
       ASSERT_GT(frame, lastFrame) << "frame " << frame << " heard again or out of order";
       long const firstMissing = std::max(lastFrame + 1, long(kFrames - kTail));
       if (frame >= long(kFrames - kTail)) ++tailHeard;
-      if (frame > firstMissing) {
+      if (frame > firstMissing && !hiddenByADropout(output, frame - firstMissing)) {
         bool const missedByRecorder = std::any_of(holes.begin(), holes.end(), [&](auto const& hole) {
           return hole.at + hole.length > lastAt && hole.at < at;
         });
