@@ -52,4 +52,9 @@ std::size_t ExecutorPool::workerCount() const {
   return _workers;
 }
 
+std::size_t ExecutorPool::idleWorkerCount() const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return _idle.size();
+}
+
 }  // namespace Base

@@ -36,6 +36,9 @@ class ExecutorPool : public IExecutor {
 
   // How many workers this pool has made so far.
   std::size_t workerCount() const;
+  // How many workers are back on the idle list right now. For tests and
+  // diagnostics only: the figure may change as soon as it is read.
+  std::size_t idleWorkerCount() const;
 
  private:
   void returnWorker(boost::shared_ptr<PoolableExecutor> const& worker);

@@ -42,6 +42,11 @@ void SerialExecutor::drainQueue(boost::shared_ptr<State> const& state) {
   }
 }
 
+std::size_t SerialExecutor::queuedTaskCount() const {
+  boost::lock_guard<boost::mutex> lock(_state->mutex);
+  return _state->queue.size();
+}
+
 void SerialExecutor::addTaskAndWait(Task const& task) {
   bool inline_;
   {

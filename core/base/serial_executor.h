@@ -13,6 +13,7 @@
 #ifndef TULK_CORE_BASE_SERIAL_EXECUTOR_H_
 #define TULK_CORE_BASE_SERIAL_EXECUTOR_H_
 
+#include <cstddef>
 #include <deque>
 #include <thread>
 
@@ -33,6 +34,10 @@ class SerialExecutor : public IExecutor {
 
   void addTask(Task const& task) override;
   void addTaskAndWait(Task const& task) override;
+
+  // Tasks added and not yet started. For tests and diagnostics only: the
+  // figure may change as soon as it is read.
+  std::size_t queuedTaskCount() const;
 
  private:
   struct State {

@@ -111,7 +111,8 @@ PulseAudioOutput::PulseAudioOutput(Source const& source, std::string const& serv
       _leadPending(false),
       _selectedDevice(0),
       _lastVolume(-1.0f),
-      _serverLost(false) {
+      _serverLost(false),
+      _underflows(0) {
   pa_threaded_mainloop_start(_loop);
   LoopLock lock(_loop);
   connectContext();
@@ -205,6 +206,7 @@ void PulseAudioOutput::createStream(std::string const& sinkName) {
   }
   pa_stream_set_state_callback(_stream, onStreamState, this);
   pa_stream_set_write_callback(_stream, onWrite, this);
+  pa_stream_set_underflow_callback(_stream, onUnderflow, this);
   pa_buffer_attr attr;
   attr.maxlength = static_cast<uint32_t>(-1);
   attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyMillis * PA_USEC_PER_MSEC, &format));
@@ -229,6 +231,7 @@ void PulseAudioOutput::dropStream() {
   if (!_stream) return;
   pa_stream_set_state_callback(_stream, nullptr, nullptr);
   pa_stream_set_write_callback(_stream, nullptr, nullptr);
+  pa_stream_set_underflow_callback(_stream, nullptr, nullptr);
   if (pa_stream_get_state(_stream) == PA_STREAM_READY ||
       pa_stream_get_state(_stream) == PA_STREAM_CREATING)
     pa_stream_disconnect(_stream);
@@ -241,6 +244,7 @@ void PulseAudioOutput::retireStream() {
   _stream = nullptr;
   pa_stream_set_state_callback(stream, nullptr, nullptr);
   pa_stream_set_write_callback(stream, nullptr, nullptr);
+  pa_stream_set_underflow_callback(stream, nullptr, nullptr);
   // Draining also plays what is less than the start threshold.
   pa_operation* drained = pa_stream_drain(stream, onPlayedOut, this);
   _retired.push_back(std::make_pair(stream, drained));
@@ -346,6 +350,10 @@ void PulseAudioOutput::onTimer(pa_mainloop_api* api, pa_time_event* event, struc
 
 void PulseAudioOutput::onWrite(pa_stream*, std::size_t byteCount, void* userdata) {
   static_cast<PulseAudioOutput*>(userdata)->fill(byteCount);
+}
+
+void PulseAudioOutput::onUnderflow(pa_stream*, void* userdata) {
+  ++static_cast<PulseAudioOutput*>(userdata)->_underflows;
 }
 
 void PulseAudioOutput::onKick(pa_mainloop_api*, void* userdata) {
@@ -614,6 +622,11 @@ std::string PulseAudioOutput::currentSinkName() {
 std::uint32_t PulseAudioOutput::streamIndex() {
   LoopLock lock(_loop);
   return streamReady() ? pa_stream_get_index(_stream) : PA_INVALID_INDEX;
+}
+
+unsigned PulseAudioOutput::underflowCount() {
+  LoopLock lock(_loop);
+  return _underflows;
 }
 
 bool PulseAudioOutput::isServerReachable() {

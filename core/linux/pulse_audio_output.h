@@ -107,6 +107,9 @@ class PulseAudioOutput {
   std::string currentSinkName();
   std::uint32_t streamIndex();
   bool isConnected();
+  // How many times a stream ran dry while playing (the server played
+  // silence until more was written): what a starved output sounds like.
+  unsigned underflowCount();
 
   // False from a failed connection (the first included) until the server
   // is reached again.
@@ -143,6 +146,7 @@ class PulseAudioOutput {
   static void onSubscription(pa_context* context, int type, std::uint32_t index, void* userdata);
   static void onStreamState(pa_stream* stream, void* userdata);
   static void onWrite(pa_stream* stream, std::size_t byteCount, void* userdata);
+  static void onUnderflow(pa_stream* stream, void* userdata);
   static void onPlayedOut(pa_stream* stream, int success, void* userdata);
   static void onTimer(pa_mainloop_api* api, pa_time_event* event, struct timeval const* tv,
                       void* userdata);
@@ -170,6 +174,7 @@ class PulseAudioOutput {
   Equaliser _equaliser;
   std::set<Operation*> _operations;
   bool _serverLost;
+  unsigned _underflows;
   ReachabilityHandler _reachabilityHandler;
 };
 

@@ -322,6 +322,11 @@ void PlaybackController::setNext(boost::shared_ptr<ISong> const& song,
   _nextSong = song;
 }
 
+bool PlaybackController::isNextReadyToPlay() {
+  std::lock_guard<std::recursive_mutex> lock(_itemMutex);
+  return _nextItem && _nextItem->isReadyToPlay();
+}
+
 void PlaybackController::clearNext() {
   boost::shared_ptr<PlaybackItem> dropped;
   boost::shared_ptr<ISong> droppedSong;

@@ -65,6 +65,9 @@ class PlaybackController : public PlaybackItemDelegate,
   boost::shared_ptr<ISong> currentSong();
   // Prepares the item of the song that follows; without data nothing changes.
   void setNext(boost::shared_ptr<ISong> const& song, boost::shared_ptr<IPlaybackData> const& data);
+  // An item is prepared for the next song and its first pull will give
+  // sound at once. For tests and diagnostics.
+  bool isNextReadyToPlay();
   // Drops the item prepared for the next song; the current one plays on.
   void clearNext();
   // Plays the song that finished last again, from its start; false when

@@ -346,6 +346,12 @@ void PlaybackItem::feedSpan(char const* bytes, int count) {
   if (_finished.load(std::memory_order_acquire) || _stop) _done = true;
 }
 
+bool PlaybackItem::isReadyToPlay() const {
+  if (!_data) return false;
+  int const fill = sampleRingBufferFill(&_buffer);
+  return fill > _buffer._capacity - kBytesPerFrame || (fill > 0 && isFinished());
+}
+
 int PlaybackItem::getUncompressedDataInto(char* out, int size) {
   if (!_data || !out || size <= 0) return 0;
 

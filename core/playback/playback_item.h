@@ -57,6 +57,10 @@ class PlaybackItem : public boost::enable_shared_from_this<PlaybackItem> {
     return _seeksPending.load(std::memory_order_acquire) == 0 &&
            _finished.load(std::memory_order_acquire);
   }
+  // The next pull gives sound without waiting for decoding: the ring is
+  // full, or the whole song is in it. Any thread; for tests and diagnostics
+  // (a pull may change it as soon as it is read).
+  bool isReadyToPlay() const;
   // Seconds handed to the output, counted from the position of the latest
   // seek. A seek placed by estimate (its bytes had not arrived) starts the
   // sound up to a few hundred milliseconds from its target; once the frames

@@ -118,6 +118,10 @@ class Document : public boost::enable_shared_from_this<Document> {
 
   ManagedObjectModel const& model() const { return _model; }
 
+  // Tasks waiting on the executor, not yet started. For tests and
+  // diagnostics only.
+  std::size_t queuedTaskCount() const { return _executor->queuedTaskCount(); }
+
  private:
   friend class SharedFromThis<Document>;
 

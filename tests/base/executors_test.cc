@@ -148,11 +148,10 @@ TEST(ExecutorPool, MostRecentlyIdleWorkerIsReusedFirst) {
 
   // The first worker goes idle, then the second: the second is reused first.
   releaseFirst = true;
-  ASSERT_TRUE(eventually([&] { return finished.load() == 1; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // back on the idle list
+  ASSERT_TRUE(eventually([&] { return pool.idleWorkerCount() == 1; }));
   releaseSecond = true;
-  ASSERT_TRUE(eventually([&] { return finished.load() == 2; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(eventually([&] { return pool.idleWorkerCount() == 2; }));
+  EXPECT_EQ(finished.load(), 2);
 
   std::promise<std::thread::id> reused;
   pool.addTask([&] { reused.set_value(std::this_thread::get_id()); });
@@ -213,34 +212,48 @@ TEST(RateLimitedExecutor, IntervalIsTruncatedToWholeMilliseconds) {
   EXPECT_EQ(Tulk::RateLimitedExecutor(1.5f).intervalMillis(), 1500);
 }
 
+// The intervals below are long beside what a loaded machine adds to a
+// sleep or a wake-up, so that a pause added or waited for stands out.
 TEST(RateLimitedExecutor, TaskStartsAreSpacedByTheInterval) {
-  Tulk::RateLimitedExecutor executor(0.1f);
+  Tulk::RateLimitedExecutor executor(0.5f);
   StartLog log;
+  Clock::time_point longTaskEnded;
   // A short task, a task longer than the interval, then a last one.
   executor.addTask([&] { log.stamp(); std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
-  executor.addTask([&] { log.stamp(); std::this_thread::sleep_for(std::chrono::milliseconds(130)); });
+  executor.addTask([&] {
+    log.stamp();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    std::lock_guard<std::mutex> l(log.mutex);
+    longTaskEnded = Clock::now();
+  });
   executor.addTask([&] { log.stamp(); });
   executor.addTask([&] { log.stamp(); });
   ASSERT_TRUE(eventually([&] { std::lock_guard<std::mutex> l(log.mutex); return log.starts.size() == 4; }));
-  EXPECT_GE(log.gapMs(0), 100);  // 20 ms of work, then 80 ms of pause
-  EXPECT_GE(log.gapMs(1), 130);  // longer than the interval: no pause needed
-  EXPECT_LT(log.gapMs(1), 130 + 95);  // and none was added on top
-  EXPECT_GE(log.gapMs(2), 100);
+  EXPECT_GE(log.gapMs(0), 500);  // 20 ms of work, then 480 ms of pause
+  EXPECT_GE(log.gapMs(1), 600);  // longer than the interval: no pause needed
+  {
+    // and none was added on top: the next task starts right after it.
+    std::lock_guard<std::mutex> l(log.mutex);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(log.starts[2] - longTaskEnded)
+                  .count(),
+              500);
+  }
+  EXPECT_GE(log.gapMs(2), 500);
 }
 
 TEST(RateLimitedExecutor, WaitingCallerIsReleasedBeforeBothPauses) {
-  Tulk::RateLimitedExecutor executor(0.1f);
+  Tulk::RateLimitedExecutor executor(0.5f);
   auto const start = Clock::now();
   executor.addTaskAndWait([] {});
   long long const released = millisSince(start);
-  EXPECT_LT(released, 100);  // the caller does not wait for the pause
+  EXPECT_LT(released, 500);  // the caller does not wait for the pause
 
   // From outside, the waited task is wrapped twice (the timed wrapper of the
   // queue and the pause task), so the next task starts two intervals later.
   std::promise<void> next;
   executor.addTask([&] { next.set_value(); });
   next.get_future().wait();
-  EXPECT_GE(millisSince(start), 200);
+  EXPECT_GE(millisSince(start), 1000);
 }
 
 TEST(RateLimitedExecutor, ZeroIntervalNeverPauses) {

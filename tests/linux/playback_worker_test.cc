@@ -303,8 +303,22 @@ TEST(PlaybackWorkerTest, SongPlayedByTheControllerIsHeardToItsEnd) {
                                         std::chrono::seconds(30)));
   // Nothing follows: the output stops once the end has played out.
   ASSERT_TRUE(eventually([&] { return !worker->output().isPlaying(); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  std::vector<float> left = channel(recorder.samples(), 0);
+  // The recorder lags its sink (longer on a busy machine): read it once it
+  // holds the song's length of sound and a tenth of a second of silence
+  // after it (a dropout alone is not the end).
+  std::vector<float> left;
+  eventually([&] {
+    left = channel(recorder.samples(), 0);
+    std::size_t const start = firstAbove(left, 0.05f);
+    std::size_t end = left.size();
+    while (end > start && std::fabs(left[end - 1]) <= 0.05f) --end;
+    if (end <= start || left.size() - end < 4410) return false;
+    std::size_t sound = 0;
+    for (auto const& piece : piecesBetweenDropouts(
+             std::vector<float>(left.begin() + start, left.begin() + end), 4, 0))
+      sound += piece.size();
+    return sound >= (kSeconds - 0.1) * kRate;
+  });
   std::size_t first = firstAbove(left, 0.05f);
   std::size_t last = left.size();
   while (last > first && std::fabs(left[last - 1]) <= 0.05f) --last;

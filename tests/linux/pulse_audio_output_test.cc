@@ -114,6 +114,19 @@ std::vector<long> framesHeard(std::vector<float> const& stereo) {
   return frames;
 }
 
+// Whether count frames may be missing from a monitor's recording only
+// because a dropout hid them. On a loaded machine the output may be starved
+// until its stream runs dry (the output counts it) and the server plays
+// silence; the server then mixes the frames written next in by rewinding the
+// sink over that silence, and a null sink's monitor, which has already
+// delivered what it rewinds, never hears some of them: at most the sink's
+// latency, tens of milliseconds (a sound card plays them). A loss at a
+// switch is the old sink's whole buffer or more.
+bool hiddenByADropout(PulseAudioOutput& output, long count) {
+  long const kSinkLatencyFrames = 2205;  // 50 ms
+  return output.underflowCount() > 0 && count <= kSinkLatencyFrames;
+}
+
 // Whether the recorder holds a tenth of a second recorded after the last
 // frame of the song it heard: it has caught up with its sink past the end
 // of the sound there.
@@ -181,11 +194,51 @@ TEST(PulseAudioOutputTest, FirstFramePulledAfterPlayIsTheFirstHeard) {
       return heard.size() >= 22050;
     });
     ASSERT_GE(heard.size(), 22050u) << "round " << round;
-    EXPECT_EQ(0, heard.front()) << "round " << round << ": the first frames never sounded";
+    // A stream that ran dry in its starting silence hides its first frames
+    // the way any dropout does.
+    if (!hiddenByADropout(output, heard.front())) {
+      EXPECT_EQ(0, heard.front()) << "round " << round << ": the first frames never sounded";
+    }
     // Heard in order, each once, and nothing but the song.
-    for (std::size_t i = 1; i < heard.size(); ++i)
-      ASSERT_EQ(heard[i - 1] + 1, heard[i]) << "round " << round << " at " << i;
+    for (std::size_t i = 1; i < heard.size(); ++i) {
+      long const expected = heard[i - 1] + 1;
+      if (heard[i] > expected && hiddenByADropout(output, heard[i] - expected)) continue;
+      ASSERT_EQ(expected, heard[i]) << "round " << round << " at " << i;
+    }
     output.stop();
+  }
+}
+
+TEST(PulseAudioOutputTest, AStarvedStreamIsCountedAndGoesOnFromTheNextFrame) {
+  NullSink sink("", uniqueName("tulk_starved"));
+  NumberedFrames song;
+  long const kStallAt = 22050;
+  std::atomic<bool> stalled(false);
+  // One pull takes longer than everything the server holds.
+  PulseAudioOutput output([&](char* buffer, int bytes) {
+    if (song.pulled() >= kStallAt && !stalled.exchange(true))
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return song.fill(buffer, bytes);
+  });
+  output.selectDevice(idOf(sink));
+  ASSERT_TRUE(eventually([&] { return output.currentSinkName() == sink.name(); }));
+  MonitorRecorder recorder("", sink.name());
+  ASSERT_TRUE(recorder.waitForFrames(4410, std::chrono::seconds(20)));
+  output.play();
+  ASSERT_TRUE(eventually([&] { return song.pulled() > 2 * kStallAt; }));
+  EXPECT_GE(output.underflowCount(), 1u);
+  output.stop();
+  ASSERT_TRUE(eventually([&] { return recordedPastTheSound(recorder); }));
+
+  // After the dropout the song goes on where it was, nothing lost but what
+  // the monitor cannot hear.
+  std::vector<long> const heard = framesHeard(recorder.samples());
+  ASSERT_FALSE(heard.empty());
+  EXPECT_GT(heard.back(), kStallAt);
+  for (std::size_t i = 1; i < heard.size(); ++i) {
+    long const expected = heard[i - 1] + 1;
+    if (heard[i] > expected && hiddenByADropout(output, heard[i] - expected)) continue;
+    ASSERT_EQ(expected, heard[i]) << "at " << i;
   }
 }
 
@@ -238,7 +291,8 @@ TEST(PulseAudioOutputTest, SwitchingSinksWhilePlayingLosesNoFrame) {
     // switch.
     long const last = heard.back();
     ASSERT_GT(last, switchedAt);
-    // Stretches of frames heard on neither sink, and of frames heard twice.
+    // Stretches of frames heard on neither sink (but for those a dropout
+    // hid), and of frames heard twice.
     std::string missing, twice;
     std::size_t i = 0;
     long from = -1;
@@ -247,7 +301,8 @@ TEST(PulseAudioOutputTest, SwitchingSinksWhilePlayingLosesNoFrame) {
       std::size_t count = 0;
       while (i < heard.size() && heard[i] == n) ++i, ++count;
       if (n <= last && std::min<std::size_t>(count, 2) == fromCount) continue;
-      if (fromCount != 1) {
+      bool const hidden = fromCount == 0 && hiddenByADropout(output, n - from);
+      if (fromCount != 1 && !hidden) {
         std::string& into = fromCount == 0 ? missing : twice;
         into += " " + std::to_string(from) + "-" + std::to_string(n - 1);
       }
@@ -318,18 +373,25 @@ TEST(PulseAudioOutputTest, ShortLastPullIsPlayedOutBeforeTheStreamPauses) {
     MonitorRecorder recorder("", sink.name());
     output.play();
     ASSERT_TRUE(eventually([&] { return !output.isPlaying(); }));
+    // Whether the recorder, which lags its sink (longer on a busy machine),
+    // holds the last frame and that many frames after it.
+    auto heardTheEnd = [&](std::size_t framesAfter) {
+      std::vector<float> const samples = recorder.samples();
+      auto const last = std::find(samples.begin(), samples.end(), rampAt(kFrames - 1));
+      return last != samples.end() && std::size_t(samples.end() - last) >= 2 * framesAfter + 2;
+    };
     if (nextSongAtOnce) {
       output.stop();
       output.play();
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      eventually([&] { return heardTheEnd(0); });
       output.stop();
     } else {
       // The stream pauses once the tail has gone through.
       ASSERT_TRUE(eventually([&] {
         return pactl("", "list sink-inputs").find("Corked: yes") != std::string::npos;
       }));
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+    eventually([&] { return heardTheEnd(4410); });
     // Every frame of the tail is heard, once and in order. Silence between
     // them is a stream the loaded machine starved for a moment, played on
     // afterwards; a frame that never sounds was lost by the output, unless
@@ -349,7 +411,7 @@ TEST(PulseAudioOutputTest, ShortLastPullIsPlayedOutBeforeTheStreamPauses) {
       ASSERT_GT(frame, lastFrame) << "frame " << frame << " heard again or out of order";
       long const firstMissing = std::max(lastFrame + 1, long(kFrames - kTail));
       if (frame >= long(kFrames - kTail)) ++tailHeard;
-      if (frame > firstMissing) {
+      if (frame > firstMissing && !hiddenByADropout(output, frame - firstMissing)) {
         bool const missedByRecorder = std::any_of(holes.begin(), holes.end(), [&](auto const& hole) {
           return hole.at + hole.length > lastAt && hole.at < at;
         });

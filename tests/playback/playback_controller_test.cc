@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <future>
-#include <thread>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -87,8 +86,9 @@ TEST_F(PlaybackControllerTest, PreparedNextSongFollowsWithoutAGap) {
   auto a = song("a", first);
   auto b = song("b", second);
   _controller->setNext(b, b->playbackData());
-  // Let the prepared item fill its ring.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The prepared item fills its ring before the first song starts.
+  ASSERT_TRUE(Base::MainQueue::runUntil([&] { return _controller->isNextReadyToPlay(); },
+                                        kEventually));
   _controller->play(a);
   ASSERT_TRUE(waitForFinished(2));
 
@@ -179,7 +179,14 @@ TEST_F(PlaybackControllerTest, StalledSourceKeepsPlayingWhenItResumes) {
   ASSERT_TRUE(Base::MainQueue::runUntil(
       [&] { return _worker->soundCycles() > 0 && data->availableFrom(0) >= static_cast<int>(clip.bytes.size() * 2 / 3); },
       kEventually));
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // Everything that arrived has been heard and the output pulls silence.
+  ASSERT_TRUE(Base::MainQueue::runUntil(
+      [&] {
+        std::vector<int> const cycles = _worker->cycleResults();
+        auto const lastSound = std::find_if(cycles.rbegin(), cycles.rend(), [](int n) { return n > 0; });
+        return lastSound != cycles.rend() && lastSound - cycles.rbegin() >= 20;
+      },
+      kEventually));
   settle();
   EXPECT_EQ(0u, _delegate->finishedCount());
   EXPECT_TRUE(_worker->isPlaying());
@@ -294,7 +301,9 @@ TEST_F(PlaybackControllerTest, ReplayAfterAGaplessSwitchPlaysTheFinishedSongAgai
   auto a = song("a", first);
   auto b = song("b", second);
   _controller->setNext(b, b->playbackData());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The prepared item fills its ring before the first song starts.
+  ASSERT_TRUE(Base::MainQueue::runUntil([&] { return _controller->isNextReadyToPlay(); },
+                                        kEventually));
   _controller->play(a);
   ASSERT_TRUE(waitForFinished(1));
   EXPECT_EQ(b, _controller->currentSong());

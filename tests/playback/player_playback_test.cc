@@ -283,11 +283,18 @@ TEST_P(PauseRightAfterStartTest, TheSoundFollowsThePlayingState) {
 
   size_t const before = _worker->soundCycles();
   std::string const elapsedBefore = _player->elapsed().lastValue();
+  if (pause.heard) {
+    // A loaded machine may take a while to start the sound.
+    EXPECT_TRUE(Base::MainQueue::runUntil([&] { return _worker->soundCycles() > before; },
+                                          kEventually));
+    EXPECT_TRUE(_player->playing().lastValue());
+    EXPECT_TRUE(_worker->isPlaying());
+    return;
+  }
   Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(1200));
-  EXPECT_EQ(pause.heard, _player->playing().lastValue());
-  EXPECT_EQ(pause.heard, _worker->isPlaying());
-  EXPECT_EQ(pause.heard, _worker->soundCycles() > before) << "sound while reported paused";
-  if (pause.heard) return;
+  EXPECT_FALSE(_player->playing().lastValue());
+  EXPECT_FALSE(_worker->isPlaying());
+  EXPECT_EQ(before, _worker->soundCycles()) << "sound while reported paused";
   EXPECT_EQ(elapsedBefore, _player->elapsed().lastValue()) << "the position stands still";
 
   // The song waits where it was and plays on from there.

@@ -143,14 +143,15 @@ TEST_F(StoredObjectTest, FirstReadAndRefreshingFetchDoNotWaitOnEachOther) {
 
   // Queued in this order behind the held save: the fetch body, which
   // refreshes the object, then the first read's snapshot.
+  std::size_t const queued = _document->queuedTaskCount();
   auto fetching = std::async(std::launch::async, [&] {
     return _document->fetch(songEntity(), DbPredicate(), _owner).size();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(StoreTest::eventually([&] { return _document->queuedTaskCount() > queued; }));
   auto reading = std::async(std::launch::async, [&] {
     return object->valueForKey("title").toString();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(StoreTest::eventually([&] { return _document->queuedTaskCount() > queued + 1; }));
   release.set_value();
 
   EXPECT_EQ(std::future_status::ready, fetching.wait_for(std::chrono::seconds(30)));
