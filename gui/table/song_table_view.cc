@@ -1,6 +1,7 @@
 #include "gui/table/song_table_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -505,10 +506,11 @@ void SongTableView::scrollContentsBy(int dx, int dy) {
   int const firstBefore = rowAt(0);
   QTableView::scrollContentsBy(dx, dy);
   if (dy != 0) _scrolledDown = dy < 0;
-  // A scroll of at most a screen leaves behind rows that were just shown.
+  // A scroll down or up of at most a screen leaves behind rows that were
+  // just shown (a scroll across brings columns no row was laid out in).
   int const first = rowAt(0);
   int const last = rowAt(viewport()->height() - 1);
-  bool const behindShown = firstBefore >= 0 && first >= 0 && last >= first &&
+  bool const behindShown = dy != 0 && firstBefore >= 0 && first >= 0 && last >= first &&
                            std::abs(first - firstBefore) <= last - first + 1;
   layOutAhead(behindShown);
   // The cell under the pointer changed with the scroll.
