@@ -13,7 +13,10 @@
 //   in the same run. Goals: the mean page and the slowest page at most 1.5
 //   times the plain view's (mean_ratio, max_ratio), and a page at most one
 //   repaint of the unchanged screen (page_per_repaint; the repaint is timed
-//   right after each page, on its rows). A first, uncounted pass does the
+//   right after each page, on its rows). Pages come as a held Page Down
+//   key brings them, one every 40 ms at most: between two pages each view's
+//   event loop runs, untimed, for the rest of those 40 ms or until it has
+//   nothing left to do. A first, uncounted pass does the
 //   once-only work (the list's sort as far as rows are read, the font's
 //   glyphs); its figures are cold_ms and cold_max_page_ms.
 // Reported: ms (the table), core_ms (the core alone), their difference
@@ -28,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
@@ -237,10 +241,22 @@ struct PageTimes {
   double meanRepaintCpu() const { return repaintCpu / std::max(1.0, pages); }
 };
 
+// How often a held key repeats (X's default: 25 times a second): no user
+// brings pages faster, and the program's event loop runs between them.
+std::chrono::milliseconds const kKeyRepeat(40);
+
+// Runs the event loop until end, or until it has nothing left to do.
+void idleUntil(Clock::time_point end) {
+  QAbstractEventDispatcher* const dispatcher = QAbstractEventDispatcher::instance();
+  while (Clock::now() < end && dispatcher->processEvents(QEventLoop::AllEvents)) {
+  }
+}
+
 template <typename Paint>
 void scrollThrough(QScrollBar* bar, Paint paint, PageTimes& times) {
   bar->setValue(0);
   paint();
+  idleUntil(Clock::now() + kKeyRepeat);
   while (bar->value() < bar->maximum()) {
     Clock::time_point const start = Clock::now();
     double const cpuStart = threadCpuMillis();
@@ -256,6 +272,7 @@ void scrollThrough(QScrollBar* bar, Paint paint, PageTimes& times) {
     Stopwatch again;
     paint();
     again.addTo(times.repaint, times.repaintCpu);
+    idleUntil(start + kKeyRepeat);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "gui/table/song_item_delegate.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QFontMetrics>
@@ -37,10 +39,9 @@ SongColumn::Kind kindOf(QModelIndex const& index) {
 
 }  // namespace
 
-SongItemDelegate::SongItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {
-  // A few screens' worth of values.
-  _texts.setMaxCost(4096);
-}
+SongItemDelegate::SongItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+SongItemDelegate::~SongItemDelegate() = default;
 
 void SongItemDelegate::setTheme(boost::shared_ptr<Gui::ITheme> const& theme) {
   _theme = theme;
@@ -125,13 +126,10 @@ void SongItemDelegate::paintText(QPainter* painter, QStyleOptionViewItem& option
       option.palette.setColor(group, QPalette::HighlightedText, selected);
     }
   }
-  QWidget const* widget = option.widget;
-  QStyle* style = widget ? widget->style() : QApplication::style();
   paintPanel(painter, option);
 
   if (!option.text.isEmpty()) {
-    int const margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    QRect const area = option.rect.adjusted(margin, 0, -margin, 0);
+    QRect const area = textArea(option);
     QStaticText const text = laidOut(option.text, option.font, area.width(), option.textElideMode);
     // Placed as Qt's item painter places its text layout: whole pixels
     // down, and along the line at the fraction the text's width leaves.
@@ -158,23 +156,45 @@ void SongItemDelegate::paintText(QPainter* painter, QStyleOptionViewItem& option
   paintFocus(painter, option);
 }
 
+QRect SongItemDelegate::textArea(QStyleOptionViewItem const& option) {
+  QWidget const* widget = option.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  int const margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+  return option.rect.adjusted(margin, 0, -margin, 0);
+}
+
+void SongItemDelegate::prepare(QStyleOptionViewItem const& option, QModelIndex const& index) const {
+  SongColumn::Kind const kind = kindOf(index);
+  if (kind != SongColumn::kText && kind != SongColumn::kLink) return;
+  QStyleOptionViewItem cell(option);
+  initStyleOption(&cell, index);
+  if (cell.text.isEmpty()) return;
+  laidOut(cell.text, cell.font, textArea(cell).width(), cell.textElideMode);
+}
+
+bool SongItemDelegate::isPrepared(QStyleOptionViewItem const& option,
+                                  QModelIndex const& index) const {
+  SongColumn::Kind const kind = kindOf(index);
+  if (kind != SongColumn::kText && kind != SongColumn::kLink) return true;
+  QStyleOptionViewItem cell(option);
+  initStyleOption(&cell, index);
+  if (cell.text.isEmpty()) return true;
+  for (std::unique_ptr<FontTexts> const& texts : _fonts) {
+    if (texts->font == cell.font)
+      return keptText(*texts, cell.text, textArea(cell).width(), cell.textElideMode) != nullptr;
+  }
+  return false;
+}
+
 QStaticText SongItemDelegate::laidOut(QString const& text, QFont const& font, int width,
                                       Qt::TextElideMode mode) const {
-  // A theme's new font lays everything out again.
-  if (!(font == _textsFont) || !_metrics) {
-    _texts.clear();
-    _textsFont = font;
-    _metrics.emplace(font);
-    for (int c = 0; c < kMeasuredChars; ++c)
-      _advances[c] = c < 32 ? _metrics->maxWidth() : _metrics->horizontalAdvance(QChar(c));
-  }
+  FontTexts& texts = textsOf(font);
   // A text that fits is kept once, whole, and drawn at every width it fits
   // in: rows repeat artists, albums and genres, and a column can be resized.
+  LaidOutText const* whole = nullptr;
+  if (LaidOutText const* kept = keptText(texts, text, width, mode, &whole)) return kept->text;
   LaidOutKey const wholeKey{text, kWholeText, Qt::ElideNone};
-  LaidOutText const* whole = _texts.object(wholeKey);
-  if (whole && whole->fitsWithin <= width) return whole->text;
   LaidOutKey const key{text, width, mode};
-  if (LaidOutText const* found = _texts.object(key)) return found->text;
 
   // One line, as the item view shows a value.
   QString line = text;
@@ -185,34 +205,63 @@ QStaticText SongItemDelegate::laidOut(QString const& text, QFont const& font, in
   bool const wholeWidthDecides = mode != Qt::ElideNone && !line.isEmpty() &&
                                  !line.back().isSpace() && !line.contains(QChar(0x9c));
   bool wholeKnown = whole != nullptr;
-  if (!wholeKnown && wholeWidthDecides && roughWidth(line) <= width) {
+  if (!wholeKnown && wholeWidthDecides && roughWidth(texts, line) <= width) {
     // Likely to fit: one layout of the whole text both measures and draws it.
     QStaticText laid = prepared(line, font);
     qreal const needs = laid.size().width();
-    _texts.insert(wholeKey, new LaidOutText{laid, needs});
+    texts.texts.insert(wholeKey, new LaidOutText{laid, needs});
     if (needs <= width) return laid;
     wholeKnown = true;
   }
   // Cut to the cell before the one layout that is kept: the cut measures
   // the whole text once and hands it back as it is when it fits, so a text
   // too wide for its cell is not laid out whole first.
-  QString const cut = _metrics->elidedText(line, mode, width);
+  QString const cut = texts.metrics.elidedText(line, mode, width);
   QStaticText laid = prepared(cut, font);
   if (cut == line && wholeWidthDecides && !wholeKnown) {
-    _texts.insert(wholeKey, new LaidOutText{laid, laid.size().width()});
+    texts.texts.insert(wholeKey, new LaidOutText{laid, laid.size().width()});
     return laid;
   }
   // Full: the least recently drawn text goes.
-  _texts.insert(key, new LaidOutText{laid, 0});
+  texts.texts.insert(key, new LaidOutText{laid, 0});
   return laid;
 }
 
-qreal SongItemDelegate::roughWidth(QString const& line) const {
+SongItemDelegate::LaidOutText const* SongItemDelegate::keptText(FontTexts& texts,
+                                                               QString const& text, int width,
+                                                               Qt::TextElideMode mode,
+                                                               LaidOutText const** wholeText) {
+  LaidOutText const* whole = texts.texts.object(LaidOutKey{text, kWholeText, Qt::ElideNone});
+  if (wholeText) *wholeText = whole;
+  if (whole && whole->fitsWithin <= width) return whole;
+  return texts.texts.object(LaidOutKey{text, width, mode});
+}
+
+SongItemDelegate::FontTexts& SongItemDelegate::textsOf(QFont const& font) const {
+  for (auto kept = _fonts.begin(); kept != _fonts.end(); ++kept) {
+    if (!((*kept)->font == font)) continue;
+    if (kept != _fonts.begin()) std::rotate(_fonts.begin(), kept, kept + 1);
+    return *_fonts.front();
+  }
+  // A theme's new font lays everything out again; the font least recently
+  // drawn in goes.
+  if (_fonts.size() >= kKeptFonts) _fonts.pop_back();
+  auto texts = std::make_unique<FontTexts>(font);
+  // A few screens' worth of values.
+  texts->texts.setMaxCost(4096);
+  for (int c = 0; c < kMeasuredChars; ++c)
+    texts->advances[c] =
+        c < 32 ? texts->metrics.maxWidth() : texts->metrics.horizontalAdvance(QChar(c));
+  _fonts.insert(_fonts.begin(), std::move(texts));
+  return *_fonts.front();
+}
+
+qreal SongItemDelegate::roughWidth(FontTexts const& texts, QString const& line) {
   // Each character's own advance (the widest for the rest): shaping moves
   // it a little, so this only guesses which way the cut goes.
   qreal width = 0;
   for (QChar const c : line)
-    width += c.unicode() < kMeasuredChars ? _advances[c.unicode()] : _metrics->maxWidth();
+    width += c.unicode() < kMeasuredChars ? texts.advances[c.unicode()] : texts.metrics.maxWidth();
   return width;
 }
 

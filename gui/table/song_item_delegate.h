@@ -18,14 +18,18 @@
 // durations) lays each value out once; a text that fits its cell is kept
 // whole and drawn at any width it fits in. The least recently drawn texts make
 // room for new ones one at a time, so scrolling never lays out a whole
-// screen again at once.
+// screen again at once. The view can have cells laid out before they are
+// shown (prepare), in the idle time after a scroll, so that the next page
+// comes up with its texts already laid out; what a prepared cell keeps is
+// found only by the same text, width and font.
 //
 // GUI thread only.
 #ifndef TULK_GUI_TABLE_SONG_ITEM_DELEGATE_H_
 #define TULK_GUI_TABLE_SONG_ITEM_DELEGATE_H_
 
 #include <map>
-#include <optional>
+#include <memory>
+#include <vector>
 
 #include <QCache>
 #include <QFont>
@@ -48,6 +52,7 @@ class SongItemDelegate : public QStyledItemDelegate {
 
  public:
   explicit SongItemDelegate(QObject* parent = nullptr);
+  ~SongItemDelegate() override;
 
   // The cell under the pointer (-1 for none).
   void setHover(int row, int column) {
@@ -75,6 +80,12 @@ class SongItemDelegate : public QStyledItemDelegate {
              QModelIndex const& index) const override;
   bool editorEvent(QEvent* event, QAbstractItemModel* model,
                    QStyleOptionViewItem const& option, QModelIndex const& index) override;
+  // Lays out the text that painting index in option.rect draws, as painting
+  // lays it out; cells of pictures have nothing to lay out.
+  void prepare(QStyleOptionViewItem const& option, QModelIndex const& index) const;
+  // Painting index in option.rect would find its text laid out (a cell of
+  // pictures or without text has none to lay out).
+  bool isPrepared(QStyleOptionViewItem const& option, QModelIndex const& index) const;
 
  private:
   void paintIcons(QPainter* painter, QStyleOptionViewItem& option,
@@ -90,13 +101,12 @@ class SongItemDelegate : public QStyledItemDelegate {
   // painter draws them around a cell's contents.
   static void paintPanel(QPainter* painter, QStyleOptionViewItem const& option);
   static void paintFocus(QPainter* painter, QStyleOptionViewItem const& option);
+  // Where a text cell's text goes: the cell less the focus frame's margins.
+  static QRect textArea(QStyleOptionViewItem const& option);
   // text laid out in font, elided to width with mode.
   QStaticText laidOut(QString const& text, QFont const& font, int width,
                       Qt::TextElideMode mode) const;
   static QStaticText prepared(QString const& line, QFont const& font);
-  // About the width of line laid out in _textsFont, from its characters'
-  // advances alone.
-  qreal roughWidth(QString const& line) const;
 
   // A laid-out text; a whole text is drawn in any cell at least fitsWithin
   // wide.
@@ -106,20 +116,38 @@ class SongItemDelegate : public QStyledItemDelegate {
   };
   // The width in the key of a whole text.
   static int const kWholeText = -1;
+  // The advances of the first characters of a font.
+  static int const kMeasuredChars = 128;
+  // The texts laid out in one font, by text, width and elide mode; a whole
+  // text that fits by text alone.
+  struct FontTexts {
+    explicit FontTexts(QFont const& f) : font(f), metrics(f) {}
+    QFont font;
+    QFontMetricsF metrics;
+    qreal advances[kMeasuredChars] = {};
+    QCache<LaidOutKey, LaidOutText> texts;
+  };
+  // The texts of font, kept first from now on.
+  FontTexts& textsOf(QFont const& font) const;
+  // The laid-out text kept in texts for text at width with mode, if any;
+  // wholeText (if given) is set to the whole text kept, fitting or not.
+  static LaidOutText const* keptText(FontTexts& texts, QString const& text, int width,
+                                     Qt::TextElideMode mode,
+                                     LaidOutText const** wholeText = nullptr);
+  // About the width of line laid out in the font of texts, from its
+  // characters' advances alone.
+  static qreal roughWidth(FontTexts const& texts, QString const& line);
 
   int _hoverRow = -1;
   int _hoverColumn = -1;
   // The last press acted on: one press offered twice changes the rating once.
   QEvent const* _lastPress = nullptr;
   quint64 _lastPressTime = 0;
-  // Laid-out texts of the font _textsFont, by text, width and elide mode;
-  // a whole text that fits by text alone.
-  mutable QCache<LaidOutKey, LaidOutText> _texts;
-  mutable QFont _textsFont;
-  mutable std::optional<QFontMetricsF> _metrics;
-  // The advances of the first characters in _textsFont.
-  static int const kMeasuredChars = 128;
-  mutable qreal _advances[kMeasuredChars] = {};
+  // The fonts texts were laid out in, the most recently drawn in first: the
+  // table's own and the bold one of the played row, so that a screen with
+  // the played row on it keeps the texts of both.
+  static std::size_t const kKeptFonts = 2;
+  mutable std::vector<std::unique_ptr<FontTexts>> _fonts;
   boost::shared_ptr<Gui::ITheme> _theme;
   // The core theme's rating pictures, by rating.
   mutable std::map<int, QPixmap> _themeRatings;

@@ -1,6 +1,7 @@
 #include "gui/table/song_table_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -22,6 +23,7 @@
 #include "gui/look/theme_change.h"
 #include "gui/look/themed_header_view.h"
 #include "gui/look/themed_palettes.h"
+#include "gui/table/rows_laid_out_ahead.h"
 #include "gui/table/song_columns.h"
 #include "gui/table/song_item_delegate.h"
 #include "gui/table/song_table_model.h"
@@ -54,6 +56,17 @@ void SongTableView::widenSectionsToTheirTitles() {
 
 SongTableView::SongTableView(QWidget* parent)
     : QTableView(parent), _delegate(new SongItemDelegate(this)) {
+  _ahead = new RowsLaidOutAhead(
+      [this] {
+        RowsLaidOutAhead::Screen screen;
+        if (!model() || !isVisible()) return screen;
+        screen.count = model()->rowCount();
+        screen.first = rowAt(0);
+        screen.last = rowAt(viewport()->height() - 1);
+        if (screen.last < 0) screen.last = screen.count - 1;
+        return screen;
+      },
+      [this](int row) { prepareRow(row); }, this);
   setItemDelegate(_delegate);
   setHorizontalHeader(new ThemedHeaderView(this));
   // Scrolling repaints the bar at every step.
@@ -107,7 +120,11 @@ SongTableView::SongTableView(QWidget* parent)
     doubleClick(index);
   });
   connect(header, &QHeaderView::sectionClicked, this, &SongTableView::headerClicked);
-  connect(header, &QHeaderView::sectionMoved, this, [this] { emit columnsMoved(); });
+  connect(header, &QHeaderView::sectionMoved, this, [this] {
+    layOutAhead();
+    emit columnsMoved();
+  });
+  connect(header, &QHeaderView::sectionResized, this, [this] { layOutAhead(); });
   connect(header, &QWidget::customContextMenuRequested, this, [this](QPoint const& point) {
     if (_columnMenu) _columnMenu->popup(horizontalHeader()->mapToGlobal(point));
   });
@@ -120,6 +137,11 @@ void SongTableView::setSongModel(SongTableModel* model) {
           &SongTableView::selectedRowsChanged);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           &SongTableView::selectedRowsChanged);
+  // Rows laid out ahead from values that changed since are laid out again.
+  connect(model, &QAbstractItemModel::dataChanged, this, [this] { layOutAhead(); });
+  connect(model, &QAbstractItemModel::layoutChanged, this, [this] { layOutAhead(); });
+  connect(model, &QAbstractItemModel::rowsInserted, this, [this] { layOutAhead(); });
+  connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { layOutAhead(); });
   // Each column starts at its listed width, or wider where its title would
   // not show whole beside the sort arrow in the header's font.
   std::vector<SongColumn> const& columns = songColumns();
@@ -130,6 +152,7 @@ void SongTableView::setSongModel(SongTableModel* model) {
 
 void SongTableView::reset() {
   QTableView::reset();
+  layOutAhead();
   // Another list starts at its first column, whatever the last one was
   // scrolled to.
   horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
@@ -445,8 +468,51 @@ void SongTableView::contextMenuEvent(QContextMenuEvent* event) {
   menu->popup(event->globalPos());
 }
 
+bool SongTableView::layingOutAhead() const { return _ahead->pending(); }
+
+bool SongTableView::isLaidOut(QModelIndex const& index) const {
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  return _delegate->isPrepared(option, index);
+}
+
+void SongTableView::layOutAhead(bool behindShown) { _ahead->restart(_scrolledDown, behindShown); }
+
+void SongTableView::prepareRow(int row) {
+  if (!model() || row < 0 || row >= model()->rowCount()) return;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  // The columns on screen, as far across as the viewport shows.
+  QHeaderView const* header = horizontalHeader();
+  int const first = header->visualIndexAt(0);
+  int last = header->visualIndexAt(viewport()->width() - 1);
+  if (last < 0) last = header->count() - 1;
+  for (int visual = std::max(first, 0); visual <= last; ++visual) {
+    int const column = header->logicalIndex(visual);
+    if (isColumnHidden(column)) continue;
+    QModelIndex const index = model()->index(row, column);
+    option.rect = visualRect(index);
+    _delegate->prepare(option, index);
+  }
+}
+
+void SongTableView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  layOutAhead();
+}
+
 void SongTableView::scrollContentsBy(int dx, int dy) {
+  int const firstBefore = rowAt(0);
   QTableView::scrollContentsBy(dx, dy);
+  if (dy != 0) _scrolledDown = dy < 0;
+  // A scroll down or up of at most a screen leaves behind rows that were
+  // just shown (a scroll across brings columns no row was laid out in).
+  int const first = rowAt(0);
+  int const last = rowAt(viewport()->height() - 1);
+  bool const behindShown = dy != 0 && firstBefore >= 0 && first >= 0 && last >= first &&
+                           std::abs(first - firstBefore) <= last - first + 1;
+  layOutAhead(behindShown);
   // The cell under the pointer changed with the scroll.
   setHoverFromPoint(viewport()->mapFromGlobal(QCursor::pos()));
 }

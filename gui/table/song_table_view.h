@@ -6,6 +6,11 @@
 // row once no second click has followed (the double-click time), asks its
 // owner for context and header menus, and starts song drags.
 //
+// After a scroll, a new list, a change of rows or a resize, the rows just
+// beyond the screen have their texts laid out while the program is idle
+// (RowsLaidOutAhead), so that the next page shows at the cost of a
+// repaint.
+//
 // The view only forwards: playing, searching, copying, sorting and the
 // menus' contents are decided by whoever connects to its signals.
 //
@@ -34,6 +39,7 @@ class ITheme;
 
 namespace Tulk {
 
+class RowsLaidOutAhead;
 class SongItemDelegate;
 
 class SongTableView : public QTableView {
@@ -92,6 +98,10 @@ class SongTableView : public QTableView {
   QMenu* columnMenu() const { return _columnMenu; }
   // The "Search for ..." menu last opened, while it exists.
   QMenu* linkMenu() const { return _linkMenu; }
+  // Rows beyond the screen are still to be laid out.
+  bool layingOutAhead() const;
+  // Painting the cell at index now would find its text laid out.
+  bool isLaidOut(QModelIndex const& index) const;
 
   // What a click does: the single-click and double-click handlers.
   void singleClick(QModelIndex const& index, QPoint const& globalPosition);
@@ -125,6 +135,7 @@ class SongTableView : public QTableView {
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void resizeEvent(QResizeEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
 
  private:
@@ -134,9 +145,18 @@ class SongTableView : public QTableView {
   void openLinkMenu(int clicks, int column, int row, WeakSongEntry const& entry,
                     std::string const& key, QPoint const& globalPosition);
   void editAfterClick(QModelIndex const& index);
+  // Lays out the rows around the screen anew once idle (the rows behind
+  // the last scroll too unless behindShown).
+  void layOutAhead(bool behindShown = false);
+  // Lays out the cells of row in the columns on screen, as painting them
+  // would.
+  void prepareRow(int row);
 
   QPointer<SongTableModel> _model;
   SongItemDelegate* _delegate;
+  RowsLaidOutAhead* _ahead;
+  // The last scroll went down (or nothing has scrolled yet).
+  bool _scrolledDown = true;
   MenuProvider _menuProvider;
   QPointer<QMenu> _columnMenu;
   QPointer<QMenu> _linkMenu;
