@@ -211,7 +211,13 @@ TEST_F(LibraryEditsTest, EditsMadeJustBeforeTheEndAreInTheStoreAtTheNextStart) {
   ASSERT_TRUE(runUntil([&] { return mix->songArray()->count() == 3; }));
   shortList->remove();
   // The store follows the service's answers: removals leave it once taken.
+  // The playlist leaves the session on its data executor, and only then is
+  // the deletion asked for: until it is gone from the session, session and
+  // service agree on the state from before the removal.
+  ASSERT_TRUE(runUntil([&] { return playlistNamed("Short") == nullptr; }));
   expectInStep("edits");
+  // The service has deleted it; the request's task, which takes the record
+  // out of the store once answered, ends before this one runs.
   session()->executor().addTaskAndWait([] {});
   session()->requestExecutor().addTaskAndWait([] {});
   Base::Document::flushAllDocuments();
