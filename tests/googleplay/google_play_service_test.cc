@@ -45,6 +45,27 @@ class GooglePlayServiceTest : public AccountTest {
              librarySize() == 5000 && playlistNames().size() == 2;
     })) << librarySize();
   }
+
+  // After a sign-in that follows another session: the new session shows
+  // the library from its own open store, and the earlier session's store is
+  // closed. Gives the earlier document while something still holds it.
+  boost::shared_ptr<Base::Document> expectANewSessionOnItsOwnStore(
+      boost::weak_ptr<Base::Document> const& firstDocument) {
+    EXPECT_TRUE(runUntil([&] {
+      return googlePlay->state() == GooglePlayService::Connected && session() &&
+             session()->document() != firstDocument.lock() && idle() &&
+             librarySize() == 5000 && playlistNames().size() == 2;
+    })) << librarySize();
+    if (session()) {
+      EXPECT_TRUE(session()->document()->isOpen());
+    } else {
+      ADD_FAILURE() << "no session";
+    }
+    EXPECT_EQ(storedLibrarySongs(), 5000u);
+    boost::shared_ptr<Base::Document> earlier = firstDocument.lock();
+    EXPECT_TRUE(!earlier || !earlier->isOpen());
+    return earlier;
+  }
 };
 
 TEST_F(GooglePlayServiceTest, FirstSignInShowsTheLibraryAndStoresIt) {
@@ -373,16 +394,7 @@ TEST_F(GooglePlayServiceTest, SigningInAgainOpensTheStoreWhateverHoldsTheEarlier
 
       if (signOutFirst) googlePlay->disconnect();
       googlePlay->connect();
-      EXPECT_TRUE(runUntil([&] {
-        return googlePlay->state() == GooglePlayService::Connected && session() &&
-               session()->document() != firstDocument.lock() && idle() &&
-               librarySize() == 5000 && playlistNames().size() == 2;
-      })) << librarySize();
-      ASSERT_TRUE(session());
-      EXPECT_TRUE(session()->document()->isOpen());
-      EXPECT_EQ(storedLibrarySongs(), 5000u);
-      boost::shared_ptr<Base::Document> const earlier = firstDocument.lock();
-      EXPECT_TRUE(!earlier || !earlier->isOpen());
+      expectANewSessionOnItsOwnStore(firstDocument);
       EXPECT_EQ(manager->sessions().size(), 1u);
 
       held.reset();
@@ -408,17 +420,8 @@ TEST_F(GooglePlayServiceTest, ASignOutWhileARequestHangsLetsTheNextSignInOpenThe
 
   googlePlay->disconnect();
   googlePlay->connect();
-  EXPECT_TRUE(runUntil([&] {
-    return googlePlay->state() == GooglePlayService::Connected && session() &&
-           session()->document() != firstDocument.lock() && idle() &&
-           librarySize() == 5000 && playlistNames().size() == 2;
-  })) << librarySize();
-  ASSERT_TRUE(session());
-  EXPECT_TRUE(session()->document()->isOpen());
-  EXPECT_EQ(storedLibrarySongs(), 5000u);
-  boost::shared_ptr<Base::Document> const earlier = firstDocument.lock();
-  EXPECT_TRUE(earlier) << "the hung request holds the earlier session";
-  EXPECT_TRUE(!earlier || !earlier->isOpen());
+  EXPECT_TRUE(expectANewSessionOnItsOwnStore(firstDocument))
+      << "the hung request holds the earlier session";
   server.releaseStalls();
 }
 
