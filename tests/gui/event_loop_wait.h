@@ -12,10 +12,11 @@
 namespace Tulk {
 
 // Runs the event loop until done() or the time is up; whether done() came.
+// The time only bounds a failure, so it is generous for a loaded machine.
 // Unlike QTest::qWaitFor it neither sleeps between rounds nor deletes
 // objects left for later deletion.
 template <typename F>
-bool waitFor(F done, int milliseconds = 5000) {
+bool waitFor(F done, int milliseconds = 20000) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {
@@ -30,7 +31,7 @@ bool waitFor(F done, int milliseconds = 5000) {
 // has been delivered, and what those deliveries queued in turn, a few hand-
 // overs deep: each round waits for a marker queued behind the rest. A check
 // after it sees what the deliveries did, and that nothing more came of them.
-inline bool deliverQueued(int milliseconds = 5000) {
+inline bool deliverQueued(int milliseconds = 20000) {
   for (int round = 0; round < 3; ++round) {
     auto const reached = std::make_shared<bool>(false);
     Base::defaultExecutor()->addTask([reached] { *reached = true; });

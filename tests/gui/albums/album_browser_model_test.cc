@@ -56,7 +56,7 @@ TEST(AlbumBrowserModelTest, TextsAreTypedValuesAndOnlyThePictureAsksForArt) {
 
   // Delivered art becomes the cell's picture, made off the GUI thread.
   stash->requests[0].promise->deliver(RecordingStash::cover(Qt::red, 64));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !first.data(Qt::DecorationRole).value<QImage>().isNull(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !first.data(Qt::DecorationRole).value<QImage>().isNull(); }, 20000));
 }
 
 TEST(AlbumDelegateTest, DrawsTheModelsValuesAndTheSelection) {

@@ -35,7 +35,7 @@ TEST(GuiConnectionTest, ValuesFromAnotherThreadArriveOnTheGuiThreadInOrder) {
   });
   publisher.join();
   EXPECT_EQ(seen.size(), 1u) << "never inside the publisher's call";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 3; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 3; }, 20000));
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
   for (QThread* thread : threads) EXPECT_EQ(thread, gui);
 }

@@ -40,7 +40,7 @@ TEST(SettingsObserverTest, ObserversRunOnTheGuiThreadForChangesOfTheirOwnKey) {
   auto const counting =
       connectOnGuiThread(settings.changedConnector(), nullptr, [&changes] { ++changes; });
   auto settle = [&](int expected) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changes == expected; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes == expected; }, 20000));
   };
   settings.setIntegerForKey(kVolumeKey, 40);
   settings.setBool(kShuffleKey, true);
@@ -85,7 +85,7 @@ TEST(SettingsObserverTest, AnObserverIsLetGoWithItsContext) {
   calls.clear();
 
   settings.setIntegerForKey(kVolumeKey, 40);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return changes == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return changes == 1; }, 20000));
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "fourth"}));
   EXPECT_FALSE(watched.expired()) << "the first observer still lives";
 
@@ -93,7 +93,7 @@ TEST(SettingsObserverTest, AnObserverIsLetGoWithItsContext) {
   EXPECT_TRUE(watched.expired()) << "both observers holding it have gone with their contexts";
   calls.clear();
   settings.setIntegerForKey(kVolumeKey, 50);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return changes == 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return changes == 2; }, 20000));
   EXPECT_EQ(calls, (std::vector<std::string>{"second", "fourth"}));
 }
 

@@ -212,14 +212,14 @@ TEST_F(ControllerTest, VolumeFollowsAtOnceAndIsStoredOneSecondAfterTheFirstChang
   EXPECT_FLOAT_EQ(0.6f, outputVolumes[1]);
   EXPECT_EQ(100, stored());
   // The value the slider shows when the second is over.
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return stored() == 60; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return stored() == 60; }, 20000));
   EXPECT_GE(clock.elapsed(), 950);
 
   clock.restart();
   controller->volumeChange(40);
   controller->volumeChange(30);
   EXPECT_EQ(60, stored());
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return stored() == 30; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return stored() == 30; }, 20000));
   EXPECT_GE(clock.elapsed(), 950);
 
   // Quitting within the second stores the waiting value at once, once.

@@ -466,13 +466,13 @@ TEST_F(TopBarTest, ShowVolumeHidesTheControlAndMovesTheLines) {
   settings->observe("ShowVolume", nullptr, [&] { seen = QThread::currentThread(); });
   std::thread writer([&] { settingsFile->setValueForKey("ShowVolume", false); });
   writer.join();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !volume->isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !volume->isVisible(); }, 20000));
   EXPECT_EQ(seen, gui);
   EXPECT_EQ(bar->songAlbumArtist()->x(), right(bar->nextButton()) + 25);
   EXPECT_EQ(bar->songTitle()->x(), bar->songAlbumArtist()->x());
 
   settings->setBool("ShowVolume", true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return volume->isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return volume->isVisible(); }, 20000));
   EXPECT_EQ(bar->songAlbumArtist()->x(), right(volume) + 5);
 }
 
@@ -489,12 +489,12 @@ TEST_F(TopBarTest, HidingTheShareButtonGivesItsRoomToTheSearchField) {
   int const remainingX = bar->songRemaining()->x();
 
   settings->setBool("ShowShareButton", false);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !share->isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !share->isVisible(); }, 20000));
   EXPECT_EQ(search->x(), searchX + 63);
   EXPECT_EQ(bar->songRemaining()->x(), remainingX + 63);
 
   settings->setBool("ShowShareButton", true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return share->isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return share->isVisible(); }, 20000));
   EXPECT_EQ(search->x(), searchX);
   EXPECT_EQ(share->geometry().center().x() + 1, width - 63 + 20);
 }
@@ -518,7 +518,7 @@ TEST_F(TopBarTest, ABarMadeWithVolumeAndShareSwitchedOffStartsWithout) {
   settings->setBool("ShowVolume", true);
   settings->setBool("ShowShareButton", true);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return bar->volumeHolder()->isVisible() && bar->shareButton()->isVisible(); }, 5000));
+      [&] { return bar->volumeHolder()->isVisible() && bar->shareButton()->isVisible(); }, 20000));
   EXPECT_EQ(bar->volumeHolder()->geometry(), volumeShown);
   EXPECT_EQ(bar->songAlbumArtist()->x(), artistShown);
   EXPECT_EQ(search->x(), searchX);

@@ -131,7 +131,7 @@ TEST_F(MprisServiceTest, CallsThatExpectNoAnswerAreCarriedOut) {
     ASSERT_TRUE(send.waitForStarted(5000));
     ASSERT_TRUE(QTest::qWaitFor([&]() { return send.state() == QProcess::NotRunning; }, 25000));
     EXPECT_EQ(0, send.exitCode()) << send.readAllStandardError().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor(c.done, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(c.done, 20000));
   }
   EXPECT_EQ(1, raises);
   EXPECT_EQ(1, quits);

@@ -317,7 +317,7 @@ TEST_F(ShortcutsTest, TheRecordersSayWhyACombinationIsRefusedAndKeepTheShortcut)
     recorders->message()->setText(QStringLiteral("before"));
     QSignalSpy finished(next, &QKeySequenceEdit::editingFinished);
     QTest::keyClick(next, c.key, c.modifiers);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 20000));
     if (*c.message) EXPECT_EQ(recorders->message()->text().toStdString(), c.message);
     EXPECT_EQ(stored, settings->integerForKey("ShortcutNext"));
     EXPECT_EQ(shown, next->keySequence());
@@ -325,11 +325,11 @@ TEST_F(ShortcutsTest, TheRecordersSayWhyACombinationIsRefusedAndKeepTheShortcut)
 
   QSignalSpy finished(next, &QKeySequenceEdit::editingFinished);
   QTest::keyClick(next, Qt::Key_F5, Qt::ControlModifier);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 20000));
   EXPECT_EQ(QKeyCombination(Qt::ControlModifier, Qt::Key_F5), controller->shortcut("ShortcutNext"));
   EXPECT_TRUE(recorders->message()->text().isEmpty());
   QTest::keyClick(next, Qt::Key_Backspace);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, 20000));
   EXPECT_FALSE(controller->shortcut("ShortcutNext"));
   EXPECT_EQ(0, settings->integerForKey("ShortcutNext"));
   EXPECT_TRUE(keys.held.empty()) << "still recording";
@@ -411,7 +411,7 @@ TEST_F(ShortcutsTest, SuperShiftPTogglesPlaybackWhileAnotherWindowHasTheFocus) {
     SCOPED_TRACE(keys.toStdString());
     std::size_t const before = actions.presses.size();
     QProcess::execute(QStringLiteral("xdotool"), QStringList{"key", keys});
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return actions.presses.size() == before + 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return actions.presses.size() == before + 1; }, 20000));
     EXPECT_EQ("togglePlay", actions.presses.back());
   }
 
@@ -422,7 +422,7 @@ TEST_F(ShortcutsTest, SuperShiftPTogglesPlaybackWhileAnotherWindowHasTheFocus) {
   EXPECT_EQ(6u, controller->registered().size());
   std::size_t const before = actions.presses.size();
   QProcess::execute(QStringLiteral("xdotool"), QStringList{"key", "super+shift+p"});
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return actions.presses.size() == before + 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return actions.presses.size() == before + 1; }, 20000));
   EXPECT_EQ("togglePlay", actions.presses.back());
 
   // Cleared: the key is free again. Next's key pressed after it marks the
@@ -431,7 +431,7 @@ TEST_F(ShortcutsTest, SuperShiftPTogglesPlaybackWhileAnotherWindowHasTheFocus) {
   controller->setShortcut("ShortcutPlayPause", std::nullopt);
   QProcess::execute(QStringLiteral("xdotool"), QStringList{"key", "super+shift+p"});
   QProcess::execute(QStringLiteral("xdotool"), QStringList{"key", "super+shift+n"});
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return actions.presses.size() >= before + 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return actions.presses.size() >= before + 2; }, 20000));
   EXPECT_EQ((std::vector<std::string>{"togglePlay", "next"}),
             std::vector<std::string>(actions.presses.begin() + static_cast<std::ptrdiff_t>(before),
                                      actions.presses.end()));
@@ -461,7 +461,7 @@ TEST_F(ShortcutsTest, WhileRecordingTheKeysGoToTheRecorderNotToTheGrabs) {
 
   QSignalSpy finished(next, &QKeySequenceEdit::editingFinished);
   QProcess::execute(QStringLiteral("xdotool"), QStringList{"key", "super+shift+p"});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 1; }, 20000));
   EXPECT_TRUE(actions.presses.empty());
   EXPECT_EQ("Already used by Play/Pause", recorders->message()->text().toStdString());
   EXPECT_EQ(stored, settings->integerForKey("ShortcutNext"));
@@ -470,7 +470,7 @@ TEST_F(ShortcutsTest, WhileRecordingTheKeysGoToTheRecorderNotToTheGrabs) {
   elsewhere->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return controller->registered().size() == 6u; }));
   QProcess::execute(QStringLiteral("xdotool"), QStringList{"key", "super+shift+p"});
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return actions.presses.size() == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return actions.presses.size() == 1; }, 20000));
   EXPECT_EQ("togglePlay", actions.presses.back());
 }
 

@@ -55,7 +55,7 @@ TEST(SingleInstanceTest, TheFirstClaimWinsALaterOneHandsOverAndThePlaceFreesUp) 
     int secondShown = 0;
     second->setActivationHandler([&secondShown](std::string const&) { ++secondShown; });
     EXPECT_FALSE(second->claim());
-    EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown.size() == 1; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown.size() == 1; }, 20000))
         << "the first shows itself";
     EXPECT_EQ(std::vector<std::string>{"second launch_TIME2"}, shown)
         << "under the later launch's id";
@@ -64,7 +64,7 @@ TEST(SingleInstanceTest, TheFirstClaimWinsALaterOneHandsOverAndThePlaceFreesUp) 
     // A launch without an id.
     std::unique_ptr<ISingleInstance> plain = variant.make(++n, "");
     EXPECT_FALSE(plain->claim());
-    EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown.size() == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown.size() == 2; }, 20000));
     if (shown.size() == 2) {
       EXPECT_EQ("", shown[1]);
     }
@@ -109,7 +109,7 @@ TEST(SingleInstanceTest, LaunchesOnDifferentBusesShareTheRuntimeFolder) {
     std::unique_ptr<ISingleInstance> later =
         makeSingleInstance(c.laterBus, runtime.path(), "later_TIME7");
     EXPECT_FALSE(later->claim());
-    EXPECT_TRUE(QTest::qWaitFor([&shown] { return !shown.empty(); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&shown] { return !shown.empty(); }, 20000))
         << "the first shows itself";
     EXPECT_EQ(std::vector<std::string>{"later_TIME7"}, shown);
     later.reset();

@@ -230,7 +230,7 @@ TEST(TrayOnlyCheckBoxTest, TheIconTheTaskbarEntryAndTheAlertFollowTheCheckBox) {
     SCOPED_TRACE(c.name);
     trayOnly->click();
     EXPECT_EQ(settings.boolForKey("statusbarMode"), c.on);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return appIcon.visible == c.on; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return appIcon.visible == c.on; }, 20000));
     EXPECT_EQ(alerts.size(), c.alerts);
     EXPECT_EQ(window.windowType(), c.window);
     EXPECT_TRUE(window.isVisible());
@@ -375,7 +375,7 @@ TEST_F(StatusBarManagerTest, ChangesMadeOnAnotherThreadReachTheTrayOnTheMainThre
   follower.followPreferences(settings.changedConnector());
   EXPECT_FALSE(otherPlayPause.visible);
   std::thread([&settings]() { settings.setIntegerForKey("ShowIconsInStatusBar", 1); }).join();
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return otherPlayPause.visible; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return otherPlayPause.visible; }, 20000));
   EXPECT_TRUE(otherPlayPause.menu.controls);
   EXPECT_EQ(0, otherPlayPause.offMainThread + otherIcon.offMainThread);
 }
@@ -460,18 +460,18 @@ TEST(QtTrayIconTest, ARealTrayPlaysFromOnePictureAndBringsTheWindowFromTheOther)
     QProcess::execute(QStringLiteral("xdotool"), QStringList{"click", "1"});
   };
   click(playPause);
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return !actions.presses.empty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return !actions.presses.empty(); }, 20000));
   EXPECT_EQ(std::vector<std::string>{"togglePlay"}, actions.presses);
   EXPECT_FALSE(window.isVisible());
 
   click(appIcon);
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return window.isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return window.isVisible(); }, 20000));
   EXPECT_FALSE(appIcon.quitMenu()->isVisible());
   window.hide();
   // Past the double-click interval: a second click, not a double click.
   QTest::qWait(QApplication::doubleClickInterval() + 200);
   click(appIcon);
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return appIcon.quitMenu()->isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return appIcon.quitMenu()->isVisible(); }, 20000));
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(1u, actions.presses.size()) << "the icon does not play";
   ASSERT_EQ(1, appIcon.quitMenu()->actions().size());

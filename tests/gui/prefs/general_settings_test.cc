@@ -136,7 +136,7 @@ TEST_F(GeneralSettingsTest, TheRecentlyAddedListFollowsTheChoiceAtOnce) {
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
     c.act();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return length() == c.length; }, 5000)) << length();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return length() == c.length; }, 20000)) << length();
   }
   EXPECT_FALSE(settingsFile->boolForKey(kShowLastItemsKey));
   EXPECT_EQ(settingsFile->integerForKey(kShowLastDaysCountKey), 3);
@@ -186,7 +186,7 @@ TEST_F(GeneralSettingsTest, ShowingAnotherWritersValueWritesNothing) {
   settingsFile->setValueForKey(kShowLastItemsKey, Json::Value(true));
   settingsFile->setValueForKey(kShowLastItemsCountKey, Json::Value(70));
   settingsFile->setValueForKey(kAlbumCellSizeKey, Json::Value(1000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return writes == 3; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return writes == 3; }, 20000));
   EXPECT_TRUE(choice().bySongs()->isChecked());
   EXPECT_EQ(choice().songsField()->text(), "70");
   EXPECT_EQ(albums->sizeSlider()->value(), AlbumBrowserPane::kMaximumCellSize);

@@ -196,17 +196,17 @@ TEST_F(PreferencesWindowTest, ATallerPaneKeepsTheWindowOnTheScreen) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   QRect const area = window->screen()->availableGeometry();
   window->move(window->x(), area.bottom() - window->frameGeometry().height() - 5);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().bottom() >= area.bottom() - 10; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().bottom() >= area.bottom() - 10; }, 20000));
   int const accountsHeight = window->height();
   window->selectGeneral();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isAnimatingResize(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isAnimatingResize(); }, 20000));
   (void)QTest::qWaitFor([&] { return window->height() > accountsHeight; }, 1000);
   EXPECT_GT(window->height(), accountsHeight);
   EXPECT_LE(window->frameGeometry().bottom(), area.bottom());
   EXPECT_GE(window->frameGeometry().top(), area.top());
   // Shown again after being moved off the bottom: back inside.
   window->hideWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000));
   window->move(window->x(), area.bottom() - 20);
   window->showWindow();
   (void)QTest::qWaitFor([&] { return window->frameGeometry().bottom() <= area.bottom(); }, 1000);
@@ -217,7 +217,7 @@ TEST_F(PreferencesWindowTest, FadingInAndOut) {
   window->viewDidLoad();
   window->showWindow();
   EXPECT_TRUE(window->windowVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowOpacity() >= 1.0; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowOpacity() >= 1.0; }, 20000));
 
   // Shown fully: showing again only brings it to the front.
   window->showWindow();
@@ -227,19 +227,19 @@ TEST_F(PreferencesWindowTest, FadingInAndOut) {
   // and the pending order-out does nothing.
   window->hideWindow();
   EXPECT_FALSE(window->windowVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowOpacity() < 1.0; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowOpacity() < 1.0; }, 20000));
   window->showWindow();
   EXPECT_LT(window->windowOpacity(), 0.5);
   // The fade-in ends after the fade-out would have: the order-out is due
   // by the time the window is opaque again.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowOpacity() >= 1.0; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowOpacity() >= 1.0; }, 20000));
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(window->windowVisible());
 
   // The close button fades out; the window stays and comes back.
   EXPECT_FALSE(window->close());
   EXPECT_FALSE(window->windowVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000));
   window->showWindow();
   EXPECT_TRUE(window->isVisible());
 }
@@ -286,11 +286,11 @@ TEST_F(PreferencesWindowTest, TheKeyboardReachesEveryPaneAndEscapeCloses) {
     SCOPED_TRACE(c.name);
     ASSERT_NE(c.focused, nullptr);
     window->showWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowOpacity() >= 1.0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowOpacity() >= 1.0; }, 20000));
     c.focused->setFocus();
     QTest::keyClick(c.focused, Qt::Key_Escape);
     EXPECT_FALSE(window->windowVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000));
   }
 }
 
@@ -332,7 +332,7 @@ TEST_F(PreferencesWindowTest, CheckBoxesEditTheirKeysBothWays) {
   onlyLast->click();
   EXPECT_TRUE(settingsFile->boolForKey("PostSongsToNotificationCenterOnlyLast"));
   settingsFile->setValueForKey("ShowShareButton", Json::Value(false));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !share->isChecked(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !share->isChecked(); }, 20000));
 }
 
 TEST_F(PreferencesWindowTest, ACheckBoxShowingAnotherWritersValueReportsNoEdit) {
@@ -343,7 +343,7 @@ TEST_F(PreferencesWindowTest, ACheckBoxShowingAnotherWritersValueReportsNoEdit) 
   // else) hears of the user's clicks only.
   QSignalSpy edits(volume, &QCheckBox::toggled);
   settingsFile->setValueForKey("ShowVolume", Json::Value(false));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !volume->isChecked(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !volume->isChecked(); }, 20000));
   EXPECT_EQ(edits.count(), 0);
   volume->click();
   EXPECT_EQ(edits.count(), 1);

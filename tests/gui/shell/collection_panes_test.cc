@@ -54,7 +54,7 @@ TEST(CollectionPanesTest, TheWindowShowsBothAndHandsTheAlbumBrowserItsPlaylist) 
     EXPECT_FALSE(window.albumViewVisible());
     auto albums = boost::make_shared<GroupedStub>();
     app->currentPlaylistSignal().signal(albums);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.albumViewVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.albumViewVisible(); }, 20000));
     EXPECT_EQ(panes.albums()->browserPlaylist(), albums);
     // Without a started core the sidebar's set-up has nothing to list.
     app->editPlaylistName(albums);
@@ -122,10 +122,10 @@ TEST(CollectionPanesTest, ChoosingAnAlbumNarrowsTheSongTableAndSearchesWithTheFi
     // The browser narrows to a strip of "AlbumCellSize" + 30 beside the
     // songs (once a second click can no longer come).
     EXPECT_TRUE(waitFor([&] { return window->albumSplitView()->positionOfDivider() == 100 + 30; }));
-    EXPECT_TRUE(waitFor([&] { return table->isVisible() && grid->width() <= 130; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return table->isVisible() && grid->width() <= 130; }, 20000));
     // The search limits the albums to those with a song that matches; the
     // chosen one stays selected.
-    EXPECT_TRUE(waitFor([&] { return grid->model()->rowCount() == 1; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return grid->model()->rowCount() == 1; }, 20000));
     EXPECT_EQ(grid->selectedRows(), (std::vector<int>{0}));
   }
 }

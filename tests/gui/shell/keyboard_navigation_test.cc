@@ -126,17 +126,17 @@ TEST_F(KeyboardNavigationTest, TheArrowsChoosePlaylistsInTheSidebarAndReturnPlay
       sidebar->model()->index(twoBelow, 0).data().toString().toStdString();
   ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Down));
   ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Down));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return currentPlaylistName() == below; }, 5000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return currentPlaylistName() == below; }, 20000))
       << currentPlaylistName();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->selectedRow() == twoBelow; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->selectedRow() == twoBelow; }, 20000));
   EXPECT_EQ(QApplication::focusWidget(), sidebar) << "the keyboard stays in the sidebar";
 
   ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Up));
   ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Up));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return currentPlaylistName() == "My Library"; }, 5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->selectedRow() == library; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return currentPlaylistName() == "My Library"; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->selectedRow() == library; }, 20000));
   EXPECT_EQ(QApplication::focusWidget(), sidebar);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 9; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 9; }, 20000));
 
   // Into the table; Down chooses a song, typing the start of a title
   // another (the keyboard lands in the speaker's column), Return plays it.

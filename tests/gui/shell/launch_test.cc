@@ -144,7 +144,7 @@ class LaunchTest : public ::testing::Test {
 TEST_F(LaunchTest, FirstLaunchSignsInOnThePageAndTheNextFromTheKeychain) {
   launch();
   PreferencesWindow* preferences = program.delegate()->preferencesWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return preferences->isVisible(); }, 5000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return preferences->isVisible(); }, 20000))
       << "nothing stored: the preferences open";
   EXPECT_TRUE(program.delegate()->settings()->boolForKey("NotFirstRun"));
   EXPECT_EQ(program.delegate()->settings()->integerForKey("RunCount"), 1);

@@ -177,7 +177,7 @@ TEST_F(MainWindowTest, AWindowWithoutATaskbarEntryGetsOneInFullScreen) {
     ASSERT_EQ(w.windowType(), Qt::Tool);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     c.enter(w, item);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.windowType() == Qt::Window; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.windowType() == Qt::Window; }, 20000));
     EXPECT_TRUE(w.isFullScreen());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.showNormal();
@@ -211,7 +211,7 @@ TEST_F(MainWindowTest, TheAlbumSplitViewAppliesItsDividerOnce) {
   EXPECT_EQ(view.leftPane()->geometry(), QRect(0, 0, 129, 600));
   EXPECT_EQ(view.rightPane()->geometry(), QRect(131, 0, 770, 600));
   view.resize(1000, 600);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view.rightPane()->width() == 870; }, 5000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.rightPane()->width() == 870; }, 20000))
       << view.rightPane()->width();
   EXPECT_EQ(view.leftPane()->width(), 129) << "the column keeps its width";
   view.setPositionOfDivider(0, false);

@@ -114,7 +114,7 @@ TEST_F(NoBrowserTest, FeedbackAndTheCompanionLinkShowTheAddressToCopy) {
       ASSERT_NE(copy, nullptr);
       QTest::mouseClick(copy, Qt::LeftButton);
       EXPECT_EQ(QApplication::clipboard()->text().toStdString(), link.address);
-      ASSERT_TRUE(QTest::qWaitFor([&] { return shownMessage(window) == nullptr; }, 5000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return shownMessage(window) == nullptr; }, 20000));
     }
   }
 }

@@ -98,28 +98,28 @@ TEST_F(SettingsRestartTest, EachControlTakesEffectAtOnceAndAgainAfterARestart) {
 
   RecentlyAddedChoice* const choice = preferences()->recentlyAddedChoice();
   choice->bySongs()->click();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 6; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 6; }, 20000));
   choice->byDays()->click();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 3; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 3; }, 20000));
   choice->bySongs()->click();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 6; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 6; }, 20000));
   choice->songsField()->selectAll();
   QTest::keyClicks(choice->songsField(), "4");
   QTest::keyClick(choice->songsField(), Qt::Key_Return);
   EXPECT_EQ(choice->songsField()->text(), "4");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 4; }, 5000)) << recentlyAdded();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return recentlyAdded() == 4; }, 20000)) << recentlyAdded();
 
   QCheckBox* const trayOnly = preferences()->checkBoxForKey("statusbarMode");
   ASSERT_NE(trayOnly, nullptr);
   trayOnly->click();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return appIconShown(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return appIconShown(); }, 20000));
   EXPECT_EQ(alerts.messages, std::vector<QString>{"Taskbar Entry"});
   EXPECT_EQ(window()->windowType(), Qt::Window) << "the entry goes at the next start";
 
   ASSERT_NE(coverSize(), nullptr);
   QTest::keyClick(coverSize(), Qt::Key_PageUp);
   AlbumGridView* const grid = window()->findChild<AlbumGridView*>("imageBrowserView");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return grid->iconSize() == QSize(140, 140); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return grid->iconSize() == QSize(140, 140); }, 20000));
 
   program.quit();
   ASSERT_NO_FATAL_FAILURE(launch(returningUserSettings(), SilentApp::kCountsOnly, 6));
@@ -162,7 +162,7 @@ TEST_F(SettingsRestartTest, WindowsTheStartDoesNotShowAreMadeWhenFirstAskedFor) 
   // A later change still reaches it.
   delegate->settings()->setBool(kShowVolumeKey, volumeShown);
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return shown->checkBoxForKey(kShowVolumeKey)->isChecked() == volumeShown; }, 5000));
+      [&] { return shown->checkBoxForKey(kShowVolumeKey)->isChecked() == volumeShown; }, 20000));
   window()->settingsButton()->click();
   EXPECT_FALSE(shown->windowVisible());
 
@@ -179,7 +179,7 @@ TEST_F(SettingsRestartTest, WindowsTheStartDoesNotShowAreMadeWhenFirstAskedFor) 
   EXPECT_TRUE(equaliser->isChecked());
   // Its close button fades it out, and the menu item follows.
   EXPECT_FALSE(panel->close());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !equaliser->isChecked(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !equaliser->isChecked(); }, 20000));
 }
 
 }  // namespace

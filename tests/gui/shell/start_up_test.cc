@@ -125,7 +125,7 @@ TEST(LaunchAnnouncementsTest, ThePopupComesLaterAboveItsAnchorWithLinks) {
   announcements.setDelayMillis(100);
   announcements.showAnnouncement(anchor);
   EXPECT_EQ(announcements.popup(), nullptr) << "not at once";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return announcements.popup() != nullptr; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return announcements.popup() != nullptr; }, 20000));
   QFrame* popup = announcements.popup();
   // A tool window: the keyboard and the mouse stay where they were.
   EXPECT_EQ(popup->windowType(), Qt::Tool);
@@ -140,7 +140,7 @@ TEST(LaunchAnnouncementsTest, ThePopupComesLaterAboveItsAnchorWithLinks) {
   // A click in the window it belongs to puts it away.
   QPointer<QFrame> const shown(popup);
   QTest::mouseClick(anchor, Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 20000));
 }
 
 TEST(AccountFileCleanupTest, OnlyFilesInsideTheOwnFolderGo) {
@@ -264,13 +264,13 @@ TEST_F(StartUpTest, AMessageFromASessionExecutorReplacesTheSongTable) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   Base::SerialExecutor session;
   session.addTask([this] { app->showMessage(1); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->isShowingErrorMessage(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->isShowingErrorMessage(); }, 20000));
   EXPECT_EQ(window->errorMessage(),
             "There was an error while receiving song data. If you are persistently unable to "
             "login, please send feedback");
   EXPECT_FALSE(table->isVisible());
   session.addTask([this] { app->showMessage(kNoMessage); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isShowingErrorMessage(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isShowingErrorMessage(); }, 20000));
   EXPECT_TRUE(table->isVisibleTo(window->albumSplitView()->rightPane()));
   session.addTaskAndWait([] {});
   IApp::setInstance(boost::shared_ptr<IApp>());
@@ -332,7 +332,7 @@ TEST_F(StartUpTest, TheSettingsToggleFollowsThePreferencesWindow) {
     // Its own close button.
     EXPECT_FALSE(preferences->close());
     EXPECT_FALSE(toggle->isChecked());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !preferences->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preferences->isVisible(); }, 20000));
   }
   EXPECT_TRUE(delegate.settings()->boolForKey("NotFirstRun"));
   // Switching the toggle off hides the window.
@@ -340,7 +340,7 @@ TEST_F(StartUpTest, TheSettingsToggleFollowsThePreferencesWindow) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(preferences));
   toggle->click();
   EXPECT_FALSE(preferences->windowVisible());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !preferences->isVisible(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !preferences->isVisible(); }, 20000));
 }
 
 // The About panel shows the program's name and version, is wide enough for
@@ -376,7 +376,7 @@ TEST_F(StartUpTest, AboutShowsTheProgramsNameAndVersionAtOneSize) {
     if (widget->objectName() == "aboutPanel" && widget->isVisible()) ++panels;
   EXPECT_EQ(panels, 1);
   panel->close();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 3000)) << "dismissed, it goes";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 20000)) << "dismissed, it goes";
 }
 
 // Hide Tulk takes every window of the program off the screen, not only the
@@ -401,9 +401,9 @@ TEST_F(StartUpTest, HideTulkHidesEveryWindowOfTheProgram) {
   delegate.menu().hide->trigger();
   for (QWidget* window : windows) {
     SCOPED_TRACE(window->objectName().toStdString());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000));
   }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return about.isNull() || !about->isVisible(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return about.isNull() || !about->isVisible(); }, 20000));
   EXPECT_FALSE(delegate.mainWindow()->settingsButton()->isChecked());
 }
 

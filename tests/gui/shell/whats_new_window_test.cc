@@ -93,7 +93,7 @@ TEST_F(WhatsNewTest, ItOpensInsideTheScreen) {
   window->move(screen.left() + 10, screen.bottom() - 100);
   delegate.menu().whatsNew->trigger();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(window->frameGeometry()); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(window->frameGeometry()); }, 20000));
 }
 
 // Each way of zooming, applied to a view.

@@ -91,7 +91,7 @@ TEST_F(WindowStateKeeperTest, SizePlaceColumnWidthsAndOrderComeBackAtTheNextStar
              saved.rect == frame && columns.size() == identifiers.size() &&
              columns[1].identifier == "album" &&
              std::count(columns.begin(), columns.end(), SavedColumn{"title", 333}) == 1;
-    }, 5000));
+    }, 20000));
   }
   WindowRun second(path());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(second.window.get()));

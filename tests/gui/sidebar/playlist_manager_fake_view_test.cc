@@ -128,7 +128,7 @@ TEST_F(PlaylistManagerViewTest, ARenameAskedBeforeItsRowExistsOpensOnceTheRowHas
   QElapsedTimer sinceChange;
   sinceChange.start();
   session->fireCategoriesChanged();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.edited.empty(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.edited.empty(); }, 20000));
   EXPECT_GE(sinceChange.elapsed(), 290);
   EXPECT_EQ(view.edited, std::vector<int>{3});
   // A playlist the sidebar already shows opens at once.

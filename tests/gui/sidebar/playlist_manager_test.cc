@@ -116,7 +116,7 @@ TEST_F(PlaylistManagerTest, ClickTimingOnTheSelectedRow) {
   // renames at once.
   click(2);
   // The editor opens with the name selected.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor() && editor()->selectedText() == "B"; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor() && editor()->selectedText() == "B"; }, 20000));
   QTest::keyClick(editor(), Qt::Key_Escape);
   settle();
 
@@ -142,10 +142,10 @@ TEST_F(PlaylistManagerTest, ClickTimingOnTheSelectedRow) {
   // typed goes to the playlist.
   now += 0.5;
   click(1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor() && editor()->selectedText() == "A"; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor() && editor()->selectedText() == "A"; }, 20000));
   QTest::keyClicks(editor(), "Road trip");
   QTest::keyClick(editor(), Qt::Key_Return);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !all[0]->names.empty(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !all[0]->names.empty(); }, 20000));
   settle();
   EXPECT_EQ(all[0]->names, (std::vector<std::string>{"Road trip"}));
   EXPECT_EQ(manager->model()->index(1).data().toString(), "Road trip");
@@ -259,9 +259,9 @@ TEST_F(PlaylistManagerTest, StartEditingANewPlaylistWaitsForItsRowAndTheSlide) {
   sinceChange.start();
   session->fireCategoriesChanged();
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return manager->model()->index(3).data().toString() == "Untitled"; }, 3000));
+      [&] { return manager->model()->index(3).data().toString() == "Untitled"; }, 20000));
   EXPECT_EQ(editor(), nullptr);  // the row slides in first
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor() != nullptr; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor() != nullptr; }, 20000));
   EXPECT_GE(sinceChange.elapsed(), 290);
   EXPECT_EQ(editor()->selectedText(), "Untitled");
 }

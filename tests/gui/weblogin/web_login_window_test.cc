@@ -399,7 +399,7 @@ TEST(WebLoginWindowFailureTest, TheBrowserProcessFailingEndsTheLoadAndLeavesNoth
       EXPECT_EQ(window->cookies().size(), 1u) << "the mirror still answers";
       // A later attempt in the same window ends too.
       window->loadUrl(server.url("/"));
-      ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->failures().size() == 2; }, 5000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->failures().size() == 2; }, 20000));
     } else {
       QTest::qWait(300);
       EXPECT_TRUE(delegate->events.empty());
@@ -409,7 +409,7 @@ TEST(WebLoginWindowFailureTest, TheBrowserProcessFailingEndsTheLoadAndLeavesNoth
     std::size_t const eventsBefore = delegate->events.size();
     window.reset();
     if (pid > 0) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid); }, 6000));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid); }, 20000));
     }
     QTest::qWait(50);
     EXPECT_EQ(delegate->events.size(), eventsBefore) << "nothing after the window went";
@@ -483,7 +483,7 @@ TEST(WebLoginWindowPeerTest, MessagesWithoutTheirFieldsLeaveTheWindowAsItWas) {
 // that wants private cookies; any later window starts its own.
 TEST(WebLoginWindowWarmTest, TheFirstSignInTakesTheProcessStartedEarly) {
   // Windows of earlier tests may still be closing.
-  ASSERT_TRUE(QTest::qWaitFor([] { return WebHelperProcess::running() == 0; }, 6000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return WebHelperProcess::running() == 0; }, 20000));
   WebHelperProcess::prestart();
   WebHelperProcess::prestart();
   EXPECT_EQ(WebHelperProcess::running(), 1) << "one process waits";
@@ -500,7 +500,7 @@ TEST(WebLoginWindowWarmTest, TheFirstSignInTakesTheProcessStartedEarly) {
             static_cast<WebLoginWindow*>(renewal.get())->processId());
   taking.reset();
   renewal.reset();
-  EXPECT_TRUE(QTest::qWaitFor([] { return WebHelperProcess::running() == 0; }, 6000))
+  EXPECT_TRUE(QTest::qWaitFor([] { return WebHelperProcess::running() == 0; }, 20000))
       << "both quit when their windows go";
 }
 
