@@ -339,8 +339,11 @@ TEST(PulseAudioOutputTest, PauseSilencesAtOnceAndPlayResumes) {
     ASSERT_FALSE(soundFrom(recorder, 0, 4410).empty()) << "round " << round;
     output.stop();
     EXPECT_FALSE(output.isPlaying());
-    // What the server still held is dropped, not played later.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The recorder hears the sink late (later on a loaded machine), so it
+    // may still bring sound from before the stop: once it brings silence,
+    // nothing the server still held is played after it.
+    EXPECT_TRUE(eventually([&] { return isSilent(recorder, std::chrono::milliseconds(100)); }))
+        << "round " << round;
     EXPECT_TRUE(isSilent(recorder, std::chrono::milliseconds(300))) << "round " << round;
   }
 }

@@ -61,20 +61,31 @@ class SeekByClickTest : public DemoProgramTest {
   // Where in the song the sound heard last is.
   double heardNow() { return secondsOfPitch(pitchOfLatest(worker->samples())); }
 
-  // Where in the song the sound is once the output has played `seconds`
-  // more of it after `mark` (what playedSeconds() said before the move).
-  double heardAfter(double mark, double seconds) {
+  // What a check heard: where in the song the latest sound is, and how much
+  // sound the output had played since the mark when it listened. Both are
+  // read from one copy of the kept sound, so a check that listens late on a
+  // loaded machine bounds the sound by what really played.
+  struct Heard {
+    double at;
+    double played;
+  };
+
+  // What is heard once the output has played at least `seconds` more sound
+  // after `mark` (what playedSeconds() said before the move).
+  Heard heardAfter(double mark, double seconds) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return playedSeconds() >= mark + seconds; }, 30000))
         << "the sound goes on";
-    return heardNow();
+    std::vector<float> const kept = worker->samples();
+    return {secondsOfPitch(pitchOfLatest(kept)), kept.size() / 2 / 44100.0 - mark};
   }
 
-  // The sound heard once `played` seconds of it followed a move to `sent`:
-  // past where it was sent by at most that much (some of it may still be
-  // from before the move), and a quarter second of landing either way.
-  static void expectHeardFrom(double heard, double sent, double played) {
-    EXPECT_GE(heard, sent - 0.25) << "sent to " << sent;
-    EXPECT_LE(heard, sent + played + 0.25) << "sent to " << sent;
+  // The sound heard after a move to `sent`: past where it was sent by at
+  // most what played since (some of it may still be from before the move),
+  // and a quarter second of landing either way.
+  static void expectHeardFrom(Heard const& heard, double sent) {
+    EXPECT_GE(heard.at, sent - 0.25) << "sent to " << sent;
+    EXPECT_LE(heard.at, sent + heard.played + 0.25)
+        << "sent to " << sent << ", " << heard.played << " s played since";
   }
 
   QPoint along(ThemedSlider* slider, double share) {
@@ -120,7 +131,7 @@ TEST_F(SeekByClickTest, ClicksAndDragsOnThePositionBarMoveTheSoundThere) {
       [&] { return player->playing().lastValue() && player->ratio().lastValue() > 0.0f; }, 30000));
   // How much sound each check lets play after a move before it listens.
   double const kPlayed = 1.0;
-  EXPECT_LT(heardAfter(0.0, kPlayed), 10.0) << "the song starts at its beginning";
+  EXPECT_LT(heardAfter(0.0, kPlayed).at, 10.0) << "the song starts at its beginning";
 
   ThemedSlider* const slider = window()->findChild<ThemedSlider*>("playbackPositionSlider");
   ASSERT_NE(slider, nullptr);
@@ -134,23 +145,23 @@ TEST_F(SeekByClickTest, ClicksAndDragsOnThePositionBarMoveTheSoundThere) {
   QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, along(slider, 0.85));
   double const late = knobSeconds();
   EXPECT_NEAR(late, 0.85 * kSongSeconds, 5.0) << "the knob goes where the bar was clicked";
-  expectHeardFrom(heardAfter(mark, kPlayed), late, kPlayed);
+  expectHeardFrom(heardAfter(mark, kPlayed), late);
   // The song plays on, the knob with it (by about its own width); a click
   // on the same place takes the sound back there.
-  EXPECT_GT(heardAfter(playedSeconds(), 2.0), late + 2.0);
+  EXPECT_GT(heardAfter(playedSeconds(), 2.0).at, late + 2.0);
   mark = playedSeconds();
   QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, along(slider, 0.85));
   double const back = knobSeconds();
   EXPECT_NEAR(back, 0.85 * kSongSeconds, 5.0);
   {
     SCOPED_TRACE("the same place again");
-    expectHeardFrom(heardAfter(mark, kPlayed), back, kPlayed);
+    expectHeardFrom(heardAfter(mark, kPlayed), back);
   }
   mark = playedSeconds();
   QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, along(slider, 0.2));
   double const early = knobSeconds();
   EXPECT_NEAR(early, 0.2 * kSongSeconds, 5.0);
-  expectHeardFrom(heardAfter(mark, kPlayed), early, kPlayed);
+  expectHeardFrom(heardAfter(mark, kPlayed), early);
 
   // A drag from 60% back to 30% lands where the button comes up; the sound
   // plays on while the knob is held.
@@ -164,13 +175,13 @@ TEST_F(SeekByClickTest, ClicksAndDragsOnThePositionBarMoveTheSoundThere) {
     QApplication::sendEvent(slider, &move);
     heardAfter(playedSeconds(), 0.3);
   }
-  EXPECT_NEAR(heardNow(), beforePress + (playedSeconds() - mark), 1.0)
-      << "nothing sought while the knob is held";
+  Heard const held = heardAfter(mark, 0.0);
+  EXPECT_NEAR(held.at, beforePress + held.played, 1.0) << "nothing sought while the knob is held";
   mark = playedSeconds();
   QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, along(slider, 0.3));
   double const dragged = knobSeconds();
   EXPECT_NEAR(dragged, 0.3 * kSongSeconds, 5.0);
-  expectHeardFrom(heardAfter(mark, kPlayed), dragged, kPlayed);
+  expectHeardFrom(heardAfter(mark, kPlayed), dragged);
   // The knob follows the sound.
   EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(knobSeconds() - heardNow()) < 1.0; }, 10000))
       << "knob " << knobSeconds() << " s, sound " << heardNow() << " s";
