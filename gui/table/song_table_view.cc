@@ -19,6 +19,7 @@
 
 #include "gui/look/theme_manager.h"
 #include "gui/look/kept_groove_style.h"
+#include "gui/look/pixel_step_scroll_bar.h"
 #include "gui/look/painters.h"
 #include "gui/look/theme_change.h"
 #include "gui/look/themed_header_view.h"
@@ -69,7 +70,14 @@ SongTableView::SongTableView(QWidget* parent)
       [this](int row) { prepareRow(row); }, this);
   setItemDelegate(_delegate);
   setHorizontalHeader(new ThemedHeaderView(this));
-  // Scrolling repaints the bar at every step.
+  // Over a long list a page moves the knob by less than a pixel: the bar
+  // paints again only when its picture changes. The item view's own
+  // handling of its bar is connected again (Qt drops it with the old bar).
+  PixelStepScrollBar* const bar = new PixelStepScrollBar(Qt::Vertical);
+  setVerticalScrollBar(bar);
+  connect(bar, &QScrollBar::actionTriggered, this, &SongTableView::verticalScrollbarAction);
+  connect(bar, &QScrollBar::valueChanged, this, &SongTableView::verticalScrollbarValueChanged);
+  // Scrolling repaints the bar whenever the knob moves.
   KeptGrooveStyle::install(verticalScrollBar());
   applyThemeNowAndOnChange(this, [this] {
     setPalette(songTablePalette(ThemeManager::sharedManager(), palette()));

@@ -318,7 +318,9 @@ TEST_F(ShortcutsTest, TheRecordersSayWhyACombinationIsRefusedAndKeepTheShortcut)
     QSignalSpy finished(next, &QKeySequenceEdit::editingFinished);
     QTest::keyClick(next, c.key, c.modifiers);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 20000));
-    if (*c.message) EXPECT_EQ(recorders->message()->text().toStdString(), c.message);
+    if (*c.message) {
+      EXPECT_EQ(recorders->message()->text().toStdString(), c.message);
+    }
     EXPECT_EQ(stored, settings->integerForKey("ShortcutNext"));
     EXPECT_EQ(shown, next->keySequence());
   }

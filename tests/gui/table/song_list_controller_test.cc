@@ -851,14 +851,15 @@ TEST_F(SongListControllerTest, DoubleClickAndReturnPlay) {
   EXPECT_EQ(app->recordingPlayer->played.size(), 2u);
 }
 
-// Keeps the real pointer out of a test: other test programs on the same
-// display move it, and its motion would move the hover cell.
+// Keeps the real pointer and keyboard out of a test: other test programs on
+// the same display move the pointer and type, and the pointer leaving the
+// table, its motion or a key would move the hover cell or cancel a menu.
 class PointerShield : public QObject {
  public:
   bool eventFilter(QObject*, QEvent* event) override {
     QEvent::Type const type = event->type();
-    return type == QEvent::MouseMove || type == QEvent::Enter ||
-           (type == QEvent::Leave && shieldLeave);
+    return type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::KeyPress ||
+           type == QEvent::KeyRelease || (type == QEvent::Leave && shieldLeave);
   }
   bool shieldLeave = true;
 };
@@ -872,10 +873,13 @@ class LinkMenuTest : public SongListControllerTest {
     show(playlist("lib", listOf(library())));
     pane->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+    // The table hears the pointer leave as well as its viewport does.
+    table()->installEventFilter(&shield);
     table()->viewport()->installEventFilter(&shield);
   }
 
   void TearDown() override {
+    table()->removeEventFilter(&shield);
     table()->viewport()->removeEventFilter(&shield);
     SongListControllerTest::TearDown();
   }

@@ -118,5 +118,20 @@ TEST_F(SongTableScrollTest, TabLeavesTheTableInsteadOfWalkingItsCells) {
   EXPECT_EQ(table()->currentIndex(), current);
 }
 
+TEST_F(SongTableScrollTest, TheBarScrollsTheRowsAndFollowsThem) {
+  show(playlist("lib", 300));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QScrollBar* const down = table()->verticalScrollBar();
+  ASSERT_GT(down->maximum(), 0);
+  int const first = table()->rowAt(0);
+  down->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_GT(table()->rowAt(0), first) << "a page down on the bar";
+  down->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(table()->rowAt(table()->viewport()->height() - 1), 299) << "to the end";
+  table()->scrollToTop();
+  EXPECT_EQ(down->value(), 0) << "the bar follows the rows";
+}
+
 }  // namespace
 }  // namespace Tulk

@@ -1,0 +1,95 @@
+// A bar over a long list paints again only when its knob moves by a pixel
+// or reaches an end, and what it painted last always shows where the knob
+// is now.
+#include "gui/look/pixel_step_scroll_bar.h"
+
+#include <functional>
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace Tulk {
+namespace {
+
+// Counts its paints and keeps the knob each one drew.
+class WatchedBar : public PixelStepScrollBar {
+ public:
+  WatchedBar() : PixelStepScrollBar(Qt::Vertical) {}
+  QRect knob() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
+                                   this);
+  }
+  int paints = 0;
+  QRect paintedKnob;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    ++paints;
+    paintedKnob = knob();
+    PixelStepScrollBar::paintEvent(event);
+  }
+};
+
+class PixelStepScrollBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // 50,000 rows, a page of 27 on a bar 600 pixels tall.
+    bar.setRange(0, 50000);
+    bar.setPageStep(27);
+    bar.resize(15, 600);
+    bar.setValue(1000);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.paints > 0; }, 20000));
+  }
+
+  // Lets every pending paint happen.
+  void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+
+  WatchedBar bar;
+};
+
+TEST_F(PixelStepScrollBarTest, PagesThatLeaveTheKnobInPlacePaintNothing) {
+  int const before = bar.paints;
+  // 80 pages: the knob moves about 25 pixels.
+  for (int page = 0; page < 80; ++page) {
+    bar.setValue(bar.value() + bar.pageStep());
+    settle();
+    ASSERT_EQ(bar.paintedKnob, bar.knob()) << "page " << page;
+  }
+  EXPECT_GT(bar.paints, before) << "the knob moved";
+  EXPECT_LT(bar.paints - before, 40) << "most pages leave the knob where it was";
+}
+
+TEST_F(PixelStepScrollBarTest, EndsRangesAndPressesPaintAsUsual) {
+  struct Case {
+    char const* name;
+    std::function<void(WatchedBar&)> change;
+  } const cases[] = {
+      {"to the end", [](WatchedBar& b) { b.setValue(b.maximum()); }},
+      {"one back from the end", [](WatchedBar& b) { b.setValue(b.maximum() - 1); }},
+      {"to the start", [](WatchedBar& b) { b.setValue(b.minimum()); }},
+      {"one on from the start", [](WatchedBar& b) { b.setValue(b.minimum() + 1); }},
+      {"a shorter list", [](WatchedBar& b) { b.setRange(0, 100); }},
+      {"a page step", [](WatchedBar& b) { b.setPageStep(50); }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    int const before = bar.paints;
+    c.change(bar);
+    settle();
+    EXPECT_GT(bar.paints, before);
+    EXPECT_EQ(bar.paintedKnob, bar.knob());
+  }
+}
+
+}  // namespace
+}  // namespace Tulk
