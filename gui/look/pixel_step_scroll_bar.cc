@@ -22,12 +22,25 @@ PixelStepScrollBar::Picture PixelStepScrollBar::currentPicture() const {
 void PixelStepScrollBar::sliderChange(SliderChange change) {
   // A bar that fades in while it moves (a transient style) must hear of
   // every step.
-  bool const unchangedPicture =
-      change == SliderValueChange && _hasPainted &&
-      !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this) &&
-      currentPicture() == _painted;
-  if (unchangedPicture) return;
+  if (change == SliderValueChange && _hasPainted &&
+      !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
+    Picture const now = currentPicture();
+    if (now == _painted) return;
+    if (now.atMinimum == _painted.atMinimum && now.atMaximum == _painted.atMaximum) {
+      update(movedKnobArea(_painted.knob, now.knob, rect()));
+      return;
+    }
+  }
   QScrollBar::sliderChange(change);
+}
+
+QRect PixelStepScrollBar::movedKnobArea(QRect const& painted, QRect const& now,
+                                        QRect const& bar) {
+  // The track between the two places too, for a style that draws it
+  // differently on either side of the knob; and a margin for edges that
+  // spill over the knob's rectangle.
+  int const kMargin = 2;
+  return painted.united(now).adjusted(-kMargin, -kMargin, kMargin, kMargin) & bar;
 }
 
 void PixelStepScrollBar::paintEvent(QPaintEvent* event) {

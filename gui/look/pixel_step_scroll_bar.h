@@ -4,7 +4,10 @@
 // Why: over a long list a page of rows moves the knob by a fraction of a
 // pixel, yet a plain bar repaints at every step, and that paint lands in the
 // same frame as the rows (a scrolled page paid for a bar that looked the
-// same). Every other change (range, style, hover, press) repaints as usual.
+// same). When the knob does move, only the track it moved along paints
+// again: the rest of the bar is as it was. Reaching or leaving an end and
+// every other change (range, style, hover, press) repaint the whole bar, as
+// usual.
 //
 // A view that takes this bar in place of its own must connect it again as
 // its base class connected the old one: Qt does not carry those over.
@@ -23,6 +26,10 @@ class PixelStepScrollBar : public QScrollBar {
 
  public:
   explicit PixelStepScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+  // The part of a bar whose rectangle is bar that shows its knob moving
+  // from painted to now.
+  static QRect movedKnobArea(QRect const& painted, QRect const& now, QRect const& bar);
 
  protected:
   void sliderChange(SliderChange change) override;

@@ -7,15 +7,19 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDrag>
+#include <QDropEvent>
+#include <QEnterEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "gui/look/theme_manager.h"
 #include "gui/look/kept_groove_style.h"
@@ -76,7 +80,7 @@ SongTableView::SongTableView(QWidget* parent)
   PixelStepScrollBar* const bar = new PixelStepScrollBar(Qt::Vertical);
   setVerticalScrollBar(bar);
   connect(bar, &QScrollBar::actionTriggered, this, &SongTableView::verticalScrollbarAction);
-  connect(bar, &QScrollBar::valueChanged, this, &SongTableView::verticalScrollbarValueChanged);
+  connect(bar, &QScrollBar::valueChanged, this, &SongTableView::verticalBarMoved);
   // Scrolling repaints the bar whenever the knob moves.
   KeptGrooveStyle::install(verticalScrollBar());
   applyThemeNowAndOnChange(this, [this] {
@@ -405,8 +409,46 @@ void SongTableView::leaveEvent(QEvent* event) {
 }
 
 bool SongTableView::viewportEvent(QEvent* event) {
+  notePointer(event);
   if (event->type() == QEvent::Leave) clearHoverRow();
   return QTableView::viewportEvent(event);
+}
+
+void SongTableView::notePointer(QEvent const* event) {
+  switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      _pointer = static_cast<QMouseEvent const*>(event)->globalPosition().toPoint();
+      break;
+    case QEvent::Enter:
+      _pointer = static_cast<QEnterEvent const*>(event)->globalPosition().toPoint();
+      break;
+    case QEvent::Wheel:
+      _pointer = static_cast<QWheelEvent const*>(event)->globalPosition().toPoint();
+      break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      _pointer = viewport()->mapToGlobal(
+          static_cast<QDropEvent const*>(event)->position().toPoint());
+      break;
+    case QEvent::Leave:
+    case QEvent::DragLeave:
+      _pointer.reset();
+      break;
+    default:
+      break;
+  }
+}
+
+void SongTableView::verticalBarMoved(int value) {
+  // Rows a model brings on demand come when the bar reaches its end. The
+  // item view's hover, which the base class would also move here, is not
+  // drawn by this table: its own hover cell moves in scrollContentsBy.
+  if (value == verticalScrollBar()->maximum() && model() && model()->canFetchMore(rootIndex()))
+    model()->fetchMore(rootIndex());
 }
 
 void SongTableView::keyPressEvent(QKeyEvent* event) {
@@ -521,8 +563,9 @@ void SongTableView::scrollContentsBy(int dx, int dy) {
   bool const behindShown = dy != 0 && firstBefore >= 0 && first >= 0 && last >= first &&
                            std::abs(first - firstBefore) <= last - first + 1;
   layOutAhead(behindShown);
-  // The cell under the pointer changed with the scroll.
-  setHoverFromPoint(viewport()->mapFromGlobal(QCursor::pos()));
+  // The cell under the pointer changed with the scroll. Outside the
+  // viewport the point is outside any cell.
+  setHoverFromPoint(_pointer ? viewport()->mapFromGlobal(*_pointer) : QPoint(-1, -1));
 }
 
 }  // namespace Tulk

@@ -19,6 +19,7 @@
 #define TULK_GUI_TABLE_SONG_TABLE_VIEW_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,11 @@ class SongTableView : public QTableView {
   // Lays out the rows around the screen anew once idle (the rows behind
   // the last scroll too unless behindShown).
   void layOutAhead(bool behindShown = false);
+  // Follows the pointer through the viewport's own events.
+  void notePointer(QEvent const* event);
+  // The bar moved: what QAbstractItemView does then, less its question to
+  // the display server of where the pointer is.
+  void verticalBarMoved(int value);
   // Lays out the cells of row in the columns on screen, as painting them
   // would.
   void prepareRow(int row);
@@ -162,6 +168,10 @@ class SongTableView : public QTableView {
   QPointer<QMenu> _linkMenu;
   int _hoverRow = -1;
   int _hoverColumn = -1;
+  // Where the pointer last was over the viewport, in screen coordinates;
+  // none once it left. A scroll hovers the cell now under it from this:
+  // asking the display server instead is a round trip on every step.
+  std::optional<QPoint> _pointer;
   // Raised by every click and key; a pending link menu or edit starts only
   // if it is unchanged.
   int _clicks = 0;

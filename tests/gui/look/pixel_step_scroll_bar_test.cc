@@ -6,6 +6,9 @@
 #include <functional>
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
+#include <QPaintEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -27,11 +30,13 @@ class WatchedBar : public PixelStepScrollBar {
   }
   int paints = 0;
   QRect paintedKnob;
+  QRect paintedArea;
 
  protected:
   void paintEvent(QPaintEvent* event) override {
     ++paints;
     paintedKnob = knob();
+    paintedArea = event->region().boundingRect();
     PixelStepScrollBar::paintEvent(event);
   }
 };
@@ -89,6 +94,42 @@ TEST_F(PixelStepScrollBarTest, EndsRangesAndPressesPaintAsUsual) {
     EXPECT_GT(bar.paints, before);
     EXPECT_EQ(bar.paintedKnob, bar.knob());
   }
+}
+
+TEST_F(PixelStepScrollBarTest, AMovingKnobPaintsOnlyItsTrackAndTheBarShowsRight) {
+  QBackingStore* const store = bar.backingStore();
+  ASSERT_TRUE(store && store->paintDevice()->devType() == QInternal::Image);
+  struct Case {
+    char const* name;
+    int by;
+  } const cases[] = {{"a few pages down", 27 * 6}, {"a leap down", 9000}, {"a leap up", -4000}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    QRect const before = bar.knob();
+    bar.setValue(bar.value() + c.by);
+    settle();
+    ASSERT_NE(bar.knob(), before);
+    EXPECT_TRUE(bar.paintedArea.contains(before.united(bar.knob())));
+    EXPECT_LT(bar.paintedArea.height(), bar.height() / 2);
+    // What the window shows is the bar drawn afresh, there and everywhere.
+    QImage const shown = static_cast<QImage*>(store->paintDevice())->copy(bar.rect());
+    QImage const fresh = bar.grab().toImage();
+    EXPECT_EQ(shown.convertToFormat(fresh.format()), fresh);
+  }
+}
+
+TEST(MovedKnobArea, CoversBothPlacesAndTheTrackBetweenWithinTheBar) {
+  QRect const bar(0, 0, 15, 600);
+  struct Case {
+    char const* name;
+    QRect painted, now, area;
+  } const cases[] = {
+      {"a pixel down", QRect(0, 100, 15, 20), QRect(0, 101, 15, 20), QRect(0, 98, 15, 25)},
+      {"far up", QRect(0, 300, 15, 20), QRect(0, 100, 15, 20), QRect(0, 98, 15, 224)},
+      {"at the bar's end", QRect(0, 570, 15, 20), QRect(0, 579, 15, 20), QRect(0, 568, 15, 32)},
+  };
+  for (Case const& c : cases)
+    EXPECT_EQ(PixelStepScrollBar::movedKnobArea(c.painted, c.now, bar), c.area) << c.name;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // table narrower than its columns.
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/table/search_field.h"
+#include "gui/table/song_columns.h"
 #include "gui/table/song_list_controller.h"
 #include "gui/table/song_table_pane.h"
 #include "gui/table/song_table_view.h"
@@ -131,6 +133,48 @@ TEST_F(SongTableScrollTest, TheBarScrollsTheRowsAndFollowsThem) {
   EXPECT_EQ(table()->rowAt(table()->viewport()->height() - 1), 299) << "to the end";
   table()->scrollToTop();
   EXPECT_EQ(down->value(), 0) << "the bar follows the rows";
+}
+
+// Keeps the display's real pointer out: other test programs on the same
+// display move it. The test's own events pass while it is open.
+class PointerShield : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    QEvent::Type const type = event->type();
+    return !open && (type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::Leave);
+  }
+  bool open = false;
+};
+
+TEST_F(SongTableScrollTest, AScrollHoversTheCellThatComesUnderTheRestingPointer) {
+  show(playlist("lib", 300));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  PointerShield shield;
+  table()->installEventFilter(&shield);
+  table()->viewport()->installEventFilter(&shield);
+  auto send = [&](QEvent* event) {
+    shield.open = true;
+    QCoreApplication::sendEvent(table()->viewport(), event);
+    shield.open = false;
+  };
+  int const title = songColumnIndex("title");
+  QPoint const point = table()->visualRect(table()->model()->index(2, title)).center();
+  QMouseEvent move(QEvent::MouseMove, point, table()->viewport()->mapToGlobal(point), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  send(&move);
+  ASSERT_EQ(table()->hoverRow(), 2);
+
+  table()->scrollRowTo(5, 0);
+  EXPECT_EQ(table()->hoverRow(), 7) << "the rows moved up under the pointer";
+  EXPECT_EQ(table()->hoverColumn(), title);
+
+  QEvent leave(QEvent::Leave);
+  send(&leave);
+  table()->scrollRowTo(20, 0);
+  EXPECT_EQ(table()->hoverRow(), -1) << "the pointer left the rows";
+  table()->removeEventFilter(&shield);
+  table()->viewport()->removeEventFilter(&shield);
 }
 
 }  // namespace
