@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ class WatchedBar : public PixelStepScrollBar {
   void paintEvent(QPaintEvent* event) override {
     ++paints;
     paintedKnob = knob();
-    paintedArea = event->region().boundingRect();
+    paintedArea |= event->region().boundingRect();
     PixelStepScrollBar::paintEvent(event);
   }
 };
@@ -96,26 +97,70 @@ TEST_F(PixelStepScrollBarTest, EndsRangesAndPressesPaintAsUsual) {
   }
 }
 
+// Counts what the display sends that repaints a whole bar by itself: on a
+// display shared with other test programs their pointer crosses the bar,
+// and the keyboard focus follows the pointer.
+class WholeBarRepaints : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Enter:
+      case QEvent::Leave:
+      case QEvent::HoverEnter:
+      case QEvent::HoverLeave:
+      case QEvent::HoverMove:
+      case QEvent::MouseMove:
+      case QEvent::WindowActivate:
+      case QEvent::WindowDeactivate:
+      case QEvent::ActivationChange:
+      case QEvent::Expose:
+        ++count;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+  int count = 0;
+};
+
 TEST_F(PixelStepScrollBarTest, AMovingKnobPaintsOnlyItsTrackAndTheBarShowsRight) {
   QBackingStore* const store = bar.backingStore();
   ASSERT_TRUE(store && store->paintDevice()->devType() == QInternal::Image);
+  WholeBarRepaints display;
+  bar.installEventFilter(&display);
+  bar.windowHandle()->installEventFilter(&display);
   struct Case {
     char const* name;
     int by;
   } const cases[] = {{"a few pages down", 27 * 6}, {"a leap down", 9000}, {"a leap up", -4000}};
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
-    QRect const before = bar.knob();
-    bar.setValue(bar.value() + c.by);
-    settle();
-    ASSERT_NE(bar.knob(), before);
-    EXPECT_TRUE(bar.paintedArea.contains(before.united(bar.knob())));
-    EXPECT_LT(bar.paintedArea.height(), bar.height() / 2);
-    // What the window shows is the bar drawn afresh, there and everywhere.
-    QImage const shown = static_cast<QImage*>(store->paintDevice())->copy(bar.rect());
-    QImage const fresh = bar.grab().toImage();
-    EXPECT_EQ(shown.convertToFormat(fresh.format()), fresh);
+    int const from = bar.value();
+    // A step that the display repainted as well is taken again.
+    for (int attempt = 0;; ++attempt) {
+      ASSERT_LT(attempt, 5) << "the display kept repainting the whole bar";
+      bar.setValue(from);
+      settle();
+      int const disturbances = display.count;
+      QRect const before = bar.knob();
+      bar.paintedArea = QRect();
+      bar.setValue(from + c.by);
+      settle();
+      ASSERT_NE(bar.knob(), before);
+      QRect const painted = bar.paintedArea;
+      // What the window shows is the bar drawn afresh, there and everywhere.
+      QImage const shown = static_cast<QImage*>(store->paintDevice())->copy(bar.rect());
+      QImage const fresh = bar.grab().toImage();
+      if (display.count != disturbances) continue;
+      EXPECT_TRUE(painted.contains(before.united(bar.knob())));
+      EXPECT_LT(painted.height(), bar.height() / 2);
+      EXPECT_EQ(shown.convertToFormat(fresh.format()), fresh);
+      break;
+    }
   }
+  bar.removeEventFilter(&display);
+  bar.windowHandle()->removeEventFilter(&display);
 }
 
 TEST(MovedKnobArea, CoversBothPlacesAndTheTrackBetweenWithinTheBar) {
