@@ -46,6 +46,12 @@ void ProgramRun::quit() {
     // what they left for later deletion goes.
     deliverQueued();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // As the program does at its end: every change of the settings is on
+    // disk before the next run reads the file. The app itself may outlive
+    // this (a task of its sessions still running), and with it the writer
+    // of its settings.
+    if (boost::shared_ptr<SettingsFilePreferences> const settings = _app->settingsFile())
+      settings->flush();
     _app->release();
     _app.reset();
     IApp::setInstance(boost::shared_ptr<IApp>());
