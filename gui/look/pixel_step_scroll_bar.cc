@@ -22,12 +22,12 @@ PixelStepScrollBar::Picture PixelStepScrollBar::currentPicture() const {
 void PixelStepScrollBar::sliderChange(SliderChange change) {
   // A bar that fades in while it moves (a transient style) must hear of
   // every step.
-  if (change == SliderValueChange && _hasPainted &&
+  if (change == SliderValueChange && _painted &&
       !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
     Picture const now = currentPicture();
-    if (now == _painted) return;
-    if (now.atMinimum == _painted.atMinimum && now.atMaximum == _painted.atMaximum) {
-      update(movedKnobArea(_painted.knob, now.knob, rect()));
+    if (now == *_painted) return;
+    if (now.atMinimum == _painted->atMinimum && now.atMaximum == _painted->atMaximum) {
+      update(movedKnobArea(_painted->knob, now.knob, rect()));
       return;
     }
   }
@@ -45,7 +45,6 @@ QRect PixelStepScrollBar::movedKnobArea(QRect const& painted, QRect const& now,
 
 void PixelStepScrollBar::paintEvent(QPaintEvent* event) {
   _painted = currentPicture();
-  _hasPainted = true;
   QScrollBar::paintEvent(event);
 }
 

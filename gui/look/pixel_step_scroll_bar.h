@@ -16,6 +16,8 @@
 #ifndef TULK_GUI_LOOK_PIXEL_STEP_SCROLL_BAR_H_
 #define TULK_GUI_LOOK_PIXEL_STEP_SCROLL_BAR_H_
 
+#include <optional>
+
 #include <QRect>
 #include <QScrollBar>
 
@@ -47,8 +49,8 @@ class PixelStepScrollBar : public QScrollBar {
   };
   Picture currentPicture() const;
 
-  Picture _painted;
-  bool _hasPainted = false;
+  // What the last paint showed; none before the first.
+  std::optional<Picture> _painted;
 };
 
 }  // namespace Tulk

@@ -851,19 +851,6 @@ TEST_F(SongListControllerTest, DoubleClickAndReturnPlay) {
   EXPECT_EQ(app->recordingPlayer->played.size(), 2u);
 }
 
-// Keeps the real pointer and keyboard out of a test: other test programs on
-// the same display move the pointer and type, and the pointer leaving the
-// table, its motion or a key would move the hover cell or cancel a menu.
-class PointerShield : public QObject {
- public:
-  bool eventFilter(QObject*, QEvent* event) override {
-    QEvent::Type const type = event->type();
-    return type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::KeyPress ||
-           type == QEvent::KeyRelease || (type == QEvent::Leave && shieldLeave);
-  }
-  bool shieldLeave = true;
-};
-
 class LinkMenuTest : public SongListControllerTest {
  protected:
   void SetUp() override {
@@ -933,9 +920,10 @@ TEST_F(LinkMenuTest, LeavingTheTableClearsTheHoverRow) {
   QPoint const artist = cellCentre(0, "artist");
   table()->setHoverFromPoint(artist);
   EXPECT_EQ(table()->hoverRow(), 0);
-  shield.shieldLeave = false;
+  shield.open = true;
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(table()->viewport(), &leave);
+  shield.open = false;
   EXPECT_EQ(table()->hoverRow(), -1);
   EXPECT_EQ(table()->hoverColumn(), songColumnIndex("artist"));
 }

@@ -135,17 +135,6 @@ TEST_F(SongTableScrollTest, TheBarScrollsTheRowsAndFollowsThem) {
   EXPECT_EQ(down->value(), 0) << "the bar follows the rows";
 }
 
-// Keeps the display's real pointer out: other test programs on the same
-// display move it. The test's own events pass while it is open.
-class PointerShield : public QObject {
- public:
-  bool eventFilter(QObject*, QEvent* event) override {
-    QEvent::Type const type = event->type();
-    return !open && (type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::Leave);
-  }
-  bool open = false;
-};
-
 TEST_F(SongTableScrollTest, AScrollHoversTheCellThatComesUnderTheRestingPointer) {
   show(playlist("lib", 300));
   window->show();

@@ -1,10 +1,18 @@
 #include "tests/gui/table/table_fixture.h"
 
 #include <boost/make_shared.hpp>
+#include <QEvent>
 
 #include "core/base/global_locale.h"
 
 namespace Tulk {
+
+bool PointerShield::eventFilter(QObject*, QEvent* event) {
+  if (open) return false;
+  QEvent::Type const type = event->type();
+  return type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::Leave ||
+         type == QEvent::KeyPress || type == QEvent::KeyRelease;
+}
 
 void TableRecordingPlayer::cycleRating(boost::shared_ptr<ISong> const& song) {
   ++ratingCycles;

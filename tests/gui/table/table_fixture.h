@@ -2,7 +2,8 @@
 // player records what it is asked (and cycles ratings 5, 1, 0 as the real
 // one does with the default allowed ratings), a playlist over a real core
 // song list that can be made renamable, songs, and the settings over a
-// settings file in a fresh folder (TempSettings).
+// settings file in a fresh folder (TempSettings), and a shield that keeps
+// the display's real pointer and keyboard off a table.
 #ifndef TULK_TESTS_GUI_TABLE_TABLE_FIXTURE_H_
 #define TULK_TESTS_GUI_TABLE_TABLE_FIXTURE_H_
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
+#include <QObject>
 
 #include "core/model/basic_playlist.h"
 #include "core/model/sorted_song_array.h"
@@ -22,6 +24,17 @@
 #include "tests/gui/temp_settings.h"
 
 namespace Tulk {
+
+// Keeps the display's real pointer and keyboard out of a test: other test
+// programs on the same display move the pointer and type, and the pointer
+// leaving the table, its motion or a key would move the hover cell or
+// cancel a menu. Installed on the table and on its viewport (both hear the
+// pointer leave). The test's own events pass while open is set.
+class PointerShield : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool open = false;
+};
 
 class TableRecordingPlayer : public FakePlayer {
  public:
