@@ -1,9 +1,11 @@
 #include "gui/table/song_table_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDrag>
@@ -37,6 +39,7 @@
 namespace Tulk {
 
 void SongTableView::setCoreTheme(boost::shared_ptr<Gui::ITheme> const& theme) {
+  forgetPaintedAhead();
   _delegate->setTheme(theme);
   if (ThemedHeaderView* const header = qobject_cast<ThemedHeaderView*>(horizontalHeader())) {
     header->setCoreTheme(theme);
@@ -72,6 +75,10 @@ SongTableView::SongTableView(QWidget* parent)
         return screen;
       },
       [this](int row) { prepareRow(row); }, this);
+  _paintAheadTimer = new QTimer(this);
+  _paintAheadTimer->setSingleShot(true);
+  _paintAheadTimer->setInterval(0);
+  connect(_paintAheadTimer, &QTimer::timeout, this, &SongTableView::paintAhead);
   setItemDelegate(_delegate);
   setHorizontalHeader(new ThemedHeaderView(this));
   // Over a long list a page moves the knob by less than a pixel: the bar
@@ -133,10 +140,15 @@ SongTableView::SongTableView(QWidget* parent)
   });
   connect(header, &QHeaderView::sectionClicked, this, &SongTableView::headerClicked);
   connect(header, &QHeaderView::sectionMoved, this, [this] {
+    forgetPaintedAhead();
     layOutAhead();
     emit columnsMoved();
   });
-  connect(header, &QHeaderView::sectionResized, this, [this] { layOutAhead(); });
+  // Hiding or showing a column resizes it too.
+  connect(header, &QHeaderView::sectionResized, this, [this] {
+    forgetPaintedAhead();
+    layOutAhead();
+  });
   connect(header, &QWidget::customContextMenuRequested, this, [this](QPoint const& point) {
     if (_columnMenu) _columnMenu->popup(horizontalHeader()->mapToGlobal(point));
   });
@@ -149,11 +161,34 @@ void SongTableView::setSongModel(SongTableModel* model) {
           &SongTableView::selectedRowsChanged);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           &SongTableView::selectedRowsChanged);
-  // Rows laid out ahead from values that changed since are laid out again.
-  connect(model, &QAbstractItemModel::dataChanged, this, [this] { layOutAhead(); });
-  connect(model, &QAbstractItemModel::layoutChanged, this, [this] { layOutAhead(); });
-  connect(model, &QAbstractItemModel::rowsInserted, this, [this] { layOutAhead(); });
-  connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { layOutAhead(); });
+  // Rows painted ahead that were chosen or left, or became or stopped being
+  // the current row, paint afresh when they show.
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](QItemSelection const& selected, QItemSelection const& deselected) {
+            for (QItemSelection const* ranges : {&selected, &deselected})
+              for (QItemSelectionRange const& range : *ranges)
+                markRowsStale(range.top(), range.bottom());
+          });
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](QModelIndex const& current, QModelIndex const& previous) {
+            for (QModelIndex const* index : {&current, &previous})
+              if (index->isValid()) markRowsStale(index->row(), index->row());
+          });
+  // Rows laid out ahead from values that changed since are laid out again;
+  // rows painted ahead are painted again.
+  connect(model, &QAbstractItemModel::dataChanged, this,
+          [this](QModelIndex const& topLeft, QModelIndex const& bottomRight) {
+            markRowsStale(topLeft.row(), bottomRight.row());
+            layOutAhead();
+          });
+  auto const rowsChanged = [this] {
+    forgetPaintedAhead();
+    layOutAhead();
+  };
+  connect(model, &QAbstractItemModel::layoutChanged, this, rowsChanged);
+  connect(model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+  connect(model, &QAbstractItemModel::rowsMoved, this, rowsChanged);
   // Each column starts at its listed width, or wider where its title would
   // not show whole beside the sort arrow in the header's font.
   std::vector<SongColumn> const& columns = songColumns();
@@ -164,6 +199,7 @@ void SongTableView::setSongModel(SongTableModel* model) {
 
 void SongTableView::reset() {
   QTableView::reset();
+  forgetPaintedAhead();
   layOutAhead();
   // Another list starts at its first column, whatever the last one was
   // scrolled to.
@@ -194,6 +230,8 @@ void SongTableView::setHoverFromPoint(QPoint const& point) {
   _hoverRow = row;
   _hoverColumn = column;
   _delegate->setHover(row, column);
+  markRowsStale(oldRow, oldRow);
+  markRowsStale(row, row);
   updateCell(oldRow, oldColumn);
   updateCell(row, column);
 }
@@ -400,6 +438,7 @@ void SongTableView::clearHoverRow() {
   int const oldRow = _hoverRow;
   _hoverRow = -1;
   _delegate->setHover(-1, _hoverColumn);
+  markRowsStale(oldRow, oldRow);
   updateCell(oldRow, _hoverColumn);
 }
 
@@ -411,6 +450,7 @@ void SongTableView::leaveEvent(QEvent* event) {
 bool SongTableView::viewportEvent(QEvent* event) {
   notePointer(event);
   if (event->type() == QEvent::Leave) clearHoverRow();
+  if (event->type() == QEvent::Resize) forgetPaintedAhead();
   return QTableView::viewportEvent(event);
 }
 
@@ -518,7 +558,9 @@ void SongTableView::contextMenuEvent(QContextMenuEvent* event) {
   menu->popup(event->globalPos());
 }
 
-bool SongTableView::layingOutAhead() const { return _ahead->pending(); }
+bool SongTableView::layingOutAhead() const {
+  return _ahead->pending() || _paintAheadTimer->isActive();
+}
 
 bool SongTableView::isLaidOut(QModelIndex const& index) const {
   QStyleOptionViewItem option;
@@ -527,7 +569,10 @@ bool SongTableView::isLaidOut(QModelIndex const& index) const {
   return _delegate->isPrepared(option, index);
 }
 
-void SongTableView::layOutAhead(bool behindShown) { _ahead->restart(_scrolledDown, behindShown); }
+void SongTableView::layOutAhead(bool behindShown) {
+  _ahead->restart(_scrolledDown, behindShown);
+  _paintAheadTimer->start();
+}
 
 void SongTableView::prepareRow(int row) {
   if (!model() || row < 0 || row >= model()->rowCount()) return;
@@ -555,6 +600,7 @@ void SongTableView::resizeEvent(QResizeEvent* event) {
 void SongTableView::scrollContentsBy(int dx, int dy) {
   int const firstBefore = rowAt(0);
   QTableView::scrollContentsBy(dx, dy);
+  _scrolledSincePaint = true;
   if (dy != 0) _scrolledDown = dy < 0;
   // A scroll down or up of at most a screen leaves behind rows that were
   // just shown (a scroll across brings columns no row was laid out in).
@@ -566,6 +612,128 @@ void SongTableView::scrollContentsBy(int dx, int dy) {
   // The cell under the pointer changed with the scroll. Outside the
   // viewport the point is outside any cell.
   setHoverFromPoint(_pointer ? viewport()->mapFromGlobal(*_pointer) : QPoint(-1, -1));
+}
+
+void SongTableView::paintAhead() {
+  if (!model() || !isVisible() || state() != NoState) return;
+  // At a fractional ratio a band's edge can fall inside a device pixel:
+  // its copy would not match the rows painted beside it.
+  qreal const ratio = viewport()->devicePixelRatioF();
+  if (ratio != std::floor(ratio)) {
+    _paintedAhead.forget();
+    return;
+  }
+  QHeaderView* const rows = verticalHeader();
+  QSize const screen = viewport()->size();
+  PagePaintedAhead::Band const band =
+      PagePaintedAhead::bandAhead(verticalOffset(), screen.height(), rows->length(),
+                                  rows->defaultSectionSize(), _scrolledDown);
+  if (band.empty()) {
+    _paintedAhead.forget();
+    return;
+  }
+  if (_paintedAhead.serves(band, verticalOffset(), screen.height(), horizontalOffset())) return;
+  // The picture takes the window's own format, so that copying it is a
+  // plain copy and its text is drawn as on the window.
+  QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+  QBackingStore* const store = viewport()->backingStore();
+  if (store && store->paintDevice() && store->paintDevice()->devType() == QInternal::Image)
+    format = static_cast<QImage*>(store->paintDevice())->format();
+  QSize const size(screen.width(), band.bottom - band.top);
+  QImage& canvas = _paintedAhead.canvas(size * ratio, ratio, format);
+  // The table paints the band as it would on screen were it scrolled
+  // there; the rows' header moves alone (it is hidden: nothing scrolls).
+  int const offset = rows->offset();
+  _paintingAhead = true;
+  rows->setOffset(band.top);
+  viewport()->render(&canvas, QPoint(), QRegion(QRect(QPoint(), size)),
+                     QWidget::DrawWindowBackground);
+  rows->setOffset(offset);
+  _paintingAhead = false;
+  _paintedAhead.keep(band, horizontalOffset());
+}
+
+void SongTableView::markRowsStale(int first, int last) {
+  if (first < 0 || last < first) return;
+  int const height = verticalHeader()->defaultSectionSize();
+  _paintedAhead.markStale(first * height, (last + 1) * height);
+}
+
+void SongTableView::forgetPaintedAhead() {
+  _paintedAhead.forget();
+  // Painted again once the program is idle.
+  _paintAheadTimer->start();
+}
+
+void SongTableView::repaintAllRows() {
+  forgetPaintedAhead();
+  layOutAhead();
+  viewport()->update();
+}
+
+void SongTableView::paintEvent(QPaintEvent* event) {
+  if (_paintingAhead) {
+    QTableView::paintEvent(event);
+    return;
+  }
+  bool const scrolled = _scrolledSincePaint;
+  _scrolledSincePaint = false;
+  QRegion const region = event->region();
+  QRect const screen = viewport()->rect();
+  // The whole screen painting again without a scroll: whatever changed may
+  // show in every row.
+  if (!scrolled && (QRegion(screen) - region).isEmpty()) forgetPaintedAhead();
+  if (_paintedAhead.holds() && _paintedAhead.pixelRatio() != viewport()->devicePixelRatioF())
+    forgetPaintedAhead();
+  _copiedByLastPaint = QRegion();
+  if (state() == NoState && model()) {
+    _copiedByLastPaint =
+        _paintedAhead.copyable(region, screen, verticalOffset(), horizontalOffset(),
+                               verticalHeader()->defaultSectionSize(), model()->rowCount());
+  }
+  if (_copiedByLastPaint.isEmpty()) {
+    QTableView::paintEvent(event);
+    return;
+  }
+  {
+    QPainter painter(viewport());
+    painter.setClipRegion(_copiedByLastPaint);
+    _paintedAhead.draw(painter, verticalOffset());
+  }
+  // Whole rows were copied: the rows painted here never overlap them.
+  QRegion const rest = region - _copiedByLastPaint;
+  if (!rest.isEmpty()) {
+    QPaintEvent remaining(rest);
+    QTableView::paintEvent(&remaining);
+  }
+}
+
+void SongTableView::changeEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::EnabledChange:
+    case QEvent::ActivationChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::LocaleChange:
+      forgetPaintedAhead();
+      break;
+    default:
+      break;
+  }
+  QTableView::changeEvent(event);
+}
+
+void SongTableView::focusInEvent(QFocusEvent* event) {
+  // The chosen rows and the current row look otherwise with the focus.
+  forgetPaintedAhead();
+  QTableView::focusInEvent(event);
+}
+
+void SongTableView::focusOutEvent(QFocusEvent* event) {
+  forgetPaintedAhead();
+  QTableView::focusOutEvent(event);
 }
 
 }  // namespace Tulk
