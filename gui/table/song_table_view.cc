@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDrag>
@@ -22,6 +21,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "gui/look/theme_manager.h"
 #include "gui/look/kept_groove_style.h"
@@ -633,12 +633,13 @@ void SongTableView::paintAhead() {
     return;
   }
   if (_paintedAhead.serves(band, verticalOffset(), screen.height(), horizontalOffset())) return;
-  // The picture takes the window's own format, so that copying it is a
-  // plain copy and its text is drawn as on the window.
-  QImage::Format format = QImage::Format_ARGB32_Premultiplied;
-  QBackingStore* const store = viewport()->backingStore();
-  if (store && store->paintDevice() && store->paintDevice()->devType() == QInternal::Image)
-    format = static_cast<QImage*>(store->paintDevice())->format();
+  // The picture takes the window's kind of pixels, so that copying it is a
+  // plain copy and its text is drawn as on the window. (The window's own
+  // pixels may only be asked for while it paints.)
+  QWindow const* const window = viewport()->window()->windowHandle();
+  QImage::Format const format = window && window->format().hasAlpha()
+                                    ? QImage::Format_ARGB32_Premultiplied
+                                    : QImage::Format_RGB32;
   QSize const size(screen.width(), band.bottom - band.top);
   QImage& canvas = _paintedAhead.canvas(size * ratio, ratio, format);
   // The table paints the band as it would on screen were it scrolled

@@ -10,6 +10,9 @@
 #include <QBackingStore>
 #include <QCursor>
 #include <QHeaderView>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -18,12 +21,16 @@
 #include "gui/table/song_columns.h"
 #include "gui/table/song_table_model.h"
 #include "gui/table/song_table_view.h"
+#include "tests/gui/support/private_display.h"
 #include "tests/gui/table/table_fixture.h"
 
 namespace Tulk {
 namespace {
 
 typedef PagePaintedAhead::Band Band;
+
+// Set in the run of this program at twice the scale.
+char const kAtTwiceTheScale[] = "TULK_TEST_TABLE_AT_TWICE_THE_SCALE";
 
 TEST(PagePaintedAheadBandTest, AScreenOfWholeRowsBeyondTheEdgeTheLastScrollWentTowards) {
   // Rows of 10 pixels, 100 rows, a screen of 95 pixels.
@@ -151,11 +158,21 @@ class PagePaintedAheadViewTest : public ::testing::Test {
   // What the window shows of the table's rows in area (viewport
   // coordinates).
   QImage shown(QRect const& area) {
+    QPoint const at = table->viewport()->mapTo(&window, area.topLeft());
+    if (qEnvironmentVariableIsSet(kAtTwiceTheScale)) {
+      // Alone on a display of its own, the window shows on the screen as
+      // painted. (A scaled window's own pixels may only be read while it
+      // paints.)
+      return window.screen()
+          ->grabWindow(window.winId(), at.x(), at.y(), area.width(), area.height())
+          .toImage();
+    }
+    // On the shared display other programs' windows may cover it: its own
+    // pixels.
     QPaintDevice* const device = window.backingStore()->paintDevice();
     if (!device || device->devType() != QInternal::Image) return QImage();
     qreal const ratio = window.devicePixelRatioF();
-    QRect const inWindow(table->viewport()->mapTo(&window, area.topLeft()) * ratio,
-                         area.size() * ratio);
+    QRect const inWindow(at * ratio, area.size() * ratio);
     return static_cast<QImage*>(device)->copy(inWindow);
   }
 
@@ -238,6 +255,34 @@ TEST_F(PagePaintedAheadViewTest, APageCopiedFromThePictureShowsAsItsRowsPaintedA
         break;
     }
   }
+}
+
+// The same at twice the scale: the table's rows in twice the pixels. This
+// program runs again on an X server of its own at that scale.
+TEST(PagePaintedAheadScaleTest, AtTwiceTheScaleAPageShowsAsItsRowsPaintedAfresh) {
+  if (qEnvironmentVariableIsSet(kAtTwiceTheScale)) GTEST_SKIP() << "the run at twice the scale";
+  PrivateDisplay::Options options;
+  options.screen = QSize(2400, 1200);
+  PrivateDisplay display(options);
+  if (!display.running()) GTEST_SKIP() << "no X server: " << display.failure().toStdString();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("QT_QPA_PLATFORM");
+  environment.remove("QT_SCREEN_SCALE_FACTORS");
+  environment.insert("DISPLAY", display.name());
+  environment.insert("QT_SCALE_FACTOR", "2");
+  environment.insert(kAtTwiceTheScale, "1");
+  QProcess run;
+  run.setProcessEnvironment(environment);
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  run.start(QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=PagePaintedAheadViewTest.*"});
+  ASSERT_TRUE(run.waitForFinished(240000));
+  QString const output = QString::fromLocal8Bit(run.readAll());
+  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
+  EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[       OK ] PagePaintedAheadViewTest.") &&
+              !output.contains("[  SKIPPED ]"))
+      << output.toStdString();
 }
 
 }  // namespace
