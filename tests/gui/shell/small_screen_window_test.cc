@@ -3,8 +3,6 @@
 // screen's available area. The window runs in a second run of this test
 // program, on an X server of its own at that scale.
 #include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QScreen>
 #include <QTest>
 
@@ -30,21 +28,9 @@ TEST(SmallScreenWindowTest, FirstAndRestoredFramesStayInsideTheScreen) {
   if (qEnvironmentVariableIsSet(kOnSmallScreen)) GTEST_SKIP() << "the run on the small screen";
   PrivateDisplay display(PrivateDisplay::Options{});
   if (!display.running()) GTEST_SKIP() << "no X server: " << display.failure().toStdString();
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.remove("QT_QPA_PLATFORM");
-  environment.remove("QT_SCREEN_SCALE_FACTORS");
-  environment.insert("DISPLAY", display.name());
-  environment.insert("QT_SCALE_FACTOR", "2");
-  environment.insert(kOnSmallScreen, "1");
-  QProcess run;
-  run.setProcessEnvironment(environment);
-  run.setProcessChannelMode(QProcess::MergedChannels);
-  run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OnSmallScreen.*"});
-  ASSERT_TRUE(run.waitForFinished(240000));
-  QString const output = QString::fromLocal8Bit(run.readAll());
-  EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("[       OK ] OnSmallScreen.") && !output.contains("[  SKIPPED ]"))
-      << output.toStdString();
+  PrivateDisplay::TestRun const run =
+      display.runTests("OnSmallScreen.*", "OnSmallScreen", "2", kOnSmallScreen);
+  EXPECT_TRUE(run.passed) << run.output.toStdString();
 }
 
 // The window's start over a settings file, as the program makes it.

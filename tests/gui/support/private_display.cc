@@ -291,4 +291,25 @@ QImage PrivateDisplay::grab() const {
   return image;
 }
 
+PrivateDisplay::TestRun PrivateDisplay::runTests(QString const& filter, QString const& suite,
+                                                 QString const& scale, char const* marker) const {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("QT_QPA_PLATFORM");
+  environment.remove("QT_SCREEN_SCALE_FACTORS");
+  environment.insert("DISPLAY", _name);
+  environment.insert("QT_SCALE_FACTOR", scale);
+  environment.insert(marker, "1");
+  QProcess run;
+  run.setProcessEnvironment(environment);
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
+  TestRun result;
+  bool const ended = run.waitForFinished(240000);
+  result.output = QString::fromLocal8Bit(run.readAll());
+  result.passed = ended && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0 &&
+                  result.output.contains("[       OK ] " + suite + ".") &&
+                  !result.output.contains("[  SKIPPED ]");
+  return result;
+}
+
 }  // namespace Tulk

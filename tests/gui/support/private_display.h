@@ -54,6 +54,18 @@ class PrivateDisplay {
   // The whole screen as the server has it; null on failure.
   QImage grab() const;
 
+  // What a run of this test program on the display printed, and whether it
+  // ended by itself with 0 having run (not skipped) a test of suite.
+  struct TestRun {
+    bool passed = false;
+    QString output;
+  };
+  // Runs this test program again on the display for the tests filter
+  // names, with QT_SCALE_FACTOR scale and the variable marker set (by
+  // which the tests know the run), and waits up to 240 s for its end.
+  TestRun runTests(QString const& filter, QString const& suite, QString const& scale,
+                   char const* marker) const;
+
  private:
   bool start(int number, Options const& options);
   bool setResources(QByteArray const& resources);

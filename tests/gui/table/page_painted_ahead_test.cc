@@ -10,8 +10,6 @@
 #include <QBackingStore>
 #include <QCursor>
 #include <QHeaderView>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -130,13 +128,7 @@ class PagePaintedAheadViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app = TableApp::install();
-    std::vector<boost::shared_ptr<FakeSong>> songs;
-    for (int i = 0; i < kSongs; ++i)
-      songs.push_back(tableSong("s" + std::to_string(i), "Song number " + std::to_string(i),
-                                "Artist " + std::to_string(i / 7),
-                                "Album " + std::to_string(i / 11), {{"year", 1960 + i % 50}}));
-    for (auto const& song : songs) song->setModifiable(true);
-    list = listOf(songs);
+    list = listOf(numberedSongs(kSongs));
     model.setContent(list);
     window.setGeometry(100, 100, 900, 300);
     table = new SongTableView(&window);
@@ -265,24 +257,9 @@ TEST(PagePaintedAheadScaleTest, AtTwiceTheScaleAPageShowsAsItsRowsPaintedAfresh)
   options.screen = QSize(2400, 1200);
   PrivateDisplay display(options);
   if (!display.running()) GTEST_SKIP() << "no X server: " << display.failure().toStdString();
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.remove("QT_QPA_PLATFORM");
-  environment.remove("QT_SCREEN_SCALE_FACTORS");
-  environment.insert("DISPLAY", display.name());
-  environment.insert("QT_SCALE_FACTOR", "2");
-  environment.insert(kAtTwiceTheScale, "1");
-  QProcess run;
-  run.setProcessEnvironment(environment);
-  run.setProcessChannelMode(QProcess::MergedChannels);
-  run.start(QCoreApplication::applicationFilePath(),
-            {"--gtest_filter=PagePaintedAheadViewTest.*"});
-  ASSERT_TRUE(run.waitForFinished(240000));
-  QString const output = QString::fromLocal8Bit(run.readAll());
-  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
-  EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("[       OK ] PagePaintedAheadViewTest.") &&
-              !output.contains("[  SKIPPED ]"))
-      << output.toStdString();
+  PrivateDisplay::TestRun const run = display.runTests(
+      "PagePaintedAheadViewTest.*", "PagePaintedAheadViewTest", "2", kAtTwiceTheScale);
+  EXPECT_TRUE(run.passed) << run.output.toStdString();
 }
 
 }  // namespace

@@ -50,14 +50,7 @@ class RowsLaidOutAheadViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app = TableApp::install();
-    std::vector<boost::shared_ptr<FakeSong>> songs;
-    // Every title its own, artists and albums shared by a few rows each.
-    for (int i = 0; i < kSongs; ++i)
-      songs.push_back(tableSong("s" + std::to_string(i), "Song number " + std::to_string(i),
-                                "Artist " + std::to_string(i / 7),
-                                "Album " + std::to_string(i / 11), {{"year", 1960 + i % 50}}));
-    for (auto const& song : songs) song->setModifiable(true);
-    list = listOf(songs);
+    list = listOf(numberedSongs(kSongs));
     model.setContent(list);
     window.setGeometry(100, 100, 1000, 320);
     // The pointer away from the tables: no cell is under it.

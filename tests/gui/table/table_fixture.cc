@@ -49,6 +49,17 @@ boost::shared_ptr<FakeSong> tableSong(std::string const& id, std::string const& 
   return FakeSong::create(id, texts, numbers);
 }
 
+std::vector<boost::shared_ptr<FakeSong>> numberedSongs(int count) {
+  std::vector<boost::shared_ptr<FakeSong>> songs;
+  for (int i = 0; i < count; ++i) {
+    songs.push_back(tableSong("s" + std::to_string(i), "Song number " + std::to_string(i),
+                              "Artist " + std::to_string(i / 7),
+                              "Album " + std::to_string(i / 11), {{"year", 1960 + i % 50}}));
+    songs.back()->setModifiable(true);
+  }
+  return songs;
+}
+
 boost::shared_ptr<SortedSongArray> listOf(
     std::vector<boost::shared_ptr<FakeSong>> const& songs) {
   boost::shared_ptr<SortedSongArray> list = boost::make_shared<SortedSongArray>();

@@ -81,6 +81,11 @@ boost::shared_ptr<FakeSong> tableSong(std::string const& id, std::string const& 
                                       std::string const& album = std::string(),
                                       std::map<std::string, std::uint64_t> const& numbers = {});
 
+// count editable songs "s<i>", "Song number <i>" by "Artist <i / 7>" on
+// "Album <i / 11>" of the year 1960 + i % 50: every title its own,
+// artists and albums shared by a few rows each.
+std::vector<boost::shared_ptr<FakeSong>> numberedSongs(int count);
+
 // A list holding the songs in this order (each song's id as entry id).
 boost::shared_ptr<SortedSongArray> listOf(
     std::vector<boost::shared_ptr<FakeSong>> const& songs);
