@@ -8,7 +8,6 @@
 #include <QTableView>
 
 #include "gui/controls/playback_controls_controller.h"
-#include "gui/table/song_table_view.h"
 
 namespace Tulk {
 
@@ -71,14 +70,7 @@ double TableViewPlayingTable::viewportHeight() const {
 }
 
 void TableViewPlayingTable::repaintRows() {
-  if (!_view) return;
-  // The song table keeps rows painted ahead of its screen: they show the
-  // played song too.
-  if (SongTableView* const songs = qobject_cast<SongTableView*>(_view.data())) {
-    songs->repaintAllRows();
-    return;
-  }
-  _view->viewport()->update();
+  if (_view) _view->viewport()->update();
 }
 
 std::optional<boost::shared_ptr<ISongArray>> TableViewPlayingTable::shownList() const {

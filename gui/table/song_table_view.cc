@@ -666,12 +666,6 @@ void SongTableView::forgetPaintedAhead() {
   _paintAheadTimer->start();
 }
 
-void SongTableView::repaintAllRows() {
-  forgetPaintedAhead();
-  layOutAhead();
-  viewport()->update();
-}
-
 void SongTableView::paintEvent(QPaintEvent* event) {
   if (_paintingAhead) {
     QTableView::paintEvent(event);

@@ -111,9 +111,6 @@ class SongTableView : public QTableView {
   // paint was copied from it (viewport coordinates).
   PagePaintedAhead::Band pageAhead() const { return _paintedAhead.band(); }
   QRegion copiedByLastPaint() const { return _copiedByLastPaint; }
-  // Every row may look different now (the played song, its state): the
-  // page painted ahead is painted again, and the screen.
-  void repaintAllRows();
 
   // What a click does: the single-click and double-click handlers.
   void singleClick(QModelIndex const& index, QPoint const& globalPosition);
