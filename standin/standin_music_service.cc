@@ -370,7 +370,14 @@ void MusicService::handleMethod(
   }
 
   std::string text;
+  bool refused = false;
   if (problems.empty()) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::string const named = Json::FastWriter().write(call.params);
+    for (std::string const& refusedText : _refusedTexts)
+      refused = refused || named.find(refusedText) != std::string::npos;
+  }
+  if (problems.empty() && !refused) {
     std::lock_guard<std::mutex> lock(_mutex);
     auto canned = _answers.find(method);
     text = canned != _answers.end() ? canned->second
@@ -380,13 +387,23 @@ void MusicService::handleMethod(
     std::lock_guard<std::mutex> lock(_mutex);
     _calls.push_back(call);
   }
-  if (!problems.empty()) {
+  if (!problems.empty() || refused) {
     *status = 400;
-    *answer = "bad request";
+    *answer = refused ? "refused" : "bad request";
     return;
   }
   *status = 200;
   *answer = text;
+}
+
+void MusicService::refuseRequestsNaming(std::string const& text) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  if (!text.empty()) _refusedTexts.insert(text);
+}
+
+void MusicService::clearRefusals() {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _refusedTexts.clear();
 }
 
 std::string MusicService::songList(std::vector<ServiceSong> const& songs) const {

@@ -140,6 +140,11 @@ class MusicService {
   void releasePages();
   // "loadalltracks" page answers with this status until cleared (0).
   void failPage(int page, int status);
+  // Requests whose parameters name the text (an id, a name) are refused
+  // with status 400 and change nothing, as the service refuses an edit of
+  // something it does not hold; an empty text refuses nothing more.
+  void refuseRequestsNaming(std::string const& text);
+  void clearRefusals();
   // Every sign-in ends: the start page shows the login form again.
   void revokeSignIns();
   // Completed logins through the form so far.
@@ -211,6 +216,7 @@ class MusicService {
   MusicServiceConfig _config;
   mutable std::mutex _mutex;
   std::map<std::string, std::string> _answers;
+  std::set<std::string> _refusedTexts;
   std::vector<ServiceSong> _library;
   std::size_t _pageSize = 100;
   std::vector<ServiceSong> _catalogue;

@@ -125,8 +125,15 @@ std::string GoogleMusicConnection::loggableUrl(std::string const& url) {
   return logged;
 }
 
+namespace {
+thread_local int t_lastCallFailure = 0;
+}  // namespace
+
+int GoogleMusicConnection::lastCallFailure() { return t_lastCallFailure; }
+
 boost::shared_ptr<Json::Value> GoogleMusicConnection::call(
     std::string const& name, Json::Value const& params) {
+  t_lastCallFailure = 1;
   // The token in the URL is the one current before any re-sign-in that
   // fetching the headers may cause.
   std::string url = serviceUrl(name);
@@ -155,6 +162,7 @@ boost::shared_ptr<Json::Value> GoogleMusicConnection::call(
   // An interrupted wait returns unfinished: that is no answer either.
   if (!transfer->isFinished() || transfer->hasFailed()) {
     std::cout << "no data" << std::endl;
+    t_lastCallFailure = transfer->isFinished() ? transfer->hasFailed() : 1;
     return boost::shared_ptr<Json::Value>();
   }
 
@@ -162,7 +170,9 @@ boost::shared_ptr<Json::Value> GoogleMusicConnection::call(
   transfer->access(0, [&text](char const* bytes, int count) {
     text.assign(bytes, static_cast<std::size_t>(count));
   });
-  return readServiceAnswer(text, jsArray);
+  boost::shared_ptr<Json::Value> answer = readServiceAnswer(text, jsArray);
+  t_lastCallFailure = answer ? 0 : -1;
+  return answer;
 }
 
 bool GoogleMusicConnection::loginWithCookies(CookieMaps cookies) {

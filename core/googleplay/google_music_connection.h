@@ -60,6 +60,11 @@ class GoogleMusicConnection
   // JSON otherwise.
   boost::shared_ptr<Json::Value> call(std::string const& name,
                                       Json::Value const& params);
+  // How the calling thread's last call ended: 0 with an answer, else the
+  // HTTP status it failed with, 1 when no answer came (no connection, no
+  // answer in time, interrupted), or -1 for an answer that could not be
+  // read.
+  static int lastCallFailure();
 
   // serviceHost + "/music/services/" + name + "?u=0&xt=" + the "xt" token,
   // and "&format=jsarray" for array-format methods but "addtoplaylist".

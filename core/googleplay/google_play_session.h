@@ -35,6 +35,10 @@ class GooglePlaySession : public SongManipulationSession,
   // Set by the sign-in from the service's explore answer.
   void setAllAccess(bool allAccess) { _isAllAccess = allAccess; }
   virtual Base::IExecutor& requestExecutor() = 0;
+  // Takes the library entries out of the library, on the service too.
+  // Here: sent at once on the request executor ("deletesong" with the list
+  // id "all"); their records leave the store once the service took it.
+  virtual void removeFromLibrary(std::vector<SongEntry> const& entries);
   // A new station seeded by the song's artist ("artist"), its album
   // ("album") or the song itself (any other kind), already added to the
   // radio category; empty when the service call failed.

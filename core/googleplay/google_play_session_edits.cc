@@ -1,16 +1,13 @@
 // The account's edits: fields of songs, catalogue songs added to the
-// library, playlists created, filled, reordered, renamed and deleted, and
-// the server song lists. Edits of what is already shown change the local
-// objects first; edits that need ids from the service wait for its answer.
+// library, songs removed from it, and playlists created, filled,
+// reordered, renamed and deleted; and the server song lists.
 //
-// No edit the service has not taken is shown as done, nor dropped without a
-// word. Song fields (ratings, tags) wait in the store and are sent again
-// until the service takes them. Playlist edits are undone in the window and
-// named in a message; the stored records change only once the service has
-// taken them. Once the service answers again after an edit it did not take
-// (it may have applied a request that timed out), the playlists (and the
-// library, after a removal from it) are fetched, so window and service
-// agree.
+// Every edit but the catalogue songs added to the library goes into the
+// account's journal before the window shows it, and leaves it once the
+// service has answered: what the window shows is what the service last
+// gave with the journal applied. The journal is sent from the front, one
+// request at a time, on the request executor, so its requests and the
+// fetches there run in one order. journal_sending.cc sends it.
 
 #include <memory>
 #include <unordered_set>
@@ -30,6 +27,7 @@
 #include "core/googleplay/song_google_library_playlist.h"
 #include "core/model/song_array.h"
 #include "core/store/managed_object_origin.h"
+#include "core/model/stored_entry_records.h"
 
 namespace Tulk {
 
@@ -54,6 +52,21 @@ std::vector<SongEntry> GooglePlaySession::entriesForSongs(
   for (std::size_t i = 0; i < songs.size(); ++i)
     entries.push_back(SongEntry(songs[i], answerEntries[i].entryId()));
   return entries;
+}
+
+void GooglePlaySession::removeFromLibrary(std::vector<SongEntry> const& entries) {
+  boost::shared_ptr<SongLibraryPlaylist> const library =
+      boost::dynamic_pointer_cast<SongLibraryPlaylist>(libraryPlaylist());
+  if (library && library->storedSongArray()) library->storedSongArray()->removeEntries(entries);
+  std::vector<std::string> ids;
+  for (SongEntry const& entry : entries)
+    if (entry.song()) ids.push_back(entry.song()->id());
+  boost::shared_ptr<GooglePlaySession> const self = shared_from_this();
+  requestExecutor().addTask([self, ids, entries] {
+    // The records leave only now: a removal not taken keeps them.
+    if (self->deleteSongs(std::vector<std::string>(), ids, "all"))
+      removeStoredRecords(entries, "all");
+  });
 }
 
 boost::shared_ptr<GooglePlaySessionImpl> GooglePlaySessionImpl::self() {
@@ -82,9 +95,17 @@ bool GooglePlaySessionImpl::modifyEntries(
     std::vector<std::string> const& songIds,
     std::map<std::string, std::string> const& stringValues,
     std::map<std::string, unsigned long long> const& numberValues) {
-  std::vector<SongEdit> edits;
-  for (std::string const& id : songIds) edits.push_back(SongEdit{id, stringValues, numberValues});
-  return _protocol->modifyEntries(PendingSongEdits::entries(edits));
+  Json::Value entries(Json::arrayValue);
+  for (std::string const& id : songIds) {
+    Json::Value entry(Json::objectValue);
+    entry["id"] = id;
+    for (auto const& field : stringValues) entry[field.first] = field.second;
+    // A number replaces a text of the same key.
+    for (auto const& field : numberValues)
+      entry[field.first] = Json::Value(static_cast<Json::UInt64>(field.second));
+    entries.append(entry);
+  }
+  return _protocol->modifyEntries(entries);
 }
 
 boost::shared_ptr<Json::Value> GooglePlaySessionImpl::addToPlaylist(
@@ -118,83 +139,72 @@ boost::shared_ptr<Json::Value> GooglePlaySessionImpl::getEphemThumbsUp() {
 bool GooglePlaySessionImpl::deleteSongs(std::vector<std::string> const& entryIds,
                                         std::vector<std::string> const& songIds,
                                         std::string const& listId) {
-  bool const taken = _protocol->deleteSong(entryIds, songIds, listId);
-  if (!taken && listId == "all") _libraryOutOfStep = true;
-  return taken;
+  return _protocol->deleteSong(entryIds, songIds, listId);
 }
 
-// The caller (a playlist being renamed, usually on the main thread) has
-// already written the name into the record. The request goes out on the
-// edit executor: blocking the main thread here would deadlock against a
-// due sign-in renewal, which waits for the main thread. The "Playlists"
-// category is ordered by name, so it is published again in the new order.
-// A name the service does not take goes back to the one before.
+// One "editplaylist" request; the journal's sender and sessions without a
+// journal call it.
 void GooglePlaySessionImpl::renamePlaylist(std::string const& name,
                                            std::string const& playlistId,
-                                           std::string const& previousName) {
-  boost::shared_ptr<GooglePlaySessionImpl> session = self();
-  executor().addTask([session, name, playlistId, previousName] {
-    if (session->_protocol->editPlaylist(name, playlistId)) return;
-    std::cout << "error modifying playlist name" << std::endl;
-    boost::shared_ptr<IPlaylist> playlist;
-    session->_dataExecutor.addTaskAndWait([&] {
-      auto const found = session->_playlists.find(playlistId);
-      if (found != session->_playlists.end()) playlist = found->second;
-    });
-    // A newer name given meanwhile is that edit's own business.
-    auto const own = boost::dynamic_pointer_cast<ModifiablePlaylist>(playlist);
-    if (own && own->name() == name) own->setStoredName(previousName);
-    session->playlistsChanged();
-    session->reportEditNotTaken("error modifying playlist name: \"" + previousName +
-                                "\" keeps its name, not \"" + name + "\"");
-  });
-  playlistsChanged();
+                                           std::string const&) {
+  _protocol->editPlaylist(name, playlistId);
 }
 
 // --- Session edits -----------------------------------------------------
 
-// The songs already hold the values (and the store with them); the edit
-// waits in the store until the service has taken it.
+// The song already shows the values; the edit waits in the journal until
+// the service has answered it.
 void GooglePlaySessionImpl::modifySongs(
     std::vector<std::string> const& songIds,
     std::map<std::string, std::string> const& stringValues,
     std::map<std::string, unsigned long long> const& numberValues) {
-  for (std::string const& id : songIds)
-    _pendingSongEdits.add(SongEdit{id, stringValues, numberValues});
-  boost::shared_ptr<GooglePlaySessionImpl> session = self();
-  bool const none = songIds.empty();
-  _requestExecutor.addTask([session, none] { session->sendPendingSongEdits(none); });
+  recordEdit(JournalEntry::songFields(songIds, stringValues, numberValues));
 }
 
-bool GooglePlaySessionImpl::sendPendingSongEdits(bool sendEmpty) {
-  std::vector<SongEdit> const edits = _pendingSongEdits.all();
-  if (edits.empty() && !sendEmpty) return true;
-  if (!_protocol->modifyEntries(PendingSongEdits::entries(edits))) {
-    if (!_songEditsWaitingShown.exchange(true))
-      if (boost::shared_ptr<IApp> const owner = app()) owner->showMessage(kSongEditsWaitingMessage);
-    scheduleRecovery();
-    return false;
-  }
-  _pendingSongEdits.taken(edits);
-  if (_songEditsWaitingShown.exchange(false))
-    if (boost::shared_ptr<IApp> const owner = app()) owner->showMessage(kSongEditsSentMessage);
-  return true;
+void GooglePlaySessionImpl::recordPlaylistEdit(
+    JournalEntry const& edit, boost::shared_ptr<ModifiablePlaylist> const&) {
+  recordEdit(edit);
 }
 
-void GooglePlaySessionImpl::reportEditNotTaken(std::string const& what) {
-  _playlistsOutOfStep = true;
+std::vector<JournalEntry> GooglePlaySessionImpl::waitingPlaylistEdits(
+    std::string const& playlistId) {
+  return journal()->entriesForPlaylist(playlistId);
+}
+
+// The journal first: a fetch that shows the library meanwhile leaves the
+// songs out too.
+void GooglePlaySessionImpl::removeFromLibrary(std::vector<SongEntry> const& entries) {
+  std::vector<SongEntry> named;
+  for (SongEntry const& entry : entries)
+    // One without a song cannot be named to the service.
+    if (entry.song()) named.push_back(entry);
+  if (!named.empty()) recordEdit(JournalEntry::libraryRemove(named));
+  boost::shared_ptr<SongLibraryPlaylist> const library =
+      boost::dynamic_pointer_cast<SongLibraryPlaylist>(libraryPlaylist());
+  if (library && library->storedSongArray()) library->storedSongArray()->removeEntries(entries);
+}
+
+void GooglePlaySessionImpl::recordEdit(JournalEntry const& edit) {
+  journal()->append(edit);
+  queueSending();
+}
+
+void GooglePlaySessionImpl::queueSending() {
+  boost::shared_ptr<GooglePlaySessionImpl> const session = self();
+  _requestExecutor.addTask([session] { session->sendJournal(); });
+}
+
+void GooglePlaySessionImpl::nameRefusal(std::string const& what) {
   std::string text =
-      "The music service did not take these changes, so they are not shown as made "
-      "(Tulk checks again once it answers):";
+      "The music service did not take these changes, so they are not shown as made:";
   {
     boost::lock_guard<boost::mutex> lock(_editStateMutex);
     _editsNotTaken.push_back(what);
-    // The latest few: a long outage must not grow the message without end.
+    // The latest few: a long run of refusals must not grow the note without end.
     if (_editsNotTaken.size() > 8) _editsNotTaken.erase(_editsNotTaken.begin());
     for (std::string const& line : _editsNotTaken) text += "\n" + line + ".";
   }
   if (boost::shared_ptr<IApp> const owner = app()) owner->showMessageText(text);
-  scheduleRecovery();
 }
 
 void GooglePlaySessionImpl::scheduleRecovery() {
@@ -204,24 +214,6 @@ void GooglePlaySessionImpl::scheduleRecovery() {
     if (boost::shared_ptr<GooglePlaySessionImpl> const session = weak.lock())
       session->_requestExecutor.addTask([session] { session->recover(); });
   });
-}
-
-void GooglePlaySessionImpl::recover() {
-  if (_cancelled || !_document->isOpen()) return;
-  if (!sendPendingSongEdits()) return;  // scheduled again
-  // The playlists first: a fetch that fails says the service is still
-  // away, without the library's failure message.
-  bool const playlists = _playlistsOutOfStep.exchange(false);
-  if (playlists || _libraryOutOfStep) {
-    if (!fetchPlaylists())
-      _playlistsOutOfStep = true;
-    else if (_libraryOutOfStep)
-      refreshSync();
-  }
-  if (_libraryOutOfStep || _playlistsOutOfStep)
-    scheduleRecovery();
-  else
-    _retry.succeeded();
 }
 
 void GooglePlaySessionImpl::setRefreshing(bool refreshing) {
@@ -259,9 +251,9 @@ void GooglePlaySessionImpl::addAllAccessToLibrary(
     if (answer->isNull()) {
       // It may still add them late: the library is fetched once it answers.
       session->_libraryOutOfStep = true;
-      session->reportEditNotTaken("error adding " + std::to_string(catalogueIds.size()) +
-                                  (catalogueIds.size() == 1 ? " song" : " songs") +
-                                  " to the library");
+      session->nameRefusal("adding " + std::to_string(catalogueIds.size()) +
+                           (catalogueIds.size() == 1 ? " song" : " songs") + " to the library");
+      session->scheduleRecovery();
       return;
     }
     std::vector<SongEntry> added = session->conceivedSongs(*answer, AnswerKind::LockerAdditions);
@@ -289,80 +281,27 @@ void GooglePlaySessionImpl::addAllAccessToLibrary(
   });
 }
 
-// The new playlist shows once the service has named it; until then the
-// session is busy (the window's progress), and the same playlist asked for
-// again meanwhile (the same name and songs) is refused with a word rather
-// than made twice.
+// The new playlist shows once the service has named it; the same playlist
+// asked for again while the first waits (the same name and songs) is
+// refused with a word rather than made twice.
 void GooglePlaySessionImpl::createUserPlaylist(std::vector<boost::shared_ptr<ISong>> const& songs,
                                                std::string const& name) {
-  std::string key = name;
-  for (std::string const& id : songIds(songs)) key += "\n" + id;
-  {
-    boost::unique_lock<boost::mutex> lock(_editStateMutex);
-    if (!_creating.insert(key).second) {
-      lock.unlock();
-      if (boost::shared_ptr<IApp> const owner = app())
-        owner->showMessageText("The playlist \"" + name +
-                               "\" is still being made: the music service has not answered "
-                               "yet. No second one was made.");
-      return;
-    }
+  JournalEntry const edit = JournalEntry::playlistCreate(name, songs);
+  for (JournalEntry const& waiting : journal()->entries()) {
+    if (waiting.kind != JournalEntry::PlaylistCreate || waiting.text("name") != name ||
+        waiting.texts("songIds") != edit.texts("songIds"))
+      continue;
+    if (boost::shared_ptr<IApp> const owner = app())
+      owner->showMessageText("The playlist \"" + name +
+                             "\" is still being made: the music service has not answered "
+                             "yet. No second one was made.");
+    return;
   }
-  editUnderWay(1);
-  boost::shared_ptr<GooglePlaySessionImpl> session = self();
-  _requestExecutor.addTask([session, songs, name, key] {
-    auto const over = [&session, &key](bool shown) {
-      {
-        boost::lock_guard<boost::mutex> lock(session->_editStateMutex);
-        session->_creating.erase(key);
-      }
-      if (!shown) session->editUnderWay(-1);
-    };
-    boost::shared_ptr<Json::Value> answer = session->createPlaylist(songIds(songs), name);
-    boost::weak_ptr<GooglePlaySession> weak = session;
-    std::unique_ptr<IConceiver> conceiver(
-        session->_conceiverFactory->conceiver(*answer, weak, AnswerKind::CreatedPlaylist));
-    boost::optional<std::string> id = conceiver->createdPlaylistId();
-    if (!id || id->empty()) {
-      over(false);
-      // A request that timed out may still make it: the fetch once the
-      // service answers shows it then.
-      session->reportEditNotTaken("error creating playlist \"" + name + "\"");
-      return;
-    }
-    Base::AttributeValues values;
-    values.insert(std::make_pair("id", Base::AttributeValue(*id)));
-    boost::shared_ptr<Base::ManagedObject> record = session->_document->insert(
-        session->_playlistEntity, values, boost::weak_ptr<void const>(session));
-    if (!record) {
-      over(false);
-      return;
-    }
-    boost::shared_ptr<ModifiablePlaylist> playlist = ModifiablePlaylist::create(record, session);
-    playlist->setStoredName(name);
-    std::vector<SongEntry> entries = entriesForSongs(songs, conceiver->songs());
-    // A short answer: the record stays and the next playlist fetch shows it.
-    if (entries.size() != songs.size()) {
-      over(false);
-      session->_playlistsOutOfStep = true;
-      session->scheduleRecovery();
-      return;
-    }
-    std::string const playlistId = *id;
-    session->_dataExecutor.addTaskAndWait([&] {
-      entries = session->storeAddedEntries(playlistId, std::vector<SongEntry>(), entries);
-    });
-    playlist->appendEntries(entries);
-    over(true);
-    Base::MainExecutor::instance().addTask([session, playlist] {
-      session->registerPlaylist(playlist);
-      session->editUnderWay(-1);
-    });
-  });
+  recordEdit(edit);
 }
 
 void GooglePlaySessionImpl::registerPlaylist(
-    boost::shared_ptr<ModifiablePlaylist> const& playlist) {
+    boost::shared_ptr<ModifiablePlaylist> const& playlist, bool offerName) {
   std::string const id = playlist->id();
   boost::shared_ptr<GooglePlaySessionImpl> session = self();
   boost::shared_ptr<IPlaylist> shown = playlist;
@@ -370,7 +309,8 @@ void GooglePlaySessionImpl::registerPlaylist(
     // A playlist of that id already in the table stays: it is the one shown.
     shown = session->_playlists.insert(std::make_pair(id, playlist)).first->second;
   });
-  if (boost::shared_ptr<IApp> owner = app()) owner->editPlaylistName(shown);
+  if (offerName)
+    if (boost::shared_ptr<IApp> owner = app()) owner->editPlaylistName(shown);
   playlistsChanged();
 }
 
@@ -433,29 +373,22 @@ std::vector<SongEntry> GooglePlaySessionImpl::storeAddedEntries(
   return stored;
 }
 
-// The playlist leaves the window at once; its record (and its songs'
-// records) leave the store once the service has deleted it, even while the
-// playlist object is still held (the current playlist, a view). One the
-// service does not delete comes back.
+// The playlist leaves the window at once, kept aside until the service
+// has deleted it; its record (and its songs' records) leave the store
+// then. One the service refuses to delete comes back. One that is not in
+// the table (deleted already) asks nothing.
 void GooglePlaySessionImpl::removePlaylist(boost::shared_ptr<IPlaylist> const& playlist) {
   if (!playlist) return;
   std::string const id = playlist->id();
   std::string const name = playlist->name();
   boost::shared_ptr<GooglePlaySessionImpl> session = self();
   _dataExecutor.addTask([session, id, name, playlist] {
+    // Into the journal in the same task that takes it out of the table, so
+    // that a fetch finishing on this executor sees one or the other.
     if (session->_playlists.erase(id) > 0) {
-      session->_requestExecutor.addTask([session, id, name, playlist] {
-        if (session->deletePlaylist(id)) {
-          auto const stored = boost::dynamic_pointer_cast<StoredPlaylist>(playlist);
-          if (stored && stored->record() && stored->record()->origin())
-            stored->record()->origin()->removeFromStore();
-          return;
-        }
-        session->_dataExecutor.addTaskAndWait(
-            [&] { session->_playlists.insert(std::make_pair(id, playlist)); });
-        session->playlistsChanged();
-        session->reportEditNotTaken("error deleting playlist \"" + name + "\": shown again");
-      });
+      session->journal()->append(JournalEntry::playlistDelete(id, name));
+      session->_deletedPlaylists[id] = playlist;
+      session->queueSending();
     }
     session->playlistsChanged();
   });

@@ -40,14 +40,6 @@ std::string const kLibraryId = "all";
 // while the next parts are read.
 std::size_t const kStoredSongsPerPart = 2048;
 
-void handEntries(boost::shared_ptr<IPlaylist> const& playlist,
-                 std::vector<SongEntry> const& entries) {
-  if (auto library = boost::dynamic_pointer_cast<SongLibraryPlaylist>(playlist))
-    library->appendEntries(entries);
-  else if (auto own = boost::dynamic_pointer_cast<ModifiablePlaylist>(playlist))
-    own->setEntries(entries);
-}
-
 }  // namespace
 
 std::string const GooglePlaySessionImpl::kKeychainItemName =
@@ -59,7 +51,9 @@ GooglePlaySessionImpl::GooglePlaySessionImpl(boost::shared_ptr<IApp> const& app)
       _playlistEntity(playlistEntityDescription()),
       _document(Base::Document::create(
           Base::ManagedObjectModel({songEntityDescription(), playlistEntityDescription(),
-                                    PendingSongEdits::entity()}))),
+                                    EditJournal::entity(),
+                                    EditJournal::legacySongEditEntity()}))),
+      _journal(EditJournal::unattached()),
       _conceiverFactory(
           boost::make_shared<ConceiverFactory<GooglePlayConceiver, GooglePlaySession>>()) {
   _categories.push_back(PlaylistCategory("All", 2, true));
@@ -135,7 +129,7 @@ void GooglePlaySessionImpl::showStoredLibrary(std::string const& accountName) {
     self->_document->open(self->storePath());
     if (!self->_document->isOpen()) return;
     // Edits made before the service answers wait in the store too.
-    self->_pendingSongEdits.attach(self->_document, boost::weak_ptr<void const>(self));
+    self->attachEdits();
     self->loadFromCache();
   });
 }
@@ -154,7 +148,7 @@ void GooglePlaySessionImpl::cancel() {
 
 void GooglePlaySessionImpl::closeStore() {
   cancel();
-  _pendingSongEdits.detach();
+  detachEdits();
   _document->close();
 }
 
@@ -259,7 +253,7 @@ void GooglePlaySessionImpl::openStore() {
   std::string const path = storePath();
   _document->open(path);
   if (_document->isOpen()) {
-    _pendingSongEdits.attach(_document, boost::weak_ptr<void const>(self()));
+    attachEdits();
     refreshSync();
   } else if (_cancelled) {
     setRefreshing(false);  // closed meanwhile: taken away, nothing to report
@@ -287,8 +281,8 @@ void GooglePlaySessionImpl::refreshSync() {
   // Not before the store is open: there would be nothing to fill it from.
   if (_cancelled || !_document->isOpen()) return;
   setRefreshing(true);
-  // Song edits that wait go first, so that the library fetched holds them.
-  sendPendingSongEdits();
+  // Edits that wait go first, so that what is fetched holds them.
+  sendJournal();
   bool const library = fetchLibrary();
   bool const playlists = fetchPlaylists();
   if (library) _libraryOutOfStep = false;
@@ -313,11 +307,16 @@ void GooglePlaySessionImpl::loadFromCache() {
   boost::weak_ptr<void const> owner = self;
   boost::shared_ptr<IPlaylist> library = libraryPlaylist();
   if (library) loadPlaylistFromStore(library, kLibraryId);
+  std::set<std::string> deleting;
+  for (JournalEntry const& entry : journal()->entries())
+    if (entry.kind == JournalEntry::PlaylistDelete) deleting.insert(entry.playlistId());
   for (auto const& record : _document->fetch(_playlistEntity, Base::DbPredicate(), owner)) {
     boost::shared_ptr<ModifiablePlaylist> playlist = ModifiablePlaylist::create(record, self);
     std::string const id = record->valueForKey("id").toString();
-    _dataExecutor.addTask([self, id, playlist] {
-      self->_playlists.insert(std::make_pair(id, playlist));
+    bool const deleted = deleting.count(id) != 0;
+    _dataExecutor.addTask([self, id, playlist, deleted] {
+      // One whose deletion waits stays out of sight until the service answers.
+      (deleted ? self->_deletedPlaylists : self->_playlists).insert(std::make_pair(id, playlist));
     });
     loadPlaylistFromStore(playlist, id);
   }
@@ -345,8 +344,10 @@ bool GooglePlaySessionImpl::fetchLibrary() {
       std::string());
   // Only a complete library may drop songs: after a failed page the songs
   // shown before the refresh stay.
-  if (complete && library)
+  if (complete && library) {
+    dropWaitingLibraryRemovals(entries);
     boost::static_pointer_cast<SongLibraryPlaylist>(library)->setEntries(entries);
+  }
   return complete;
 }
 
@@ -359,8 +360,13 @@ bool GooglePlaySessionImpl::fetchPlaylists() {
   boost::shared_ptr<GooglePlaySessionImpl> self =
       boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
   boost::shared_ptr<PlaylistTable> fresh = boost::make_shared<PlaylistTable>();
+  std::set<std::string> deleting;
+  for (JournalEntry const& entry : journal()->entries())
+    if (entry.kind == JournalEntry::PlaylistDelete) deleting.insert(entry.playlistId());
   for (PlaylistRow const& row : *rows) {
     std::string const& id = row.id;
+    // Its deletion waits: it stays out of sight.
+    if (deleting.count(id) != 0) continue;
     if (row.type == PlaylistRow::kFollowed) {
       // A followed shared playlist: a new object each fetch, its songs
       // fetched by share token when shown; the row's songs are only stored.
@@ -391,13 +397,23 @@ bool GooglePlaySessionImpl::fetchPlaylists() {
         self->_playlists.insert(std::make_pair(id, playlist));
       }
       if (auto own = boost::dynamic_pointer_cast<ModifiablePlaylist>(playlist)) {
-        own->setStoredName(row.title);
+        own->setServiceName(row.title);
         own->setShareToken(row.token);
       }
       self->songsFromRecords(row.songs, playlist);
     });
   }
-  _dataExecutor.addTaskAndWait([&] { self->_playlists = *fresh; });
+  _dataExecutor.addTaskAndWait([&] {
+    self->_playlists = *fresh;
+    // A deletion made while the playlists came stays out of sight too.
+    for (JournalEntry const& entry : self->journal()->entries()) {
+      if (entry.kind != JournalEntry::PlaylistDelete) continue;
+      auto const shown = self->_playlists.find(entry.playlistId());
+      if (shown == self->_playlists.end()) continue;
+      self->_deletedPlaylists[shown->first] = shown->second;
+      self->_playlists.erase(shown);
+    }
+  });
   playlistsChanged();
   return true;
 }
@@ -412,6 +428,7 @@ std::vector<SongEntry> GooglePlaySessionImpl::songsFromJson(
 std::vector<SongEntry> GooglePlaySessionImpl::songsFromRecords(
     std::vector<LibrarySongRecord> const& records, boost::shared_ptr<IPlaylist> const& playlist) {
   std::vector<SongEntry> result;
+  std::vector<boost::shared_ptr<ModifiableSong>> songs;
   std::string const playlistId = playlist ? playlist->id() : std::string();
   std::unordered_set<std::string> seen;
   for (LibrarySongRecord const& record : records) {
@@ -421,10 +438,11 @@ std::vector<SongEntry> GooglePlaySessionImpl::songsFromRecords(
     for (auto const& text : record.texts) song->loadString(text.first, text.second);
     for (auto const& number : record.numbers)
       song->loadUint(number.first, static_cast<unsigned long long>(number.second));
-    // An edit the service has not taken yet stays shown over its values.
-    _pendingSongEdits.applyTo(*song);
+    songs.push_back(song);
     result.push_back(SongEntry(song, record.entryId()));
   }
+  // An edit the service has not taken yet stays shown over its values.
+  applyWaitingSongFields(songs);
   handEntries(playlist, result);
   return result;
 }
@@ -486,6 +504,16 @@ void GooglePlaySessionImpl::appendStoredEntries(Base::Document::Objects const& r
     // The same fallback as for fetched songs, so a refresh finds the entry.
     if (entryId.empty()) entryId = song->id();
     entries.push_back(SongEntry(song, entryId));
+  }
+}
+
+void GooglePlaySessionImpl::handEntries(boost::shared_ptr<IPlaylist> const& playlist,
+                                        std::vector<SongEntry> entries) {
+  if (auto library = boost::dynamic_pointer_cast<SongLibraryPlaylist>(playlist)) {
+    dropWaitingLibraryRemovals(entries);
+    library->appendEntries(entries);
+  } else if (auto own = boost::dynamic_pointer_cast<ModifiablePlaylist>(playlist)) {
+    own->setServiceEntries(entries);
   }
 }
 

@@ -36,8 +36,9 @@
 #include "core/googleplay/google_play_session.h"
 #include "core/googleplay/i_conceiver.h"
 #include "core/googleplay/library_song_record.h"
-#include "core/googleplay/pending_song_edits.h"
+#include "core/googleplay/edit_outcome.h"
 #include "core/googleplay/service_retry.h"
+#include "core/model/edit_journal.h"
 #include "core/store/document.h"
 #include "core/store/entity_description.h"
 
@@ -110,10 +111,12 @@ class GooglePlaySessionImpl : public GooglePlaySession {
                    SongEntry const& after, SongEntry const& before) override;
   void renamePlaylist(std::string const& name, std::string const& playlistId,
                       std::string const& previousName) override;
-  // Shows the edits not taken since the last refresh, this one last, and
-  // fetches the playlists once the service answers again.
-  void reportEditNotTaken(std::string const& what) override;
+  // Into the account's journal, then sent in turn.
+  void recordPlaylistEdit(JournalEntry const& edit,
+                          boost::shared_ptr<ModifiablePlaylist> const& playlist) override;
+  std::vector<JournalEntry> waitingPlaylistEdits(std::string const& playlistId) override;
   // GooglePlaySession
+  void removeFromLibrary(std::vector<SongEntry> const& entries) override;
   Base::IExecutor& requestExecutor() override { return _requestExecutor; }
   boost::shared_ptr<IPlaylist> createRadio(boost::shared_ptr<ISong> const& song,
                                            std::string const& kind) override;
@@ -184,12 +187,13 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // failed or timed out, and what is shown stays).
   bool fetchLibrary();
   bool fetchPlaylists();
-  // Song edits not taken yet (kept in the store).
-  PendingSongEdits& pendingSongEdits() { return _pendingSongEdits; }
-  // Request executor: sends every song edit waiting in one request; true
-  // when the service took it (or nothing waited). A call with nothing
-  // waiting sends only when sendEmpty is set.
-  bool sendPendingSongEdits(bool sendEmpty = false);
+  // The edits the service has not answered yet: the account's journal
+  // once its store is open, until then one of this session alone.
+  boost::shared_ptr<EditJournal> journal() const;
+  // Request executor: sends the journal's entries in order until it is
+  // empty (true) or one gets no answer (false: tried again later). Then,
+  // after an outage or a refusal, fetches what may differ from the service.
+  bool sendJournal();
   std::string userName() const;
   boost::shared_ptr<Base::Document> const& document() const { return _document; }
   boost::shared_ptr<GoogleMusicProtocol> const& protocol() const { return _protocol; }
@@ -225,14 +229,52 @@ class GooglePlaySessionImpl : public GooglePlaySession {
 
   boost::shared_ptr<GooglePlaySessionImpl> self();
   std::vector<SongEntry> conceivedSongs(Json::Value const& answer, int kind);
-  // The main-thread step of createUserPlaylist.
-  void registerPlaylist(boost::shared_ptr<ModifiablePlaylist> const& playlist);
+  // The main-thread step of a new playlist: into the table and the
+  // sidebar, its name offered for editing when the user just made it.
+  void registerPlaylist(boost::shared_ptr<ModifiablePlaylist> const& playlist, bool offerName);
+  // Hands the entries to the playlist: the library's without those whose
+  // removal waits, an own playlist's as what the service gave.
+  void handEntries(boost::shared_ptr<IPlaylist> const& playlist, std::vector<SongEntry> entries);
   // The service did not answer: try again later (see recover).
   void scheduleRecovery();
-  // Request executor: sends the song edits waiting, then fetches what
-  // edits not taken may have left out of step; schedules itself again
-  // while the service does not answer.
+  // Request executor: sends the journal, then fetches what edits may have
+  // left out of step; schedules itself again while the service does not
+  // answer.
   void recover();
+  // Appends the edit to the journal and queues the sending.
+  void recordEdit(JournalEntry const& edit);
+  void queueSending();
+  // The account's journal takes over the session's (request executor,
+  // the store open); and lets go of it before the store closes.
+  void attachEdits();
+  void detachEdits();
+  // Request executor: one entry's request, and what follows from the
+  // answer for what the window shows.
+  EditOutcome sendEntry(JournalEntry const& entry, boost::shared_ptr<Json::Value>& answer);
+  void entryTaken(JournalEntry const& entry, boost::shared_ptr<Json::Value> const& answer);
+  void entryRefused(JournalEntry const& entry);
+  // For a new playlist or songs added whose request went unanswered:
+  // whether the service applied it after all, from a fetch of the
+  // playlists; none when the fetch got no answer.
+  boost::optional<bool> appliedMeanwhile(JournalEntry const& entry);
+  // Another session of the account settled an entry late: fetch what it
+  // changed, and name it when the service refused it.
+  void settledElsewhere(JournalEntry const& entry, bool taken);
+  // The session's own playlist of that id, also one deleted but not yet
+  // taken; none when unknown.
+  boost::shared_ptr<ModifiablePlaylist> ownPlaylist(std::string const& id);
+  // The songs of the ids: the edit's own when it has them, else those of
+  // the library; none when one is unknown.
+  std::vector<boost::shared_ptr<ISong>> songsOfEdit(JournalEntry const& entry);
+  // A playlist the service made for the entry: stored, filled and shown.
+  void showCreatedPlaylist(JournalEntry const& entry, std::string const& id,
+                           std::vector<SongEntry> const& answerEntries);
+  // Loads the values of the waiting song edits over what the service gave.
+  void applyWaitingSongFields(std::vector<boost::shared_ptr<ModifiableSong>> const& songs);
+  // Takes the library's entries whose removal waits out of the entries.
+  void dropWaitingLibraryRemovals(std::vector<SongEntry>& entries);
+  // Names a refused edit in the notes, once.
+  void nameRefusal(std::string const& what);
   // Publishes busy: a refresh runs, or an edit whose result the window
   // waits for (a new playlist, songs added) is under way.
   void setRefreshing(bool refreshing);
@@ -277,8 +319,15 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   bool _cacheLoaded = false;
   boost::shared_ptr<GoogleMusicProtocol> _protocol;
 
-  PendingSongEdits _pendingSongEdits;
+  mutable boost::mutex _journalMutex;
+  boost::shared_ptr<EditJournal> _journal;
   ServiceRetry _retry;
+  // Deleted playlists whose deletion waits, by id (_dataExecutor only).
+  PlaylistTable _deletedPlaylists;
+  // Requests went unanswered since the journal last emptied: once it does,
+  // window and service are compared by a fetch.
+  std::atomic<bool> _outageSinceEmpty{false};
+  std::atomic<bool> _editsWaitingShown{false};
   // What an edit not taken may have left unlike the service's: fetched
   // once it answers.
   std::atomic<bool> _playlistsOutOfStep{false};
@@ -286,13 +335,10 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // The last refresh ended without the playlists and said so (request
   // executor only).
   bool _refreshIncompleteTold = false;
-  std::atomic<bool> _songEditsWaitingShown{false};
   boost::mutex _editStateMutex;
   bool _refreshing = false;
   int _editsUnderWay = 0;
-  // The new playlists whose "createplaylist" waits, each as its name and
-  // its songs' ids.
-  std::set<std::string> _creating;
+  // The edits the service refused since the last refresh, named.
   std::vector<std::string> _editsNotTaken;
 
   // Held while the keychain is written, so cancel waits for it.

@@ -1,9 +1,10 @@
 #include "core/model/modifiable_playlist.h"
 
-#include "core/base/default_executor.h"
+#include <boost/thread/locks.hpp>
+
 #include "core/base/shared_from_this.h"
+#include "core/model/playlist_edit_replay.h"
 #include "core/model/song_manipulation_session.h"
-#include "core/model/stored_entry_records.h"
 
 namespace Tulk {
 
@@ -20,11 +21,27 @@ ModifiablePlaylist::ModifiablePlaylist(boost::shared_ptr<Base::ManagedObject> re
                                        boost::shared_ptr<SongManipulationSession> session)
     : StoredPlaylist(record, session), _session(session), _removable(true) {}
 
-void ModifiablePlaylist::setName(std::string const& name) {
-  std::string const previous = this->name();
-  setStoredName(name);
+std::vector<JournalEntry> ModifiablePlaylist::waitingEdits() const {
   boost::shared_ptr<SongManipulationSession> const session = _session.lock();
-  if (session) session->renamePlaylist(name, id(), previous);
+  if (!session) return std::vector<JournalEntry>();
+  return session->waitingPlaylistEdits(const_cast<ModifiablePlaylist*>(this)->id());
+}
+
+void ModifiablePlaylist::setName(std::string const& name) {
+  boost::shared_ptr<SongManipulationSession> const session = _session.lock();
+  boost::unique_lock<boost::recursive_mutex> lock(_viewMutex);
+  std::string const previous = this->name();
+  if (!_baseNameKnown) {
+    _baseName = previous;
+    _baseNameKnown = true;
+  }
+  if (!session) {
+    setStoredName(name);
+    return;
+  }
+  session->recordPlaylistEdit(JournalEntry::playlistRename(id(), name, previous),
+                              boost::static_pointer_cast<ModifiablePlaylist>(shared_from_this()));
+  setStoredName(name);
 }
 
 void ModifiablePlaylist::remove() {
@@ -34,125 +51,91 @@ void ModifiablePlaylist::remove() {
 
 void ModifiablePlaylist::addSongs(std::vector<boost::shared_ptr<ISong>> const& songs) {
   boost::shared_ptr<SongManipulationSession> const session = _session.lock();
-  std::string const playlistId = id();
-  boost::shared_ptr<ModifiablePlaylist> const self =
-      boost::static_pointer_cast<ModifiablePlaylist>(shared_from_this());
   if (!session) return;
-  std::string const what = "error adding " + std::to_string(songs.size()) +
-                           (songs.size() == 1 ? " song" : " songs") + " to playlist \"" +
-                           name() + "\"";
-  session->executor().addTask([session, songs, playlistId, self, what] {
-    std::vector<SongEntry> const entries = session->addSongsToPlaylist(playlistId, songs);
-    // A count that differs means the request failed: show nothing, and say so.
-    if (entries.size() != songs.size()) {
-      session->reportEditNotTaken(what);
-      return;
-    }
-    Base::MainExecutor::instance().addTask([self, entries] {
-      self->appendEntries(entries);
-      // The service holds them: an undo of an edit under way keeps them.
-      if (self->_editsUnderWay > 0) self->_taken.insert(self->_taken.end(), entries.begin(), entries.end());
-    });
-  });
+  // Shown once the service has given the entries their ids.
+  session->recordPlaylistEdit(JournalEntry::playlistAdd(id(), name(), songs),
+                              boost::static_pointer_cast<ModifiablePlaylist>(shared_from_this()));
 }
 
 void ModifiablePlaylist::removeSongs(std::vector<SongEntry> const& entries) {
-  std::vector<std::string> songIds;
-  std::vector<std::string> entryIds;
   bool complete = true;
-  for (SongEntry const& entry : entries) {
-    if (entry.song()) {
-      songIds.push_back(entry.song()->id());
-    } else {
-      songIds.push_back(std::string());
-      complete = false;
-    }
-    entryIds.push_back(entry.entryId());
-  }
-  std::string const playlistId = id();
-  if (!complete || _session.expired()) {
+  for (SongEntry const& entry : entries) complete = complete && entry.song();
+  boost::shared_ptr<SongManipulationSession> const session = _session.lock();
+  boost::unique_lock<boost::recursive_mutex> lock(_viewMutex);
+  if (!complete || !session) {
+    // An entry without a song cannot be named to the service: the removal
+    // stays in this window only.
     removeEntries(entries);
-    removeStoredRecords(entries, playlistId);
     return;
   }
-  int const generation = beginListEdit();
+  session->recordPlaylistEdit(JournalEntry::playlistRemove(id(), name(), entries),
+                              boost::static_pointer_cast<ModifiablePlaylist>(shared_from_this()));
   removeEntries(entries);
-  std::string const what = "error modifying playlist \"" + name() + "\": " +
-                           std::to_string(entries.size()) +
-                           (entries.size() == 1 ? " song" : " songs") +
-                           " removed from it shown again";
-  sendListEdit(
-      generation, what,
-      [entryIds, songIds, playlistId](SongManipulationSession& session) {
-        return session.deleteSongs(entryIds, songIds, playlistId);
-      },
-      // The records go only now: a removal not taken keeps them.
-      [entries, playlistId] { removeStoredRecords(entries, playlistId); });
 }
 
 bool ModifiablePlaylist::moveSongs(std::vector<SongEntry> const& moved,
                                    SongEntry const& after, SongEntry const& before) {
-  if (_session.expired()) return moveEntries(moved, after, before);
-  int const generation = beginListEdit();
-  if (!moveEntries(moved, after, before)) {
-    if (--_editsUnderWay == 0) _taken.clear();
-    return false;
-  }
-  std::string const playlistId = id();
-  sendListEdit(
-      generation, "error modifying playlist \"" + name() + "\": the songs moved are back in place",
-      [playlistId, moved, after, before](SongManipulationSession& session) {
-        return session.moveEntries(playlistId, moved, after, before);
-      },
-      boost::function<void()>());
+  boost::shared_ptr<SongManipulationSession> const session = _session.lock();
+  boost::unique_lock<boost::recursive_mutex> lock(_viewMutex);
+  if (!session) return moveEntries(moved, after, before);
+  // A move the list refuses is not sent. The lock keeps a fetch from
+  // showing the list between the move and its entry in the journal.
+  if (!moveEntries(moved, after, before)) return false;
+  session->recordPlaylistEdit(
+      JournalEntry::playlistMove(id(), name(), moved, after, before),
+      boost::static_pointer_cast<ModifiablePlaylist>(shared_from_this()));
   return true;
 }
 
-int ModifiablePlaylist::beginListEdit() {
-  if (_editsUnderWay++ == 0) _taken = songArray()->allEntries();
-  return _generation.load();
+void ModifiablePlaylist::setServiceEntries(std::vector<SongEntry> const& entries) {
+  boost::unique_lock<boost::recursive_mutex> lock(_viewMutex);
+  _base = entries;
+  refreshViewLocked();
 }
 
-void ModifiablePlaylist::endListEdit(int generation, bool taken,
-                                     std::vector<SongEntry> const& after,
-                                     std::string const& what) {
-  --_editsUnderWay;
-  if (generation == _generation.load()) {
-    if (taken) {
-      _taken = after;
-    } else {
-      // Back to what the service holds: this edit and every later one
-      // made on top of it (those are not sent: their generation is gone).
-      ++_generation;
-      setEntries(_taken);
-    }
-  }
-  if (_editsUnderWay == 0) _taken.clear();
-  if (taken) return;
-  if (boost::shared_ptr<SongManipulationSession> const session = _session.lock())
-    session->reportEditNotTaken(what);
+void ModifiablePlaylist::setServiceName(std::string const& name) {
+  boost::unique_lock<boost::recursive_mutex> lock(_viewMutex);
+  _baseName = name;
+  _baseNameKnown = true;
+  std::string const shown = replayName(_baseName, waitingEdits());
+  if (shown != this->name()) setStoredName(shown);
 }
 
-void ModifiablePlaylist::sendListEdit(
-    int generation, std::string const& what,
-    boost::function<bool(SongManipulationSession&)> const& request,
-    boost::function<void()> const& onTaken) {
-  boost::shared_ptr<SongManipulationSession> const session = _session.lock();
-  boost::shared_ptr<ModifiablePlaylist> const self =
-      boost::static_pointer_cast<ModifiablePlaylist>(shared_from_this());
-  std::vector<SongEntry> const after = songArray()->allEntries();
-  if (!session) {
-    endListEdit(generation, true, after, what);
-    return;
+void ModifiablePlaylist::editTaken(JournalEntry const& edit, std::vector<SongEntry> const& added) {
+  boost::unique_lock<boost::recursive_mutex> lock(_viewMutex);
+  if (edit.kind == JournalEntry::PlaylistRename) {
+    _baseName = edit.text("name");
+    _baseNameKnown = true;
+  } else if (edit.kind == JournalEntry::PlaylistAdd) {
+    _base.insert(_base.end(), added.begin(), added.end());
+  } else {
+    applyListEdit(_base, edit);
   }
-  session->executor().addTask([session, self, generation, what, request, onTaken, after] {
-    bool const current = generation == self->_generation.load();
-    bool const taken = current && request(*session);
-    if (taken && onTaken) onTaken();
-    Base::MainExecutor::instance().addTask([self, generation, taken, after, what] {
-      self->endListEdit(generation, taken, after, what);
-    });
-  });
+  refreshViewLocked();
+}
+
+void ModifiablePlaylist::refreshView() {
+  boost::unique_lock<boost::recursive_mutex> lock(_viewMutex);
+  refreshViewLocked();
+}
+
+void ModifiablePlaylist::refreshViewLocked() {
+  std::vector<JournalEntry> const edits = waitingEdits();
+  std::vector<SongEntry> const shown = replayListEdits(_base, edits);
+  std::vector<SongEntry> const now = songArray()->allEntries();
+  bool same = shown.size() == now.size();
+  for (std::size_t i = 0; same && i < shown.size(); ++i)
+    same = shown[i].entryId() == now[i].entryId() && shown[i].song() == now[i].song();
+  if (!same) setEntries(shown);
+  if (_baseNameKnown) {
+    std::string const name = replayName(_baseName, edits);
+    if (name != this->name()) setStoredName(name);
+  }
+}
+
+std::vector<SongEntry> ModifiablePlaylist::serviceEntries() const {
+  boost::unique_lock<boost::recursive_mutex> lock(_viewMutex);
+  return _base;
 }
 
 }  // namespace Tulk

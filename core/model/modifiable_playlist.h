@@ -1,25 +1,24 @@
-// A user playlist of a session that edits playlists on the service. Every
-// edit goes to the service through the session's serial executor, in the
-// order made: removals and moves change the local list at once, and the
-// stored records of removed entries leave only once the service has taken
-// the removal; additions appear (on the main thread) only when the service
-// has answered one entry id per song; a rename changes the record first
-// and then asks the session on the calling thread.
+// A user playlist of a session that edits playlists on the service.
 //
-// A removal or move the service does not take is undone: the list goes
-// back to the last order the service took (later edits made on top of it
-// go too, and are not sent), and the session reports it.
+// It shows what the service last gave (its base: the entries and name the
+// session hands it from the store or a fetch) with the playlist's waiting
+// edits of the account's journal applied in order. An edit is handed to
+// the session, which keeps it in the journal, before the list shows it:
+// removals, moves and new names show at once; songs added show once the
+// service has given their entries. When the service takes an edit, the
+// base takes it too; when it refuses one, the edit leaves the journal and
+// the list shows the base with the edits after it.
 //
 // Made only through create. Thread safety: edits are made on the main
-// thread; the song list and the record guard themselves.
+// thread; the base may be set from any thread (the session's fetches); a
+// mutex keeps the list in step with base and journal.
 #ifndef TULK_CORE_MODEL_MODIFIABLE_PLAYLIST_H_
 #define TULK_CORE_MODEL_MODIFIABLE_PLAYLIST_H_
 
-#include <atomic>
-
-#include <boost/function.hpp>
+#include <boost/thread/recursive_mutex.hpp>
 
 #include "core/base/shared_from_this.h"
+#include "core/model/journal_entry.h"
 #include "core/model/stored_playlist.h"
 
 namespace Tulk {
@@ -42,31 +41,35 @@ class ModifiablePlaylist : public StoredPlaylist {
 
   void setShareToken(std::string const& token) { _shareToken = token; }
 
+  // What the service gave: the list and the name shown are these with the
+  // waiting edits applied.
+  void setServiceEntries(std::vector<SongEntry> const& entries);
+  void setServiceName(std::string const& name);
+  // The service took the edit (added: the entries it gave for songs
+  // added): the base takes it. Call after the edit left the journal.
+  void editTaken(JournalEntry const& edit, std::vector<SongEntry> const& added);
+  // Shows the base with the waiting edits again (an edit left the journal
+  // unapplied).
+  void refreshView();
+  // The list as the service last gave it, as far as this run knows.
+  std::vector<SongEntry> serviceEntries() const;
+
  private:
   friend class Base::SharedFromThis<ModifiablePlaylist>;
   ModifiablePlaylist(boost::shared_ptr<Base::ManagedObject> record,
                      boost::shared_ptr<SongManipulationSession> session);
 
-  // Main thread: an edit of the list starts (before it changes the list)
-  // and gives the generation it belongs to.
-  int beginListEdit();
-  // Main thread: the service took the edit (after: the list it left), or
-  // did not, or it was not sent (its generation was undone meanwhile).
-  void endListEdit(int generation, bool taken, std::vector<SongEntry> const& after,
-                   std::string const& what);
-  // Posts the request to the session's executor unless its generation has
-  // been undone by then; afterwards endListEdit on the main thread.
-  void sendListEdit(int generation, std::string const& what,
-                    boost::function<bool(SongManipulationSession&)> const& request,
-                    boost::function<void()> const& onTaken);
+  // Called with _viewMutex held.
+  void refreshViewLocked();
+  std::vector<JournalEntry> waitingEdits() const;
 
   boost::weak_ptr<SongManipulationSession> _session;
-  // Main thread only: the list as the service last took it, while edits
-  // are under way, and how many are.
-  std::vector<SongEntry> _taken;
-  int _editsUnderWay = 0;
-  // Bumped by each undo: edits of an older generation are not sent.
-  std::atomic<int> _generation{0};
+  // Recursive: a session without a journal may settle an edit while the
+  // playlist hands it over.
+  mutable boost::recursive_mutex _viewMutex;
+  std::vector<SongEntry> _base;
+  std::string _baseName;
+  bool _baseNameKnown = false;
   std::string _shareToken;
   bool _removable;
 };

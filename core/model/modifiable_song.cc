@@ -20,6 +20,7 @@ void ModifiableSong::setString(std::string const& key, std::string const& value)
 void ModifiableSong::setUint(std::string const& key, unsigned long long const& value) {
   PersistentSong::setUint(key, value);
   _pendingNumbers[key] = value;
+  _pendingFloats.erase(key);
 }
 
 void ModifiableSong::setFloat(std::string const& key, float const& value) {
@@ -30,16 +31,26 @@ void ModifiableSong::setFloat(std::string const& key, float const& value) {
   if (std::isfinite(value) && value >= 0.0f && value < 18446744073709551616.0f)
     number = static_cast<unsigned long long>(value);
   _pendingNumbers[key] = number;
+  _pendingFloats[key] = value;
 }
 
 void ModifiableSong::save() {
   std::map<std::string, std::string> const strings = _pendingStrings;
   std::map<std::string, unsigned long long> const numbers = _pendingNumbers;
+  std::map<std::string, float> const floats = _pendingFloats;
   boost::shared_ptr<SongManipulationSession> const session = _session.lock();
   if (!session) return;
   _pendingStrings.clear();
   _pendingNumbers.clear();
+  _pendingFloats.clear();
   session->modifySongs(std::vector<std::string>{id()}, strings, numbers);
+  // A fetch between the change and the edit's entry in the journal loaded
+  // the service's values over it; the entry is there now, so the values
+  // go back for good (a later fetch applies the entry too).
+  for (auto const& field : strings) PersistentSong::setString(field.first, field.second);
+  for (auto const& field : numbers)
+    if (floats.count(field.first) == 0) PersistentSong::setUint(field.first, field.second);
+  for (auto const& field : floats) PersistentSong::setFloat(field.first, field.second);
 }
 
 boost::shared_ptr<ISession> ModifiableSong::session() const { return _session.lock(); }

@@ -38,6 +38,8 @@ class ModifiableSong : public PlayableSong {
  private:
   boost::weak_ptr<SongManipulationSession> _session;
   std::map<std::string, unsigned long long> _pendingNumbers;
+  // Values of setFloat among _pendingNumbers, as the song shows them.
+  std::map<std::string, float> _pendingFloats;
   std::map<std::string, std::string> _pendingStrings;
 };
 

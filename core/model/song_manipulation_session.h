@@ -1,13 +1,14 @@
 // The session layer that changes songs and playlists on the service.
 //
-// Its serial executor orders the service side of a session's playlist
-// edits: modifiable playlists post addSongsToPlaylist, deleteSongs and
-// moveEntries onto executor(), where they may block until the service has
-// answered, so that edits reach the service one at a time in the order the
-// user made them. modifySongs, removePlaylist and renamePlaylist are called
-// directly on the caller's thread. An edit the service did not take is
-// never shown as done: the caller (or the session) undoes it in the window
-// and reports it through reportEditNotTaken.
+// A user playlist hands each of its edits to recordPlaylistEdit before it
+// shows it. A session that keeps a journal of the account's edits keeps it
+// there until the service has answered, sends the edits one at a time in
+// the order made, and tells the playlist (editTaken, refreshView) what the
+// service did; waitingPlaylistEdits gives what a playlist's list and name
+// show on top of what the service gave. Without a journal (this class's
+// own recordPlaylistEdit) the edit is sent at once on executor() through
+// the single requests below, and the playlist's base takes it whatever
+// the answer.
 #ifndef TULK_CORE_MODEL_SONG_MANIPULATION_SESSION_H_
 #define TULK_CORE_MODEL_SONG_MANIPULATION_SESSION_H_
 
@@ -16,9 +17,12 @@
 #include <vector>
 
 #include "core/base/serial_executor.h"
+#include "core/model/journal_entry.h"
 #include "core/model/playlist_session.h"
 
 namespace Tulk {
+
+class ModifiablePlaylist;
 
 class SongManipulationSession : public PlaylistSession {
  public:
@@ -52,11 +56,12 @@ class SongManipulationSession : public PlaylistSession {
   // it, the session gives the playlist previousName back.
   virtual void renamePlaylist(std::string const& name, std::string const& playlistId,
                               std::string const& previousName) = 0;
-  // A playlist edit the service did not take has been undone in the
-  // window: the session tells the user (what names the edit) and, once the
-  // service answers again, fetches the playlists, so that window and
-  // service agree even when the request reached it late.
-  virtual void reportEditNotTaken(std::string const& what) { (void)what; }
+  // Keeps the playlist's edit (rename, add, remove, move) and sends it in
+  // its turn. Called on the main thread, before the playlist shows it.
+  virtual void recordPlaylistEdit(JournalEntry const& edit,
+                                  boost::shared_ptr<ModifiablePlaylist> const& playlist);
+  // The playlist's edits waiting for the service, in order; none here.
+  virtual std::vector<JournalEntry> waitingPlaylistEdits(std::string const& playlistId);
 
   Base::IExecutor& executor() { return _executor; }
 

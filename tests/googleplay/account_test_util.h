@@ -23,6 +23,7 @@
 #include "core/googleplay/google_play_service.h"
 #include "core/googleplay/google_play_session_impl.h"
 #include "core/googleplay/wall_clock.h"
+#include "core/model/edit_journal.h"
 #include "core/model/i_playlist.h"
 #include "core/model/library_schema.h"
 #include "core/model/session_manager.h"
@@ -68,6 +69,7 @@ class AccountTest : public ::testing::Test {
 
   void TearDown() override {
     stop();
+    EditJournal::forgetAllForTests();
     IApp::setInstance(boost::shared_ptr<IApp>());
     setGoogleMusicSettingsSource(GoogleMusicSettingsSource());
     setWallClockSource(WallClockSource());
@@ -127,8 +129,11 @@ class AccountTest : public ::testing::Test {
     return true;
   }
 
+  // As a new process would: the journals of edits are read from the
+  // stores again.
   void restart() {
     stop();
+    EditJournal::forgetAllForTests();
     makeApp();
     {
       boost::lock_guard<boost::mutex> lock(statesMutex);

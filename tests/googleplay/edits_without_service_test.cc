@@ -1,201 +1,15 @@
 // The account's edits while the music service is gone (nothing listens)
 // or hung (it takes requests and answers none until it wakes, when it
-// applies them after all): no edit is shown as done that the service has
-// not taken, none is dropped without a word, and once the service answers
-// again window and service agree, also across a restart.
+// applies them after all): every edit waits in the account's journal,
+// shown and said to wait, and reaches the service in the order made once
+// it answers, once each; an edit the service refuses is named once and
+// the window shows what the service holds; window and service agree, also
+// across a restart.
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-
-#include "core/contracts/message_codes.h"
-#include "core/googleplay/service_retry.h"
-#include "core/model/modifiable_playlist.h"
-#include "core/store/document.h"
-#include "tests/googleplay/account_test_util.h"
+#include "tests/googleplay/outage_test_util.h"
 
 namespace Tulk {
 namespace {
-
-enum class Outage { Gone, Hung };
-
-std::ostream& operator<<(std::ostream& out, Outage outage) {
-  return out << (outage == Outage::Gone ? "gone" : "hung");
-}
-
-// An address where nothing listens: a port taken and given back.
-std::string deadServiceHost() {
-  int const fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-}
-
-struct ListView {
-  std::string name;
-  std::vector<std::string> songIds;
-  bool operator==(ListView const& other) const {
-    return name == other.name && songIds == other.songIds;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, ListView const& view) {
-  out << view.name << ":";
-  for (auto const& id : view.songIds) out << " " << id;
-  return out;
-}
-
-class EditsWithoutServiceTest : public AccountTest {
- protected:
-  void SetUp() override {
-    AccountTest::SetUp();
-    // A hung service is given up on after a second, and the service is
-    // asked again soon after.
-    DownloadSettings downloads;
-    downloads.lowSpeedSeconds = 1;
-    setDownloadSettingsSource([downloads] { return downloads; });
-    ServiceRetryWaits waits;
-    waits.first = std::chrono::milliseconds(20);
-    waits.longest = std::chrono::milliseconds(200);
-    ServiceRetry::setWaits(waits);
-    service.setLibrary(Standin::MusicService::makeLibrary(6), 100);
-    service.addPlaylist("pl-mix", "Mix", {"song-0", "song-1", "song-2"});
-    service.addPlaylist("pl-short", "Short", {"song-4"});
-    start();
-    googlePlay->connect();
-    ASSERT_TRUE(runUntil([&] {
-      return googlePlay->state() == GooglePlayService::Connected && idle() &&
-             librarySize() == 6 && sessionLists().size() == 2;
-    }));
-  }
-
-  void TearDown() override {
-    server.releaseStalls();
-    ServiceRetry::setWaits(ServiceRetryWaits());
-    AccountTest::TearDown();
-  }
-
-  void pointAt(std::string const& host) {
-    GoogleMusicSettings settings = currentGoogleMusicSettings();
-    settings.serviceHost = host;
-    setGoogleMusicSettingsSource([settings] { return settings; });
-  }
-
-  void begin(Outage outage) {
-    if (outage == Outage::Gone) {
-      pointAt(deadServiceHost());
-      return;
-    }
-    Standin::Fault stall;
-    stall.stallBeforeHeaders = true;
-    stall.inOrder = true;
-    for (std::string const& method : Standin::MusicService::methodNames())
-      server.setFault("/music/services/" + method, stall);
-  }
-
-  void end(Outage outage) {
-    if (outage == Outage::Gone) {
-      pointAt(server.baseUrl());
-      return;
-    }
-    for (std::string const& method : Standin::MusicService::methodNames())
-      server.clearFault("/music/services/" + method);
-    // The requests it held are applied now, late.
-    server.releaseStalls();
-  }
-
-  std::vector<ListView> sessionLists() {
-    std::vector<ListView> views;
-    for (auto const& playlist : session()->userPlaylists()) {
-      ListView view{playlist->name(), {}};
-      for (SongEntry const& entry : playlist->songArray()->allEntries())
-        view.songIds.push_back(entry.song()->id());
-      views.push_back(view);
-    }
-    std::sort(views.begin(), views.end(),
-              [](ListView const& a, ListView const& b) { return a.name < b.name; });
-    return views;
-  }
-
-  std::vector<ListView> serviceLists() {
-    std::vector<ListView> views;
-    for (auto const& playlist : service.playlists())
-      views.push_back(ListView{playlist.name, playlist.songIds});
-    std::sort(views.begin(), views.end(),
-              [](ListView const& a, ListView const& b) { return a.name < b.name; });
-    return views;
-  }
-
-  std::vector<std::string> sessionLibrary() {
-    std::vector<std::string> ids;
-    for (SongEntry const& entry : session()->libraryPlaylist()->songArray()->allEntries())
-      ids.push_back(entry.song()->id());
-    std::sort(ids.begin(), ids.end());
-    return ids;
-  }
-
-  std::vector<std::string> serviceLibrary() {
-    std::vector<std::string> ids;
-    for (auto const& song : service.library()) ids.push_back(song.id);
-    std::sort(ids.begin(), ids.end());
-    return ids;
-  }
-
-  boost::shared_ptr<IPlaylist> playlistNamed(std::string const& name) {
-    for (auto const& playlist : session()->userPlaylists())
-      if (playlist->name() == name) return playlist;
-    return boost::shared_ptr<IPlaylist>();
-  }
-
-  boost::shared_ptr<ISong> librarySong(std::string const& id) {
-    for (SongEntry const& entry : session()->libraryPlaylist()->songArray()->allEntries())
-      if (entry.song()->id() == id) return entry.song();
-    return boost::shared_ptr<ISong>();
-  }
-
-  Standin::ServiceSong serviceSong(std::string const& id) {
-    for (auto const& song : service.library())
-      if (song.id == id) return song;
-    return Standin::ServiceSong();
-  }
-
-  bool called(std::string const& line) {
-    std::vector<std::string> const calls = app->calls();
-    return std::find(calls.begin(), calls.end(), line) != calls.end();
-  }
-
-  // The latest text message, or "".
-  std::string lastText() {
-    std::string const prefix = "showMessageText ";
-    std::vector<std::string> const calls = app->calls();
-    for (auto call = calls.rbegin(); call != calls.rend(); ++call)
-      if (call->compare(0, prefix.size(), prefix) == 0) return call->substr(prefix.size());
-    return std::string();
-  }
-
-  // The service has taken the rating and the title.
-  bool serviceHoldsSongEdits() {
-    return serviceSong("song-4").rating == 5 && serviceSong("song-1").title == "Retitled";
-  }
-
-  void editSongs() {
-    boost::shared_ptr<ISong> const rated = librarySong("song-4");
-    rated->setUint("rating", 5);
-    rated->save();
-    boost::shared_ptr<ISong> const retitled = librarySong("song-1");
-    retitled->setString("title", "Retitled");
-    retitled->save();
-  }
-};
 
 class EditsWithoutServiceOutageTest : public EditsWithoutServiceTest,
                                       public ::testing::WithParamInterface<Outage> {};
@@ -206,24 +20,23 @@ TEST_P(EditsWithoutServiceOutageTest, SongEditsWaitAndAreSentOnceTheServiceAnswe
   begin(GetParam());
   editSongs();
   ASSERT_TRUE(runUntil([&] { return called("showMessage " + std::to_string(kSongEditsWaitingMessage)); }));
-  EXPECT_EQ(2u, session()->pendingSongEdits().all().size());
+  EXPECT_EQ(2u, session()->journal()->size());
   EXPECT_EQ(5u, librarySong("song-4")->uintForKey("rating"));
   EXPECT_EQ("Retitled", librarySong("song-1")->title());
 
   end(GetParam());
   ASSERT_TRUE(runUntil([&] {
-    return serviceHoldsSongEdits() && session()->pendingSongEdits().empty() &&
+    return serviceHoldsSongEdits() && session()->journal()->empty() &&
            called("showMessage " + std::to_string(kSongEditsSentMessage));
   }));
   EXPECT_EQ(5u, librarySong("song-4")->uintForKey("rating"));
 }
 
-// Every playlist edit the service does not take is undone in the window
-// and named; once the service answers (having applied a request that
-// timed out, or not), window and service agree.
-TEST_P(EditsWithoutServiceOutageTest, PlaylistEditsNotTakenAreUndoneNamedAndBroughtInStep) {
-  std::vector<ListView> const before = sessionLists();
-  std::vector<std::string> const libraryBefore = sessionLibrary();
+// Playlist and library edits made while the service is away show at once
+// (songs added once the service gave their entries), wait in the journal
+// and reach the service in the order made once it answers; nothing is
+// named as not taken.
+TEST_P(EditsWithoutServiceOutageTest, PlaylistEditsWaitShownAndReachTheServiceInOrder) {
   begin(GetParam());
   boost::shared_ptr<IPlaylist> const mix = playlistNamed("Mix");
   std::vector<SongEntry> const entries = mix->songArray()->allEntries();
@@ -234,55 +47,160 @@ TEST_P(EditsWithoutServiceOutageTest, PlaylistEditsNotTakenAreUndoneNamedAndBrou
   playlistNamed("Short")->remove();
   session()->libraryPlaylist()->removeSongs({SongEntry(librarySong("song-5"), "song-5")});
 
-  std::vector<std::string> const named = {
-      "error modifying playlist \"Mix\": 1 song removed from it shown again",
-      "error modifying playlist \"Mix\": the songs moved are back in place",
-      "error adding 1 song to playlist \"Mix\"",
-      "error modifying playlist name: \"Mix\" keeps its name, not \"Evening Mix\"",
-      "error deleting playlist \"Short\": shown again",
-      "error removing 1 song from the library: shown again"};
-  bool const told = runUntil([&] {
-    std::string const text = lastText();
-    return std::all_of(named.begin(), named.end(), [&](std::string const& line) {
-      return text.find(line) != std::string::npos;
-    });
-  });
-  EXPECT_TRUE(told) << lastText();
-  EXPECT_TRUE(runUntil([&] { return sessionLists() == before && sessionLibrary() == libraryBefore; }));
-  EXPECT_EQ(before, sessionLists());
+  std::vector<ListView> const shown = {ListView{"Evening Mix", {"song-2", "song-0"}}};
+  EXPECT_TRUE(runUntil([&] { return sessionLists() == shown; }));
+  EXPECT_EQ(shown, sessionLists());
+  EXPECT_EQ((std::vector<std::string>{"song-0", "song-1", "song-2", "song-3", "song-4"}),
+            sessionLibrary());
+  ASSERT_TRUE(runUntil([&] { return called("showMessage " + std::to_string(kSongEditsWaitingMessage)); }));
+  EXPECT_EQ(6u, session()->journal()->size());
 
   end(GetParam());
   bool const inStep = runUntil([&] {
-    return sessionLists() == serviceLists() && sessionLibrary() == serviceLibrary() && idle();
+    return session()->journal()->empty() && sessionLists() == serviceLists() &&
+           sessionLibrary() == serviceLibrary() && idle();
   });
   EXPECT_TRUE(inStep);
   if (!inStep) {
     for (auto const& view : sessionLists()) ADD_FAILURE() << "session " << view;
     for (auto const& view : serviceLists()) ADD_FAILURE() << "service " << view;
   }
+  EXPECT_EQ((std::vector<ListView>{ListView{"Evening Mix", {"song-2", "song-0", "song-3"}}}),
+            serviceLists());
+  EXPECT_EQ("", lastText());
 }
 
 INSTANTIATE_TEST_SUITE_P(Outages, EditsWithoutServiceOutageTest,
                          ::testing::Values(Outage::Gone, Outage::Hung));
 
-// A new playlist under way shows (the session is busy) and a second one is
-// refused with a word; the one that timed out and was made late shows once
-// the service answers, once.
-TEST_F(EditsWithoutServiceTest, ANewPlaylistUnderWayShowsAndIsNotMadeTwice) {
+// An edit made after one that got no answer is sent after it, and the
+// window ends as the service does, with both.
+TEST_F(EditsWithoutServiceTest, AnEditAfterOneWithoutAnswerFollowsItAndBothShow) {
+  boost::shared_ptr<IPlaylist> const mix = playlistNamed("Mix");
+  std::vector<SongEntry> const entries = mix->songArray()->allEntries();
+  begin(Outage::Gone);
+  mix->removeSongs({entries[1]});
+  ASSERT_TRUE(runUntil([&] { return called("showMessage " + std::to_string(kSongEditsWaitingMessage)); }));
+  end(Outage::Gone);
+  ASSERT_TRUE(mix->moveSongs({entries[2]}, SongEntry(), entries[0]));
+  std::vector<ListView> const both = {ListView{"Mix", {"song-2", "song-0"}},
+                                      ListView{"Short", {"song-4"}}};
+  EXPECT_TRUE(runUntil([&] {
+    return session()->journal()->empty() && serviceLists() == both && sessionLists() == both &&
+           idle();
+  }));
+  EXPECT_EQ(both, sessionLists());
+}
+
+// An edit the service refuses leaves the journal, is named once, and does
+// not hold up the edits after it; the window shows what the service holds
+// with them, songs it took before included.
+TEST_F(EditsWithoutServiceTest, ARefusedEditIsNamedOnceAndTheEditsAfterItGoOn) {
+  boost::shared_ptr<IPlaylist> const mix = playlistNamed("Mix");
+  mix->addSongs({librarySong("song-3")});
+  ASSERT_TRUE(runUntil([&] { return mix->songArray()->allEntries().size() == 4; }));
+  std::vector<SongEntry> const entries = mix->songArray()->allEntries();
+  service.refuseRequestsNaming(entries[1].entryId());
+  service.refuseRequestsNaming("song-4");
+  mix->removeSongs({entries[1]});
+  ASSERT_TRUE(mix->moveSongs({entries[2]}, SongEntry(), entries[0]));
+  boost::shared_ptr<ISong> const rated = librarySong("song-4");
+  rated->setUint("rating", 5);
+  rated->save();
+  boost::shared_ptr<ISong> const retitled = librarySong("song-1");
+  retitled->setString("title", "Retitled");
+  retitled->save();
+
+  std::vector<ListView> const held = {ListView{"Mix", {"song-2", "song-0", "song-1", "song-3"}},
+                                      ListView{"Short", {"song-4"}}};
+  EXPECT_TRUE(runUntil([&] {
+    return session()->journal()->empty() && serviceLists() == held && sessionLists() == held &&
+           librarySong("song-4")->uintForKey("rating") != 5 && idle();
+  }));
+  EXPECT_EQ(held, sessionLists());
+  EXPECT_EQ("Retitled", serviceSong("song-1").title);
+  EXPECT_EQ(serviceSong("song-4").rating, static_cast<int>(librarySong("song-4")->uintForKey("rating")));
+  std::string const text = lastText();
+  for (std::string const line : {"removing 1 song from playlist \"Mix\".", "changing rating of 1 song."}) {
+    std::size_t const first = text.find(line);
+    EXPECT_NE(std::string::npos, first) << text;
+    EXPECT_EQ(std::string::npos, text.find(line, first + 1)) << text;
+  }
+}
+
+// Two new names while the service is away: the window shows the last, and
+// so does the service once it answers; when it refuses both, the window
+// shows its name again and names both.
+TEST_F(EditsWithoutServiceTest, TwoRenamesWhileAwayEndOnTheLastOrOnTheServicesName) {
+  for (bool const refused : {false, true}) {
+    boost::shared_ptr<IPlaylist> const mix = playlistNamed("Mix");
+    ASSERT_TRUE(mix);
+    begin(Outage::Gone);
+    mix->setName("Mix B");
+    mix->setName("Mix C");
+    EXPECT_EQ("Mix C", mix->name());
+    ASSERT_TRUE(runUntil([&] { return session()->journal()->size() == 2; }));
+    if (refused) service.refuseRequestsNaming("pl-mix");
+    end(Outage::Gone);
+    std::string const expected = refused ? "Mix" : "Mix C";
+    EXPECT_TRUE(runUntil([&] {
+      return session()->journal()->empty() && mix->name() == expected &&
+             sessionLists() == serviceLists() && idle();
+    })) << refused << " " << mix->name();
+    if (refused) {
+      EXPECT_NE(std::string::npos, lastText().find("renaming playlist \"Mix\" to \"Mix B\""));
+      EXPECT_NE(std::string::npos, lastText().find("renaming playlist \"Mix B\" to \"Mix C\""));
+    } else {
+      mix->setName("Mix");  // back for the next case
+      ASSERT_TRUE(runUntil([&] { return session()->journal()->empty() && sessionLists() == serviceLists(); }));
+    }
+  }
+}
+
+// A rating whose request timed out reaches the service late, after a
+// newer rating was made: the service, and the window, end on the newer.
+TEST_F(EditsWithoutServiceTest, ARatingAppliedLateIsFollowedByTheNewerOne) {
+  boost::shared_ptr<ISong> const song = librarySong("song-4");
+  begin(Outage::Hung);
+  song->setUint("rating", 5);
+  song->save();
+  ASSERT_TRUE(runUntil([&] { return called("showMessage " + std::to_string(kSongEditsWaitingMessage)); }));
+  song->setUint("rating", 1);
+  song->save();
+  end(Outage::Hung);
+  EXPECT_TRUE(runUntil([&] {
+    return session()->journal()->empty() && serviceSong("song-4").rating == 1 && idle() &&
+           !service.callsTo("loadalltracks").empty();
+  }));
+  EXPECT_EQ(1, serviceSong("song-4").rating);
+  EXPECT_EQ(1u, librarySong("song-4")->uintForKey("rating"));
+}
+
+// A new playlist asked for again while the first waits is refused with a
+// word; the one whose request timed out and was made late shows once the
+// service answers, once, and so do songs added the same way.
+TEST_F(EditsWithoutServiceTest, ANewPlaylistOrSongsAddedUnderWayAreNotMadeTwice) {
   begin(Outage::Hung);
   session()->createUserPlaylist({librarySong("song-0")}, "Untitled Playlist");
-  EXPECT_FALSE(idle());
+  playlistNamed("Short")->addSongs({librarySong("song-5")});
   session()->createUserPlaylist({librarySong("song-0")}, "Untitled Playlist");
   EXPECT_TRUE(runUntil([&] { return lastText().find("is still being made") != std::string::npos; }));
-  ASSERT_TRUE(runUntil([&] {
-    return lastText().find("error creating playlist \"Untitled Playlist\"") != std::string::npos;
-  }));
+  // Asked again and again while it does not answer (the first list came
+  // with the sign-in).
+  ASSERT_TRUE(runUntil([&] { return server.requestsTo("/music/services/loadplaylist").size() >= 4; }));
   end(Outage::Hung);
   ASSERT_TRUE(runUntil([&] { return playlistNamed("Untitled Playlist") && idle(); }));
-  EXPECT_EQ(serviceLists(), sessionLists());
   std::size_t made = 0;
   for (auto const& playlist : service.playlists()) made += playlist.name == "Untitled Playlist";
   EXPECT_EQ(1u, made);
+  EXPECT_TRUE(runUntil([&] { return session()->journal()->empty() && idle(); }));
+  EXPECT_EQ(serviceLists(), sessionLists());
+  EXPECT_EQ((std::vector<std::string>{"song-4", "song-5"}),
+            [&] {
+              for (auto const& view : serviceLists())
+                if (view.name == "Short") return view.songIds;
+              return std::vector<std::string>();
+            }());
 }
 
 // An edit made with the service gone, then a quit: the next start (the
@@ -293,7 +211,7 @@ TEST_F(EditsWithoutServiceTest, SongEditsOutliveAQuitAndAreSentAtTheNextStart) {
   ASSERT_TRUE(runUntil([&] { return called("showMessage " + std::to_string(kSongEditsWaitingMessage)); }));
   Base::Document::flushAllDocuments();
   EXPECT_EQ(2u, session()->document()
-                    ->fetch(PendingSongEdits::entity(), Base::DbPredicate(),
+                    ->fetch(EditJournal::entity(), Base::DbPredicate(),
                             boost::weak_ptr<void const>())
                     .size());
 
@@ -306,7 +224,7 @@ TEST_F(EditsWithoutServiceTest, SongEditsOutliveAQuitAndAreSentAtTheNextStart) {
   }));
   EXPECT_EQ(5u, librarySong("song-4")->uintForKey("rating"));
   EXPECT_EQ("Retitled", librarySong("song-1")->title());
-  EXPECT_TRUE(session()->pendingSongEdits().empty());
+  EXPECT_TRUE(session()->journal()->empty());
 }
 
 }  // namespace

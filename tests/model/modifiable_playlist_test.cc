@@ -14,6 +14,7 @@
 #include "core/base/main_queue.h"
 #include "core/model/add_to_playlist_intent.h"
 #include "core/model/i_playlist_intent.h"
+#include "core/model/journal_entry.h"
 #include "core/model/library_schema.h"
 #include "core/store/document.h"
 #include "tests/support/fake_app.h"
@@ -64,7 +65,7 @@ class ModifiablePlaylistTest : public ::testing::Test {
 };
 
 TEST_F(ModifiablePlaylistTest, EditsReachTheSessionInTheOrderMade) {
-  _playlist->setEntries({entry("s1", "e1"), entry("s2", "e2"), entry("s3", "e3")});
+  _playlist->setServiceEntries({entry("s1", "e1"), entry("s2", "e2"), entry("s3", "e3")});
   _playlist->addSongs({FakeSong::create("s4")});
   _playlist->removeSongs({entry("s2", "e2")});
   EXPECT_TRUE(_playlist->moveSongs({entry("s3", "e3")}, SongEntry(), entry("s1", "e1")));
@@ -80,7 +81,7 @@ TEST_F(ModifiablePlaylistTest, EditsReachTheSessionInTheOrderMade) {
 }
 
 TEST_F(ModifiablePlaylistTest, AddedSongsShowOnlyAfterTheSessionAnswered) {
-  _playlist->setEntries({entry("s1", "e1")});
+  _playlist->setServiceEntries({entry("s1", "e1")});
   _session->closeGate();
   _playlist->addSongs({FakeSong::create("s2"), FakeSong::create("s3"), FakeSong::create("s4")});
   ASSERT_TRUE(_session->waitForCall("addSongsToPlaylist pl-1 [s2,s3,s4]"));
@@ -97,7 +98,7 @@ TEST_F(ModifiablePlaylistTest, AddedSongsShowOnlyAfterTheSessionAnswered) {
 TEST_F(ModifiablePlaylistTest, AnAnswerWhoseCountDiffersChangesNothing) {
   for (FakeSession::AddAnswer answer : {FakeSession::NoEntries, FakeSession::OneEntryShort}) {
     _session->setAddAnswer(answer);
-    _playlist->setEntries({entry("s1", "e1")});
+    _playlist->setServiceEntries({entry("s1", "e1")});
     _playlist->addSongs({FakeSong::create("s2"), FakeSong::create("s3")});
     _session->drain();
     EXPECT_EQ((std::vector<std::string>{"e1"}), entryIds(*_playlist->songArray())) << answer;
@@ -105,51 +106,126 @@ TEST_F(ModifiablePlaylistTest, AnAnswerWhoseCountDiffersChangesNothing) {
 }
 
 TEST_F(ModifiablePlaylistTest, RemovalIsLocalAtOnceAndSkipsTheServiceWhenASongIsMissing) {
-  _playlist->setEntries({entry("s1", "e1"), entry("s2", "e2"), entry("s3", "e3")});
+  _playlist->setServiceEntries({entry("s1", "e1"), entry("s2", "e2"), entry("s3", "e3")});
   _playlist->removeSongs({entry("s3", "e3"), entry("s1", "e1")});
   EXPECT_EQ((std::vector<std::string>{"e2"}), entryIds(*_playlist->songArray()));
   _session->drain();
   EXPECT_EQ((std::vector<std::string>{"deleteSongs [e3,e1] [s3,s1] pl-1"}), _session->log());
 
-  _playlist->setEntries({entry("s1", "e1"), entry("s2", "e2")});
+  _playlist->setServiceEntries({entry("s1", "e1"), entry("s2", "e2")});
   _playlist->removeSongs({entry("s1", "e1"), SongEntry(boost::shared_ptr<ISong>(), "e2")});
   _session->drain();
   EXPECT_TRUE(entryIds(*_playlist->songArray()).empty());
   EXPECT_EQ(1u, _session->log().size());
 }
 
-// A removal and a move made on top of it: when the service takes neither,
-// the list goes back to what it held before both, and each is named to the
-// session; when it takes both, the list stays as edited.
-TEST_F(ModifiablePlaylistTest, EditsTheServiceDoesNotTakeAreUndone) {
+// A session that keeps the playlist's edits waiting until the test says
+// how the service answered each, as a session with a journal does.
+class JournalSession : public FakeSession {
+ public:
+  static boost::shared_ptr<JournalSession> create(boost::shared_ptr<IApp> const& app) {
+    return boost::shared_ptr<JournalSession>(new JournalSession(app));
+  }
+  void recordPlaylistEdit(JournalEntry const& edit,
+                          boost::shared_ptr<ModifiablePlaylist> const&) override {
+    _waiting.push_back(edit);
+  }
+  std::vector<JournalEntry> waitingPlaylistEdits(std::string const&) override { return _waiting; }
+  // The service answered the front entry (added: its entries for songs added).
+  void answerFront(ModifiablePlaylist& playlist, bool taken,
+                   std::vector<SongEntry> const& added = {}) {
+    JournalEntry const front = _waiting.front();
+    _waiting.erase(_waiting.begin());
+    if (taken)
+      playlist.editTaken(front, added);
+    else
+      playlist.refreshView();
+  }
+
+ private:
+  explicit JournalSession(boost::shared_ptr<IApp> const& app) : FakeSession(app) {}
+  std::vector<JournalEntry> _waiting;
+};
+
+// What the list shows is what the service gave with the edits still
+// waiting applied in order, whichever of them the service takes or refuses,
+// and whatever it took before.
+TEST(ModifiablePlaylistJournalTest, ShowsTheServicesListWithTheWaitingEditsApplied) {
+  Base::initGlobalLocale();
+  boost::shared_ptr<FakeApp> const app = FakeApp::install();
   struct Case {
-    bool taken;
-    std::vector<std::string> shown;
-    std::size_t reports;
+    char const* name;
+    bool addFirst;  // s9 added before, and taken
+    bool removalTaken;
+    bool moveTaken;
+    std::vector<std::string> shownAtEnd;
   };
-  for (Case const& c : {Case{false, {"e1", "e2", "e3"}, 2}, Case{true, {"e3", "e1"}, 0}}) {
-    _playlist->setEntries({entry("s1", "e1"), entry("s2", "e2"), entry("s3", "e3")});
-    _session->setEditsTaken(c.taken);
-    std::size_t const logged = _session->log().size();
-    _playlist->removeSongs({entry("s2", "e2")});
-    EXPECT_TRUE(_playlist->moveSongs({entry("s3", "e3")}, SongEntry(), entry("s1", "e1")));
-    EXPECT_EQ((std::vector<std::string>{"e3", "e1"}), entryIds(*_playlist->songArray()));
-    _session->drain();
-    EXPECT_EQ(c.shown, entryIds(*_playlist->songArray())) << c.taken;
-    std::vector<std::string> const log = _session->log();
-    std::vector<std::string> reports;
-    for (std::size_t i = logged; i < log.size(); ++i)
-      if (log[i].compare(0, 18, "reportEditNotTaken") == 0) reports.push_back(log[i]);
-    ASSERT_EQ(c.reports, reports.size()) << c.taken;
-    if (!c.taken) {
-      EXPECT_NE(std::string::npos, reports[0].find("\"Road Trip\": 1 song removed"));
-      EXPECT_NE(std::string::npos, reports[1].find("\"Road Trip\": the songs moved"));
+  Case const cases[] = {
+      {"both taken", false, true, true, {"e3", "e1"}},
+      {"removal refused, move taken", false, false, true, {"e3", "e1", "e2"}},
+      {"removal taken, move refused", false, true, false, {"e1", "e3"}},
+      {"both refused", false, false, false, {"e1", "e2", "e3"}},
+      {"an added song taken before both refused", true, false, false, {"e1", "e2", "e3", "e9"}},
+  };
+  for (Case const& c : cases) {
+    boost::shared_ptr<JournalSession> const session = JournalSession::create(app);
+    boost::shared_ptr<ModifiablePlaylist> const playlist =
+        ModifiablePlaylist::create(playlistRecord("pl-1", "Road Trip"), session);
+    playlist->songArray()->setSortDescriptors(SortDescriptors());
+    playlist->setServiceEntries({entry("s1", "e1"), entry("s2", "e2"), entry("s3", "e3")});
+    if (c.addFirst) {
+      playlist->addSongs({FakeSong::create("s9")});
+      EXPECT_EQ((std::vector<std::string>{"e1", "e2", "e3"}), entryIds(*playlist->songArray()));
+      session->answerFront(*playlist, true, {entry("s9", "e9")});
     }
+    playlist->removeSongs({entry("s2", "e2")});
+    EXPECT_TRUE(playlist->moveSongs({entry("s3", "e3")}, SongEntry(), entry("s1", "e1")));
+    std::vector<std::string> shown = {"e3", "e1"};
+    if (c.addFirst) shown.push_back("e9");
+    EXPECT_EQ(shown, entryIds(*playlist->songArray())) << c.name;
+    // A fetch meanwhile gives the same list: the waiting edits stay shown.
+    playlist->setServiceEntries(playlist->serviceEntries());
+    EXPECT_EQ(shown, entryIds(*playlist->songArray())) << c.name;
+    session->answerFront(*playlist, c.removalTaken);
+    session->answerFront(*playlist, c.moveTaken);
+    EXPECT_EQ(c.shownAtEnd, entryIds(*playlist->songArray())) << c.name;
+    EXPECT_EQ(c.shownAtEnd, [&] {
+      std::vector<std::string> ids;
+      for (SongEntry const& kept : playlist->serviceEntries()) ids.push_back(kept.entryId());
+      return ids;
+    }()) << c.name;
+  }
+}
+
+// Two new names while the service is away show the last; when both are
+// refused the name is the service's again, and when only the first is,
+// the second shows.
+TEST(ModifiablePlaylistJournalTest, TheNameShownIsTheLastWaitingOneOrTheServices) {
+  Base::initGlobalLocale();
+  boost::shared_ptr<FakeApp> const app = FakeApp::install();
+  struct Case {
+    bool firstTaken, secondTaken;
+    char const* shown;
+  };
+  for (Case const& c : {Case{false, false, "A"}, Case{false, true, "C"}, Case{true, false, "B"},
+                        Case{true, true, "C"}}) {
+    boost::shared_ptr<JournalSession> const session = JournalSession::create(app);
+    boost::shared_ptr<ModifiablePlaylist> const playlist =
+        ModifiablePlaylist::create(playlistRecord("pl-1", "A"), session);
+    playlist->setServiceName("A");
+    playlist->setName("B");
+    playlist->setName("C");
+    EXPECT_EQ("C", playlist->name());
+    playlist->setServiceName("A");  // a fetch meanwhile
+    EXPECT_EQ("C", playlist->name());
+    session->answerFront(*playlist, c.firstTaken);
+    session->answerFront(*playlist, c.secondTaken);
+    EXPECT_EQ(c.shown, playlist->name()) << c.firstTaken << c.secondTaken;
   }
 }
 
 TEST_F(ModifiablePlaylistTest, MovesFollowTheAnchorRules) {
-  _playlist->setEntries({entry("s1", "e1"), entry("s2", "e2"), entry("s3", "e3")});
+  _playlist->setServiceEntries({entry("s1", "e1"), entry("s2", "e2"), entry("s3", "e3")});
   // An anchor that is not in the list: nothing moves, nothing is sent.
   EXPECT_FALSE(_playlist->moveSongs({entry("s1", "e1")}, entry("s9", "e9"), SongEntry()));
   // No anchor with a song: to the end, and both anchors go as passed.
@@ -159,12 +235,13 @@ TEST_F(ModifiablePlaylistTest, MovesFollowTheAnchorRules) {
   EXPECT_EQ((std::vector<std::string>{"moveEntries pl-1 [e1] after= before="}), _session->log());
 }
 
-TEST_F(ModifiablePlaylistTest, RenameChangesTheRecordFirstAndAsksOnTheCallingThread) {
+TEST_F(ModifiablePlaylistTest, RenameChangesTheRecordAtOnceAndReachesTheSession) {
   _playlist->setName("Night Drive");
   EXPECT_EQ("Night Drive", _playlist->name());
   EXPECT_EQ("Night Drive", _playlist->record()->valueForKey("name").toString());
-  // Synchronous: logged before any executor ran.
+  _session->drain();
   EXPECT_EQ((std::vector<std::string>{"renamePlaylist 'Night Drive' pl-1"}), _session->log());
+  EXPECT_EQ("Night Drive", _playlist->name());
 }
 
 TEST_F(ModifiablePlaylistTest, RemoveAsksTheSessionWhichDropsItFromTheCategory) {
@@ -191,7 +268,7 @@ TEST_F(ModifiablePlaylistTest, DroppingSongsOffersAddingThem) {
 }
 
 TEST_F(ModifiablePlaylistTest, AfterTheSessionEndedOnlyLocalChangesRemain) {
-  _playlist->setEntries({entry("s1", "e1"), entry("s2", "e2")});
+  _playlist->setServiceEntries({entry("s1", "e1"), entry("s2", "e2")});
   boost::weak_ptr<FakeSession> weak = _session;
   boost::shared_ptr<FakeSession> session = _session;
   _session.reset();

@@ -216,10 +216,6 @@ void FakeSession::renamePlaylist(std::string const& name, std::string const& pla
   record("renamePlaylist '" + name + "' " + playlistId);
 }
 
-void FakeSession::reportEditNotTaken(std::string const& what) {
-  record("reportEditNotTaken " + what);
-}
-
 boost::shared_ptr<IPlaylist> FakeSession::createRadio(boost::shared_ptr<ISong> const& song,
                                                       std::string const& kind) {
   record("createRadio " + (song ? song->id() : std::string("-")) + " " + kind);

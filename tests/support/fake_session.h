@@ -65,8 +65,6 @@ class FakeSession : public GooglePlaySession {
                    SongEntry const& after, SongEntry const& before) override;
   void renamePlaylist(std::string const& name, std::string const& playlistId,
                       std::string const& previousName) override;
-  // Logged as "reportEditNotTaken <what>".
-  void reportEditNotTaken(std::string const& what) override;
   // Whether the service takes the edits that say so (true at first).
   void setEditsTaken(bool taken) { _editsTaken = taken; }
   // GooglePlaySession

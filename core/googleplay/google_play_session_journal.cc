@@ -1,0 +1,451 @@
+// Sending the account's journal of edits, and what the service's answers
+// change in what the window shows.
+//
+// The sender works from the front of the journal on the request executor,
+// one request at a time, between the fetches that run there too, so that no
+// fetch overtakes an edit. An entry the service takes leaves the journal
+// and its effect joins the base (what the service gave); one it refuses
+// leaves the journal, is named once, and what it changed is shown again as
+// the base with the later entries; one without an answer stays, with every
+// entry after it, and the journal is sent again later. Once the journal
+// empties after requests went unanswered, the library and the playlists
+// are fetched: a request that timed out may still have been applied.
+//
+// Entries that need an id only the service gives (a new playlist, songs
+// added to one) are shown only from its answer, so no later entry can name
+// an id the service has not given yet: the window offers nothing of them to
+// edit until then.
+
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <boost/make_shared.hpp>
+
+#include "core/base/default_executor.h"
+#include "core/base/json_read.h"
+#include "core/contracts/i_app.h"
+#include "core/contracts/message_codes.h"
+#include "core/googleplay/google_music_protocol.h"
+#include "core/googleplay/google_play_session_impl.h"
+#include "core/googleplay/song_google_library_playlist.h"
+#include "core/model/modifiable_playlist.h"
+#include "core/model/modifiable_song.h"
+#include "core/model/stored_entry_records.h"
+#include "core/store/managed_object_origin.h"
+
+namespace Tulk {
+
+boost::shared_ptr<EditJournal> GooglePlaySessionImpl::journal() const {
+  boost::lock_guard<boost::mutex> lock(_journalMutex);
+  return _journal;
+}
+
+void GooglePlaySessionImpl::attachEdits() {
+  if (!_document->isOpen()) return;
+  boost::shared_ptr<EditJournal> const own = EditJournal::forStore(storePath(), userName());
+  own->attach(_document);
+  boost::shared_ptr<EditJournal> before;
+  {
+    boost::lock_guard<boost::mutex> lock(_journalMutex);
+    before = _journal;
+    _journal = own;
+  }
+  // Only edits made before any store opened join the account's journal;
+  // another account's journal stays that account's.
+  if (before && before != own && before->account().empty()) own->adopt(*before);
+  boost::weak_ptr<GooglePlaySessionImpl> const weak = self();
+  own->setSettledListener(this, [weak](JournalEntry const& entry, bool taken) {
+    if (boost::shared_ptr<GooglePlaySessionImpl> const session = weak.lock())
+      session->settledElsewhere(entry, taken);
+  });
+}
+
+void GooglePlaySessionImpl::detachEdits() {
+  boost::shared_ptr<EditJournal> const journal = this->journal();
+  journal->setSettledListener(this, EditJournal::Settled());
+  journal->detach(_document);
+}
+
+bool GooglePlaySessionImpl::sendJournal() {
+  boost::shared_ptr<EditJournal> const journal = this->journal();
+  // An account's journal goes out under that account's sign-in only.
+  if (!journal->account().empty() && journal->account() != userName()) return false;
+  bool check = false;
+  while (!_cancelled) {
+    boost::optional<JournalEntry> const entry = journal->beginSend(this);
+    if (!entry) break;
+    boost::shared_ptr<Json::Value> answer;
+    EditOutcome outcome = EditOutcome::NoAnswer;
+    bool const repeatable =
+        entry->kind != JournalEntry::PlaylistCreate && entry->kind != JournalEntry::PlaylistAdd;
+    // Made in an earlier run, it may have been sent then, and answered
+    // after the quit.
+    bool const maybeApplied =
+        !entry->madeThisRun ||
+        Base::jsonBool(Base::jsonMember(entry->args, "unanswered")).value_or(false);
+    if (!repeatable && maybeApplied) {
+      // A request without an answer may have been applied: sent again, it
+      // would make the playlist or add the songs twice. The playlists say.
+      boost::optional<bool> const applied = appliedMeanwhile(*entry);
+      if (!applied) {
+        outcome = EditOutcome::NoAnswer;
+      } else if (*applied) {
+        journal->settle(entry->sequence, true, this);
+        journal->endSend(this);
+        continue;
+      } else {
+        outcome = sendEntry(*entry, answer);
+      }
+    } else {
+      outcome = sendEntry(*entry, answer);
+    }
+    if (outcome == EditOutcome::NoAnswer) {
+      if (!repeatable && !Base::jsonMember(entry->args, "unanswered").isBool()) {
+        Json::Value args = entry->args;
+        args["unanswered"] = true;
+        journal->rewrite(entry->sequence, args);
+      }
+      journal->endSend(this);
+      _outageSinceEmpty = true;
+      if (!_editsWaitingShown.exchange(true))
+        if (boost::shared_ptr<IApp> const owner = app()) owner->showMessage(kSongEditsWaitingMessage);
+      scheduleRecovery();
+      return false;
+    }
+    journal->settle(entry->sequence, outcome == EditOutcome::Taken, this);
+    journal->endSend(this);
+    if (outcome == EditOutcome::Taken) {
+      entryTaken(*entry, answer);
+    } else {
+      entryRefused(*entry);
+      check = true;
+    }
+  }
+  if (!journal->empty()) {
+    // Signed out meanwhile, or another session of the account is still
+    // waiting for an answer to its front entry.
+    if (!_cancelled) scheduleRecovery();
+    return false;
+  }
+  if (_editsWaitingShown.exchange(false))
+    if (boost::shared_ptr<IApp> const owner = app()) owner->showMessage(kSongEditsSentMessage);
+  if (_outageSinceEmpty.exchange(false)) {
+    _libraryOutOfStep = true;
+    _playlistsOutOfStep = true;
+    check = true;
+  }
+  if (check && !_cancelled) {
+    boost::shared_ptr<GooglePlaySessionImpl> const session = self();
+    _requestExecutor.addTask([session] { session->recover(); });
+  }
+  return true;
+}
+
+EditOutcome GooglePlaySessionImpl::sendEntry(JournalEntry const& entry,
+                                             boost::shared_ptr<Json::Value>& answer) {
+  std::string const playlistId = entry.playlistId();
+  bool answered = false;
+  switch (entry.kind) {
+    case JournalEntry::SongFields:
+      answered = modifyEntries(entry.texts("songIds"), entry.strings(), entry.numbers());
+      break;
+    case JournalEntry::LibraryRemove:
+      answered = _protocol->deleteSong(std::vector<std::string>(), entry.texts("songIds"), "all");
+      break;
+    case JournalEntry::PlaylistCreate:
+    case JournalEntry::PlaylistAdd: {
+      // Busy while the service makes what the window waits for.
+      editUnderWay(1);
+      if (entry.kind == JournalEntry::PlaylistCreate)
+        answer = _protocol->createPlaylist(entry.texts("songIds"), entry.text("name"));
+      else
+        answer = _protocol->addToPlaylist(entry.texts("songIds"), playlistId);
+      editUnderWay(-1);
+      answered = static_cast<bool>(answer);
+      break;
+    }
+    case JournalEntry::PlaylistRename:
+      answered = _protocol->editPlaylist(entry.text("name"), playlistId);
+      break;
+    case JournalEntry::PlaylistRemove:
+      answered = _protocol->deleteSong(entry.texts("entryIds"), entry.texts("songIds"), playlistId);
+      break;
+    case JournalEntry::PlaylistMove:
+      answered = _protocol->changePlaylistOrder(playlistId, entry.texts("songIds"),
+                                                entry.texts("entryIds"), entry.text("before"),
+                                                entry.text("after"));
+      break;
+    case JournalEntry::PlaylistDelete:
+      answered = _protocol->deletePlaylist(playlistId);
+      break;
+  }
+  return editOutcome(answered, GoogleMusicConnection::lastCallFailure());
+}
+
+void GooglePlaySessionImpl::entryTaken(JournalEntry const& entry,
+                                       boost::shared_ptr<Json::Value> const& answer) {
+  std::string const playlistId = entry.playlistId();
+  switch (entry.kind) {
+    case JournalEntry::SongFields:
+      break;  // the songs show the values already
+    case JournalEntry::LibraryRemove:
+      removeStoredRecords(entry.entries, "all");
+      break;
+    case JournalEntry::PlaylistCreate: {
+      boost::weak_ptr<GooglePlaySession> const weak = self();
+      std::unique_ptr<IConceiver> const conceiver(
+          _conceiverFactory->conceiver(answer ? *answer : Json::Value(), weak,
+                                       AnswerKind::CreatedPlaylist));
+      boost::optional<std::string> const id = conceiver->createdPlaylistId();
+      if (id && !id->empty())
+        showCreatedPlaylist(entry, *id, conceiver->songs());
+      else
+        _playlistsOutOfStep = true;  // the fetch shows whatever it made
+      break;
+    }
+    case JournalEntry::PlaylistAdd: {
+      boost::shared_ptr<ModifiablePlaylist> const playlist = ownPlaylist(playlistId);
+      std::vector<boost::shared_ptr<ISong>> const songs = songsOfEdit(entry);
+      std::vector<SongEntry> added;
+      if (answer && !songs.empty())
+        added = entriesForSongs(songs, conceivedSongs(*answer, AnswerKind::AddedEntries));
+      if (!playlist || songs.empty() || added.size() != songs.size()) {
+        _playlistsOutOfStep = true;
+        break;
+      }
+      boost::shared_ptr<GooglePlaySessionImpl> const session = self();
+      std::vector<SongEntry> const present = playlist->serviceEntries();
+      _dataExecutor.addTaskAndWait(
+          [&] { added = session->storeAddedEntries(playlistId, present, added); });
+      playlist->editTaken(entry, added);
+      break;
+    }
+    case JournalEntry::PlaylistRemove: {
+      boost::shared_ptr<ModifiablePlaylist> const playlist = ownPlaylist(playlistId);
+      if (!playlist) break;
+      std::vector<std::string> const ids = entry.texts("entryIds");
+      std::unordered_set<std::string> const removed(ids.begin(), ids.end());
+      std::vector<SongEntry> gone;
+      for (SongEntry const& shown : playlist->serviceEntries())
+        if (removed.count(shown.entryId()) != 0) gone.push_back(shown);
+      playlist->editTaken(entry, std::vector<SongEntry>());
+      removeStoredRecords(gone, playlistId);
+      break;
+    }
+    case JournalEntry::PlaylistRename:
+    case JournalEntry::PlaylistMove:
+      if (boost::shared_ptr<ModifiablePlaylist> const playlist = ownPlaylist(playlistId))
+        playlist->editTaken(entry, std::vector<SongEntry>());
+      if (entry.kind == JournalEntry::PlaylistRename) playlistsChanged();
+      break;
+    case JournalEntry::PlaylistDelete: {
+      boost::shared_ptr<IPlaylist> deleted;
+      boost::shared_ptr<GooglePlaySessionImpl> const session = self();
+      _dataExecutor.addTaskAndWait([&] {
+        auto const found = session->_deletedPlaylists.find(playlistId);
+        if (found == session->_deletedPlaylists.end()) return;
+        deleted = found->second;
+        session->_deletedPlaylists.erase(found);
+      });
+      auto const stored = boost::dynamic_pointer_cast<StoredPlaylist>(deleted);
+      if (stored && stored->record() && stored->record()->origin())
+        stored->record()->origin()->removeFromStore();
+      break;
+    }
+  }
+}
+
+void GooglePlaySessionImpl::entryRefused(JournalEntry const& entry) {
+  // A session signed out meanwhile has no notes: the account's next
+  // session hears of it and names it.
+  if (!_cancelled) nameRefusal(entry.what);
+  std::string const playlistId = entry.playlistId();
+  switch (entry.kind) {
+    case JournalEntry::SongFields:
+    case JournalEntry::LibraryRemove:
+      // The values and songs the service holds come back with the library.
+      _libraryOutOfStep = true;
+      break;
+    case JournalEntry::PlaylistCreate:
+    case JournalEntry::PlaylistAdd:
+      break;  // never shown
+    case JournalEntry::PlaylistRename:
+    case JournalEntry::PlaylistRemove:
+    case JournalEntry::PlaylistMove:
+      if (boost::shared_ptr<ModifiablePlaylist> const playlist = ownPlaylist(playlistId))
+        playlist->refreshView();
+      if (entry.kind == JournalEntry::PlaylistRename) playlistsChanged();
+      _playlistsOutOfStep = true;
+      break;
+    case JournalEntry::PlaylistDelete: {
+      boost::shared_ptr<GooglePlaySessionImpl> const session = self();
+      _dataExecutor.addTaskAndWait([&] {
+        auto const found = session->_deletedPlaylists.find(playlistId);
+        if (found == session->_deletedPlaylists.end()) return;
+        session->_playlists.insert(*found);
+        session->_deletedPlaylists.erase(found);
+      });
+      playlistsChanged();
+      break;
+    }
+  }
+}
+
+void GooglePlaySessionImpl::settledElsewhere(JournalEntry const& entry, bool taken) {
+  if (!taken && !_cancelled) nameRefusal(entry.what);
+  if (entry.kind == JournalEntry::SongFields || entry.kind == JournalEntry::LibraryRemove)
+    _libraryOutOfStep = true;
+  else
+    _playlistsOutOfStep = true;
+  if (_cancelled) return;
+  boost::shared_ptr<GooglePlaySessionImpl> const session = self();
+  _requestExecutor.addTask([session] { session->recover(); });
+}
+
+void GooglePlaySessionImpl::recover() {
+  if (_cancelled || !_document->isOpen()) return;
+  if (!sendJournal()) return;  // scheduled again
+  // The playlists first: a fetch that fails says the service is still
+  // away, without the library's failure message.
+  bool const playlists = _playlistsOutOfStep.exchange(false);
+  if (playlists || _libraryOutOfStep) {
+    if (!fetchPlaylists())
+      _playlistsOutOfStep = true;
+    else if (_libraryOutOfStep)
+      refreshSync();
+  }
+  if (_libraryOutOfStep || _playlistsOutOfStep)
+    scheduleRecovery();
+  else
+    _retry.succeeded();
+}
+
+boost::optional<bool> GooglePlaySessionImpl::appliedMeanwhile(JournalEntry const& entry) {
+  boost::shared_ptr<GooglePlaySessionImpl> const session = self();
+  if (entry.kind == JournalEntry::PlaylistCreate) {
+    std::unordered_set<std::string> known;
+    _dataExecutor.addTaskAndWait([&] {
+      for (auto const& shown : session->_playlists) known.insert(shown.first);
+    });
+    if (!fetchPlaylists()) return boost::none;
+    bool made = false;
+    std::string const name = entry.text("name");
+    _dataExecutor.addTaskAndWait([&] {
+      for (auto const& shown : session->_playlists)
+        made = made || (known.count(shown.first) == 0 && shown.second &&
+                        shown.second->name() == name);
+    });
+    return made;
+  }
+  boost::shared_ptr<ModifiablePlaylist> const playlist = ownPlaylist(entry.playlistId());
+  std::unordered_set<std::string> before;
+  if (playlist)
+    for (SongEntry const& shown : playlist->serviceEntries()) before.insert(shown.entryId());
+  if (!fetchPlaylists()) return boost::none;
+  // Gone meanwhile: sent again, the service refuses it, and that is named.
+  if (!playlist) return false;
+  std::multiset<std::string> fresh;
+  for (SongEntry const& shown : playlist->serviceEntries())
+    if (before.count(shown.entryId()) == 0 && shown.song()) fresh.insert(shown.song()->id());
+  for (std::string const& id : entry.texts("songIds")) {
+    auto const found = fresh.find(id);
+    if (found == fresh.end()) return false;
+    fresh.erase(found);
+  }
+  return true;
+}
+
+boost::shared_ptr<ModifiablePlaylist> GooglePlaySessionImpl::ownPlaylist(std::string const& id) {
+  boost::shared_ptr<IPlaylist> found;
+  boost::shared_ptr<GooglePlaySessionImpl> const session = self();
+  _dataExecutor.addTaskAndWait([&] {
+    auto const shown = session->_playlists.find(id);
+    if (shown != session->_playlists.end()) {
+      found = shown->second;
+      return;
+    }
+    auto const deleted = session->_deletedPlaylists.find(id);
+    if (deleted != session->_deletedPlaylists.end()) found = deleted->second;
+  });
+  return boost::dynamic_pointer_cast<ModifiablePlaylist>(found);
+}
+
+std::vector<boost::shared_ptr<ISong>> GooglePlaySessionImpl::songsOfEdit(
+    JournalEntry const& entry) {
+  std::vector<std::string> const ids = entry.texts("songIds");
+  if (entry.songs.size() == ids.size()) return entry.songs;
+  // Made in an earlier run: the library's songs of the ids.
+  std::unordered_map<std::string, boost::shared_ptr<ISong>> library;
+  if (boost::shared_ptr<StoredSongArray> const songs = librarySongs())
+    for (SongEntry const& shown : songs->allEntries())
+      if (shown.song()) library.emplace(shown.song()->id(), shown.song());
+  std::vector<boost::shared_ptr<ISong>> found;
+  for (std::string const& id : ids) {
+    auto const song = library.find(id);
+    if (song == library.end()) return std::vector<boost::shared_ptr<ISong>>();
+    found.push_back(song->second);
+  }
+  return found;
+}
+
+void GooglePlaySessionImpl::showCreatedPlaylist(JournalEntry const& entry, std::string const& id,
+                                                std::vector<SongEntry> const& answerEntries) {
+  boost::shared_ptr<GooglePlaySessionImpl> const session = self();
+  Base::AttributeValues values;
+  values.insert(std::make_pair("id", Base::AttributeValue(id)));
+  boost::shared_ptr<Base::ManagedObject> const record =
+      _document->insert(_playlistEntity, values, boost::weak_ptr<void const>(session));
+  if (!record) return;
+  boost::shared_ptr<ModifiablePlaylist> const playlist = ModifiablePlaylist::create(record, session);
+  playlist->setServiceName(entry.text("name"));
+  std::vector<std::string> const ids = entry.texts("songIds");
+  std::vector<boost::shared_ptr<ISong>> const songs = songsOfEdit(entry);
+  std::vector<SongEntry> entries = entriesForSongs(songs, answerEntries);
+  if (songs.size() != ids.size() || entries.size() != ids.size()) {
+    // A short answer, or songs this run does not know: the next playlist
+    // fetch shows it as the service made it.
+    _playlistsOutOfStep = true;
+    return;
+  }
+  _dataExecutor.addTaskAndWait([&] {
+    entries = session->storeAddedEntries(id, std::vector<SongEntry>(), entries);
+  });
+  playlist->setServiceEntries(entries);
+  bool const offerName = entry.madeThisRun;
+  Base::MainExecutor::instance().addTask([session, playlist, offerName] {
+    session->registerPlaylist(playlist, offerName);
+  });
+}
+
+void GooglePlaySessionImpl::applyWaitingSongFields(
+    std::vector<boost::shared_ptr<ModifiableSong>> const& songs) {
+  std::unordered_map<std::string, std::vector<JournalEntry>> bySong;
+  for (JournalEntry const& entry : journal()->entries())
+    if (entry.kind == JournalEntry::SongFields)
+      for (std::string const& id : entry.texts("songIds")) bySong[id].push_back(entry);
+  if (bySong.empty()) return;
+  for (auto const& song : songs) {
+    auto const found = bySong.find(song->id());
+    if (found == bySong.end()) continue;
+    for (JournalEntry const& entry : found->second) {
+      for (auto const& field : entry.strings()) song->loadString(field.first, field.second);
+      for (auto const& field : entry.numbers()) song->loadUint(field.first, field.second);
+    }
+  }
+}
+
+void GooglePlaySessionImpl::dropWaitingLibraryRemovals(std::vector<SongEntry>& entries) {
+  std::unordered_set<std::string> removed;
+  for (JournalEntry const& entry : journal()->entries())
+    if (entry.kind == JournalEntry::LibraryRemove)
+      for (std::string const& id : entry.texts("songIds")) removed.insert(id);
+  if (removed.empty()) return;
+  entries.erase(std::remove_if(entries.begin(), entries.end(),
+                               [&removed](SongEntry const& entry) {
+                                 return entry.song() && removed.count(entry.song()->id()) != 0;
+                               }),
+                entries.end());
+}
+
+}  // namespace Tulk

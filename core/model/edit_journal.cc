@@ -1,0 +1,288 @@
+#include "core/model/edit_journal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include <boost/make_shared.hpp>
+#include <boost/thread/locks.hpp>
+
+#include "core/base/json_parser.h"
+#include "core/base/json_read.h"
+#include "core/store/managed_object.h"
+
+namespace Tulk {
+
+namespace {
+
+char const kEntry[] = "entry";
+
+boost::mutex& registryMutex() {
+  static boost::mutex mutex;
+  return mutex;
+}
+
+// Journals live as long as the process: a late answer of a session long
+// gone still finds its account's journal.
+std::map<std::string, boost::shared_ptr<EditJournal>>& registry() {
+  static std::map<std::string, boost::shared_ptr<EditJournal>> journals;
+  return journals;
+}
+
+// The stored records are written without an owner, so that letting go of
+// a handle never deletes one: only settle does, explicitly.
+boost::weak_ptr<void const> const kNoOwner;
+
+// A waiting song edit of the earlier form: {"strings": {...}, "numbers": {...}}.
+boost::optional<JournalEntry> legacySongEdit(std::string const& songId, std::string const& text) {
+  Json::Value fields;
+  if (songId.empty() || !Base::parseJson(text, &fields) || !fields.isObject()) return boost::none;
+  std::map<std::string, std::string> strings;
+  std::map<std::string, unsigned long long> numbers;
+  Json::Value const& texts = Base::jsonMember(fields, "strings");
+  if (texts.isObject())
+    for (std::string const& key : texts.getMemberNames())
+      if (boost::optional<std::string> value = Base::jsonString(Base::jsonMember(texts, key)))
+        strings[key] = *value;
+  Json::Value const& counts = Base::jsonMember(fields, "numbers");
+  if (counts.isObject())
+    for (std::string const& key : counts.getMemberNames())
+      if (boost::optional<std::uint64_t> value = Base::jsonUint64(Base::jsonMember(counts, key)))
+        numbers[key] = *value;
+  if (strings.empty() && numbers.empty()) return boost::none;
+  return JournalEntry::songFields({songId}, strings, numbers);
+}
+
+}  // namespace
+
+Base::EntityDescription EditJournal::entity() {
+  Base::AttributeDescription id("id", Base::AttributeDescription::StringType);
+  id.setKey(true);
+  Base::AttributeDescription entry(kEntry, Base::AttributeDescription::StringType);
+  return Base::EntityDescription("JournalEntry", {id, entry}, {});
+}
+
+Base::EntityDescription EditJournal::legacySongEditEntity() {
+  Base::AttributeDescription id("id", Base::AttributeDescription::StringType);
+  id.setKey(true);
+  Base::AttributeDescription fields("fields", Base::AttributeDescription::StringType);
+  return Base::EntityDescription("SongEdit", {id, fields}, {});
+}
+
+boost::shared_ptr<EditJournal> EditJournal::forStore(std::string const& path,
+                                                     std::string const& account) {
+  boost::lock_guard<boost::mutex> lock(registryMutex());
+  boost::shared_ptr<EditJournal>& journal = registry()[path];
+  if (!journal) journal.reset(new EditJournal(account));
+  return journal;
+}
+
+boost::shared_ptr<EditJournal> EditJournal::unattached() {
+  return boost::shared_ptr<EditJournal>(new EditJournal(std::string()));
+}
+
+void EditJournal::forgetAllForTests() {
+  boost::lock_guard<boost::mutex> lock(registryMutex());
+  registry().clear();
+}
+
+EditJournal::EditJournal(std::string const& account) : _account(account) {}
+
+std::string EditJournal::keyOf(std::uint64_t sequence) {
+  char key[24];
+  std::snprintf(key, sizeof key, "%020llu", static_cast<unsigned long long>(sequence));
+  return key;
+}
+
+void EditJournal::attach(boost::shared_ptr<Base::Document> const& document) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  if (!document || !document->isOpen()) return;
+  _document = document;
+  _records.clear();
+  Base::Document::Objects const records =
+      document->fetch(entity(), Base::DbPredicate(), kNoOwner);
+  if (_readOnce) {
+    bringStoreInLineLocked(records);
+    return;
+  }
+  _readOnce = true;
+  // Entries made before any store was attached follow the stored ones.
+  std::vector<JournalEntry> const madeBefore = _entries;
+  _entries.clear();
+  for (auto const& record : records) {
+    std::string const key = record->valueForKey("id").toString();
+    char* end = nullptr;
+    unsigned long long const sequence = std::strtoull(key.c_str(), &end, 10);
+    boost::optional<JournalEntry> entry =
+        JournalEntry::fromStoredText(record->valueForKey(kEntry).toString());
+    if (key.empty() || *end != '\0' || sequence == 0 || !entry) {
+      // Unreadable: it can never be sent, and must not block the others.
+      if (record->origin()) record->origin()->removeFromStore();
+      continue;
+    }
+    entry->sequence = sequence;
+    _entries.push_back(*entry);
+    _records[sequence] = record;
+    _nextSequence = std::max<std::uint64_t>(_nextSequence, sequence + 1);
+  }
+  std::sort(_entries.begin(), _entries.end(),
+            [](JournalEntry const& a, JournalEntry const& b) { return a.sequence < b.sequence; });
+  for (auto const& record : document->fetch(legacySongEditEntity(), Base::DbPredicate(), kNoOwner)) {
+    boost::optional<JournalEntry> entry = legacySongEdit(
+        record->valueForKey("id").toString(), record->valueForKey("fields").toString());
+    if (entry) {
+      entry->sequence = _nextSequence++;
+      _entries.push_back(*entry);
+      writeLocked(*entry);
+    }
+    if (record->origin()) record->origin()->removeFromStore();
+  }
+  for (JournalEntry entry : madeBefore) {
+    entry.sequence = _nextSequence++;
+    _entries.push_back(entry);
+    writeLocked(entry);
+  }
+}
+
+void EditJournal::bringStoreInLineLocked(Base::Document::Objects const& records) {
+  std::set<std::uint64_t> waiting;
+  for (JournalEntry const& entry : _entries) waiting.insert(entry.sequence);
+  for (auto const& record : records) {
+    std::string const key = record->valueForKey("id").toString();
+    unsigned long long const sequence = std::strtoull(key.c_str(), nullptr, 10);
+    if (waiting.count(sequence) != 0) {
+      _records[sequence] = record;
+    } else if (record->origin()) {
+      // Settled while no store was attached.
+      record->origin()->removeFromStore();
+    }
+  }
+  for (JournalEntry const& entry : _entries)
+    if (_records.count(entry.sequence) == 0) writeLocked(entry);
+}
+
+void EditJournal::detach(boost::shared_ptr<Base::Document> const& document) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  if (document != _document.lock()) return;
+  _document.reset();
+  _records.clear();
+}
+
+bool EditJournal::isKept() const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  boost::shared_ptr<Base::Document> const document = _document.lock();
+  return document && document->isOpen();
+}
+
+std::uint64_t EditJournal::append(JournalEntry entry) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  entry.sequence = _nextSequence++;
+  _entries.push_back(entry);
+  writeLocked(entry);
+  return entry.sequence;
+}
+
+void EditJournal::adopt(EditJournal& other) {
+  if (&other == this) return;
+  std::vector<JournalEntry> taken;
+  {
+    boost::lock_guard<boost::mutex> lock(other._mutex);
+    taken.swap(other._entries);
+  }
+  for (JournalEntry& entry : taken) append(entry);
+}
+
+std::vector<JournalEntry> EditJournal::entries() const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return _entries;
+}
+
+std::vector<JournalEntry> EditJournal::entriesForPlaylist(std::string const& playlistId) const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  std::vector<JournalEntry> found;
+  for (JournalEntry const& entry : _entries)
+    if (entry.isPlaylistEdit() && entry.playlistId() == playlistId) found.push_back(entry);
+  return found;
+}
+
+bool EditJournal::empty() const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return _entries.empty();
+}
+
+std::size_t EditJournal::size() const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return _entries.size();
+}
+
+boost::optional<JournalEntry> EditJournal::beginSend(void const* sender) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  if (_entries.empty()) return boost::none;
+  if (_sender && _sender != sender) return boost::none;
+  _sender = sender;
+  return _entries.front();
+}
+
+void EditJournal::endSend(void const* sender) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  if (_sender == sender) _sender = nullptr;
+}
+
+void EditJournal::settle(std::uint64_t sequence, bool taken, void const* settler) {
+  JournalEntry settled;
+  Settled listener;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    auto const found =
+        std::find_if(_entries.begin(), _entries.end(),
+                     [sequence](JournalEntry const& entry) { return entry.sequence == sequence; });
+    if (found == _entries.end()) return;
+    settled = *found;
+    _entries.erase(found);
+    removeRecordLocked(sequence);
+    if (_listenerHolder != settler) listener = _listener;
+  }
+  if (listener) listener(settled, taken);
+}
+
+void EditJournal::rewrite(std::uint64_t sequence, Json::Value const& args) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  for (JournalEntry& entry : _entries) {
+    if (entry.sequence != sequence) continue;
+    entry.args = args;
+    writeLocked(entry);
+    return;
+  }
+}
+
+void EditJournal::setSettledListener(void const* holder, Settled const& listener) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  if (!listener && holder != _listenerHolder) return;
+  _listenerHolder = listener ? holder : nullptr;
+  _listener = listener;
+}
+
+void EditJournal::writeLocked(JournalEntry const& entry) {
+  boost::shared_ptr<Base::Document> const document = _document.lock();
+  if (!document || !document->isOpen()) return;
+  boost::shared_ptr<Base::ManagedObject>& record = _records[entry.sequence];
+  if (!record) {
+    Base::AttributeValues values;
+    values.insert(std::make_pair("id", Base::AttributeValue(keyOf(entry.sequence))));
+    record = document->insert(entity(), values, kNoOwner);
+  }
+  if (!record) {
+    _records.erase(entry.sequence);
+    return;
+  }
+  record->setValueForKey(kEntry, Base::AttributeValue(entry.storedText()));
+}
+
+void EditJournal::removeRecordLocked(std::uint64_t sequence) {
+  auto const found = _records.find(sequence);
+  if (found == _records.end()) return;
+  if (found->second && found->second->origin()) found->second->origin()->removeFromStore();
+  _records.erase(found);
+}
+
+}  // namespace Tulk

@@ -1,0 +1,134 @@
+// The edits of one account that the service has not taken yet, in the
+// order the user made them. Each entry is written to the account's store
+// when it is appended (before the window shows the edit) and leaves the
+// journal, and the store, only once the service has answered it: taken or
+// refused. An entry without an answer stays, and so does every entry after
+// it; one sender at a time works through them from the front.
+//
+// There is one journal per account's store for the life of the process
+// (forStore), whichever session of the account holds it: a request of a
+// session signed out meanwhile that is answered late settles its entry in
+// the same journal that the account's next session reads, so that entry is
+// never sent again, and the store of another account never sees it. A
+// journal of no account (unattached) keeps edits made before any store
+// opened, until the account's journal adopts them.
+//
+// While no store is attached (none opened yet, or it failed to open) the
+// entries live in memory only; isKept says whether they outlive a quit.
+// An entry settled while detached leaves the store at the next attach.
+//
+// Thread safety: every operation may be called from any thread. Listeners
+// are called without the journal's lock, on the thread that settled the
+// entry.
+#ifndef TULK_CORE_MODEL_EDIT_JOURNAL_H_
+#define TULK_CORE_MODEL_EDIT_JOURNAL_H_
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/function.hpp>
+#include <boost/optional.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+#include <boost/thread/mutex.hpp>
+
+#include "core/model/journal_entry.h"
+#include "core/store/document.h"
+#include "core/store/entity_description.h"
+
+namespace Tulk {
+
+class EditJournal : public boost::enable_shared_from_this<EditJournal> {
+ public:
+  // The records' entity: the sequence as a 20-digit key, the entry's
+  // stored text.
+  static Base::EntityDescription entity();
+  // The records of waiting song fields that earlier versions kept (one per
+  // song); attach turns them into entries.
+  static Base::EntityDescription legacySongEditEntity();
+
+  // The journal of the account's store at path, the same object for the
+  // life of the process.
+  static boost::shared_ptr<EditJournal> forStore(std::string const& path,
+                                                 std::string const& account);
+  // A journal of no account, kept in memory only.
+  static boost::shared_ptr<EditJournal> unattached();
+
+  // The account's name; empty for a journal of no account.
+  std::string const& account() const { return _account; }
+
+  // Keeps the account's open store: on the first attach of the process the
+  // entries are read from it (older per-song records become entries after
+  // them); later, the entries in memory are the journal and the store is
+  // brought in line with them. Does nothing for a store that is not open.
+  void attach(boost::shared_ptr<Base::Document> const& document);
+  // Forgets the store (it is being closed) when it is the one attached;
+  // the entries stay.
+  void detach(boost::shared_ptr<Base::Document> const& document);
+  // Whether the entries are in an open store, so they outlive a quit.
+  bool isKept() const;
+
+  // Adds the entry at the end (numbered, written to the store when one is
+  // attached); its sequence.
+  std::uint64_t append(JournalEntry entry);
+  // Appends the other journal's entries in their order and empties it.
+  void adopt(EditJournal& other);
+
+  std::vector<JournalEntry> entries() const;
+  // The waiting edits of one playlist, in order.
+  std::vector<JournalEntry> entriesForPlaylist(std::string const& playlistId) const;
+  bool empty() const;
+  std::size_t size() const;
+
+  // The first entry, for the sender that holds the journal now; none when
+  // the journal is empty or another sender is under way. Every beginSend
+  // that gave an entry is followed by endSend.
+  boost::optional<JournalEntry> beginSend(void const* sender);
+  void endSend(void const* sender);
+
+  // The service answered the entry (taken, or refused): it leaves the
+  // journal and the store. The listener of another holder than settler
+  // hears of it. Nothing for an entry no longer there.
+  void settle(std::uint64_t sequence, bool taken, void const* settler);
+  // Rewrites the arguments of a waiting entry (an id the service gave to
+  // an edit before it, now known).
+  void rewrite(std::uint64_t sequence, Json::Value const& args);
+
+  typedef boost::function<void(JournalEntry const& entry, bool taken)> Settled;
+  // The holder whose listener hears of entries another holder settled;
+  // one at a time, the last one set wins. An empty function lets go.
+  void setSettledListener(void const* holder, Settled const& listener);
+
+  // Tests: forgets every account's journal.
+  static void forgetAllForTests();
+
+ private:
+  explicit EditJournal(std::string const& account);
+
+  // Called with _mutex held.
+  void writeLocked(JournalEntry const& entry);
+  void readStoreLocked();
+  void bringStoreInLineLocked(Base::Document::Objects const& records);
+  void removeRecordLocked(std::uint64_t sequence);
+  static std::string keyOf(std::uint64_t sequence);
+
+  std::string const _account;
+  mutable boost::mutex _mutex;
+  std::vector<JournalEntry> _entries;
+  std::uint64_t _nextSequence = 1;
+  // Held weakly: the journal outlives the sessions, the store must not.
+  boost::weak_ptr<Base::Document> _document;
+  bool _readOnce = false;
+  std::map<std::uint64_t, boost::shared_ptr<Base::ManagedObject>> _records;
+  void const* _sender = nullptr;
+  void const* _listenerHolder = nullptr;
+  Settled _listener;
+};
+
+}  // namespace Tulk
+
+#endif  // TULK_CORE_MODEL_EDIT_JOURNAL_H_
