@@ -171,7 +171,7 @@ bool GooglePlaySessionImpl::sendPendingSongEdits(bool sendEmpty) {
   if (edits.empty() && !sendEmpty) return true;
   if (!_protocol->modifyEntries(PendingSongEdits::entries(edits))) {
     if (!_songEditsWaitingShown.exchange(true))
-      if (boost::shared_ptr<IApp> const owner = app()) owner->showMessage(kSongEditsWaitingMessage);
+      if (boost::shared_ptr<IApp> const owner = app()) owner->showMessage(songEditsWaitingMessage());
     scheduleRecovery();
     return false;
   }

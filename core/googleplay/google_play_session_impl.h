@@ -191,7 +191,9 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // waiting sends only when sendEmpty is set.
   bool sendPendingSongEdits(bool sendEmpty = false);
   std::string userName() const;
-  boost::shared_ptr<Base::Document> const& document() const { return _document; }
+  // The store of the account signed in (a sign-in that ends as another
+  // account than the stored library's replaces it).
+  boost::shared_ptr<Base::Document> document() const;
   boost::shared_ptr<GoogleMusicProtocol> const& protocol() const { return _protocol; }
   // The table's executor, so tests can wait for republishing.
   Base::IExecutor& dataExecutor() { return _dataExecutor; }
@@ -218,6 +220,18 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   void appendStoredEntries(Base::Document::Objects const& records, bool own,
                            std::vector<SongEntry>& entries);
   static bool isOwnPlaylist(boost::shared_ptr<IPlaylist> const& playlist);
+  // Request executor, right after a sign-in: when it ended as another
+  // account than the one whose store the session holds, that store is
+  // closed with its waiting edits (they stay in it for their own account)
+  // and nothing of it stays shown; openStore then opens the new account's.
+  void leaveStoreOfOtherAccount();
+  // The waiting edits join the open store, or leave the session with its
+  // closed store; the edits of one account go to no other.
+  void attachEdits();
+  void detachEdits();
+  // Request executor: the note for edits the service has not taken, which
+  // says whether they outlive a quit (only in the open store).
+  int songEditsWaitingMessage() const;
   friend class Base::SharedFromThis<GooglePlaySessionImpl>;
   explicit GooglePlaySessionImpl(boost::shared_ptr<IApp> const& app);
 
@@ -262,7 +276,15 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   boost::shared_ptr<SongGoogleLibraryPlaylist> _libraryPlaylist;
   Base::EntityDescription _songEntity;
   Base::EntityDescription _playlistEntity;
+  // Replaced only on the request executor, under _documentMutex; read
+  // elsewhere through document().
   boost::shared_ptr<Base::Document> _document;
+  mutable boost::mutex _documentMutex;
+  // Request executor only: the store file of the account whose library and
+  // edits the session holds ("" before any), and whether its library has
+  // been shown since the last fetch.
+  std::string _storeAccount;
+  bool _storedLibraryShown = false;
   boost::shared_ptr<IConceiverFactory<GooglePlaySession>> _conceiverFactory;
 
   // The one search of the session; read and written by its one caller.
