@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "core/contracts/message_codes.h"
+#include "core/contracts/web_cookie.h"
+#include "core/googleplay/google_music_connection.h"
+#include "core/googleplay/google_music_protocol.h"
+#include "core/googleplay/wall_clock.h"
 #include "core/store/document.h"
 #include "tests/googleplay/account_test_util.h"
 
@@ -136,6 +140,41 @@ TEST_F(AccountStoreTest, EditsWithoutAStoreAreNotToldAsKeptOverAQuit) {
   googlePlay->restore();
   ASSERT_TRUE(runUntil([&] { return signedInAs(kAccount) && librarySize() == 6; }));
   EXPECT_EQ(0, serviceRating("song-4"));
+}
+
+// The renewal of a sign-in that the service ended, completed on the page as
+// another account, renews nothing: the session stays the first account's,
+// on its store, and its requests do not go out with the other's cookies.
+TEST_F(AccountStoreTest, ARenewalCompletedAsAnotherAccountIsNotTaken) {
+  std::int64_t offset = 0;
+  boost::mutex clockMutex;
+  setWallClockSource([&] {
+    boost::lock_guard<boost::mutex> lock(clockMutex);
+    return std::int64_t(1800000000) * 1000000000 + offset;
+  });
+  start();
+  googlePlay->connect();
+  ASSERT_TRUE(runUntil([&] { return signedInAs(kAccount) && librarySize() == 6; }));
+  boost::shared_ptr<GoogleMusicConnection> const connection =
+      session()->protocol()->connection();
+  std::string const cookiesBefore = writeCookieDocument(connection->cookies());
+
+  service.revokeSignIns();
+  ScriptedBrowser::Script script = browser->script();
+  script.email = kOtherAccount;
+  browser->setScript(script);
+  {
+    boost::lock_guard<boost::mutex> lock(clockMutex);
+    offset += std::int64_t(2) * 3600 * 1000000000;
+  }
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] { return browser->shownTitles().size() == 2 && idle(); }));
+  EXPECT_EQ(kAccount, connection->userName());
+  EXPECT_EQ(0, connection->loginState());
+  EXPECT_EQ(cookiesBefore, writeCookieDocument(connection->cookies()));
+  EXPECT_EQ(storePathOf(kAccount), session()->storePath());
+  EXPECT_EQ(kAccount, app->keychain()->userName(kItem));
+  EXPECT_FALSE(boost::filesystem::exists(storePathOf(kOtherAccount)));
 }
 
 }  // namespace
