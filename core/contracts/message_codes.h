@@ -26,6 +26,11 @@ constexpr int kServiceReachableMessage = -4;
 // Changes to songs (ratings, tags) have not reached the music service: they
 // are kept and sent again once it answers.
 constexpr int kSongEditsWaitingMessage = 7;
+// As kSongEditsWaitingMessage, with no store to keep them in (the
+// account's store could not be opened): they are lost if Tulk quits before
+// the service takes them. Replaces that note, and kSongEditsSentMessage
+// removes it the same way.
+constexpr int kSongEditsWaitingUnkeptMessage = 8;
 // A refresh got the playlists again: removes the refresh-incomplete note,
 // and only that one.
 constexpr int kRefreshCompleteMessage = -6;

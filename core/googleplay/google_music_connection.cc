@@ -82,12 +82,25 @@ std::map<std::string, std::string> GoogleMusicConnection::headers() {
     if (_expiry < wallClockNanos()) {
       std::cout << "timeout reached" << std::endl;
       CookieMaps current;
+      std::vector<WebCookie> before;
       {
         boost::lock_guard<boost::mutex> lock(_cookieMutex);
+        before = _cookies;
         for (WebCookie const& cookie : _cookies)
           current.push_back(cookie.properties());
       }
+      std::string const account = _userName;
       loginWithCookies(current);
+      // Completed on the page as another account, it renews nothing: this
+      // account's requests, its store and its edits must not go out under
+      // that sign-in. The old sign-in stays ended until the user signs in
+      // again.
+      if (_userName != account) {
+        std::cout << "sign-in renewed as another account: not taken" << std::endl;
+        setCookies(before);
+        _userName = account;
+        _loginState = 0;
+      }
     }
   }
   GoogleMusicSettings const settings = currentGoogleMusicSettings();

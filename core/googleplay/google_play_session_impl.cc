@@ -98,6 +98,8 @@ bool GooglePlaySessionImpl::connectSync(std::string const& accountName,
     Json::Value cookies;
     if (Base::parseJson(cookieDocument, &cookies)) _protocol->setUserName(accountName);
     outcome = _protocol->login(cookies);
+    // Before any request queued meanwhile goes out under the new sign-in.
+    if (outcome) leaveStoreOfOtherAccount();
   });
   setupCategories();
   if (outcome) {
@@ -126,12 +128,48 @@ void GooglePlaySessionImpl::showStoredLibrary(std::string const& accountName) {
   setupCategories();
   _requestExecutor.addTaskAndWait([self] {
     if (self->_cancelled) return;
+    // Edits made from now on are this account's, whether its store opens
+    // or not.
+    self->_storeAccount = storeFileName(self->userName());
     self->_document->open(self->storePath());
     if (!self->_document->isOpen()) return;
     // Edits made before the service answers wait in the store too.
     self->attachEdits();
     self->loadFromCache();
+    // The first refresh need not read it again.
+    self->_storedLibraryShown = true;
   });
+}
+
+void GooglePlaySessionImpl::leaveStoreOfOtherAccount() {
+  if (_storeAccount.empty() || _storeAccount == storeFileName(userName())) return;
+  boost::shared_ptr<Base::Document> const left = _document;
+  {
+    boost::lock_guard<boost::mutex> lock(_cancelMutex);
+    // Taken away meanwhile: closeStore closes the store.
+    if (_cancelled) return;
+    boost::lock_guard<boost::mutex> documentLock(_documentMutex);
+    // A closed document stays closed: this account's store needs its own.
+    _document = Base::Document::create(left->model());
+  }
+  // Closed first: its songs, playlists and waiting edits are written to it
+  // and stay there for that account's next sign-in, rather than leave it
+  // with the objects dropped below.
+  left->close();
+  // Nothing of that account stays in view to be edited under this one.
+  if (boost::shared_ptr<IPlaylist> const library = libraryPlaylist())
+    boost::static_pointer_cast<SongLibraryPlaylist>(library)->setEntries({});
+  _dataExecutor.addTaskAndWait([this] { _playlists.clear(); });
+  playlistsChanged();
+  detachEdits(left);
+  // They wait for their own account, not for this one.
+  if (_editsWaitingShown.exchange(false) && app()) app()->showMessage(kSongEditsSentMessage);
+  _storeAccount.clear();
+  _storedLibraryShown = false;
+}
+
+int GooglePlaySessionImpl::songEditsWaitingMessage() const {
+  return journal()->isKept() ? kSongEditsWaitingMessage : kSongEditsWaitingUnkeptMessage;
 }
 
 std::string GooglePlaySessionImpl::storePath() {
@@ -148,8 +186,14 @@ void GooglePlaySessionImpl::cancel() {
 
 void GooglePlaySessionImpl::closeStore() {
   cancel();
-  detachEdits();
-  _document->close();
+  boost::shared_ptr<Base::Document> const closing = document();
+  detachEdits(closing);
+  closing->close();
+}
+
+boost::shared_ptr<Base::Document> GooglePlaySessionImpl::document() const {
+  boost::lock_guard<boost::mutex> lock(_documentMutex);
+  return _document;
 }
 
 boost::shared_ptr<IPlaylist> GooglePlaySessionImpl::libraryPlaylist() {
@@ -195,7 +239,8 @@ void GooglePlaySessionImpl::setupCategories() {
     boost::lock_guard<boost::recursive_mutex> lock(_mutex);
     library = _libraryPlaylist;
   }
-  if (!library) library = SongGoogleLibraryPlaylist::create(self);
+  bool const firstSetUp = !library;
+  if (firstSetUp) library = SongGoogleLibraryPlaylist::create(self);
   {
     boost::lock_guard<boost::recursive_mutex> lock(_mutex);
     auto all = PlaylistSession::categoryOfType(2);
@@ -209,6 +254,12 @@ void GooglePlaySessionImpl::setupCategories() {
     }
     _libraryPlaylist = library;
     all->playlists().push_back(library);
+  }
+  // The sign-in after a start showed the stored library: the auto playlists
+  // over that library stay, rather than be made and filled again.
+  if (!firstSetUp) {
+    playlistsChanged();
+    return;
   }
   boost::shared_ptr<StoredSongArray> songs = librarySongs();
   // "Thumbs Up": the library's songs rated 5 and the service's thumbs-up
@@ -251,6 +302,7 @@ void GooglePlaySessionImpl::openStore() {
   if (_cancelled) return;
   setRefreshing(true);
   std::string const path = storePath();
+  _storeAccount = storeFileName(userName());
   _document->open(path);
   if (_document->isOpen()) {
     attachEdits();
@@ -279,7 +331,7 @@ void GooglePlaySessionImpl::refresh() {
 
 void GooglePlaySessionImpl::refreshSync() {
   // Not before the store is open: there would be nothing to fill it from.
-  if (_cancelled || !_document->isOpen()) return;
+  if (_cancelled || !document()->isOpen()) return;
   setRefreshing(true);
   // Edits that wait go first, so that what is fetched holds them.
   sendJournal();
@@ -329,7 +381,10 @@ void GooglePlaySessionImpl::loadFromCache() {
 }
 
 bool GooglePlaySessionImpl::fetchLibrary() {
-  loadFromCache();
+  // A start has shown the stored library already: the same store read
+  // again would only make every song a second time.
+  if (!_storedLibraryShown) loadFromCache();
+  _storedLibraryShown = false;
   boost::shared_ptr<IPlaylist> library = libraryPlaylist();
   std::vector<SongEntry> entries;
   bool const complete = _protocol->loadAllTracks(
@@ -464,8 +519,10 @@ boost::shared_ptr<ModifiableSong> GooglePlaySessionImpl::storeListSong(
   values.insert(std::make_pair("matchedKey", Base::AttributeValue(matchedKey)));
   if (!listId.empty()) values.insert(std::make_pair("playlist", Base::AttributeValue(listId)));
   boost::shared_ptr<GooglePlaySessionImpl> const self = this->self();
+  // Also reached from the table's executor, while a sign-in may replace
+  // the document.
   boost::shared_ptr<Base::ManagedObject> const record =
-      _document->insert(_songEntity, values, boost::weak_ptr<void const>(self));
+      document()->insert(_songEntity, values, boost::weak_ptr<void const>(self));
   if (!record) return boost::shared_ptr<ModifiableSong>();
   return boost::make_shared<ModifiableSong>(record, boost::weak_ptr<SongManipulationSession>(self));
 }

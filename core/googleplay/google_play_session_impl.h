@@ -195,7 +195,9 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // after an outage or a refusal, fetches what may differ from the service.
   bool sendJournal();
   std::string userName() const;
-  boost::shared_ptr<Base::Document> const& document() const { return _document; }
+  // The store of the account signed in (a sign-in that ends as another
+  // account than the stored library's replaces it).
+  boost::shared_ptr<Base::Document> document() const;
   boost::shared_ptr<GoogleMusicProtocol> const& protocol() const { return _protocol; }
   // The table's executor, so tests can wait for republishing.
   Base::IExecutor& dataExecutor() { return _dataExecutor; }
@@ -222,6 +224,14 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   void appendStoredEntries(Base::Document::Objects const& records, bool own,
                            std::vector<SongEntry>& entries);
   static bool isOwnPlaylist(boost::shared_ptr<IPlaylist> const& playlist);
+  // Request executor, right after a sign-in: when it ended as another
+  // account than the one whose store the session holds, that store is
+  // closed with its waiting edits (they stay in it for their own account)
+  // and nothing of it stays shown; openStore then opens the new account's.
+  void leaveStoreOfOtherAccount();
+  // Request executor: the note for edits the service has not taken, which
+  // says whether they outlive a quit (only in the open store).
+  int songEditsWaitingMessage() const;
   friend class Base::SharedFromThis<GooglePlaySessionImpl>;
   explicit GooglePlaySessionImpl(boost::shared_ptr<IApp> const& app);
 
@@ -245,9 +255,10 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   void recordEdit(JournalEntry const& edit);
   void queueSending();
   // The account's journal takes over the session's (request executor,
-  // the store open); and lets go of it before the store closes.
+  // the store open); and lets go of it when that store closes: the edits
+  // of one account go to no other.
   void attachEdits();
-  void detachEdits();
+  void detachEdits(boost::shared_ptr<Base::Document> const& document);
   // Request executor: one entry's request, and what follows from the
   // answer for what the window shows.
   EditOutcome sendEntry(JournalEntry const& entry, boost::shared_ptr<Json::Value>& answer);
@@ -304,7 +315,15 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   boost::shared_ptr<SongGoogleLibraryPlaylist> _libraryPlaylist;
   Base::EntityDescription _songEntity;
   Base::EntityDescription _playlistEntity;
+  // Replaced only on the request executor, under _documentMutex; read
+  // elsewhere through document().
   boost::shared_ptr<Base::Document> _document;
+  mutable boost::mutex _documentMutex;
+  // Request executor only: the store file of the account whose library and
+  // edits the session holds ("" before any), and whether its library has
+  // been shown since the last fetch.
+  std::string _storeAccount;
+  bool _storedLibraryShown = false;
   boost::shared_ptr<IConceiverFactory<GooglePlaySession>> _conceiverFactory;
 
   // The one search of the session; read and written by its one caller.

@@ -42,9 +42,10 @@ boost::shared_ptr<EditJournal> GooglePlaySessionImpl::journal() const {
 }
 
 void GooglePlaySessionImpl::attachEdits() {
-  if (!_document->isOpen()) return;
+  boost::shared_ptr<Base::Document> const document = this->document();
+  if (!document->isOpen()) return;
   boost::shared_ptr<EditJournal> const own = EditJournal::forStore(storePath(), userName());
-  own->attach(_document);
+  own->attach(document);
   boost::shared_ptr<EditJournal> before;
   {
     boost::lock_guard<boost::mutex> lock(_journalMutex);
@@ -59,12 +60,17 @@ void GooglePlaySessionImpl::attachEdits() {
     if (boost::shared_ptr<GooglePlaySessionImpl> const session = weak.lock())
       session->settledElsewhere(entry, taken);
   });
+  // Edits said to be lost at a quit before the store opened are kept now.
+  if (_editsWaitingShown && app()) app()->showMessage(kSongEditsWaitingMessage);
 }
 
-void GooglePlaySessionImpl::detachEdits() {
+void GooglePlaySessionImpl::detachEdits(boost::shared_ptr<Base::Document> const& document) {
   boost::shared_ptr<EditJournal> const journal = this->journal();
   journal->setSettledListener(this, EditJournal::Settled());
-  journal->detach(_document);
+  journal->detach(document);
+  // Edits made from now on are not that account's.
+  boost::lock_guard<boost::mutex> lock(_journalMutex);
+  if (!_journal->account().empty()) _journal = EditJournal::unattached();
 }
 
 bool GooglePlaySessionImpl::sendJournal() {
@@ -109,7 +115,7 @@ bool GooglePlaySessionImpl::sendJournal() {
       journal->endSend(this);
       _outageSinceEmpty = true;
       if (!_editsWaitingShown.exchange(true))
-        if (boost::shared_ptr<IApp> const owner = app()) owner->showMessage(kSongEditsWaitingMessage);
+        if (boost::shared_ptr<IApp> const owner = app()) owner->showMessage(songEditsWaitingMessage());
       scheduleRecovery();
       return false;
     }
@@ -304,7 +310,7 @@ void GooglePlaySessionImpl::settledElsewhere(JournalEntry const& entry, bool tak
 }
 
 void GooglePlaySessionImpl::recover() {
-  if (_cancelled || !_document->isOpen()) return;
+  if (_cancelled || !document()->isOpen()) return;
   if (!sendJournal()) return;  // scheduled again
   // The playlists first: a fetch that fails says the service is still
   // away, without the library's failure message.

@@ -42,6 +42,10 @@ char const kPlaybackFailed[] =
 char const kSongEditsWaiting[] =
     "Your changes to songs have not reached the music service yet: it does not "
     "answer. They are kept, also when Tulk quits, and sent as soon as it answers.";
+char const kSongEditsWaitingUnkept[] =
+    "Your changes to songs have not reached the music service yet: it does not "
+    "answer. They are sent as soon as it answers, but they are lost if Tulk quits "
+    "before then, because your library's store could not be opened.";
 
 char const kServiceUnreachable[] =
     "The music service cannot be reached. Your stored library is shown; Tulk signs in "
@@ -184,7 +188,8 @@ boost::shared_ptr<IFileManager> LinuxApp::createFileManager() {
 void LinuxApp::showMessage(int code) {
   if (code == kServiceUnreachableMessage || code == kRefreshIncompleteMessage ||
       code == kServiceReachableMessage || code == kSongEditsWaitingMessage ||
-      code == kSongEditsSentMessage || code == kRefreshCompleteMessage) {
+      code == kSongEditsWaitingUnkeptMessage || code == kSongEditsSentMessage ||
+      code == kRefreshCompleteMessage) {
     showNotice(code);
     return;
   }
@@ -216,6 +221,10 @@ void LinuxApp::showNotice(int code) {
   if (code == kServiceUnreachableMessage) text = kServiceUnreachable;
   if (code == kRefreshIncompleteMessage) text = kRefreshIncomplete;
   if (code == kSongEditsWaitingMessage) text = kSongEditsWaiting;
+  if (code == kSongEditsWaitingUnkeptMessage) {
+    kind = kSongEditsWaitingMessage;
+    text = kSongEditsWaitingUnkept;
+  }
   // A code that takes away one note only: the others stay.
   if (code == kServiceReachableMessage) kind = kServiceUnreachableMessage;
   if (code == kSongEditsSentMessage) kind = kSongEditsWaitingMessage;

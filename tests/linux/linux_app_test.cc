@@ -222,6 +222,12 @@ TEST_F(LinuxAppTest, NotesLeaveTheLibraryInViewAndClearOnlyTheirOwn) {
       // A refresh that got the playlists takes away its own note only.
       {kRefreshCompleteMessage, "cannot be reached", "refresh did not finish"},
       {kServiceReachableMessage, ""},
+      // Song edits waiting without a store to keep them: a quit loses them,
+      // and the note says so until the store keeps them.
+      {kSongEditsWaitingUnkeptMessage, "lost if Tulk quits", "also when Tulk quits"},
+      {kSongEditsWaitingMessage, "also when Tulk quits", "lost if"},
+      {kSongEditsWaitingUnkeptMessage, "lost if Tulk quits", "also when Tulk quits"},
+      {kSongEditsSentMessage, ""},
   };
   for (Step const& step : steps) {
     SCOPED_TRACE(step.code);
