@@ -4,6 +4,8 @@
 #ifndef TULK_CORE_CONTRACTS_MESSAGE_CODES_H_
 #define TULK_CORE_CONTRACTS_MESSAGE_CODES_H_
 
+#include <string>
+
 namespace Tulk {
 
 // The account's store could not be opened (another process holds it, or it
@@ -40,6 +42,19 @@ constexpr int kPlaybackStartedMessage = -3;
 // The waiting changes to songs have reached the service: removes the
 // waiting message, and only that one.
 constexpr int kSongEditsSentMessage = -5;
+
+// Kinds of a session's notes (IApp::showSessionNote) besides the codes of
+// its notes above (kServiceUnreachableMessage, kRefreshIncompleteMessage,
+// kSongEditsWaitingMessage), which are kinds too; notes show in the order
+// of their kinds.
+// The edits the service did not take, each named.
+constexpr int kEditsNotTakenNote = 100;
+// A new playlist asked for again while the first request for it waits.
+constexpr int kPlaylistBeingMadeNote = 101;
+
+// The text of a note code above (kServiceUnreachableMessage,
+// kRefreshIncompleteMessage, kSongEditsWaitingMessage); empty for any other.
+std::string noteText(int code);
 
 }  // namespace Tulk
 

@@ -170,14 +170,12 @@ bool GooglePlaySessionImpl::sendPendingSongEdits(bool sendEmpty) {
   std::vector<SongEdit> const edits = _pendingSongEdits.all();
   if (edits.empty() && !sendEmpty) return true;
   if (!_protocol->modifyEntries(PendingSongEdits::entries(edits))) {
-    if (!_songEditsWaitingShown.exchange(true))
-      if (boost::shared_ptr<IApp> const owner = app()) owner->showMessage(kSongEditsWaitingMessage);
+    if (!_songEditsWaitingShown.exchange(true)) noteSongEditsWaiting(true);
     scheduleRecovery();
     return false;
   }
   _pendingSongEdits.taken(edits);
-  if (_songEditsWaitingShown.exchange(false))
-    if (boost::shared_ptr<IApp> const owner = app()) owner->showMessage(kSongEditsSentMessage);
+  if (_songEditsWaitingShown.exchange(false)) noteSongEditsWaiting(false);
   return true;
 }
 
@@ -193,7 +191,7 @@ void GooglePlaySessionImpl::reportEditNotTaken(std::string const& what) {
     if (_editsNotTaken.size() > 8) _editsNotTaken.erase(_editsNotTaken.begin());
     for (std::string const& line : _editsNotTaken) text += "\n" + line + ".";
   }
-  if (boost::shared_ptr<IApp> const owner = app()) owner->showMessageText(text);
+  noteEditsNotTaken(text);
   scheduleRecovery();
 }
 
@@ -301,10 +299,9 @@ void GooglePlaySessionImpl::createUserPlaylist(std::vector<boost::shared_ptr<ISo
     boost::unique_lock<boost::mutex> lock(_editStateMutex);
     if (!_creating.insert(key).second) {
       lock.unlock();
-      if (boost::shared_ptr<IApp> const owner = app())
-        owner->showMessageText("The playlist \"" + name +
-                               "\" is still being made: the music service has not answered "
-                               "yet. No second one was made.");
+      notePlaylistBeingMade(key, "The playlist \"" + name +
+                                     "\" is still being made: the music service has not "
+                                     "answered yet. No second one was made.");
       return;
     }
   }
@@ -316,6 +313,7 @@ void GooglePlaySessionImpl::createUserPlaylist(std::vector<boost::shared_ptr<ISo
         boost::lock_guard<boost::mutex> lock(session->_editStateMutex);
         session->_creating.erase(key);
       }
+      session->notePlaylistBeingMade(key, std::string());
       if (!shown) session->editUnderWay(-1);
     };
     boost::shared_ptr<Json::Value> answer = session->createPlaylist(songIds(songs), name);

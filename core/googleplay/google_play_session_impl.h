@@ -38,6 +38,7 @@
 #include "core/googleplay/library_song_record.h"
 #include "core/googleplay/pending_song_edits.h"
 #include "core/googleplay/service_retry.h"
+#include "core/googleplay/session_notes.h"
 #include "core/store/document.h"
 #include "core/store/entity_description.h"
 
@@ -186,6 +187,23 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   bool fetchPlaylists();
   // Song edits not taken yet (kept in the store).
   PendingSongEdits& pendingSongEdits() { return _pendingSongEdits; }
+
+  // The session's notes beside the library; they end with the session
+  // (cancel). Each note goes through one of the functions below, which
+  // may be called on any thread.
+  SessionNotes& notes() { return _notes; }
+  // The service cannot be reached (false) or answers again (true).
+  void noteServiceReachable(bool reachable);
+  // The last refresh got the playlists and radios (true) or not.
+  void noteRefreshComplete(bool complete);
+  // Song edits wait for the service (true) or have all been taken.
+  void noteSongEditsWaiting(bool waiting);
+  // The edits the service did not take, as one text; empty: none (any more).
+  void noteEditsNotTaken(std::string const& text);
+  // A new playlist (its name and songs' ids as key) asked for again while
+  // it is being made, in text. An empty text, once it is made or given up,
+  // removes the note when it is still about that playlist.
+  void notePlaylistBeingMade(std::string const& key, std::string const& text);
   // Request executor: sends every song edit waiting in one request; true
   // when the service took it (or nothing waited). A call with nothing
   // waiting sends only when sendEmpty is set.
@@ -278,6 +296,12 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   boost::shared_ptr<GoogleMusicProtocol> _protocol;
 
   PendingSongEdits _pendingSongEdits;
+  SessionNotes _notes;
+  // The playlist the being-made note is about (guarded by _editStateMutex).
+  std::string _beingMadeNoted;
+  // The first refresh has said whether song edits kept from before wait
+  // (request executor only).
+  bool _keptSongEditsNoted = false;
   ServiceRetry _retry;
   // What an edit not taken may have left unlike the service's: fetched
   // once it answers.

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
 
 #include "core/contracts/message_codes.h"
 #include "core/googleplay/service_retry.h"
@@ -173,13 +176,16 @@ class EditsWithoutServiceTest : public AccountTest {
     return std::find(calls.begin(), calls.end(), line) != calls.end();
   }
 
-  // The latest text message, or "".
-  std::string lastText() {
-    std::string const prefix = "showMessageText ";
-    std::vector<std::string> const calls = app->calls();
-    for (auto call = calls.rbegin(); call != calls.rend(); ++call)
-      if (call->compare(0, prefix.size(), prefix) == 0) return call->substr(prefix.size());
-    return std::string();
+  // The latest text of the edits not taken, or "".
+  std::string lastText() { return app->lastSessionNote(kEditsNotTakenNote); }
+
+  // The notes of the session shown now.
+  std::map<int, std::string> notes() { return app->sessionNotes(session()->notes().id()); }
+
+  boost::shared_ptr<IPlaylist> playlistWithId(std::string const& id) {
+    for (auto const& playlist : session()->userPlaylists())
+      if (playlist->id() == id) return playlist;
+    return boost::shared_ptr<IPlaylist>();
   }
 
   // The service has taken the rating and the title.
@@ -205,7 +211,7 @@ class EditsWithoutServiceOutageTest : public EditsWithoutServiceTest,
 TEST_P(EditsWithoutServiceOutageTest, SongEditsWaitAndAreSentOnceTheServiceAnswers) {
   begin(GetParam());
   editSongs();
-  ASSERT_TRUE(runUntil([&] { return called("showMessage " + std::to_string(kSongEditsWaitingMessage)); }));
+  ASSERT_TRUE(runUntil([&] { return app->sessionNoteShown(kSongEditsWaitingMessage); }));
   EXPECT_EQ(2u, session()->pendingSongEdits().all().size());
   EXPECT_EQ(5u, librarySong("song-4")->uintForKey("rating"));
   EXPECT_EQ("Retitled", librarySong("song-1")->title());
@@ -213,7 +219,7 @@ TEST_P(EditsWithoutServiceOutageTest, SongEditsWaitAndAreSentOnceTheServiceAnswe
   end(GetParam());
   ASSERT_TRUE(runUntil([&] {
     return serviceHoldsSongEdits() && session()->pendingSongEdits().empty() &&
-           called("showMessage " + std::to_string(kSongEditsSentMessage));
+           app->sessionNoteRemoved(kSongEditsWaitingMessage);
   }));
   EXPECT_EQ(5u, librarySong("song-4")->uintForKey("rating"));
 }
@@ -266,17 +272,36 @@ INSTANTIATE_TEST_SUITE_P(Outages, EditsWithoutServiceOutageTest,
                          ::testing::Values(Outage::Gone, Outage::Hung));
 
 // A new playlist under way shows (the session is busy) and a second one is
-// refused with a word; the one that timed out and was made late shows once
-// the service answers, once.
+// refused with a word of its own beside the edits not taken, which stay
+// listed, until the first is over; the one that timed out and was made
+// late shows once the service answers, once.
 TEST_F(EditsWithoutServiceTest, ANewPlaylistUnderWayShowsAndIsNotMadeTwice) {
+  // A rename refused at once, and the playlists fetched again after it.
+  Standin::Fault refuse;
+  refuse.failStatus = 503;
+  server.setFault("/music/services/editplaylist", refuse);
+  std::size_t const fetched = server.requestsTo("/music/services/loadplaylist").size();
+  playlistNamed("Mix")->setName("Evening Mix");
+  ASSERT_TRUE(runUntil([&] {
+    return lastText().find("\"Mix\" keeps its name") != std::string::npos &&
+           server.requestsTo("/music/services/loadplaylist").size() > fetched && idle();
+  }));
+  session()->requestExecutor().addTaskAndWait([] {});
+  server.clearFault("/music/services/editplaylist");
   begin(Outage::Hung);
   session()->createUserPlaylist({librarySong("song-0")}, "Untitled Playlist");
   EXPECT_FALSE(idle());
   session()->createUserPlaylist({librarySong("song-0")}, "Untitled Playlist");
-  EXPECT_TRUE(runUntil([&] { return lastText().find("is still being made") != std::string::npos; }));
+  EXPECT_TRUE(runUntil([&] {
+    return notes()[kPlaylistBeingMadeNote].find("is still being made") != std::string::npos;
+  }));
+  EXPECT_NE(notes()[kEditsNotTakenNote].find("\"Mix\" keeps its name"), std::string::npos);
   ASSERT_TRUE(runUntil([&] {
     return lastText().find("error creating playlist \"Untitled Playlist\"") != std::string::npos;
   }));
+  EXPECT_TRUE(runUntil([&] { return notes().count(kPlaylistBeingMadeNote) == 0; }))
+      << "no longer being made";
+  EXPECT_NE(lastText().find("\"Mix\" keeps its name"), std::string::npos) << lastText();
   end(Outage::Hung);
   ASSERT_TRUE(runUntil([&] { return playlistNamed("Untitled Playlist") && idle(); }));
   EXPECT_EQ(serviceLists(), sessionLists());
@@ -285,12 +310,85 @@ TEST_F(EditsWithoutServiceTest, ANewPlaylistUnderWayShowsAndIsNotMadeTwice) {
   EXPECT_EQ(1u, made);
 }
 
+// The notes are the session's: signed out or replaced by another session,
+// it takes them all away at once, and an edit of it that the service
+// refuses or takes only afterwards says nothing, in the next session
+// neither, while that one shows what the service holds.
+TEST_F(EditsWithoutServiceTest, ASessionTakenAwayTakesItsNotesAndSaysNothingLate) {
+  struct Case {
+    char const* what;
+    std::function<void()> takeAway;
+  } const cases[] = {
+      {"signed out", [&] { googlePlay->disconnect(); }},
+      {"another session", [&] { googlePlay->connect(); }},
+  };
+  std::string const editPlaylist = "/music/services/editplaylist";
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    boost::shared_ptr<GooglePlaySessionImpl> const taken = session();
+    std::uint64_t const takenNotes = taken->notes().id();
+    std::string const name = playlistWithId("pl-mix")->name();
+    std::string const late = std::string(c.what) + " PENDING";
+    // A rename refused: the session's note names it.
+    Standin::Fault refuse;
+    refuse.failStatus = 503;
+    server.setFault(editPlaylist, refuse);
+    playlistWithId("pl-mix")->setName(std::string(c.what) + " refused");
+    ASSERT_TRUE(runUntil([&] { return notes()[kEditsNotTakenNote].find("refused") != std::string::npos; }));
+    // The fetch that follows (the service answers) has replaced the playlists.
+    std::size_t const fetched = server.requestsTo("/music/services/loadplaylist").size();
+    ASSERT_TRUE(runUntil([&] {
+      return server.requestsTo("/music/services/loadplaylist").size() > fetched && idle();
+    }));
+    taken->requestExecutor().addTaskAndWait([] {});
+    taken->dataExecutor().addTaskAndWait([] {});
+    // A rename the service holds without an answer while the session goes.
+    Standin::Fault hold;
+    hold.stallBeforeHeaders = true;
+    server.setFault(editPlaylist, hold);
+    std::size_t const sent = server.requestsTo(editPlaylist).size();
+    boost::shared_ptr<IPlaylist> const renamed = playlistWithId("pl-mix");
+    renamed->setName(late);
+    ASSERT_TRUE(runUntil([&] { return server.requestsTo(editPlaylist).size() > sent; }));
+    server.clearFault(editPlaylist);
+    c.takeAway();
+    ASSERT_TRUE(runUntil([&] { return called("endSessionNotes " + std::to_string(takenNotes)); }));
+    EXPECT_TRUE(app->sessionNotes(takenNotes).empty());
+
+    // The client gives up on the rename (the session undoes it), and the
+    // service takes it late.
+    boost::shared_ptr<std::atomic<bool>> const givenUp = boost::make_shared<std::atomic<bool>>(false);
+    taken->executor().addTask([givenUp] { *givenUp = true; });
+    ASSERT_TRUE(runUntil([&] { return givenUp->load(); }));
+    EXPECT_EQ(renamed->name(), name);
+    server.releaseStalls();
+    ASSERT_TRUE(runUntil([&] {
+      for (auto const& playlist : service.playlists())
+        if (playlist.id == "pl-mix") return playlist.name == late;
+      return false;
+    }));
+    EXPECT_TRUE(app->sessionNotes(takenNotes).empty()) << "said after the session ended";
+
+    if (googlePlay->state() != GooglePlayService::Connecting &&
+        googlePlay->state() != GooglePlayService::Connected)
+      googlePlay->connect();
+    ASSERT_TRUE(runUntil([&] {
+      return googlePlay->state() == GooglePlayService::Connected && session() != taken &&
+             idle() && librarySize() == 6;
+    }));
+    session()->refresh();
+    ASSERT_TRUE(runUntil([&] { return playlistNamed(late) && idle(); }));
+    EXPECT_EQ(notes().count(kEditsNotTakenNote), 0u) << notes()[kEditsNotTakenNote];
+    EXPECT_TRUE(app->sessionNotes(takenNotes).empty());
+  }
+}
+
 // An edit made with the service gone, then a quit: the next start (the
 // service back) sends it and shows it, not the service's old values.
 TEST_F(EditsWithoutServiceTest, SongEditsOutliveAQuitAndAreSentAtTheNextStart) {
   begin(Outage::Gone);
   editSongs();
-  ASSERT_TRUE(runUntil([&] { return called("showMessage " + std::to_string(kSongEditsWaitingMessage)); }));
+  ASSERT_TRUE(runUntil([&] { return app->sessionNoteShown(kSongEditsWaitingMessage); }));
   Base::Document::flushAllDocuments();
   EXPECT_EQ(2u, session()->document()
                     ->fetch(PendingSongEdits::entity(), Base::DbPredicate(),
@@ -304,6 +402,10 @@ TEST_F(EditsWithoutServiceTest, SongEditsOutliveAQuitAndAreSentAtTheNextStart) {
     return googlePlay->state() == GooglePlayService::Connected && idle() && librarySize() == 6 &&
            serviceHoldsSongEdits();
   }));
+  // The new session said that the edits kept from before wait, and took
+  // that back once they were taken.
+  EXPECT_TRUE(app->sessionNoteShown(kSongEditsWaitingMessage));
+  EXPECT_TRUE(runUntil([&] { return notes().count(kSongEditsWaitingMessage) == 0; }));
   EXPECT_EQ(5u, librarySong("song-4")->uintForKey("rating"));
   EXPECT_EQ("Retitled", librarySong("song-1")->title());
   EXPECT_TRUE(session()->pendingSongEdits().empty());
