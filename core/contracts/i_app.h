@@ -16,6 +16,7 @@
 #ifndef TULK_CORE_CONTRACTS_I_APP_H_
 #define TULK_CORE_CONTRACTS_I_APP_H_
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,6 +108,18 @@ class IApp : public boost::enable_shared_from_this<IApp> {
   // each named) the same way; an empty text removes the message. Callable
   // from any thread.
   virtual void showMessageText(std::string const& text) { (void)text; }
+  // platform: a note beside the library from one session (a number that
+  // no other session of the process has): the note of that kind replaces
+  // the session's earlier one; an empty text removes it. Callable from any
+  // thread; calls of one session arrive in order.
+  virtual void showSessionNote(std::uint64_t session, int kind, std::string const& text) {
+    (void)session;
+    (void)kind;
+    (void)text;
+  }
+  // platform: the session is over: its notes leave at once, and any later
+  // one of it is not shown. Callable from any thread.
+  virtual void endSessionNotes(std::uint64_t session) { (void)session; }
   // Empty before initialize.
   virtual boost::shared_ptr<SessionManager> sessionManager();
   virtual boost::shared_ptr<ServiceManager> serviceManager();

@@ -4,6 +4,8 @@
 #ifndef TULK_CORE_CONTRACTS_MESSAGE_CODES_H_
 #define TULK_CORE_CONTRACTS_MESSAGE_CODES_H_
 
+#include <string>
+
 namespace Tulk {
 
 // The account's store could not be opened (another process holds it, or it
@@ -23,7 +25,8 @@ constexpr int kServiceUnreachableMessage = 5;
 constexpr int kRefreshIncompleteMessage = 6;
 // The service answers again: removes the unreachable note, and only that.
 constexpr int kServiceReachableMessage = -4;
-// Changes to songs (ratings, tags) have not reached the music service: they
+// Changes (ratings, tags, playlists, library removals) have not reached the
+// music service: they
 // are kept and sent again once it answers.
 constexpr int kSongEditsWaitingMessage = 7;
 // As kSongEditsWaitingMessage, with no store to keep them in (the
@@ -42,9 +45,22 @@ constexpr int kSoundOutputBackMessage = -2;
 // A song has been started again: removes the playback-failed message, and
 // only that one.
 constexpr int kPlaybackStartedMessage = -3;
-// The waiting changes to songs have reached the service: removes the
+// The waiting changes have reached the service: removes the
 // waiting message, and only that one.
 constexpr int kSongEditsSentMessage = -5;
+
+// Kinds of a session's notes (IApp::showSessionNote) besides the codes of
+// its notes above (kServiceUnreachableMessage, kRefreshIncompleteMessage,
+// kSongEditsWaitingMessage), which are kinds too; notes show in the order
+// of their kinds.
+// The edits the service did not take, each named.
+constexpr int kEditsNotTakenNote = 100;
+// A new playlist asked for again while the first request for it waits.
+constexpr int kPlaylistBeingMadeNote = 101;
+
+// The text of a note code above (kServiceUnreachableMessage,
+// kRefreshIncompleteMessage, kSongEditsWaitingMessage); empty for any other.
+std::string noteText(int code);
 
 }  // namespace Tulk
 

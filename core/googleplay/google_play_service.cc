@@ -5,7 +5,6 @@
 #include "core/contracts/i_app.h"
 #include "core/contracts/downloads.h"
 #include "core/contracts/i_keychain.h"
-#include "core/contracts/message_codes.h"
 #include "core/base/background_executor.h"
 #include "core/base/shared_from_this.h"
 #include "core/googleplay/google_music_settings.h"
@@ -106,7 +105,7 @@ void GooglePlayService::runConnect(unsigned generation) {
   } else {
     session->showStoredLibrary(account);
     for (;;) {
-      if (!waitForService(generation)) break;
+      if (!waitForService(generation, *session)) break;
       signedIn = session->connectSync(account, cookies);
       // A sign-in that failed because the service went away again is no
       // refusal of the stored one.
@@ -161,13 +160,12 @@ bool GooglePlayService::serviceAnswers(unsigned generation) {
   return transfer->isFinished() && transfer->hasFailed() != 1;
 }
 
-bool GooglePlayService::waitForService(unsigned generation) {
+bool GooglePlayService::waitForService(unsigned generation, GooglePlaySessionImpl& session) {
   bool told = false;
-  boost::shared_ptr<IApp> const app = IApp::instance();
   for (;;) {
     if (superseded(generation)) return false;
     if (serviceAnswers(generation)) break;
-    if (!told && app && !superseded(generation)) app->showMessage(kServiceUnreachableMessage);
+    if (!told) session.noteServiceReachable(false);
     told = true;
     boost::unique_lock<boost::mutex> lock(_mutex);
     auto const until = boost::chrono::steady_clock::now() +
@@ -175,7 +173,7 @@ bool GooglePlayService::waitForService(unsigned generation) {
     while (generation == _generation && boost::chrono::steady_clock::now() < until)
       _wake.wait_until(lock, until);
   }
-  if (told && app) app->showMessage(kServiceReachableMessage);
+  if (told) session.noteServiceReachable(true);
   return true;
 }
 

@@ -19,9 +19,9 @@
 // connect shows the account's stored library first, then asks whether the
 // service answers at all (a short request with its own time limit, so a
 // hung service is found out too). While it does not, the library stays,
-// the application shows kServiceUnreachableMessage once, the state stays
+// the session shows its kServiceUnreachableMessage note, the state stays
 // connecting, and the question is asked again until the service answers
-// (then kServiceReachableMessage and the sign-in) or a disconnect comes. A
+// (then the note goes and the sign-in follows) or a disconnect comes. A
 // sign-in that fails while the service cannot be reached goes back to
 // waiting: nothing asks for a new sign-in while the stored one may work.
 //
@@ -85,8 +85,9 @@ class GooglePlayService : public IService,
   // Whether the service host gives any answer within the limit.
   bool serviceAnswers(unsigned generation);
   // Returns once the service answers (true) or the connect is superseded
-  // (false); the stored library stays shown meanwhile.
-  bool waitForService(unsigned generation);
+  // (false); the stored library stays shown meanwhile, and the session's
+  // note says why.
+  bool waitForService(unsigned generation, GooglePlaySessionImpl& session);
 
   boost::shared_ptr<SessionManager> _sessionManager;
   // Guards _session, _generation and _running.

@@ -204,7 +204,7 @@ void GooglePlaySessionImpl::nameRefusal(std::string const& what) {
     if (_editsNotTaken.size() > 8) _editsNotTaken.erase(_editsNotTaken.begin());
     for (std::string const& line : _editsNotTaken) text += "\n" + line + ".";
   }
-  if (boost::shared_ptr<IApp> const owner = app()) owner->showMessageText(text);
+  noteEditsNotTaken(text);
 }
 
 void GooglePlaySessionImpl::scheduleRecovery() {
@@ -291,10 +291,9 @@ void GooglePlaySessionImpl::createUserPlaylist(std::vector<boost::shared_ptr<ISo
     if (waiting.kind != JournalEntry::PlaylistCreate || waiting.text("name") != name ||
         waiting.texts("songIds") != edit.texts("songIds"))
       continue;
-    if (boost::shared_ptr<IApp> const owner = app())
-      owner->showMessageText("The playlist \"" + name +
-                             "\" is still being made: the music service has not answered "
-                             "yet. No second one was made.");
+    notePlaylistBeingMade(creationKey(waiting), "The playlist \"" + name +
+                                                    "\" is still being made: the music service "
+                                                    "has not answered yet. No second one was made.");
     return;
   }
   recordEdit(edit);

@@ -55,7 +55,8 @@ GooglePlaySessionImpl::GooglePlaySessionImpl(boost::shared_ptr<IApp> const& app)
                                     EditJournal::legacySongEditEntity()}))),
       _journal(EditJournal::unattached()),
       _conceiverFactory(
-          boost::make_shared<ConceiverFactory<GooglePlayConceiver, GooglePlaySession>>()) {
+          boost::make_shared<ConceiverFactory<GooglePlayConceiver, GooglePlaySession>>()),
+      _notes(app) {
   _categories.push_back(PlaylistCategory("All", 2, true));
   _categories.push_back(PlaylistCategory("Playlists", 5, false));
   _categories.push_back(PlaylistCategory("Radio", 1, false));
@@ -163,7 +164,7 @@ void GooglePlaySessionImpl::leaveStoreOfOtherAccount() {
   playlistsChanged();
   detachEdits(left);
   // They wait for their own account, not for this one.
-  if (_editsWaitingShown.exchange(false) && app()) app()->showMessage(kSongEditsSentMessage);
+  if (_editsWaitingShown.exchange(false)) noteSongEditsWaiting(false);
   _storeAccount.clear();
   _storedLibraryShown = false;
 }
@@ -178,10 +179,43 @@ std::string GooglePlaySessionImpl::storePath() {
   return path + storeFileName(userName());
 }
 
+// Every way a session is taken away (a sign-out, another account's
+// session, a sign-in that failed) cancels it: its notes go with it, and
+// an answer that comes late says nothing any more.
 void GooglePlaySessionImpl::cancel() {
   boost::lock_guard<boost::mutex> lock(_cancelMutex);
   _cancelled = true;
   _retry.cancel();
+  _notes.end();
+}
+
+void GooglePlaySessionImpl::noteServiceReachable(bool reachable) {
+  _notes.show(kServiceUnreachableMessage,
+              reachable ? std::string() : noteText(kServiceUnreachableMessage));
+}
+
+void GooglePlaySessionImpl::noteRefreshComplete(bool complete) {
+  _notes.show(kRefreshIncompleteMessage,
+              complete ? std::string() : noteText(kRefreshIncompleteMessage));
+}
+
+void GooglePlaySessionImpl::noteSongEditsWaiting(bool waiting) {
+  _notes.show(kSongEditsWaitingMessage,
+              waiting ? noteText(songEditsWaitingMessage()) : std::string());
+}
+
+void GooglePlaySessionImpl::noteEditsNotTaken(std::string const& text) {
+  _notes.show(kEditsNotTakenNote, text);
+}
+
+void GooglePlaySessionImpl::notePlaylistBeingMade(std::string const& key,
+                                                  std::string const& text) {
+  // Under the lock, so that the note and the playlist it names change
+  // together.
+  boost::lock_guard<boost::mutex> lock(_editStateMutex);
+  if (text.empty() && _beingMadeNoted != key) return;  // about another playlist
+  _beingMadeNoted = text.empty() ? std::string() : key;
+  _notes.show(kPlaylistBeingMadeNote, text);
 }
 
 void GooglePlaySessionImpl::closeStore() {
@@ -333,6 +367,15 @@ void GooglePlaySessionImpl::refreshSync() {
   // Not before the store is open: there would be nothing to fill it from.
   if (_cancelled || !document()->isOpen()) return;
   setRefreshing(true);
+  // Edits kept in the store from before this session wait until it sends
+  // them: said so, and taken back once they are taken.
+  if (!_keptSongEditsNoted) {
+    _keptSongEditsNoted = true;
+    if (!journal()->empty()) {
+      _editsWaitingShown = true;
+      noteSongEditsWaiting(true);
+    }
+  }
   // Edits that wait go first, so that what is fetched holds them.
   sendJournal();
   bool const library = fetchLibrary();
@@ -343,11 +386,11 @@ void GooglePlaySessionImpl::refreshSync() {
   // Never a refresh that ends as if it worked: the library's failure has
   // its own message, the playlists' (and radios', which go with them) this.
   // A later refresh that gets them takes that message away again.
-  if (!playlists && !_cancelled && app()) {
-    app()->showMessage(kRefreshIncompleteMessage);
+  if (!playlists && !_cancelled) {
+    noteRefreshComplete(false);
     _refreshIncompleteTold = true;
-  } else if (playlists && _refreshIncompleteTold && app()) {
-    app()->showMessage(kRefreshCompleteMessage);
+  } else if (playlists && _refreshIncompleteTold) {
+    noteRefreshComplete(true);
     _refreshIncompleteTold = false;
   }
   setRefreshing(false);

@@ -39,6 +39,7 @@
 #include "core/googleplay/edit_outcome.h"
 #include "core/googleplay/service_retry.h"
 #include "core/model/edit_journal.h"
+#include "core/googleplay/session_notes.h"
 #include "core/store/document.h"
 #include "core/store/entity_description.h"
 
@@ -194,6 +195,22 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // empty (true) or one gets no answer (false: tried again later). Then,
   // after an outage or a refusal, fetches what may differ from the service.
   bool sendJournal();
+  // The session's notes beside the library; they end with the session
+  // (cancel). Each note goes through one of the functions below, which
+  // may be called on any thread.
+  SessionNotes& notes() { return _notes; }
+  // The service cannot be reached (false) or answers again (true).
+  void noteServiceReachable(bool reachable);
+  // The last refresh got the playlists and radios (true) or not.
+  void noteRefreshComplete(bool complete);
+  // Song edits wait for the service (true) or have all been taken.
+  void noteSongEditsWaiting(bool waiting);
+  // The edits the service did not take, as one text; empty: none (any more).
+  void noteEditsNotTaken(std::string const& text);
+  // A new playlist (its name and songs' ids as key) asked for again while
+  // it is being made, in text. An empty text, once it is made or given up,
+  // removes the note when it is still about that playlist.
+  void notePlaylistBeingMade(std::string const& key, std::string const& text);
   std::string userName() const;
   // The store of the account signed in (a sign-in that ends as another
   // account than the stored library's replaces it).
@@ -284,6 +301,8 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   void applyWaitingSongFields(std::vector<boost::shared_ptr<ModifiableSong>> const& songs);
   // Takes the library's entries whose removal waits out of the entries.
   void dropWaitingLibraryRemovals(std::vector<SongEntry>& entries);
+  // The key of the being-made note of a new playlist: its name and songs.
+  static std::string creationKey(JournalEntry const& entry);
   // Names a refused edit in the notes, once.
   void nameRefusal(std::string const& what);
   // Publishes busy: a refresh runs, or an edit whose result the window
@@ -340,6 +359,12 @@ class GooglePlaySessionImpl : public GooglePlaySession {
 
   mutable boost::mutex _journalMutex;
   boost::shared_ptr<EditJournal> _journal;
+  SessionNotes _notes;
+  // The playlist the being-made note is about (guarded by _editStateMutex).
+  std::string _beingMadeNoted;
+  // The first refresh has said whether song edits kept from before wait
+  // (request executor only).
+  bool _keptSongEditsNoted = false;
   ServiceRetry _retry;
   // Deleted playlists whose deletion waits, by id (_dataExecutor only).
   PlaylistTable _deletedPlaylists;

@@ -61,7 +61,7 @@ void GooglePlaySessionImpl::attachEdits() {
       session->settledElsewhere(entry, taken);
   });
   // Edits said to be lost at a quit before the store opened are kept now.
-  if (_editsWaitingShown && app()) app()->showMessage(kSongEditsWaitingMessage);
+  if (_editsWaitingShown) noteSongEditsWaiting(true);
 }
 
 void GooglePlaySessionImpl::detachEdits(boost::shared_ptr<Base::Document> const& document) {
@@ -99,6 +99,8 @@ bool GooglePlaySessionImpl::sendJournal() {
       } else if (*applied) {
         journal->settle(entry->sequence, true, this);
         journal->endSend(this);
+        if (entry->kind == JournalEntry::PlaylistCreate)
+          notePlaylistBeingMade(creationKey(*entry), "");
         continue;
       } else {
         outcome = sendEntry(*entry, answer);
@@ -114,13 +116,13 @@ bool GooglePlaySessionImpl::sendJournal() {
       }
       journal->endSend(this);
       _outageSinceEmpty = true;
-      if (!_editsWaitingShown.exchange(true))
-        if (boost::shared_ptr<IApp> const owner = app()) owner->showMessage(songEditsWaitingMessage());
+      if (!_editsWaitingShown.exchange(true)) noteSongEditsWaiting(true);
       scheduleRecovery();
       return false;
     }
     journal->settle(entry->sequence, outcome == EditOutcome::Taken, this);
     journal->endSend(this);
+    if (entry->kind == JournalEntry::PlaylistCreate) notePlaylistBeingMade(creationKey(*entry), "");
     if (outcome == EditOutcome::Taken) {
       entryTaken(*entry, answer);
     } else {
@@ -134,8 +136,7 @@ bool GooglePlaySessionImpl::sendJournal() {
     if (!_cancelled) scheduleRecovery();
     return false;
   }
-  if (_editsWaitingShown.exchange(false))
-    if (boost::shared_ptr<IApp> const owner = app()) owner->showMessage(kSongEditsSentMessage);
+  if (_editsWaitingShown.exchange(false)) noteSongEditsWaiting(false);
   if (_outageSinceEmpty.exchange(false)) {
     _libraryOutOfStep = true;
     _playlistsOutOfStep = true;
@@ -325,6 +326,12 @@ void GooglePlaySessionImpl::recover() {
     scheduleRecovery();
   else
     _retry.succeeded();
+}
+
+std::string GooglePlaySessionImpl::creationKey(JournalEntry const& entry) {
+  std::string key = entry.text("name");
+  for (std::string const& id : entry.texts("songIds")) key += "\n" + id;
+  return key;
 }
 
 boost::optional<bool> GooglePlaySessionImpl::appliedMeanwhile(JournalEntry const& entry) {

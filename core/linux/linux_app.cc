@@ -39,21 +39,6 @@ char const kNoSoundOutput[] =
 char const kPlaybackFailed[] =
     "Playback stopped: three songs in a row could not be started, because the music "
     "service did not deliver them. Press Play to try again.";
-char const kSongEditsWaiting[] =
-    "Your changes to songs have not reached the music service yet: it does not "
-    "answer. They are kept, also when Tulk quits, and sent as soon as it answers.";
-char const kSongEditsWaitingUnkept[] =
-    "Your changes to songs have not reached the music service yet: it does not "
-    "answer. They are sent as soon as it answers, but they are lost if Tulk quits "
-    "before then, because your library's store could not be opened.";
-
-char const kServiceUnreachable[] =
-    "The music service cannot be reached. Your stored library is shown; Tulk signs in "
-    "by itself as soon as the service answers.";
-char const kRefreshIncomplete[] =
-    "The refresh did not finish: the music service did not give the playlists and radio "
-    "stations in time. The ones shown are those stored before; try Refresh again later.";
-
 std::string settingsDamagedText(std::string const& copy) {
   return "Your settings file could not be read, so Tulk started with the default settings. "
          "The damaged file was kept as " + copy + ".";
@@ -92,8 +77,8 @@ LinuxApp::LinuxApp(boost::shared_ptr<SettingsFilePreferences> const& preferences
   // Said once, at the start that found the file damaged.
   std::string const damaged = _preferences->damagedCopy();
   if (!damaged.empty()) {
-    _notes[kSettingsDamagedNote] = settingsDamagedText(damaged);
-    _notice.signal(_notes[kSettingsDamagedNote]);
+    _notes.set(NoteBoard::kApplication, kSettingsDamagedNote, settingsDamagedText(damaged));
+    _notice.signal(_notes.text());
   }
   // The sources hold the preferences weakly: they outlive this object.
   boost::weak_ptr<SettingsFilePreferences> const weak = _preferences;
@@ -217,41 +202,44 @@ void LinuxApp::showMessage(int code) {
 
 void LinuxApp::showNotice(int code) {
   int kind = code;
-  std::string text;
-  if (code == kServiceUnreachableMessage) text = kServiceUnreachable;
-  if (code == kRefreshIncompleteMessage) text = kRefreshIncomplete;
-  if (code == kSongEditsWaitingMessage) text = kSongEditsWaiting;
-  if (code == kSongEditsWaitingUnkeptMessage) {
-    kind = kSongEditsWaitingMessage;
-    text = kSongEditsWaitingUnkept;
-  }
   // A code that takes away one note only: the others stay.
   if (code == kServiceReachableMessage) kind = kServiceUnreachableMessage;
   if (code == kSongEditsSentMessage) kind = kSongEditsWaitingMessage;
   if (code == kRefreshCompleteMessage) kind = kRefreshIncompleteMessage;
-  setNote(kind, text);
+  // Edits waiting, kept or not: one note, whichever it says.
+  if (code == kSongEditsWaitingUnkeptMessage) kind = kSongEditsWaitingMessage;
+  std::string const text = noteText(code);
+  changeNotes([kind, text](NoteBoard& notes) { notes.set(NoteBoard::kApplication, kind, text); });
 }
 
 // The edits the service did not take, named: a note of their own, so that
 // the library stays in view beside it.
-void LinuxApp::showMessageText(std::string const& text) { setNote(kEditsNotTakenNote, text); }
+void LinuxApp::showMessageText(std::string const& text) {
+  changeNotes([text](NoteBoard& notes) {
+    notes.set(NoteBoard::kApplication, kEditsNotTakenNote, text);
+  });
+}
 
-void LinuxApp::setNote(int kind, std::string const& text) {
+void LinuxApp::showSessionNote(std::uint64_t session, int kind, std::string const& text) {
+  changeNotes([session, kind, text](NoteBoard& notes) { notes.set(session, kind, text); });
+}
+
+void LinuxApp::endSessionNotes(std::uint64_t session) {
+  changeNotes([session](NoteBoard& notes) { notes.end(session); });
+}
+
+void LinuxApp::closeNotes() {
+  changeNotes([](NoteBoard& notes) { notes.close(); });
+}
+
+void LinuxApp::changeNotes(boost::function<void(NoteBoard&)> const& change) {
   boost::weak_ptr<IApp> const weak = weak_from_this();
-  Base::defaultExecutor()->addTask([weak, kind, text] {
+  Base::defaultExecutor()->addTask([weak, change] {
     boost::shared_ptr<LinuxApp> const self =
         boost::static_pointer_cast<LinuxApp>(weak.lock());
     if (!self) return;
-    if (text.empty())
-      self->_notes.erase(kind);
-    else
-      self->_notes[kind] = text;
-    std::string shown;
-    for (auto const& note : self->_notes) {
-      if (!shown.empty()) shown += "\n";
-      shown += note.second;
-    }
-    self->_notice.signal(shown);
+    change(self->_notes);
+    self->_notice.signal(self->_notes.text());
   });
 }
 

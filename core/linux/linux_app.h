@@ -12,15 +12,16 @@
 // The interface hooks in through setSidebar (renaming a playlist, building
 // the categories), the message value (the text to show instead of the
 // song table, or above it when it is about playback; empty: the song
-// table) and the notice value (a note beside the song table; a settings
-// file set aside at this start is its first).
+// table) and the notice value (the notes beside the song table: a settings
+// file set aside at this start, then the notes of the live sessions; see
+// NoteBoard).
 //
 // Thread safety: as AppBase. showMessage from any thread (it publishes on
 // the main thread); folders and file managers from any thread.
 #ifndef TULK_CORE_LINUX_LINUX_APP_H_
 #define TULK_CORE_LINUX_LINUX_APP_H_
 
-#include <map>
+#include <cstdint>
 #include <string>
 
 #include <boost/function.hpp>
@@ -29,6 +30,7 @@
 #include "core/app/app_base.h"
 #include "core/base/value_signal.h"
 #include "core/linux/app_message.h"
+#include "core/linux/note_board.h"
 #include "core/playback/playback_controller.h"
 
 namespace Json {
@@ -64,10 +66,13 @@ class LinuxApp : public AppBase {
 
   void setSidebar(PlaylistHandler const& editName, boost::function<void()> const& setup);
   Base::ValueSignal<AppMessage>& message() { return _message; }
-  // A note shown beside the library, which stays in view (the service cannot
-  // be reached, a refresh that did not finish, the settings file found
-  // damaged at this start); empty: none.
+  // The notes shown beside the library, which stays in view (the settings
+  // file found damaged at this start, the service cannot be reached, a
+  // refresh that did not finish, ...), one a line; empty: none.
   Base::ValueSignal<std::string>& notice() { return _notice; }
+  // The user closed the notes: each one shown stays hidden until its text
+  // changes. Any thread.
+  void closeNotes();
   // The controller the player plays through; its output is this object's
   // once initialize has run.
   boost::shared_ptr<PlaybackController> playbackController() const;
@@ -78,6 +83,8 @@ class LinuxApp : public AppBase {
   std::string dataDirectory() override;
   void showMessage(int code) override;
   void showMessageText(std::string const& text) override;
+  void showSessionNote(std::uint64_t session, int kind, std::string const& text) override;
+  void endSessionNotes(std::uint64_t session) override;
   void initialize() override;
   std::string cacheDirectory() override;
   boost::shared_ptr<IFileManager> createFileManager() override;
@@ -93,12 +100,13 @@ class LinuxApp : public AppBase {
 
  private:
   // The notes of showMessage's codes from 5 on (and those that take one
-  // away): each kind of note is one line of notice(), in the kinds' order.
+  // away), as the application's own: each kind of note is one line of
+  // notice(), in the kinds' order.
   void showNotice(int code);
-  // Default executor (the main queue) only, as _notes.
-  void setNote(int kind, std::string const& text);
+  // Runs the change on the default executor (the main queue), which alone
+  // touches _notes, and publishes the notes then.
+  void changeNotes(boost::function<void(NoteBoard&)> const& change);
   static constexpr int kSettingsDamagedNote = 0;
-  static constexpr int kEditsNotTakenNote = 100;
 
   WebWindowFactory _webWindowFactory;
   boost::shared_ptr<SettingsFilePreferences> _preferences;
@@ -107,7 +115,7 @@ class LinuxApp : public AppBase {
   boost::function<void()> _setupCategories;
   Base::ValueSignal<AppMessage> _message;
   Base::ValueSignal<std::string> _notice;
-  std::map<int, std::string> _notes;
+  NoteBoard _notes;
 };
 
 }  // namespace Tulk

@@ -171,10 +171,12 @@ AppDelegate::AppDelegate(boost::shared_ptr<App> const& app, SessionEvents* sessi
           window->showErrorMessage(text);
         }
       });
-  // The notes beside the song table.
+  // The notes beside the song table; the application decides which stay
+  // away once closed.
   _noticeConnection = connectOnGuiThread(_app->notice(), window, [window](std::string const& text) {
     window->showNotice(QString::fromStdString(text));
   });
+  connect(window, &MainWindow::noticeClosed, this, [this] { _app->closeNotes(); });
 }
 
 AppDelegate::~AppDelegate() {

@@ -106,6 +106,7 @@ MainWindow::MainWindow(QWidget* parent)
     _coreNotice.clear();
     _playbackNotice.clear();
     updateNotice();
+    emit noticeClosed();
   });
   noticeLayout->addWidget(_noticeText, 1);
   noticeLayout->addWidget(close, 0, Qt::AlignTop);

@@ -78,7 +78,8 @@ class MainWindow : public QMainWindow {
   void showErrorMessage(QString const& text);
   void showSongTable();
   // A note above the song table, which stays in view; an empty text (or
-  // the note's close button) hides it. notice: the note shown, or empty.
+  // the note's close button, which also says noticeClosed) hides it.
+  // notice: the note shown, or empty.
   void showNotice(QString const& text);
   QString notice() const;
   bool isShowingErrorMessage() const;
@@ -133,6 +134,8 @@ class MainWindow : public QMainWindow {
  signals:
   void settingsToggled(bool on);
   void refreshRequested();
+  // The user closed the note: the notes shown stay away until they change.
+  void noticeClosed();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -76,9 +76,7 @@ TEST_F(AccountStoreTest, ASignInAsAnotherAccountOpensItsOwnStoreAndLeavesTheFirs
   server.setFault(editsPath, refusing);
   // Rated 0 by the service so far.
   session()->modifySongs({"song-4"}, {}, {{"rating", 1}});
-  ASSERT_TRUE(runUntil([&] {
-    return called("showMessage " + std::to_string(kSongEditsWaitingMessage));
-  }));
+  ASSERT_TRUE(runUntil([&] { return app->sessionNoteShown(kSongEditsWaitingMessage); }));
   Base::Document::flushAllDocuments();
   ASSERT_TRUE(runUntil([&] { return storedLibrarySongs() == 6; }));
 
@@ -127,9 +125,11 @@ TEST_F(AccountStoreTest, EditsWithoutAStoreAreNotToldAsKeptOverAQuit) {
   // A catalogue song found by a search can be rated without a library.
   session()->modifySongs({"song-4"}, {}, {{"rating", 1}});
   ASSERT_TRUE(runUntil([&] {
-    return called("showMessage " + std::to_string(kSongEditsWaitingUnkeptMessage));
+    return app->lastSessionNote(kSongEditsWaitingMessage).find("lost if Tulk quits") !=
+           std::string::npos;
   }));
-  EXPECT_FALSE(called("showMessage " + std::to_string(kSongEditsWaitingMessage)));
+  EXPECT_EQ(std::string::npos,
+            app->lastSessionNote(kSongEditsWaitingMessage).find("also when Tulk quits"));
 
   // As told: after a quit the edit is gone.
   Base::Document::flushAllDocuments();

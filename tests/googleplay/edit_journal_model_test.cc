@@ -207,7 +207,7 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     stop();
     // What this run named goes with its window.
     for (std::string const& call : app->calls())
-      if (call.compare(0, 16, "showMessageText ") == 0) named += call.substr(16) + "\n";
+      if (call.compare(0, 16, "showSessionNote ") == 0) named += call + "\n";
     EditJournal::forgetAllForTests();
     makeApp();
     start();
@@ -278,23 +278,16 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     // Every refusal named; no note says that edits wait.
     std::string text = named;
     for (std::string const& call : app->calls())
-      if (call.compare(0, 16, "showMessageText ") == 0) text += call.substr(16) + "\n";
+      if (call.compare(0, 16, "showSessionNote ") == 0) text += call + "\n";
     if (refusals.size() <= 8)
       for (std::string const& what : refusals)
         EXPECT_NE(std::string::npos, text.find(what)) << what << " in " << text;
     EXPECT_FALSE(waitingNoteStands());
   }
 
-  // Whether the note that edits wait was raised and not taken back since.
+  // Whether the note that edits wait stands.
   bool waitingNoteStands() {
-    std::string const raised = "showMessage " + std::to_string(kSongEditsWaitingMessage);
-    std::string const lowered = "showMessage " + std::to_string(kSongEditsSentMessage);
-    bool stands = false;
-    for (std::string const& call : app->calls()) {
-      if (call == raised) stands = true;
-      if (call == lowered) stands = false;
-    }
-    return stands;
+    return app->sessionNotes(session()->notes().id()).count(kSongEditsWaitingMessage) != 0;
   }
 
   Model model;

@@ -19,7 +19,7 @@ class EditsWithoutServiceOutageTest : public EditsWithoutServiceTest,
 TEST_P(EditsWithoutServiceOutageTest, SongEditsWaitAndAreSentOnceTheServiceAnswers) {
   begin(GetParam());
   editSongs();
-  ASSERT_TRUE(runUntil([&] { return called("showMessage " + std::to_string(kSongEditsWaitingMessage)); }));
+  ASSERT_TRUE(runUntil([&] { return app->sessionNoteShown(kSongEditsWaitingMessage); }));
   EXPECT_EQ(2u, session()->journal()->size());
   EXPECT_EQ(5u, librarySong("song-4")->uintForKey("rating"));
   EXPECT_EQ("Retitled", librarySong("song-1")->title());
@@ -27,7 +27,7 @@ TEST_P(EditsWithoutServiceOutageTest, SongEditsWaitAndAreSentOnceTheServiceAnswe
   end(GetParam());
   ASSERT_TRUE(runUntil([&] {
     return serviceHoldsSongEdits() && session()->journal()->empty() &&
-           called("showMessage " + std::to_string(kSongEditsSentMessage));
+           app->sessionNoteRemoved(kSongEditsWaitingMessage);
   }));
   EXPECT_EQ(5u, librarySong("song-4")->uintForKey("rating"));
 }
@@ -52,7 +52,7 @@ TEST_P(EditsWithoutServiceOutageTest, PlaylistEditsWaitShownAndReachTheServiceIn
   EXPECT_EQ(shown, sessionLists());
   EXPECT_EQ((std::vector<std::string>{"song-0", "song-1", "song-2", "song-3", "song-4"}),
             sessionLibrary());
-  ASSERT_TRUE(runUntil([&] { return called("showMessage " + std::to_string(kSongEditsWaitingMessage)); }));
+  ASSERT_TRUE(runUntil([&] { return app->sessionNoteShown(kSongEditsWaitingMessage); }));
   EXPECT_EQ(6u, session()->journal()->size());
 
   end(GetParam());
@@ -80,7 +80,7 @@ TEST_F(EditsWithoutServiceTest, AnEditAfterOneWithoutAnswerFollowsItAndBothShow)
   std::vector<SongEntry> const entries = mix->songArray()->allEntries();
   begin(Outage::Gone);
   mix->removeSongs({entries[1]});
-  ASSERT_TRUE(runUntil([&] { return called("showMessage " + std::to_string(kSongEditsWaitingMessage)); }));
+  ASSERT_TRUE(runUntil([&] { return app->sessionNoteShown(kSongEditsWaitingMessage); }));
   end(Outage::Gone);
   ASSERT_TRUE(mix->moveSongs({entries[2]}, SongEntry(), entries[0]));
   std::vector<ListView> const both = {ListView{"Mix", {"song-2", "song-0"}},
@@ -164,7 +164,7 @@ TEST_F(EditsWithoutServiceTest, ARatingAppliedLateIsFollowedByTheNewerOne) {
   begin(Outage::Hung);
   song->setUint("rating", 5);
   song->save();
-  ASSERT_TRUE(runUntil([&] { return called("showMessage " + std::to_string(kSongEditsWaitingMessage)); }));
+  ASSERT_TRUE(runUntil([&] { return app->sessionNoteShown(kSongEditsWaitingMessage); }));
   song->setUint("rating", 1);
   song->save();
   end(Outage::Hung);
@@ -184,7 +184,9 @@ TEST_F(EditsWithoutServiceTest, ANewPlaylistOrSongsAddedUnderWayAreNotMadeTwice)
   session()->createUserPlaylist({librarySong("song-0")}, "Untitled Playlist");
   playlistNamed("Short")->addSongs({librarySong("song-5")});
   session()->createUserPlaylist({librarySong("song-0")}, "Untitled Playlist");
-  EXPECT_TRUE(runUntil([&] { return lastText().find("is still being made") != std::string::npos; }));
+  EXPECT_TRUE(runUntil([&] {
+    return notes()[kPlaylistBeingMadeNote].find("is still being made") != std::string::npos;
+  }));
   // Asked again and again while it does not answer (the first list came
   // with the sign-in).
   ASSERT_TRUE(runUntil([&] { return server.requestsTo("/music/services/loadplaylist").size() >= 4; }));
@@ -194,6 +196,7 @@ TEST_F(EditsWithoutServiceTest, ANewPlaylistOrSongsAddedUnderWayAreNotMadeTwice)
   for (auto const& playlist : service.playlists()) made += playlist.name == "Untitled Playlist";
   EXPECT_EQ(1u, made);
   EXPECT_TRUE(runUntil([&] { return session()->journal()->empty() && idle(); }));
+  EXPECT_EQ(0u, notes().count(kPlaylistBeingMadeNote)) << "made, so no longer being made";
   EXPECT_EQ(serviceLists(), sessionLists());
   EXPECT_EQ((std::vector<std::string>{"song-4", "song-5"}),
             [&] {
@@ -203,12 +206,69 @@ TEST_F(EditsWithoutServiceTest, ANewPlaylistOrSongsAddedUnderWayAreNotMadeTwice)
             }());
 }
 
+// The notes are the session's: signed out or replaced by another session,
+// it takes them all away at once, and an edit of it that the service takes
+// only afterwards says nothing, in the next session neither, while that
+// one shows what the service holds.
+TEST_F(EditsWithoutServiceTest, ASessionTakenAwayTakesItsNotesAndSaysNothingLate) {
+  struct Case {
+    char const* what;
+    std::function<void()> takeAway;
+  } const cases[] = {
+      {"signed out", [&] { googlePlay->disconnect(); }},
+      {"another session", [&] { googlePlay->connect(); }},
+  };
+  std::string const editPlaylist = "/music/services/editplaylist";
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    boost::shared_ptr<GooglePlaySessionImpl> const taken = session();
+    std::uint64_t const takenNotes = taken->notes().id();
+    std::string const late = std::string(c.what) + " PENDING";
+    // A rename refused: the session's note names it.
+    service.refuseRequestsNaming(std::string(c.what) + " refused");
+    playlistWithId("pl-mix")->setName(std::string(c.what) + " refused");
+    ASSERT_TRUE(runUntil([&] { return notes()[kEditsNotTakenNote].find("refused") != std::string::npos; }));
+    // A rename the service holds without an answer while the session goes.
+    Standin::Fault hold;
+    hold.stallBeforeHeaders = true;
+    server.setFault(editPlaylist, hold);
+    std::size_t const sent = server.requestsTo(editPlaylist).size();
+    playlistWithId("pl-mix")->setName(late);
+    ASSERT_TRUE(runUntil([&] { return server.requestsTo(editPlaylist).size() > sent; }));
+    server.clearFault(editPlaylist);
+    c.takeAway();
+    ASSERT_TRUE(runUntil([&] { return called("endSessionNotes " + std::to_string(takenNotes)); }));
+    EXPECT_TRUE(app->sessionNotes(takenNotes).empty());
+    // The service takes it late.
+    server.releaseStalls();
+    ASSERT_TRUE(runUntil([&] {
+      for (auto const& playlist : service.playlists())
+        if (playlist.id == "pl-mix") return playlist.name == late;
+      return false;
+    }));
+    if (googlePlay->state() != GooglePlayService::Connecting &&
+        googlePlay->state() != GooglePlayService::Connected)
+      googlePlay->connect();
+    ASSERT_TRUE(runUntil([&] {
+      return googlePlay->state() == GooglePlayService::Connected && session() != taken &&
+             idle() && librarySize() == 6;
+    }));
+    session()->refresh();
+    ASSERT_TRUE(runUntil([&] {
+      return playlistNamed(late) && session()->journal()->empty() && idle();
+    }));
+    EXPECT_EQ(notes().count(kEditsNotTakenNote), 0u) << notes()[kEditsNotTakenNote];
+    EXPECT_EQ(notes().count(kSongEditsWaitingMessage), 0u);
+    EXPECT_TRUE(app->sessionNotes(takenNotes).empty()) << "said after the session ended";
+  }
+}
+
 // An edit made with the service gone, then a quit: the next start (the
 // service back) sends it and shows it, not the service's old values.
 TEST_F(EditsWithoutServiceTest, SongEditsOutliveAQuitAndAreSentAtTheNextStart) {
   begin(Outage::Gone);
   editSongs();
-  ASSERT_TRUE(runUntil([&] { return called("showMessage " + std::to_string(kSongEditsWaitingMessage)); }));
+  ASSERT_TRUE(runUntil([&] { return app->sessionNoteShown(kSongEditsWaitingMessage); }));
   Base::Document::flushAllDocuments();
   EXPECT_EQ(2u, session()->document()
                     ->fetch(EditJournal::entity(), Base::DbPredicate(),

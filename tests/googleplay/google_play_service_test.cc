@@ -14,6 +14,7 @@
 #include "core/base/background_executor.h"
 #include "core/base/default_executor.h"
 #include "core/contracts/i_keychain.h"
+#include "core/contracts/message_codes.h"
 #include "core/googleplay/google_music_connection.h"
 #include "core/googleplay/google_music_protocol.h"
 #include "core/googleplay/google_music_settings.h"
@@ -258,7 +259,7 @@ TEST_F(GooglePlayServiceTest, AStartWithoutTheServiceShowsTheStoredLibraryAndSig
 
     ASSERT_TRUE(runUntil([&] {
       return librarySize() == 5000 && playlistNames().size() == 2 &&
-             called(*app, "showMessage 5");
+             app->sessionNoteShown(kServiceUnreachableMessage);
     })) << librarySize() << " songs, " << playlistNames().size() << " playlists shown";
     EXPECT_EQ(googlePlay->state(), GooglePlayService::Connecting) << "no Log In while it waits";
     EXPECT_EQ(browser->windowsMade(), windowsBefore) << "no sign-in while the service is away";
@@ -267,7 +268,7 @@ TEST_F(GooglePlayServiceTest, AStartWithoutTheServiceShowsTheStoredLibraryAndSig
     c.bringBack();
     ASSERT_TRUE(runUntil([&] {
       return googlePlay->state() == GooglePlayService::Connected && idle() &&
-             called(*app, "showMessage -4");
+             app->sessionNoteRemoved(kServiceUnreachableMessage);
     })) << googlePlay->state();
     EXPECT_EQ(librarySize(), 5000u);
     EXPECT_EQ(playlistNames(), (std::vector<std::string>{"Evening", "Road"}));
@@ -280,22 +281,22 @@ TEST_F(GooglePlayServiceTest, AStartWithoutTheServiceShowsTheStoredLibraryAndSig
 // as if it had worked; the playlists shown stay.
 TEST_F(GooglePlayServiceTest, ARefreshWithoutThePlaylistsSaysSo) {
   signInFirstTime();
-  EXPECT_FALSE(called(*app, "showMessage 6"));
+  EXPECT_FALSE(app->sessionNoteShown(kRefreshIncompleteMessage));
   Standin::Fault failing;
   failing.failStatus = 503;
   server.setFault("/music/services/loadplaylist", failing);
   server.setFault("/music/services/radio/loadradio", failing);
   session()->refresh();
-  ASSERT_TRUE(runUntil([&] { return called(*app, "showMessage 6") && idle(); }));
+  ASSERT_TRUE(runUntil([&] { return app->sessionNoteShown(kRefreshIncompleteMessage) && idle(); }));
   EXPECT_EQ(playlistNames(), (std::vector<std::string>{"Evening", "Road"}));
   EXPECT_EQ(librarySize(), 5000u);
-  EXPECT_FALSE(called(*app, "showMessage -6"));
+  EXPECT_FALSE(app->sessionNoteRemoved(kRefreshIncompleteMessage));
 
   // The next refresh that gets them takes the word back.
   server.clearFault("/music/services/loadplaylist");
   server.clearFault("/music/services/radio/loadradio");
   session()->refresh();
-  ASSERT_TRUE(runUntil([&] { return called(*app, "showMessage -6") && idle(); }));
+  ASSERT_TRUE(runUntil([&] { return app->sessionNoteRemoved(kRefreshIncompleteMessage) && idle(); }));
 }
 
 TEST_F(GooglePlayServiceTest, ClosingTheWindowEndsTheConnectInStateZero) {

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
 
 #include "core/contracts/message_codes.h"
 #include "core/googleplay/service_retry.h"
@@ -178,13 +181,16 @@ class EditsWithoutServiceTest : public AccountTest {
     return std::find(calls.begin(), calls.end(), line) != calls.end();
   }
 
-  // The latest text message, or "".
-  std::string lastText() {
-    std::string const prefix = "showMessageText ";
-    std::vector<std::string> const calls = app->calls();
-    for (auto call = calls.rbegin(); call != calls.rend(); ++call)
-      if (call->compare(0, prefix.size(), prefix) == 0) return call->substr(prefix.size());
-    return std::string();
+  // The latest text of the edits not taken, or "".
+  std::string lastText() { return app->lastSessionNote(kEditsNotTakenNote); }
+
+  // The notes of the session shown now.
+  std::map<int, std::string> notes() { return app->sessionNotes(session()->notes().id()); }
+
+  boost::shared_ptr<IPlaylist> playlistWithId(std::string const& id) {
+    for (auto const& playlist : session()->userPlaylists())
+      if (playlist->id() == id) return playlist;
+    return boost::shared_ptr<IPlaylist>();
   }
 
   // The service has taken the rating and the title.

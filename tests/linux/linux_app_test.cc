@@ -242,6 +242,32 @@ TEST_F(LinuxAppTest, NotesLeaveTheLibraryInViewAndClearOnlyTheirOwn) {
   }
 }
 
+// The sessions' notes reach the notice on the main thread: a session that
+// ends takes its notes with it for good, and closed notes stay away until
+// they change.
+TEST_F(LinuxAppTest, SessionNotesLeaveWithTheirSessionAndStayClosedUntilTheyChange) {
+  boost::shared_ptr<LinuxApp> const app = make();
+  std::string note = "unset";
+  boost::shared_ptr<Base::SignalConnectionTokenBase> const notes = app->notice().connect(
+      [&note](std::string const& text) { note = text; }, Base::defaultExecutor());
+  app->showSessionNote(1, kEditsNotTakenNote, "not taken");
+  app->showSessionNote(1, kServiceUnreachableMessage, noteText(kServiceUnreachableMessage));
+  Base::MainQueue::runPending();
+  EXPECT_EQ(note, noteText(kServiceUnreachableMessage) + "\nnot taken");
+  app->endSessionNotes(1);
+  app->showSessionNote(1, kEditsNotTakenNote, "late");
+  app->showSessionNote(2, kSongEditsWaitingMessage, "waiting");
+  Base::MainQueue::runPending();
+  EXPECT_EQ(note, "waiting");
+  app->closeNotes();
+  app->showSessionNote(2, kSongEditsWaitingMessage, "waiting");
+  Base::MainQueue::runPending();
+  EXPECT_EQ(note, "");
+  app->showSessionNote(2, kPlaylistBeingMadeNote, "being made");
+  Base::MainQueue::runPending();
+  EXPECT_EQ(note, "being made");
+}
+
 // A settings file that cannot be read is set aside; the user is told so at
 // that start, with the place of the copy, and not at the next one.
 TEST_F(LinuxAppTest, ADamagedSettingsFileIsToldOnceWithItsCopy) {

@@ -122,6 +122,87 @@ void FakeApp::showMessageText(std::string const& text) {
   _calls.push_back("showMessageText " + text);
 }
 
+void FakeApp::showSessionNote(std::uint64_t session, int kind, std::string const& text) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  _calls.push_back("showSessionNote " + std::to_string(session) + " " + std::to_string(kind) +
+                   " " + text);
+}
+
+void FakeApp::endSessionNotes(std::uint64_t session) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  _calls.push_back("endSessionNotes " + std::to_string(session));
+}
+
+namespace {
+
+// A "showSessionNote" line's session, kind and text.
+bool readSessionNote(std::string const& call, std::uint64_t& session, int& kind,
+                     std::string& text) {
+  std::string const prefix = "showSessionNote ";
+  if (call.compare(0, prefix.size(), prefix) != 0) return false;
+  std::size_t const sessionEnd = call.find(' ', prefix.size());
+  std::size_t const kindEnd = call.find(' ', sessionEnd + 1);
+  if (sessionEnd == std::string::npos || kindEnd == std::string::npos) return false;
+  session = std::stoull(call.substr(prefix.size(), sessionEnd - prefix.size()));
+  kind = std::stoi(call.substr(sessionEnd + 1, kindEnd - sessionEnd - 1));
+  text = call.substr(kindEnd + 1);
+  return true;
+}
+
+}  // namespace
+
+std::string FakeApp::lastSessionNote(int kind) const {
+  std::string last;
+  for (std::string const& call : calls()) {
+    std::uint64_t session;
+    int noteKind;
+    std::string text;
+    if (readSessionNote(call, session, noteKind, text) && noteKind == kind) last = text;
+  }
+  return last;
+}
+
+bool FakeApp::sessionNoteShown(int kind) const {
+  for (std::string const& call : calls()) {
+    std::uint64_t session;
+    int noteKind;
+    std::string text;
+    if (readSessionNote(call, session, noteKind, text) && noteKind == kind && !text.empty())
+      return true;
+  }
+  return false;
+}
+
+bool FakeApp::sessionNoteRemoved(int kind) const {
+  for (std::string const& call : calls()) {
+    std::uint64_t session;
+    int noteKind;
+    std::string text;
+    if (readSessionNote(call, session, noteKind, text) && noteKind == kind && text.empty())
+      return true;
+  }
+  return false;
+}
+
+std::map<int, std::string> FakeApp::sessionNotes(std::uint64_t session) const {
+  std::map<int, std::string> notes;
+  for (std::string const& call : calls()) {
+    if (call == "endSessionNotes " + std::to_string(session)) {
+      notes.clear();
+      continue;
+    }
+    std::uint64_t noteSession;
+    int kind;
+    std::string text;
+    if (!readSessionNote(call, noteSession, kind, text) || noteSession != session) continue;
+    if (text.empty())
+      notes.erase(kind);
+    else
+      notes[kind] = text;
+  }
+  return notes;
+}
+
 void FakeApp::editPlaylistName(boost::shared_ptr<IPlaylist> const& playlist) {
   boost::lock_guard<boost::mutex> lock(_mutex);
   _calls.push_back("editPlaylistName " + (playlist ? playlist->id() : std::string()));

@@ -9,6 +9,7 @@
 #ifndef TULK_TESTS_SUPPORT_FAKE_APP_H_
 #define TULK_TESTS_SUPPORT_FAKE_APP_H_
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -111,6 +112,21 @@ class FakeApp : public IApp {
   void showMessage(int code) override;
   // Logged as "showMessageText <text>".
   void showMessageText(std::string const& text) override;
+  // Logged as "showSessionNote <session> <kind> <text>" (an empty text
+  // removes the note).
+  void showSessionNote(std::uint64_t session, int kind, std::string const& text) override;
+  // Logged as "endSessionNotes <session>".
+  void endSessionNotes(std::uint64_t session) override;
+  // The latest text a session gave for notes of that kind: empty when it
+  // was removed, or never given.
+  std::string lastSessionNote(int kind) const;
+  // Whether a session ever showed (removed) a note of that kind.
+  bool sessionNoteShown(int kind) const;
+  bool sessionNoteRemoved(int kind) const;
+  // The session's notes from its calls: each kind's latest text; the end
+  // takes all away (a note given after it counts again, so that a test
+  // sees it).
+  std::map<int, std::string> sessionNotes(std::uint64_t session) const;
 
   std::vector<std::string> calls() const;
 

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -272,6 +273,34 @@ TEST_F(StartUpTest, AMessageFromASessionExecutorReplacesTheSongTable) {
   session.addTask([this] { app->showMessage(kNoMessage); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isShowingErrorMessage(); }, 20000));
   EXPECT_TRUE(table->isVisibleTo(window->albumSplitView()->rightPane()));
+  session.addTaskAndWait([] {});
+  IApp::setInstance(boost::shared_ptr<IApp>());
+}
+
+// The note's close button hides the notes shown until they change: a
+// change to another note shows that one alone, not all that were closed.
+TEST_F(StartUpTest, ClosedNotesStayAwayUntilTheyChange) {
+  IApp::setInstance(app);
+  AppDelegate delegate(app, new SessionEvents());
+  MainWindow* window = delegate.mainWindow();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  Base::SerialExecutor session;
+  session.addTask([this] {
+    app->showSessionNote(1, kServiceUnreachableMessage, "unreachable");
+    app->showSessionNote(1, kEditsNotTakenNote, "not taken");
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->notice() == "unreachable\nnot taken"; }, 20000))
+      << window->notice().toStdString();
+  QToolButton* const close = window->findChild<QToolButton*>("noticeClose");
+  ASSERT_NE(close, nullptr);
+  QTest::mouseClick(close, Qt::LeftButton);
+  session.addTask([this] {
+    app->showSessionNote(1, kServiceUnreachableMessage, "unreachable");
+    app->showSessionNote(1, kEditsNotTakenNote, "not taken, and one more");
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->notice().isEmpty(); }, 20000));
+  EXPECT_EQ(window->notice(), "not taken, and one more");
   session.addTaskAndWait([] {});
   IApp::setInstance(boost::shared_ptr<IApp>());
 }
