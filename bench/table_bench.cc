@@ -1,24 +1,26 @@
 // The song table over a 50,000-song library, each case measured against the
-// core alone in the same run:
+// core alone and against a plain QTableView in the same run. The plain view
+// is a QTableView over a plain table model holding the same texts, with the
+// same columns, widths, row height, font and size.
 // - HeaderClick: a click on a column header until the first screen of rows
 //   is painted (goal 30 ms), against the list's own re-sort plus reading
-//   the first screen's entries;
+//   the first screen's entries, and against one repaint of the plain view's
+//   screen (plain_repaint_ms, plain_ratio);
 // - Keystroke: one keystroke in the search field until the filtered first
 //   screen is painted (goal 10 ms), against setting the same filter on the
-//   playlist plus reading the first screen;
+//   playlist plus reading the first screen, and against one repaint of the
+//   plain view's screen (plain_repaint_ms, plain_ratio);
 // - ScrollPages: scrolling from top to bottom a page at a time, every page
-//   painted, against reading each page's entries, and against a plain
-//   QTableView over a plain table model holding the same texts, with the
-//   same columns, widths, row height, font and size, scrolled the same way
-//   in the same run. Goals: the mean page and the slowest page at most 1.5
-//   times the plain view's (mean_ratio, max_ratio), and a page at most one
-//   repaint of the unchanged screen (page_per_repaint; the repaint is timed
-//   right after each page, on its rows). Pages come as a held Page Down
-//   key brings them, one every 40 ms at most: between two pages each view's
-//   event loop runs, untimed, for the rest of those 40 ms or until it has
-//   nothing left to do. A first, uncounted pass does the
-//   once-only work (the list's sort as far as rows are read, the font's
-//   glyphs); its figures are cold_ms and cold_max_page_ms.
+//   painted, against reading each page's entries, and against the plain
+//   view scrolled the same way. Goals: the mean page and the slowest page
+//   at most the plain view's (mean_ratio, max_ratio at most 1). After each
+//   page the unchanged screen is painted once more, timed apart, for
+//   comparison (repaint_ms, plain_repaint_ms). Pages come as a held Page
+//   Down key brings them, one every 40 ms at most: between two pages each
+//   view's event loop runs, untimed, for the rest of those 40 ms or until
+//   it has nothing left to do. A first, uncounted pass does the once-only
+//   work (the list's sort as far as rows are read, the font's glyphs); its
+//   figures are cold_ms and cold_max_page_ms.
 // Reported: ms (the table), core_ms (the core alone), their difference
 // (table_extra_ms) and, for scrolling, the slowest page (max_page_ms, and
 // max_page_cpu_ms in the main thread's CPU time).
@@ -278,10 +280,38 @@ void scrollThrough(QScrollBar* bar, Paint paint, PageTimes& times) {
 
 // Made on first use, ended before the application object.
 std::unique_ptr<Fixture> sharedFixture;
+std::unique_ptr<PlainTable> sharedPlain;
 
 Fixture& fixture() {
   if (!sharedFixture) sharedFixture = std::make_unique<Fixture>();
   return *sharedFixture;
+}
+
+// The plain view beside the table as it shows the whole library now.
+PlainTable& plainTable() {
+  if (!sharedPlain) {
+    sharedPlain = std::make_unique<PlainTable>(*fixture().pane->table());
+    fixture().settle();
+  }
+  return *sharedPlain;
+}
+
+// One repaint of the plain view's first screen, for the cases that paint
+// the table's first screen.
+void repaintPlain(double& wall, double& cpu) {
+  PlainTable& plain = plainTable();
+  plain.view->verticalScrollBar()->setValue(0);
+  QCoreApplication::processEvents();
+  Stopwatch repaint;
+  plain.paint();
+  repaint.addTo(wall, cpu);
+}
+
+void reportAgainstPlain(benchmark::State& state, double ours, double plain, double plainCpu) {
+  double const count = static_cast<double>(state.iterations());
+  state.counters["plain_repaint_ms"] = plain / count;
+  state.counters["plain_repaint_cpu_ms"] = plainCpu / count;
+  state.counters["plain_ratio"] = ours / std::max(plain, 1e-9);
 }
 
 // The means per iteration of the table's and the core's wall and CPU times.
@@ -299,7 +329,9 @@ void HeaderClick(benchmark::State& state) {
   char const* const keys[] = {"artist", "title", "album", "year", "genre", "creationDate"};
   f.clearSearch();
   f.settle();
+  plainTable();
   double ours = 0, core = 0, oursCpu = 0, coreCpu = 0, click = 0, clickCpu = 0;
+  double plain = 0, plainCpu = 0;
   std::size_t i = 0;
   for (auto _ : state) {
     std::string const key = keys[i++ % 6];
@@ -319,8 +351,10 @@ void HeaderClick(benchmark::State& state) {
     f.readRows(*f.coreList, 0, f.visibleRows());
     alone.addTo(core, coreCpu);
     f.settle();
+    repaintPlain(plain, plainCpu);
   }
   report(state, ours, core, oursCpu, coreCpu);
+  reportAgainstPlain(state, ours, plain, plainCpu);
   // Of the table's time, the click's handling before the paint.
   state.counters["click_cpu_ms"] = clickCpu / static_cast<double>(state.iterations());
 }
@@ -333,7 +367,8 @@ void Keystroke(benchmark::State& state) {
   // Typing a word letter by letter, then deleting it again.
   char const* const texts[] = {"s", "si", "sil", "silv", "silve", "silver",
                                "silve", "silv", "sil", "si", "s", ""};
-  double ours = 0, core = 0, oursCpu = 0, coreCpu = 0;
+  plainTable();
+  double ours = 0, core = 0, oursCpu = 0, coreCpu = 0, plain = 0, plainCpu = 0;
   std::size_t i = 0;
   for (auto _ : state) {
     std::string const text = texts[i++ % 12];
@@ -350,8 +385,10 @@ void Keystroke(benchmark::State& state) {
     f.readRows(*f.coreList, 0, f.visibleRows());
     alone.addTo(core, coreCpu);
     f.settle();
+    repaintPlain(plain, plainCpu);
   }
   report(state, ours, core, oursCpu, coreCpu);
+  reportAgainstPlain(state, ours, plain, plainCpu);
 }
 
 void ScrollPages(benchmark::State& state) {
@@ -361,6 +398,7 @@ void ScrollPages(benchmark::State& state) {
   f.coreList->setSortDescriptors(f.controller->storedSortOrder());
   f.readRows(*f.coreList, 0, 1);
   f.settle();
+  // Beside the table in its new order.
   PlainTable plain(*f.pane->table());
   f.settle();
   QScrollBar* bar = f.pane->table()->verticalScrollBar();
@@ -407,9 +445,6 @@ void ScrollPages(benchmark::State& state) {
   state.counters["max_cpu_ratio"] = ours.slowestCpu / plainTimes.slowestCpu;
   state.counters["repaint_ms"] = ours.meanRepaint();
   state.counters["plain_repaint_ms"] = plainTimes.meanRepaint();
-  state.counters["page_per_repaint"] = ours.mean() / ours.meanRepaint();
-  state.counters["cpu_page_per_repaint"] = ours.meanCpu() / ours.meanRepaintCpu();
-  state.counters["plain_page_per_repaint"] = plainTimes.mean() / plainTimes.meanRepaint();
 }
 
 // Painting one unchanged screen of rows: the floor under every figure above.
@@ -434,6 +469,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  sharedPlain.reset();
   sharedFixture.reset();
   Tulk::QtMainQueue::uninstall();
   return 0;

@@ -348,6 +348,15 @@ void SongListController::play(SongEntry const& entry) {
   if (player) player->playInSelectedPlaylist(entry);
 }
 
+void SongListController::playChosenRow() {
+  if (!_view) return;
+  std::vector<int> const chosen = _view->selectedRows();
+  int const row = chosen.empty() ? _view->currentRow() : chosen.front();
+  if (row < 0 || row >= _model->rowCount()) return;
+  SongEntry const entry = _model->entryAt(row);
+  if (entry.song()) play(entry);
+}
+
 void SongListController::searchByAttribute(SongEntry const& entry, std::string const& key) {
   if (_app) _app->searchByAttribute(entry, key);
 }

@@ -99,9 +99,12 @@ class SongListController : public QObject {
   std::vector<SongMenuItem> menuForRows(std::vector<int> const& rows, int column);
   bool dropAllowed() const;
 
-  // What the view forwards: a double click or Return on entry, a "Search
+  // What the view forwards: a double click on entry, Return, a "Search
   // for ..." choice, and a change of the selected rows.
   void play(SongEntry const& entry);
+  // Return plays the first chosen row or, with none chosen, the row the
+  // keyboard is on (its focus frame shows where).
+  void playChosenRow();
   void searchByAttribute(SongEntry const& entry, std::string const& key);
   void selectionChanged();
 

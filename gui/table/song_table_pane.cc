@@ -56,6 +56,7 @@ void SongTablePane::setSearchField(SearchField* field) { _searchField = field; }
 void SongTablePane::setController(SongListController* controller) {
   QPointer<SongListController> const target(controller);
   connect(_table, &SongTableView::playRequested, controller, &SongListController::play);
+  connect(_table, &SongTableView::returnPressed, controller, &SongListController::playChosenRow);
   connect(_table, &SongTableView::linkSearchRequested, controller,
           [target](SongEntry const& entry, QString const& key) {
             if (target) target->searchByAttribute(entry, key.toStdString());

@@ -1,7 +1,6 @@
 #include "gui/table/song_table_view.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include <QApplication>
@@ -21,7 +20,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
-#include <QWindow>
 
 #include "gui/look/theme_manager.h"
 #include "gui/look/kept_groove_style.h"
@@ -39,7 +37,6 @@
 namespace Tulk {
 
 void SongTableView::setCoreTheme(boost::shared_ptr<Gui::ITheme> const& theme) {
-  forgetPaintedAhead();
   _delegate->setTheme(theme);
   if (ThemedHeaderView* const header = qobject_cast<ThemedHeaderView*>(horizontalHeader())) {
     header->setCoreTheme(theme);
@@ -75,10 +72,6 @@ SongTableView::SongTableView(QWidget* parent)
         return screen;
       },
       [this](int row) { prepareRow(row); }, this);
-  _paintAheadTimer = new QTimer(this);
-  _paintAheadTimer->setSingleShot(true);
-  _paintAheadTimer->setInterval(0);
-  connect(_paintAheadTimer, &QTimer::timeout, this, &SongTableView::paintAhead);
   setItemDelegate(_delegate);
   setHorizontalHeader(new ThemedHeaderView(this));
   // Over a long list a page moves the knob by less than a pixel: the bar
@@ -140,15 +133,11 @@ SongTableView::SongTableView(QWidget* parent)
   });
   connect(header, &QHeaderView::sectionClicked, this, &SongTableView::headerClicked);
   connect(header, &QHeaderView::sectionMoved, this, [this] {
-    forgetPaintedAhead();
     layOutAhead();
     emit columnsMoved();
   });
   // Hiding or showing a column resizes it too.
-  connect(header, &QHeaderView::sectionResized, this, [this] {
-    forgetPaintedAhead();
-    layOutAhead();
-  });
+  connect(header, &QHeaderView::sectionResized, this, [this] { layOutAhead(); });
   connect(header, &QWidget::customContextMenuRequested, this, [this](QPoint const& point) {
     if (_columnMenu) _columnMenu->popup(horizontalHeader()->mapToGlobal(point));
   });
@@ -161,30 +150,10 @@ void SongTableView::setSongModel(SongTableModel* model) {
           &SongTableView::selectedRowsChanged);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           &SongTableView::selectedRowsChanged);
-  // Rows painted ahead that were chosen or left, or became or stopped being
-  // the current row, paint afresh when they show.
-  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          [this](QItemSelection const& selected, QItemSelection const& deselected) {
-            for (QItemSelection const* ranges : {&selected, &deselected})
-              for (QItemSelectionRange const& range : *ranges)
-                markRowsStale(range.top(), range.bottom());
-          });
-  connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](QModelIndex const& current, QModelIndex const& previous) {
-            for (QModelIndex const* index : {&current, &previous})
-              if (index->isValid()) markRowsStale(index->row(), index->row());
-          });
-  // Rows laid out ahead from values that changed since are laid out again;
-  // rows painted ahead are painted again.
-  connect(model, &QAbstractItemModel::dataChanged, this,
-          [this](QModelIndex const& topLeft, QModelIndex const& bottomRight) {
-            markRowsStale(topLeft.row(), bottomRight.row());
-            layOutAhead();
-          });
-  auto const rowsChanged = [this] {
-    forgetPaintedAhead();
-    layOutAhead();
-  };
+  // Rows laid out ahead from values that changed since, or rows that moved
+  // there, are laid out again (from the values as they are then).
+  auto const rowsChanged = [this] { layOutAhead(); };
+  connect(model, &QAbstractItemModel::dataChanged, this, rowsChanged);
   connect(model, &QAbstractItemModel::layoutChanged, this, rowsChanged);
   connect(model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
   connect(model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
@@ -199,7 +168,6 @@ void SongTableView::setSongModel(SongTableModel* model) {
 
 void SongTableView::reset() {
   QTableView::reset();
-  forgetPaintedAhead();
   layOutAhead();
   // Another list starts at its first column, whatever the last one was
   // scrolled to.
@@ -230,8 +198,6 @@ void SongTableView::setHoverFromPoint(QPoint const& point) {
   _hoverRow = row;
   _hoverColumn = column;
   _delegate->setHover(row, column);
-  markRowsStale(oldRow, oldRow);
-  markRowsStale(row, row);
   updateCell(oldRow, oldColumn);
   updateCell(row, column);
 }
@@ -438,7 +404,6 @@ void SongTableView::clearHoverRow() {
   int const oldRow = _hoverRow;
   _hoverRow = -1;
   _delegate->setHover(-1, _hoverColumn);
-  markRowsStale(oldRow, oldRow);
   updateCell(oldRow, _hoverColumn);
 }
 
@@ -450,7 +415,6 @@ void SongTableView::leaveEvent(QEvent* event) {
 bool SongTableView::viewportEvent(QEvent* event) {
   notePointer(event);
   if (event->type() == QEvent::Leave) clearHoverRow();
-  if (event->type() == QEvent::Resize) forgetPaintedAhead();
   return QTableView::viewportEvent(event);
 }
 
@@ -502,17 +466,17 @@ void SongTableView::keyPressEvent(QKeyEvent* event) {
       event->accept();
       return;
     }
-    int const row = firstSelectedRow();
-    if (row < 0 || !_model) return;
     if (event->modifiers() & Qt::AltModifier) {
-      // Edits the second column on screen instead of playing.
+      // Edits the second column on screen of the chosen row instead of
+      // playing.
+      int const row = firstSelectedRow();
+      if (row < 0 || !_model) return;
       QModelIndex const target = _model->index(row, horizontalHeader()->logicalIndex(1));
       setCurrentIndex(target);
       edit(target);
       return;
     }
-    SongEntry const entry = _model->entryAt(row);
-    if (entry.song()) emit playRequested(entry);
+    emit returnPressed();
     return;
   }
   if (key == Qt::Key_Delete || key == Qt::Key_Backspace) return;
@@ -559,7 +523,7 @@ void SongTableView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool SongTableView::layingOutAhead() const {
-  return _ahead->pending() || _paintAheadTimer->isActive();
+  return _ahead->pending();
 }
 
 bool SongTableView::isLaidOut(QModelIndex const& index) const {
@@ -571,7 +535,6 @@ bool SongTableView::isLaidOut(QModelIndex const& index) const {
 
 void SongTableView::layOutAhead(bool behindShown) {
   _ahead->restart(_scrolledDown, behindShown);
-  _paintAheadTimer->start();
 }
 
 void SongTableView::prepareRow(int row) {
@@ -600,7 +563,6 @@ void SongTableView::resizeEvent(QResizeEvent* event) {
 void SongTableView::scrollContentsBy(int dx, int dy) {
   int const firstBefore = rowAt(0);
   QTableView::scrollContentsBy(dx, dy);
-  _scrolledSincePaint = true;
   if (dy != 0) _scrolledDown = dy < 0;
   // A scroll down or up of at most a screen leaves behind rows that were
   // just shown (a scroll across brings columns no row was laid out in).
@@ -612,123 +574,6 @@ void SongTableView::scrollContentsBy(int dx, int dy) {
   // The cell under the pointer changed with the scroll. Outside the
   // viewport the point is outside any cell.
   setHoverFromPoint(_pointer ? viewport()->mapFromGlobal(*_pointer) : QPoint(-1, -1));
-}
-
-void SongTableView::paintAhead() {
-  if (!model() || !isVisible() || state() != NoState) return;
-  // At a fractional ratio a band's edge can fall inside a device pixel:
-  // its copy would not match the rows painted beside it.
-  qreal const ratio = viewport()->devicePixelRatioF();
-  if (ratio != std::floor(ratio)) {
-    _paintedAhead.forget();
-    return;
-  }
-  QHeaderView* const rows = verticalHeader();
-  QSize const screen = viewport()->size();
-  PagePaintedAhead::Band const band =
-      PagePaintedAhead::bandAhead(verticalOffset(), screen.height(), rows->length(),
-                                  rows->defaultSectionSize(), _scrolledDown);
-  if (band.empty()) {
-    _paintedAhead.forget();
-    return;
-  }
-  if (_paintedAhead.serves(band, verticalOffset(), screen.height(), horizontalOffset())) return;
-  // The picture takes the window's kind of pixels, so that copying it is a
-  // plain copy and its text is drawn as on the window. (The window's own
-  // pixels may only be asked for while it paints.)
-  QWindow const* const window = viewport()->window()->windowHandle();
-  QImage::Format const format = window && window->format().hasAlpha()
-                                    ? QImage::Format_ARGB32_Premultiplied
-                                    : QImage::Format_RGB32;
-  QSize const size(screen.width(), band.bottom - band.top);
-  QImage& canvas = _paintedAhead.canvas(size * ratio, ratio, format);
-  // The table paints the band as it would on screen were it scrolled
-  // there; the rows' header moves alone (it is hidden: nothing scrolls).
-  int const offset = rows->offset();
-  _paintingAhead = true;
-  rows->setOffset(band.top);
-  viewport()->render(&canvas, QPoint(), QRegion(QRect(QPoint(), size)),
-                     QWidget::DrawWindowBackground);
-  rows->setOffset(offset);
-  _paintingAhead = false;
-  _paintedAhead.keep(band, horizontalOffset());
-}
-
-void SongTableView::markRowsStale(int first, int last) {
-  if (first < 0 || last < first) return;
-  int const height = verticalHeader()->defaultSectionSize();
-  _paintedAhead.markStale(first * height, (last + 1) * height);
-}
-
-void SongTableView::forgetPaintedAhead() {
-  _paintedAhead.forget();
-  // Painted again once the program is idle.
-  _paintAheadTimer->start();
-}
-
-void SongTableView::paintEvent(QPaintEvent* event) {
-  if (_paintingAhead) {
-    QTableView::paintEvent(event);
-    return;
-  }
-  bool const scrolled = _scrolledSincePaint;
-  _scrolledSincePaint = false;
-  QRegion const region = event->region();
-  QRect const screen = viewport()->rect();
-  // The whole screen painting again without a scroll: whatever changed may
-  // show in every row.
-  if (!scrolled && (QRegion(screen) - region).isEmpty()) forgetPaintedAhead();
-  if (_paintedAhead.holds() && _paintedAhead.pixelRatio() != viewport()->devicePixelRatioF())
-    forgetPaintedAhead();
-  _copiedByLastPaint = QRegion();
-  if (state() == NoState && model()) {
-    _copiedByLastPaint =
-        _paintedAhead.copyable(region, screen, verticalOffset(), horizontalOffset(),
-                               verticalHeader()->defaultSectionSize(), model()->rowCount());
-  }
-  if (_copiedByLastPaint.isEmpty()) {
-    QTableView::paintEvent(event);
-    return;
-  }
-  {
-    QPainter painter(viewport());
-    painter.setClipRegion(_copiedByLastPaint);
-    _paintedAhead.draw(painter, verticalOffset());
-  }
-  // Whole rows were copied: the rows painted here never overlap them.
-  QRegion const rest = region - _copiedByLastPaint;
-  if (!rest.isEmpty()) {
-    QPaintEvent remaining(rest);
-    QTableView::paintEvent(&remaining);
-  }
-}
-
-void SongTableView::changeEvent(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::PaletteChange:
-    case QEvent::StyleChange:
-    case QEvent::FontChange:
-    case QEvent::EnabledChange:
-    case QEvent::ActivationChange:
-    case QEvent::LayoutDirectionChange:
-    case QEvent::LocaleChange:
-      forgetPaintedAhead();
-      break;
-    default:
-      break;
-  }
-  QTableView::changeEvent(event);
-}
-
-void SongTableView::focusInEvent(QFocusEvent* event) {
-  // The chosen rows and the current row look otherwise with the focus.
-  forgetPaintedAhead();
-  QTableView::focusInEvent(event);
-}
-
-void SongTableView::focusOutEvent(QFocusEvent* event) {
-  forgetPaintedAhead();
-  QTableView::focusOutEvent(event);
 }
 
 }  // namespace Tulk

@@ -8,9 +8,9 @@
 //
 // After a scroll, a new list, a change of rows or a resize, the rows just
 // beyond the screen have their texts laid out while the program is idle
-// (RowsLaidOutAhead), and the page the last scroll went towards is painted
-// into a picture (PagePaintedAhead): the next page shows by copying its
-// rows' pixels, and only rows whose look changed since paint afresh.
+// (RowsLaidOutAhead): the next page paints from texts laid out already.
+// What it lays out is found by text, width and font alone, so a page
+// always paints as it would afresh.
 //
 // The view only forwards: playing, searching, copying, sorting and the
 // menus' contents are decided by whoever connects to its signals.
@@ -30,12 +30,10 @@
 #include <QTableView>
 
 #include "gui/table/i_song_table_view.h"
-#include "gui/table/page_painted_ahead.h"
 #include "gui/table/song_table_model.h"
 
 #include "core/model/song_entry.h"
 
-class QTimer;
 
 namespace Gui {
 class ITheme;
@@ -103,14 +101,10 @@ class SongTableView : public QTableView {
   QMenu* columnMenu() const { return _columnMenu; }
   // The "Search for ..." menu last opened, while it exists.
   QMenu* linkMenu() const { return _linkMenu; }
-  // Rows beyond the screen are still to be laid out or painted.
+  // Rows beyond the screen are still to be laid out.
   bool layingOutAhead() const;
   // Painting the cell at index now would find its text laid out.
   bool isLaidOut(QModelIndex const& index) const;
-  // The band of rows painted ahead (empty: none), and what of the last
-  // paint was copied from it (viewport coordinates).
-  PagePaintedAhead::Band pageAhead() const { return _paintedAhead.band(); }
-  QRegion copiedByLastPaint() const { return _copiedByLastPaint; }
 
   // What a click does: the single-click and double-click handlers.
   void singleClick(QModelIndex const& index, QPoint const& globalPosition);
@@ -125,6 +119,9 @@ class SongTableView : public QTableView {
 
  signals:
   void playRequested(Tulk::SongEntry entry);
+  // Return, outside an edit: the controller plays the chosen row or the
+  // keyboard's.
+  void returnPressed();
   void linkSearchRequested(Tulk::SongEntry entry, QString key);
   void copyRequested();
   void headerClicked(int column);
@@ -145,10 +142,6 @@ class SongTableView : public QTableView {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void resizeEvent(QResizeEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void changeEvent(QEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
 
  private:
@@ -169,23 +162,10 @@ class SongTableView : public QTableView {
   // Lays out the cells of row in the columns on screen, as painting them
   // would.
   void prepareRow(int row);
-  // Paints the page the last scroll went towards into the picture, unless
-  // it holds that page as it looks now.
-  void paintAhead();
-  // The picture's rows first..last look different now.
-  void markRowsStale(int first, int last);
-  void forgetPaintedAhead();
 
   QPointer<SongTableModel> _model;
   SongItemDelegate* _delegate;
   RowsLaidOutAhead* _ahead;
-  PagePaintedAhead _paintedAhead;
-  QTimer* _paintAheadTimer;
-  // The picture is being painted: paint events go to the table as they are.
-  bool _paintingAhead = false;
-  // A scroll came since the last paint.
-  bool _scrolledSincePaint = false;
-  QRegion _copiedByLastPaint;
   // The last scroll went down (or nothing has scrolled yet).
   bool _scrolledDown = true;
   MenuProvider _menuProvider;

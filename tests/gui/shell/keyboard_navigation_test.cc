@@ -168,5 +168,43 @@ TEST_F(KeyboardNavigationTest, TheArrowsChoosePlaylistsInTheSidebarAndReturnPlay
   EXPECT_EQ(player->playedSong().lastValue().entryId(), chosenId);
 }
 
+// Ctrl+F, a word, Return, then Tab into the table: the keyboard's focus
+// frame lands on the first song found without choosing it, and Return plays
+// that song.
+TEST_F(KeyboardNavigationTest, AfterASearchTabIntoTheTableAndReturnPlaysTheFirstSongFound) {
+  ASSERT_NO_FATAL_FAILURE(launchActive());
+  auto titleOf = [&](int row) {
+    return table->model()->index(row, songColumnIndex("title")).data().toString();
+  };
+  // A word found in one title alone: the search narrows the list.
+  QString word;
+  for (int row = 0; row < table->model()->rowCount() && word.isEmpty(); ++row) {
+    QString const candidate = titleOf(row).section(' ', 0, 0);
+    int found = 0;
+    for (int other = 0; other < table->model()->rowCount(); ++other)
+      if (titleOf(other).contains(candidate, Qt::CaseInsensitive)) ++found;
+    if (found == 1) word = candidate;
+  }
+  ASSERT_FALSE(word.isEmpty());
+  ASSERT_NO_FATAL_FAILURE(press(Qt::Key_F, Qt::ControlModifier));
+  ASSERT_EQ(QApplication::focusWidget(), search);
+  QTest::keyClicks(search, word);
+  ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Return));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    int const rows = table->model()->rowCount();
+    return rows >= 1 && rows < 9;
+  }, 20000)) << word.toStdString();
+  for (int tab = 0; tab < 3 && QApplication::focusWidget() != table; ++tab)
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
+  ASSERT_EQ(QApplication::focusWidget(), table);
+  ASSERT_TRUE(table->selectedRowsInOrder().empty()) << "nothing chosen";
+  ASSERT_EQ(table->currentIndex().row(), 0) << "the focus frame on the first song";
+  std::string const framed = table->songModel()->entryAt(0).entryId();
+  ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Return));
+  boost::shared_ptr<IPlayer> const player = program.app()->player();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playedSong().lastValue().valid(); }, 30000));
+  EXPECT_EQ(player->playedSong().lastValue().entryId(), framed);
+}
+
 }  // namespace
 }  // namespace Tulk

@@ -94,5 +94,46 @@ TEST(SongListControllerViewTest, TheViewIsToldWhatToShowAndTheSelectionFollowsAS
   IApp::setInstance(nullptr);
 }
 
+// Return plays the first chosen row; with none chosen, the row the
+// keyboard is on (Tab into the table puts its focus frame on a row without
+// choosing it).
+TEST(SongListControllerViewTest, ReturnPlaysTheFirstChosenRowElseTheKeyboardsRow) {
+  auto app = TableApp::install();
+  TempSettings temp;
+  RecordingTableView view;
+  SongListController controller(app, temp.settings());
+  controller.setView(&view);
+  controller.start();
+  controller.sortByKey("title", true);
+  app->setCurrentPlaylist(boost::make_shared<TablePlaylist>("lib", listOf(numberedSongs(5))),
+                          false);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(view.model->rowCount(), 5);
+  struct Case {
+    char const* name;
+    std::vector<int> chosen;
+    int current;
+    int played;  // -1: nothing
+  } const cases[] = {
+      {"one row chosen", {3}, 3, 3},
+      {"the keyboard elsewhere", {3}, 1, 3},
+      {"several chosen: the first", {2, 4}, 4, 2},
+      {"none chosen: the keyboard's row", {}, 0, 0},
+      {"none chosen, the keyboard further down", {}, 4, 4},
+      {"neither", {}, -1, -1},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.setSelection(c.chosen, c.current);
+    app->recordingPlayer->played.clear();
+    controller.playChosenRow();
+    std::vector<std::string> const expected =
+        c.played < 0 ? std::vector<std::string>()
+                     : std::vector<std::string>{view.model->entryAt(c.played).entryId()};
+    EXPECT_EQ(app->recordingPlayer->played, expected);
+  }
+  IApp::setInstance(nullptr);
+}
+
 }  // namespace
 }  // namespace Tulk
