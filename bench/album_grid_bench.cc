@@ -16,6 +16,18 @@
 // there) and covers_ms (from then until every cell in view was painted
 // with its picture).
 //
+// The covers after a scroll over many screens: the program's album-art
+// stash over an empty cache folder, every cover downloaded from a local
+// server that takes 20 ms to answer each (a slow source). The grid is
+// opened on 4,000 albums and, at once, the wheel turned down 30 notches,
+// each step painted before the next (a quick hand); then the time until
+// every cell in view shows its cover, against the same for a grid opened
+// without a scroll in the same run (goal: ratio at most 1.2).
+//
+// Reported: baseline_ms (opened, no scroll: from the first paint),
+// after_scroll_ms (from the paint of the last notch), ratio,
+// screens_scrolled, and fetches of each (the covers downloaded until then).
+//
 //   build/release/bench/album_grid_bench
 #include <algorithm>
 #include <chrono>
@@ -28,8 +40,17 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <thread>
+
+#include <QScrollBar>
+#include <QWheelEvent>
+
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
+#include <httplib.h>
 
 #include "gui/albums/album_browser_model.h"
 #include "gui/albums/album_grid_view.h"
@@ -38,6 +59,10 @@
 #include "gui/common/qt_main_queue.h"
 #include "core/contracts/album_art_stash.h"
 #include "core/app/bitmap_image.h"
+#include "core/app/cached_album_art_stash.h"
+#include "core/app/last_fm_settings.h"
+#include "core/linux/posix_file_manager.h"
+#include "standin/standin_server.h"
 #include "core/contracts/image_to_deliver.h"
 #include "core/base/global_locale.h"
 #include "core/model/grouped_playlist.h"
@@ -56,18 +81,27 @@ double millisSince(Clock::time_point begin) {
 }
 
 // Every cover arrives at once: one 300-pixel JPEG shared by all albums.
-class InstantStash : public Tulk::AlbumArtStash {
- public:
-  InstantStash() {
-    // Not one flat colour, which would decode unusually fast.
+// A 300-pixel JPEG, not of one flat colour, which would decode unusually
+// fast.
+QByteArray const& coverJpeg() {
+  static QByteArray const bytes = [] {
     QImage image(300, 300, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x)
         image.setPixel(x, y, qRgb((x * 7 + y) % 256, (x * y) % 256, (y * 5) % 256));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG");
+    return jpeg;
+  }();
+  return bytes;
+}
+
+class InstantStash : public Tulk::AlbumArtStash {
+ public:
+  InstantStash() {
+    QByteArray const& bytes = coverJpeg();
     _cover = boost::make_shared<Gui::BitmapImage>(bytes.begin(), bytes.end());
   }
   boost::shared_ptr<Tulk::PromisedImage> art(std::string const&, std::string const&,
@@ -102,10 +136,11 @@ class AlbumsPlaylist : public Tulk::IPlaylist {
   bool hasGroupings() override { return true; }
 };
 
-// songs / 12.5 albums by songs / 50 artists.
-std::vector<Tulk::SongEntry> const& library(int songs) {
-  static std::map<int, std::vector<Tulk::SongEntry>> libraries;
-  std::vector<Tulk::SongEntry>& entries = libraries[songs];
+// songs / 12.5 albums by songs / 50 artists; the covers at artBase/art/N.
+std::vector<Tulk::SongEntry> const& library(int songs,
+                                            std::string const& artBase = "http://127.0.0.1") {
+  static std::map<std::pair<int, std::string>, std::vector<Tulk::SongEntry>> libraries;
+  std::vector<Tulk::SongEntry>& entries = libraries[{songs, artBase}];
   if (!entries.empty()) return entries;
   int const albums = std::max(1, songs * 2 / 25);
   int const artists = std::max(1, songs / 50);
@@ -116,7 +151,7 @@ std::vector<Tulk::SongEntry> const& library(int songs) {
         {{"title", "Song " + std::to_string(i)},
          {"album", "Album " + std::to_string(album)},
          {"artist", "Artist " + std::to_string(album % artists)},
-         {"albumArtUrl", "http://127.0.0.1/art/" + std::to_string(album)}});
+         {"albumArtUrl", artBase + "/art/" + std::to_string(album)}});
     entries.push_back(Tulk::SongEntry(song));
   }
   return entries;
@@ -256,6 +291,163 @@ void BM_OpenAlbumsUntilFirstScreenPainted(benchmark::State& state) {
   state.counters["covers_ms"] = sum.covers / n;
 }
 
+
+// The slow source: a local server answering each cover after kFetchMs.
+int const kFetchMs = 20;
+int const kScrollSongs = 50000;
+int const kNotches = 30;
+
+class SlowCoverServer {
+ public:
+  explicit SlowCoverServer(int albums) {
+    std::string const bytes(coverJpeg().constData(), static_cast<std::size_t>(coverJpeg().size()));
+    for (int i = 0; i < albums; ++i) {
+      server.route("GET", "/art/" + std::to_string(i),
+                   [bytes](httplib::Request const&, httplib::Response& response) {
+                     std::this_thread::sleep_for(std::chrono::milliseconds(kFetchMs));
+                     response.set_content(bytes, "image/jpeg");
+                   });
+    }
+  }
+  std::size_t fetches() const { return server.requests().size(); }
+
+  Standin::Server server;
+};
+
+// An empty cover cache folder for one run.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "album-grid-bench-XXXXXX").string();
+    _path = ::mkdtemp(&pattern[0]);
+  }
+  ~ScratchFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(_path, error);
+  }
+  std::string const& path() const { return _path; }
+
+ private:
+  std::string _path;
+};
+
+// Counts the paints of a widget.
+struct PaintCount : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// Runs the event loop until done(), waking at least every 20 ms.
+template <typename Done>
+void runUntil(Done done) {
+  QTimer wake;
+  wake.start(20);
+  while (!done()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Whether every cell in view shows a picture made from its delivered art.
+bool coversPictured(Tulk::AlbumGridView const& view, Tulk::AlbumBrowserModel const& model) {
+  std::vector<int> const rows = view.visibleRows();
+  if (rows.empty()) return false;
+  for (int row : rows) {
+    Tulk::AlbumItem const* item = model.item(row);
+    if (!item || !item->pictureIsCurrent() || item->shownPicture().isNull()) return false;
+  }
+  return true;
+}
+
+struct CoversRun {
+  double ms = 0;
+  std::size_t fetches = 0;
+  double screens = 0;
+};
+
+// Opens the grid over an empty cache and turns the wheel down by notches
+// at once (none: no scroll); the time from the screen reached (the first
+// paint, or the last notch's) until every cover in view shows.
+CoversRun coversOnScreen(SlowCoverServer& covers,
+                         std::vector<Tulk::SongGrouping> const& groupings, int notches) {
+  ScratchFolder folder;
+  auto app = Tulk::FakeApp::install();
+  auto stash = boost::make_shared<Tulk::CachedAlbumArtStash>(
+      folder.path(), boost::make_shared<Tulk::PosixFileManager>());
+  app->setAlbumArtStash(stash);
+  auto playlist = boost::make_shared<AlbumsPlaylist>();
+  playlist->groupings() = groupings;
+  CoversRun run;
+  {
+    Tulk::AlbumViewController controller(app, nullptr);
+    Tulk::AlbumGridView view;
+    view.resize(1000, 700);
+    controller.setView(&view);
+    PaintCount painted;
+    view.viewport()->installEventFilter(&painted);
+    view.show();
+    runUntil([&] { return painted.paints > 0; });
+    covers.server.clearLog();
+
+    int drawn = painted.paints;
+    controller.setBrowserPlaylist(playlist);
+    runUntil([&] { return painted.paints > drawn && !view.visibleRows().empty(); });
+    QPointF const at = view.viewport()->rect().center();
+    for (int i = 0; i < notches; ++i) {
+      drawn = painted.paints;
+      QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(view.viewport(), &wheel);
+      runUntil([&] { return painted.paints > drawn; });
+    }
+    Clock::time_point const reached = Clock::now();
+    run.screens = static_cast<double>(view.verticalScrollBar()->value()) /
+                  static_cast<double>(view.viewport()->height());
+    runUntil([&] { return coversPictured(view, *controller.model()); });
+    run.ms = millisSince(reached);
+    run.fetches = covers.fetches();
+    view.viewport()->removeEventFilter(&painted);
+  }
+  // What the grid asked for and let go of is skipped; a download under way
+  // ends before the next run counts its own.
+  stash.reset();
+  app->setAlbumArtStash(boost::shared_ptr<Tulk::AlbumArtStash>());
+  return run;
+}
+
+void BM_CoversInViewAfterAScrollOverManyScreens(benchmark::State& state) {
+  // No Last.fm: the covers come from their addresses alone.
+  Tulk::setLastFmSettingsSource([] {
+    Tulk::LastFmSettings none;
+    none.apiKey.clear();
+    none.sharedSecret.clear();
+    return none;
+  });
+  SlowCoverServer covers(kScrollSongs * 2 / 25);
+  std::vector<Tulk::SongGrouping> const groupings = Tulk::GroupedPlaylist::computeGroupings(
+      library(kScrollSongs, covers.server.baseUrl()), {"album", "artist"}, Tulk::SongPredicate());
+  CoversRun baseline;
+  CoversRun scrolled;
+  for (auto _ : state) {
+    CoversRun const opened = coversOnScreen(covers, groupings, 0);
+    CoversRun const after = coversOnScreen(covers, groupings, kNotches);
+    baseline.ms += opened.ms;
+    baseline.fetches += opened.fetches;
+    scrolled.ms += after.ms;
+    scrolled.fetches += after.fetches;
+    scrolled.screens = after.screens;
+    state.SetIterationTime(after.ms / 1000.0);
+  }
+  double const n = static_cast<double>(state.iterations());
+  state.counters["baseline_ms"] = baseline.ms / n;
+  state.counters["after_scroll_ms"] = scrolled.ms / n;
+  state.counters["ratio"] = scrolled.ms / baseline.ms;
+  state.counters["screens_scrolled"] = scrolled.screens;
+  state.counters["baseline_fetches"] = static_cast<double>(baseline.fetches) / n;
+  state.counters["after_scroll_fetches"] = static_cast<double>(scrolled.fetches) / n;
+  Tulk::setLastFmSettingsSource(Tulk::LastFmSettingsSource());
+}
+
 }  // namespace
 
 BENCHMARK(BM_OpenAlbumsUntilFirstScreenPainted)
@@ -264,6 +456,10 @@ BENCHMARK(BM_OpenAlbumsUntilFirstScreenPainted)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(BM_CoversInViewAfterAScrollOverManyScreens)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

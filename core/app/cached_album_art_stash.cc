@@ -190,6 +190,9 @@ void CachedAlbumArtStash::deleteCached(Request const& request) {
 }
 
 void CachedAlbumArtStash::diskStep(Request request) {
+  // Nobody waits for it any more (its cell scrolled out of view, say): the
+  // requests behind it go first.
+  if (request.promise.expired()) return;
   if (!request.reuse) {
     std::vector<char> const bytes = readCached(request);
     if (bytes.empty()) {

@@ -7,43 +7,44 @@ namespace Tulk {
 
 namespace {
 
-long long steadyNanos() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+std::chrono::steady_clock::time_point steadyNow() { return std::chrono::steady_clock::now(); }
 
-void sleepMillis(int millis) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(millis));
-}
+void sleepFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
 // Runs the task and answers how long it took, in whole milliseconds.
-int timedRun(Base::Task const& task) {
-  long long const start = steadyNanos();
+int timedRun(Base::Task const& task, RateLimitedExecutor::Pacing const& pacing) {
+  std::chrono::steady_clock::time_point const start = pacing.now();
   if (task) task();
-  return static_cast<int>((steadyNanos() - start) / 1000000);
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(pacing.now() - start).count());
 }
 
 }  // namespace
 
-RateLimitedExecutor::RateLimitedExecutor(float seconds)
-    : _interval(static_cast<int>(seconds * 1000)) {}
+RateLimitedExecutor::RateLimitedExecutor(float seconds, Pacing const& pacing)
+    : _interval(static_cast<int>(seconds * 1000)), _pacing(pacing) {
+  if (!_pacing.now) _pacing.now = steadyNow;
+  if (!_pacing.pause) _pacing.pause = sleepFor;
+}
 
 void RateLimitedExecutor::addTask(Base::Task const& task) {
   int const interval = _interval;
-  Base::SerialExecutor::addTask([task, interval] {
-    int const took = timedRun(task);
-    if (took < interval) sleepMillis(interval - took);
+  Pacing const pacing = _pacing;
+  Base::SerialExecutor::addTask([task, interval, pacing] {
+    int const took = timedRun(task, pacing);
+    if (took < interval) pacing.pause(std::chrono::milliseconds(interval - took));
   });
 }
 
 void RateLimitedExecutor::addTaskAndWait(Base::Task const& task) {
   int const interval = _interval;
-  Base::SerialExecutor::addTaskAndWait([this, &task, interval] {
-    int const took = timedRun(task);
+  Pacing const pacing = _pacing;
+  Base::SerialExecutor::addTaskAndWait([this, &task, interval, pacing] {
+    int const took = timedRun(task, pacing);
     if (took < interval) {
       int const pause = interval - took;
-      Base::SerialExecutor::addTask([pause] { sleepMillis(pause); });
+      Base::SerialExecutor::addTask(
+          [pause, pacing] { pacing.pause(std::chrono::milliseconds(pause)); });
     }
   });
 }

@@ -18,6 +18,7 @@ void AlbumBrowserModel::setGroupings(Groupings const& groupings) {
   _groupings = groupings;
   _items.clear();
   _items.resize(_groupings->size());
+  _rowsHoldingArt.clear();
   endResetModel();
 }
 
@@ -44,6 +45,17 @@ void AlbumBrowserModel::itemChanged(AlbumItem const& item) {
   emit dataChanged(at, at, {Qt::DecorationRole});
 }
 
+void AlbumBrowserModel::releaseArtOutside(int first, int last) {
+  for (auto row = _rowsHoldingArt.begin(); row != _rowsHoldingArt.end();) {
+    if (*row >= first && *row <= last) {
+      ++row;
+      continue;
+    }
+    if (AlbumItemPtr const& item = _items[static_cast<std::size_t>(*row)]) item->releaseArt();
+    row = _rowsHoldingArt.erase(row);
+  }
+}
+
 int AlbumBrowserModel::rowCount(QModelIndex const& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(_groupings->size());
 }
@@ -57,9 +69,13 @@ QVariant AlbumBrowserModel::data(QModelIndex const& index, int role) const {
       return QString::fromStdString(grouping.title());
     case SubtitleRole:
       return QString::fromStdString(grouping.subtitle());
-    case Qt::DecorationRole:
+    case Qt::DecorationRole: {
       if (_pictureDimension <= 0) return QVariant();
-      return item(index.row())->picture(_pictureDimension);
+      AlbumItem* const shown = item(index.row());
+      QImage const picture = shown->picture(_pictureDimension);
+      if (shown->holdsArt()) _rowsHoldingArt.insert(index.row());
+      return picture;
+    }
     default:
       return QVariant();
   }

@@ -6,10 +6,11 @@
 // cell's picture is first asked for, and asking is what sets the art and
 // the picture in motion, at the picture dimension in device pixels: a grid
 // asks only for the cells it draws, so a list of thousands costs little
-// until it is drawn. A single item's picture changing redraws only its
-// cell. A new item of a grouping that had a drawn cell before the reload
-// shows the old cell's picture until its own is made, so that a reload does
-// not blank the covers in view.
+// until it is drawn. Cells that leave the view let go of their art, so that
+// after a long scroll the covers in view come first. A single item's
+// picture changing redraws only its cell. A new item of a grouping that had
+// a drawn cell before the reload shows the old cell's picture until its own
+// is made, so that a reload does not blank the covers in view.
 //
 // Main thread only.
 #ifndef TULK_GUI_ALBUMS_ALBUM_BROWSER_MODEL_H_
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,8 @@ class AlbumBrowserModel : public QAbstractListModel {
   AlbumItem* item(int row) const;
   // The item's cell is drawn again.
   void itemChanged(AlbumItem const& item);
+  // The items of the rows outside first..last let go of their art.
+  void releaseArtOutside(int first, int last);
 
   int rowCount(QModelIndex const& parent = QModelIndex()) const override;
   QVariant data(QModelIndex const& index, int role) const override;
@@ -58,6 +62,8 @@ class AlbumBrowserModel : public QAbstractListModel {
   Groupings _groupings;
   int _pictureDimension = 0;
   mutable std::vector<AlbumItemPtr> _items;
+  // The rows whose items asked for art and may still hold it.
+  mutable std::set<int> _rowsHoldingArt;
   // The pictures of the previous list's drawn cells, by grouping id.
   std::map<std::string, QImage> _previousPictures;
 };

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "gui/albums/album_browser_model.h"
@@ -44,6 +45,8 @@ void AlbumGridView::setController(AlbumViewController* controller) {
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, controller,
           &AlbumViewController::selectionChanged);
   connect(this, &AlbumGridView::cellDoubleClicked, controller, &AlbumViewController::doubleClicked);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, controller,
+          &AlbumViewController::scrolled);
 }
 
 void AlbumGridView::scrollToRow(int row) {

@@ -49,6 +49,11 @@ void AlbumItem::subscribe(int dimension) {
   _subscribing = false;
 }
 
+void AlbumItem::releaseArt() {
+  _promiseConnections.clear();
+  _promises.clear();
+}
+
 QImage AlbumItem::picture(int dimension) {
   float const d = static_cast<float>(dimension);
   if (d > _oldDimension && !_promises.empty()) {
@@ -60,7 +65,8 @@ QImage AlbumItem::picture(int dimension) {
         std::shared_ptr<AlbumItem> const item = weak.lock();
         if (!item) return;
         item->_largerPending = false;
-        item->subscribe(dimension);
+        // Let go meanwhile: the next drawing asks at its own size.
+        if (item->holdsArt()) item->subscribe(dimension);
       });
     }
   } else if (_promises.empty()) {

@@ -3,8 +3,10 @@
 // only when the cell's picture is first asked for (the grid draws the
 // cell), at the pixel size asked; when the picture is later asked for
 // larger, larger art is asked for a second later (the smaller art stays in
-// use meanwhile). Each delivery raises the item's version and tells the
-// owner, which redraws the cell. The picture itself is made off the GUI
+// use meanwhile). A cell that leaves the view lets go of its art, so that
+// the stash drops the work still queued for it and fetches the covers in
+// view first; drawn again, it asks anew. Each delivery raises the item's
+// version and tells the owner, which redraws the cell. The picture itself is made off the GUI
 // thread by a PictureMaker when it is asked for after a delivery or at
 // another size; until it is there the cell shows the picture it had (none
 // at first), then the owner is told again.
@@ -73,6 +75,10 @@ class AlbumItem : public std::enable_shared_from_this<AlbumItem> {
 
   // Asks for the art at dimension pixels now, replacing earlier promises.
   void subscribe(int dimension);
+  // Lets go of the art asked for (the cell left the view): the picture
+  // made stays, and the art is asked for again when the picture is.
+  void releaseArt();
+  bool holdsArt() const { return !_promises.empty(); }
   float requestedDimension() const { return _oldDimension; }
 
  private:

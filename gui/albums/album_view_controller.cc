@@ -166,6 +166,16 @@ void AlbumViewController::doubleClicked() {
   QTimer::singleShot(kPlayDelayMilliseconds, this, [this] { emit playFirstRequested(); });
 }
 
+void AlbumViewController::scrolled() {
+  if (!_view) return;
+  std::vector<int> const rows = _view->visibleRows();
+  // Nothing in view: every cell lets go.
+  if (rows.empty())
+    _model->releaseArtOutside(0, -1);
+  else
+    _model->releaseArtOutside(rows.front(), rows.back());
+}
+
 void AlbumViewController::setZoomValue() {
   long size = _settings ? _settings->integerForKey(kAlbumCellSizeKey) : 0;
   if (size <= 0) size = kDefaultCellSize;

@@ -22,6 +22,9 @@
 //   play, whichever cell the second click hit.
 // - "AlbumCellSize" is the cells' edge in points; the pictures are made at
 //   that edge in the grid's device pixels.
+// - Cells ask for their art when drawn and let go of it once scrolled out
+//   of view: after a scroll over many screens the covers in view are
+//   fetched first, not behind those of every cell scrolled past.
 //
 // Main thread only; the playlist's values arrive through the default
 // executor.
@@ -81,9 +84,10 @@ class AlbumViewController : public QObject {
 
   // What the view forwards: its selection changed (the user's doing, or
   // the controller's own while it restores a selection), a cell was
-  // double-clicked.
+  // double-clicked, other cells came into view.
   void selectionChanged();
   void doubleClicked();
+  void scrolled();
 
  signals:
   void adjustCollectionRequested();

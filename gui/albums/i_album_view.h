@@ -1,8 +1,8 @@
 // What the album browser's controller (AlbumViewController) shows and
 // reads: which cells are in view and selected, a cell selected or scrolled
 // into view, the cells' size. The grid implements it and only paints and
-// forwards what the user does (a change of the selection, a double click)
-// to the controller; every decision is the controller's, so tests reach it
+// forwards what the user does (a change of the selection, a double click,
+// a scroll) to the controller; every decision is the controller's, so tests reach it
 // with a fake view.
 //
 // GUI thread only.

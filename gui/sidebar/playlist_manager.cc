@@ -20,9 +20,6 @@ namespace Tulk {
 
 namespace {
 
-// How long the row animations of an update last: a rename waits for them.
-int const kAnimationMilliseconds = 300;
-
 double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
       .count();

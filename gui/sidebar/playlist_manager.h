@@ -49,6 +49,9 @@ class PlaylistManager : public QObject {
   // Asks the user to confirm a playlist action; true goes on.
   typedef std::function<bool(QWidget* parent, QString const& text)> Confirmation;
 
+  // How long the row animations of an update last: a rename waits for them.
+  static constexpr int kAnimationMilliseconds = 300;
+
   // categories: the session whose categories the sidebar lists; empty
   // means the application object's session manager, taken at set-up (it
   // exists only once the core has started).

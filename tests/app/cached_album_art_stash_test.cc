@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 
 #include <boost/make_shared.hpp>
@@ -145,6 +147,71 @@ TEST(AlbumArtKey, FileNameFollowsTheBytes) {
   }
 }
 
+// The folder's files as PosixFileManager has them; a read of a name that
+// begins with the held prefix waits until released, and the names read are
+// logged.
+class HeldFiles : public IFileManager {
+ public:
+  explicit HeldFiles(std::string const& heldPrefix) : _heldPrefix(heldPrefix) {}
+
+  void release() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _held = false;
+    _wake.notify_all();
+  }
+  bool holding() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _holding;
+  }
+  std::vector<std::string> namesRead() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _read;
+  }
+
+  void trimDirectory(std::string const& folder, long maxBytes) override {
+    _files.trimDirectory(folder, maxBytes);
+  }
+  std::vector<char> readFileWithPrefix(std::string const& folder,
+                                       std::string const& prefix) override {
+    return _files.readFileWithPrefix(folder, prefix);
+  }
+  void deleteFilesWithPrefix(std::string const& folder, std::string const& prefix) override {
+    _files.deleteFilesWithPrefix(folder, prefix);
+  }
+  std::vector<char> readFile(std::string const& folder, std::string const& name) override {
+    {
+      std::unique_lock<std::mutex> lock(_mutex);
+      _read.push_back(name);
+      if (name.compare(0, _heldPrefix.size(), _heldPrefix) == 0) {
+        _holding = true;
+        _wake.wait(lock, [this] { return !_held; });
+        _holding = false;
+      }
+    }
+    return _files.readFile(folder, name);
+  }
+  void deleteFile(std::string const& folder, std::string const& name) override {
+    _files.deleteFile(folder, name);
+  }
+  void writeFile(std::string const& folder, std::string const& name,
+                 std::vector<char> const& bytes) override {
+    _files.writeFile(folder, name, bytes);
+  }
+  void imageSize(std::vector<char> const& bytes, unsigned long& width,
+                 unsigned long& height) override {
+    _files.imageSize(bytes, width, height);
+  }
+
+ private:
+  PosixFileManager _files;
+  std::string const _heldPrefix;
+  std::mutex _mutex;
+  std::condition_variable _wake;
+  bool _held = true;
+  bool _holding = false;
+  std::vector<std::string> _read;
+};
+
 class CachedAlbumArtStashTest : public LastFmTestEnv {
  protected:
   void SetUp() override {
@@ -233,7 +300,7 @@ class CachedAlbumArtStashTest : public LastFmTestEnv {
   }
 
   std::string _folder;
-  boost::shared_ptr<PosixFileManager> _files;
+  boost::shared_ptr<IFileManager> _files;
   boost::shared_ptr<CachedAlbumArtStash> _stash;
   int _settled = 0;
 };
@@ -409,6 +476,27 @@ TEST_F(CachedAlbumArtStashTest, SongsAskForTheirAddress) {
     ASSERT_TRUE(eventually([&] { return !bytesOf(*promise).empty(); }));
     EXPECT_EQ(requestsTo(c.path), before + 1);
   }
+}
+
+// A request whose promise nobody holds by its turn (a cover scrolled out of
+// view) is skipped: the requests behind it are not kept waiting.
+TEST_F(CachedAlbumArtStashTest, WorkForAPromiseNobodyHoldsAnyMoreIsSkipped) {
+  auto const held = boost::make_shared<HeldFiles>("held-");
+  _files = held;
+  makeStash(CachedAlbumArtStash::kDefaultByteLimit);
+  std::string const url = serve("/gone.jpg", jpeg(50, 50));
+  _lastFm.addAlbum("Gone", "G", {{"mega", serve("/gone-mega.jpg", jpeg(1500, 1500))}});
+  // The disk step is busy with the first request while the second is asked
+  // for and dropped.
+  boost::shared_ptr<PromisedImage> first = art("Held", "H", "", 0);
+  ASSERT_TRUE(eventually([&] { return held->holding(); }));
+  art("Gone", "G", url, 1000).reset();
+  held->release();
+  ASSERT_TRUE(eventually([&] { return isNoArt(*first); }));
+  settle();
+  for (std::string const& name : held->namesRead()) EXPECT_NE(name.rfind("gone-g", 0), 0u) << name;
+  EXPECT_EQ(requestsTo("/gone.jpg"), 0u);
+  EXPECT_EQ(lastFmCallsFor("Gone"), 0u);
 }
 
 }  // namespace

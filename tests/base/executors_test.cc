@@ -1,9 +1,11 @@
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -213,55 +215,116 @@ TEST(RateLimitedExecutor, IntervalIsTruncatedToWholeMilliseconds) {
 }
 
 // The intervals below are long beside what a loaded machine adds to a
-// sleep or a wake-up, so that a pause added or waited for stands out.
+// sleep or a wake-up, so that a pause missing stands out. (A sleep is never
+// shorter than asked; how much longer it is depends on the machine, so what
+// pause was asked for is checked by ManualPacing below.)
 TEST(RateLimitedExecutor, TaskStartsAreSpacedByTheInterval) {
   Tulk::RateLimitedExecutor executor(0.5f);
   StartLog log;
-  Clock::time_point longTaskEnded;
   // A short task, a task longer than the interval, then a last one.
   executor.addTask([&] { log.stamp(); std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
-  executor.addTask([&] {
-    log.stamp();
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    std::lock_guard<std::mutex> l(log.mutex);
-    longTaskEnded = Clock::now();
-  });
+  executor.addTask([&] { log.stamp(); std::this_thread::sleep_for(std::chrono::milliseconds(600)); });
   executor.addTask([&] { log.stamp(); });
   executor.addTask([&] { log.stamp(); });
   ASSERT_TRUE(eventually([&] { std::lock_guard<std::mutex> l(log.mutex); return log.starts.size() == 4; }));
   EXPECT_GE(log.gapMs(0), 500);  // 20 ms of work, then 480 ms of pause
-  EXPECT_GE(log.gapMs(1), 600);  // longer than the interval: no pause needed
-  {
-    // and none was added on top: the next task starts right after it.
-    std::lock_guard<std::mutex> l(log.mutex);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(log.starts[2] - longTaskEnded)
-                  .count(),
-              500);
-  }
+  EXPECT_GE(log.gapMs(1), 600);  // longer than the interval
   EXPECT_GE(log.gapMs(2), 500);
 }
 
+// A clock that moves only when a task spends time on it or the executor
+// pauses; the tasks and the pauses are logged in order. Pauses can be held
+// until the test lets them go.
+class ManualPacing {
+ public:
+  Tulk::RateLimitedExecutor::Pacing pacing() {
+    return {[this] {
+              std::lock_guard<std::mutex> l(_mutex);
+              return Clock::time_point() + _elapsed;
+            },
+            [this](std::chrono::milliseconds pause) {
+              std::unique_lock<std::mutex> l(_mutex);
+              _released.wait(l, [this] { return !_holding; });
+              _elapsed += pause;
+              _events.push_back("pause " + std::to_string(pause.count()));
+            }};
+  }
+  // A task that takes millis on this clock.
+  std::function<void()> task(std::string const& name, int millis) {
+    return [this, name, millis] {
+      std::lock_guard<std::mutex> l(_mutex);
+      _events.push_back(name);
+      _elapsed += std::chrono::milliseconds(millis);
+    };
+  }
+  void hold(bool holding) {
+    std::lock_guard<std::mutex> l(_mutex);
+    _holding = holding;
+    _released.notify_all();
+  }
+  std::vector<std::string> events() {
+    std::lock_guard<std::mutex> l(_mutex);
+    return _events;
+  }
+  // Waits until count events are logged; the events then.
+  std::vector<std::string> eventsOnce(std::size_t count) {
+    eventually([&] { return events().size() >= count; });
+    return events();
+  }
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _released;
+  bool _holding = false;
+  std::chrono::milliseconds _elapsed{0};
+  std::vector<std::string> _events;
+};
+
+TEST(RateLimitedExecutor, EachPauseIsTheIntervalLessTheTasksOwnTime) {
+  ManualPacing clock;
+  Tulk::RateLimitedExecutor executor(0.5f, clock.pacing());
+  executor.addTask(clock.task("short", 20));
+  executor.addTask(clock.task("long", 600));
+  executor.addTask(clock.task("exact", 500));
+  executor.addTask(clock.task("instant", 0));
+  executor.addTask(clock.task("last", 499));
+  // No pause after a task as long as the interval or longer, none added on
+  // top of one.
+  EXPECT_EQ(clock.eventsOnce(8), (std::vector<std::string>{"short", "pause 480", "long", "exact",
+                                                           "instant", "pause 500", "last",
+                                                           "pause 1"}));
+}
+
 TEST(RateLimitedExecutor, WaitingCallerIsReleasedBeforeBothPauses) {
-  Tulk::RateLimitedExecutor executor(0.5f);
-  auto const start = Clock::now();
-  executor.addTaskAndWait([] {});
-  long long const released = millisSince(start);
-  EXPECT_LT(released, 500);  // the caller does not wait for the pause
+  ManualPacing clock;
+  Tulk::RateLimitedExecutor executor(0.5f, clock.pacing());
+  // Held pauses: a caller that waited for one would never come back.
+  clock.hold(true);
+  std::future<void> waited = std::async(std::launch::async, [&] {
+    executor.addTaskAndWait(clock.task("waited", 0));
+  });
+  ASSERT_EQ(waited.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+      << "the caller waits for the pause";
+  EXPECT_EQ(clock.events(), std::vector<std::string>{"waited"});
+  clock.hold(false);
 
   // From outside, the waited task is wrapped twice (the timed wrapper of the
-  // queue and the pause task), so the next task starts two intervals later.
-  std::promise<void> next;
-  executor.addTask([&] { next.set_value(); });
-  next.get_future().wait();
-  EXPECT_GE(millisSince(start), 1000);
+  // queue and the pause task), so the next task comes after two pauses.
+  executor.addTask(clock.task("next", 0));
+  EXPECT_EQ(clock.eventsOnce(5), (std::vector<std::string>{"waited", "pause 500", "pause 500",
+                                                           "next", "pause 500"}));
 }
 
 TEST(RateLimitedExecutor, ZeroIntervalNeverPauses) {
-  Tulk::RateLimitedExecutor executor(0.0f);
-  auto const start = Clock::now();
-  for (int i = 0; i < 100; ++i) executor.addTask([] {});
-  executor.addTaskAndWait([] {});
-  EXPECT_LT(millisSince(start), 2000);
+  ManualPacing clock;
+  Tulk::RateLimitedExecutor executor(0.0f, clock.pacing());
+  for (int i = 0; i < 100; ++i) executor.addTask(clock.task("task", 0));
+  executor.addTaskAndWait(clock.task("waited", 0));
+  executor.addTaskAndWait(clock.task("after", 0));
+  std::vector<std::string> expected(100, "task");
+  expected.push_back("waited");
+  expected.push_back("after");
+  EXPECT_EQ(clock.events(), expected);
 }
 
 TEST(BackgroundExecutor, TasksThatBlockOnEachOtherAllComplete) {

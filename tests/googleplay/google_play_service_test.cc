@@ -213,13 +213,20 @@ TEST_F(GooglePlayServiceTest, AStartWithoutTheServiceShowsTheStoredLibraryAndSig
   struct SettingsNow {
     boost::mutex mutex;
     GoogleMusicSettings settings;
+    // Each question whether the service answers reads the settings.
+    int reads = 0;
   };
   boost::shared_ptr<SettingsNow> const now = boost::make_shared<SettingsNow>();
   now->settings = reachable;
   setGoogleMusicSettingsSource([now] {
     boost::lock_guard<boost::mutex> lock(now->mutex);
+    ++now->reads;
     return now->settings;
   });
+  auto settingsReads = [now] {
+    boost::lock_guard<boost::mutex> lock(now->mutex);
+    return now->reads;
+  };
   auto useSettings = [now](GoogleMusicSettings const& settings) {
     boost::lock_guard<boost::mutex> lock(now->mutex);
     now->settings = settings;
@@ -261,6 +268,12 @@ TEST_F(GooglePlayServiceTest, AStartWithoutTheServiceShowsTheStoredLibraryAndSig
       return librarySize() == 5000 && playlistNames().size() == 2 &&
              app->sessionNoteShown(kServiceUnreachableMessage);
     })) << librarySize() << " songs, " << playlistNames().size() << " playlists shown";
+    // Not only at the first note: the service is asked again, and asked
+    // once more after that answer too went unanswered, and still no sign-in.
+    int const readsAtNote = settingsReads();
+    ASSERT_TRUE(runUntil([&] {
+      return settingsReads() >= readsAtNote + 2 || browser->windowsMade() != windowsBefore;
+    }));
     EXPECT_EQ(googlePlay->state(), GooglePlayService::Connecting) << "no Log In while it waits";
     EXPECT_EQ(browser->windowsMade(), windowsBefore) << "no sign-in while the service is away";
     EXPECT_EQ(manager->sessions().size(), 1u);

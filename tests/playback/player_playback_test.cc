@@ -342,7 +342,17 @@ TEST_F(PlayerPlaybackTest, OnlySongsThatAreHeardCountAsHeard) {
       },
       kEventually))
       << "a, b, c, then the stop";
-  Base::MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(200));
+  // The stop's announcements have arrived (none heard, none waited for
+  // after c), and so has everything queued with them.
+  ASSERT_TRUE(Base::MainQueue::runUntil(
+      [&] {
+        return std::count(heard.begin(), heard.end(), "ec") == 1 && heard.back().empty() &&
+               !waiting.empty() && !waiting.back() && !_player->waitingForData().lastValue() &&
+               !_player->soundingSong().lastValue().valid();
+      },
+      kEventually))
+      << heard.size() << " heard, " << waiting.size() << " waiting values";
+  Base::MainQueue::runPending();
   EXPECT_EQ(heard, (std::vector<std::string>{"", "ea", "", "ec", ""}));
   EXPECT_FALSE(_player->waitingForData().lastValue());
   // Waiting for a, heard; waiting for b (which fails) and c, heard; stopped.

@@ -1,5 +1,6 @@
 // Doubles for the album browser tests: an album-art stash that records
-// every request and lets the test deliver covers, a playlist whose
+// every request and lets the test deliver covers, one that fetches covers
+// one at a time in the order asked, as the program's does, a playlist whose
 // groupings the test publishes, and groupings made from album names.
 #ifndef TULK_TESTS_GUI_ALBUMS_ALBUM_DOUBLES_H_
 #define TULK_TESTS_GUI_ALBUMS_ALBUM_DOUBLES_H_
@@ -53,6 +54,43 @@ class RecordingStash : public AlbumArtStash {
 
   bool deliverAtOnce = false;
   std::vector<Request> requests;
+};
+
+// Fetches one cover at a time, in the order asked, when the test says so;
+// like the program's stash it holds its promises weakly and skips the
+// requests nobody waits for any more.
+class QueuedStash : public AlbumArtStash {
+ public:
+  boost::shared_ptr<PromisedImage> art(std::string const&, std::string const& album,
+                                       std::string const&, std::string const&,
+                                       long size) override {
+    auto promise = boost::make_shared<ImageToDeliver>(size);
+    _queue.push_back({album, promise});
+    return promise;
+  }
+  boost::shared_ptr<PromisedImage> artForSong(boost::shared_ptr<ISong> const&, long) override {
+    return {};
+  }
+
+  // Delivers the next cover still waited for; its album, or "" when none is.
+  std::string fetchNext() {
+    while (!_queue.empty()) {
+      Queued const next = _queue.front();
+      _queue.erase(_queue.begin());
+      if (boost::shared_ptr<ImageToDeliver> const promise = next.promise.lock()) {
+        promise->deliver(RecordingStash::cover(Qt::red));
+        return next.album;
+      }
+    }
+    return std::string();
+  }
+
+ private:
+  struct Queued {
+    std::string album;
+    boost::weak_ptr<ImageToDeliver> promise;
+  };
+  std::vector<Queued> _queue;
 };
 
 class GroupedStub : public IPlaylist {

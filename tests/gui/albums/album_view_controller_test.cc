@@ -1,8 +1,10 @@
 // The album browser in a window: coalesced reloads, the anchor and the
 // selection, selection both ways, the double-click play, larger art after
-// "AlbumCellSize" grows, art only for drawn cells.
+// "AlbumCellSize" grows, art only for drawn cells, the covers in view first
+// after a long scroll.
 #include "gui/albums/album_view_controller.h"
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +87,47 @@ class AlbumViewControllerTest : public ::testing::Test {
   // Waits until the grid shows cells to click.
   void waitForCells() {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->visibleRows().empty(); }, kReloadWait));
+  }
+
+  // Turns the mouse wheel down (negative: up) by notches, one at a time,
+  // each drawn before the next, as a quick hand does; stops at an end.
+  void turnWheel(int notches) {
+    struct PaintCount : QObject {
+      int paints = 0;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+      }
+    } counter;
+    view->viewport()->installEventFilter(&counter);
+    QPointF const at = view->viewport()->rect().center();
+    for (int i = 0; i < std::abs(notches); ++i) {
+      int const painted = counter.paints;
+      int const position = view->verticalScrollBar()->value();
+      QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(),
+                        QPoint(0, notches > 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(view->viewport(), &wheel);
+      if (view->verticalScrollBar()->value() == position) break;
+      ASSERT_TRUE(waitFor([&] { return counter.paints > painted; }));
+    }
+    view->viewport()->removeEventFilter(&counter);
+  }
+
+  std::set<std::string> titlesInView() {
+    std::set<std::string> titles;
+    for (int row : view->visibleRows())
+      titles.insert(controller->model()->groupings()[static_cast<std::size_t>(row)].title());
+    return titles;
+  }
+
+  // Whether every cell in view shows its cover.
+  bool coversInViewShown() {
+    for (int row : view->visibleRows()) {
+      AlbumItem const* item = controller->model()->item(row);
+      if (!item->pictureIsCurrent() || item->shownPicture().isNull()) return false;
+    }
+    return true;
   }
 
   void clickRow(int row) {
@@ -342,6 +386,37 @@ TEST_F(AlbumViewControllerTest, ArtIsAskedForDrawnCellsOnlyAndLargerAfterTheCell
   QTest::qWait(1300);
   for (std::size_t i = grown; i < stash->requests.size(); ++i)
     EXPECT_EQ(before150.count(stash->requests[i].album), 0u) << stash->requests[i].album;
+}
+
+TEST_F(AlbumViewControllerTest, AfterALongScrollTheCoversInViewAreFetchedFirst) {
+  auto const queued = boost::make_shared<QueuedStash>();
+  app->setAlbumArtStash(queued);
+  playlist->groupings() = groupings(many(1000));
+  controller->setBrowserPlaylist(playlist);
+  ASSERT_NO_FATAL_FAILURE(waitForCells());
+  std::set<std::string> const top = titlesInView();
+
+  // Thirty notches down before any cover came, every cell on the way drawn.
+  ASSERT_NO_FATAL_FAILURE(turnWheel(30));
+  ASSERT_GT(view->verticalScrollBar()->value(), 10 * view->viewport()->height())
+      << "a scroll over many screens";
+  std::set<std::string> const inView = titlesInView();
+  ASSERT_FALSE(inView.empty());
+  // The first covers fetched are those in view; the cells scrolled past
+  // come after them or not at all.
+  std::set<std::string> fetched;
+  for (std::size_t i = 0; i < inView.size(); ++i) fetched.insert(queued->fetchNext());
+  EXPECT_EQ(fetched, inView);
+  EXPECT_TRUE(waitFor([&] { return coversInViewShown(); }));
+
+  // Back at the top, the cells drawn again ask again, and come first again.
+  ASSERT_NO_FATAL_FAILURE(turnWheel(-30));
+  ASSERT_EQ(view->verticalScrollBar()->value(), 0);
+  ASSERT_EQ(titlesInView(), top);
+  fetched.clear();
+  for (std::size_t i = 0; i < top.size(); ++i) fetched.insert(queued->fetchNext());
+  EXPECT_EQ(fetched, top);
+  EXPECT_TRUE(waitFor([&] { return coversInViewShown(); }));
 }
 
 TEST_F(AlbumViewControllerTest, GoingAwayWhilePicturesAreMadeIsSafe) {

@@ -272,8 +272,14 @@ TEST_F(PlaylistManagerTest, StartEditingAPlaylistInNoCategoryEditsNothing) {
   manager->startEditing(stray);
   session->fireCategoriesChanged();
   settle();
-  // Past the slide-in after which an edit would start: nothing must come.
-  QTest::qWait(500);
+  // An edit would start once the slide-in is over: a timer of the same
+  // length started after it fires after it (Qt fires timers in order of
+  // their due time).
+  bool slideOver = false;
+  QTimer::singleShot(PlaylistManager::kAnimationMilliseconds, manager.get(),
+                     [&slideOver] { slideOver = true; });
+  ASSERT_TRUE(waitFor([&] { return slideOver; }));
+  settle();
   EXPECT_EQ(editor(), nullptr);
 }
 
