@@ -170,6 +170,8 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // The library playlist's stored song list; empty before setupCategories.
   boost::shared_ptr<StoredSongArray> librarySongs();
   // Fills the categories for the signed-in account (or the failed one).
+  // Run again (the sign-in after the stored library showed), it keeps the
+  // library and auto playlists it made.
   void setupCategories();
   // Republishes the "Playlists" category from the playlist table, then
   // fires categoriesChanged; the work runs on the table's executor.
@@ -218,6 +220,8 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   void appendStoredEntries(Base::Document::Objects const& records, bool own,
                            std::vector<SongEntry>& entries);
   static bool isOwnPlaylist(boost::shared_ptr<IPlaylist> const& playlist);
+  // Makes the "Auto Playlists" category's lists over the library.
+  void setupAutoPlaylists(boost::shared_ptr<GooglePlaySessionImpl> const& self);
   friend class Base::SharedFromThis<GooglePlaySessionImpl>;
   explicit GooglePlaySessionImpl(boost::shared_ptr<IApp> const& app);
 
