@@ -273,8 +273,9 @@ void GooglePlaySessionImpl::setupCategories() {
     boost::lock_guard<boost::recursive_mutex> lock(_mutex);
     library = _libraryPlaylist;
   }
-  bool const firstSetUp = !library;
-  if (firstSetUp) library = SongGoogleLibraryPlaylist::create(self);
+  bool const libraryKept = bool(library);
+  if (!library) library = SongGoogleLibraryPlaylist::create(self);
+  bool autosKept = false;
   {
     boost::lock_guard<boost::recursive_mutex> lock(_mutex);
     auto all = PlaylistSession::categoryOfType(2);
@@ -288,13 +289,17 @@ void GooglePlaySessionImpl::setupCategories() {
     }
     _libraryPlaylist = library;
     all->playlists().push_back(library);
+    // The auto playlists over a kept library stay too: the sidebar shows
+    // the lists made first, and a change of the preferences must reach
+    // those (Recently Added's choice).
+    autosKept = libraryKept && !PlaylistSession::categoryOfType(6)->playlists().empty();
   }
-  // The sign-in after a start showed the stored library: the auto playlists
-  // over that library stay, rather than be made and filled again.
-  if (!firstSetUp) {
-    playlistsChanged();
-    return;
-  }
+  if (!autosKept) setupAutoPlaylists(self);
+  playlistsChanged();
+}
+
+void GooglePlaySessionImpl::setupAutoPlaylists(
+    boost::shared_ptr<GooglePlaySessionImpl> const& self) {
   boost::shared_ptr<StoredSongArray> songs = librarySongs();
   // "Thumbs Up": the library's songs rated 5 and the service's thumbs-up
   // list, which holds catalogue songs too.
@@ -310,7 +315,6 @@ void GooglePlaySessionImpl::setupCategories() {
     boost::lock_guard<boost::recursive_mutex> lock(_mutex);
     PlaylistSession::categoryOfType(6)->playlists() = autos;
   }
-  playlistsChanged();
 }
 
 void GooglePlaySessionImpl::playlistsChanged() {

@@ -174,6 +174,8 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // The library playlist's stored song list; empty before setupCategories.
   boost::shared_ptr<StoredSongArray> librarySongs();
   // Fills the categories for the signed-in account (or the failed one).
+  // Run again (the sign-in after the stored library showed), it keeps the
+  // library and auto playlists it made.
   void setupCategories();
   // Republishes the "Playlists" category from the playlist table, then
   // fires categoriesChanged; the work runs on the table's executor.
@@ -249,6 +251,8 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // Request executor: the note for edits the service has not taken, which
   // says whether they outlive a quit (only in the open store).
   int songEditsWaitingMessage() const;
+  // Makes the "Auto Playlists" category's lists over the library.
+  void setupAutoPlaylists(boost::shared_ptr<GooglePlaySessionImpl> const& self);
   friend class Base::SharedFromThis<GooglePlaySessionImpl>;
   explicit GooglePlaySessionImpl(boost::shared_ptr<IApp> const& app);
 

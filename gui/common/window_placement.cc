@@ -38,6 +38,15 @@ QRect firstRunFrame(QSize const& frame, QRect const& area, QSize const& minimum)
   return placedInside(centredOver(frame, area), area, minimum);
 }
 
+QRect popupFrame(QSize const& popup, QRect const& anchor, QRect const& area) {
+  int const x = anchor.x() + (anchor.width() - popup.width()) / 2;
+  int y = anchor.y() - popup.height();
+  bool const roomAbove = area.isEmpty() || y >= area.y();
+  bool const roomBelow = area.isEmpty() || anchor.bottom() + 1 + popup.height() <= area.bottom() + 1;
+  if (!roomAbove && roomBelow) y = anchor.bottom() + 1;
+  return placedInside(QRect(QPoint(x, y), popup), area);
+}
+
 QRect areaHolding(QRect const& frame, std::vector<QRect> const& areas) {
   if (areas.empty()) return QRect();
   QRect area = areas.front();

@@ -28,6 +28,12 @@ QRect centredOver(QSize const& frame, QRect const& area);
 // placed inside it.
 QRect firstRunFrame(QSize const& frame, QRect const& area, QSize const& minimum = QSize());
 
+// A popup's frame beside its anchor (the anchor's rectangle on the
+// screen): centred on the anchor, above its upper edge, or below its lower
+// edge when only there it fits in area's height; then placed inside area
+// as placedInside places it (a popup larger than area is made smaller).
+QRect popupFrame(QSize const& popup, QRect const& anchor, QRect const& area);
+
 // Of the screens' available areas, the one that holds the largest part of
 // frame; the first when none holds any part (the frame's screen is gone).
 // Empty without areas.

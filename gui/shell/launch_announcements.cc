@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include "gui/common/web_address.h"
+#include "gui/common/window_on_screen.h"
+#include "gui/common/window_placement.h"
 
 namespace Tulk {
 
@@ -140,13 +142,19 @@ void LaunchAnnouncements::showPopover(QString const& text, QSize const& size, QW
       openWebAddress(link, popup->parentWidget());
     });
     layout->addWidget(label);
-    // The text decides the height; the width is the one asked for.
-    popup->setFixedWidth(size.width() + 16);
-    popup->adjustSize();
-    popup->resize(size.width() + 16, std::max(size.height(), popup->sizeHint().height()));
-    // Above the anchor's upper edge, centred on it.
-    QPoint const top = guarded->mapToGlobal(QPoint(guarded->width() / 2, 0));
-    popup->move(top.x() - popup->width() / 2, top.y() - popup->height());
+    // The width is the one asked for, the height what the text wrapped
+    // to that width needs (a label's own size hint wraps it to a width of
+    // its choosing, and the text would be cut).
+    QRect const area = availableScreenArea(guarded->window());
+    int width = size.width() + 16;
+    if (!area.isEmpty()) width = std::min(width, area.width());
+    popup->ensurePolished();
+    QSize const wanted(width, std::max(size.height(), popup->heightForWidth(width)));
+    // By the anchor, centred on it, inside the screen.
+    QRect const anchor(guarded->mapToGlobal(QPoint(0, 0)), guarded->size());
+    QRect const frame = popupFrame(wanted, anchor, area);
+    popup->setFixedSize(frame.size());
+    popup->move(frame.topLeft());
     popup->show();
     self->_popup = popup;
   });

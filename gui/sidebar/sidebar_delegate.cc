@@ -61,9 +61,12 @@ void SidebarDelegate::paint(QPainter* painter, QStyleOptionViewItem const& optio
   painter->restore();
 }
 
-QSize SidebarDelegate::sizeHint(QStyleOptionViewItem const& option, QModelIndex const& index) const {
+QSize SidebarDelegate::sizeHint(QStyleOptionViewItem const&, QModelIndex const& index) const {
   int const kind = index.data(SidebarModel::KindRole).toInt();
-  return QSize(option.rect.width(), sidebarRowHeight(kind, kPlaylistRowHeight));
+  // No width of its own: the list makes every row as wide as the sidebar
+  // and names cut short. The width the list had when it laid the rows out
+  // would outlast a narrower sidebar as a sideways scroll bar.
+  return QSize(0, sidebarRowHeight(kind, kPlaylistRowHeight));
 }
 
 void SidebarDelegate::updateEditorGeometry(QWidget* editor, QStyleOptionViewItem const& option,

@@ -27,11 +27,36 @@ int SidebarTree::findNode(std::string const& name) const {
   return -1;
 }
 
-void SidebarTree::appendNode(TopNode const& node, Listener* listener) {
-  int const row = rowCount();
-  if (listener) listener->beginInsertRow(row);
-  _nodes.push_back(node);
+void SidebarTree::insertNode(std::size_t at, TopNode const& node, Listener* listener) {
+  if (listener) listener->beginInsertRow(rowOfNode(at));
+  _nodes.insert(_nodes.begin() + static_cast<long>(at), node);
   if (listener) listener->endInsertRow();
+}
+
+void SidebarTree::insertCategory(std::string const& category,
+                                 std::vector<std::string> const& wantedOrder, Listener* listener) {
+  // Before the first shown header that the wanted order puts after it.
+  auto const self = std::find(wantedOrder.begin(), wantedOrder.end(), category);
+  std::size_t at = _nodes.size();
+  for (std::size_t i = 0; i < _nodes.size() && self != wantedOrder.end(); ++i) {
+    if (_nodes[i].spacer) continue;
+    if (std::find(self + 1, wantedOrder.end(), _nodes[i].name) != wantedOrder.end()) {
+      at = i;
+      break;
+    }
+  }
+  TopNode header;
+  header.name = category;
+  TopNode spacer;
+  spacer.spacer = true;
+  if (at == _nodes.size()) {
+    if (!_nodes.empty()) insertNode(at++, spacer, listener);
+    insertNode(at, header, listener);
+  } else {
+    // The spacer goes between it and the header it comes before.
+    insertNode(at, spacer, listener);
+    insertNode(at, header, listener);
+  }
 }
 
 bool SidebarTree::placeRenamed(std::size_t node, std::vector<PlaylistWrapperPtr> const& want,
@@ -102,14 +127,7 @@ bool SidebarTree::update(Wanted const& wanted, Listener* listener) {
   bool changed = false;
   for (std::string const& category : wanted.categories) {
     if (findNode(category) < 0) {
-      if (!_nodes.empty()) {
-        TopNode spacer;
-        spacer.spacer = true;
-        appendNode(spacer, listener);
-      }
-      TopNode header;
-      header.name = category;
-      appendNode(header, listener);
+      insertCategory(category, wanted.categories, listener);
       changed = true;
     }
     std::size_t const node = static_cast<std::size_t>(findNode(category));

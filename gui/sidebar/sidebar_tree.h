@@ -6,8 +6,11 @@
 // rows that stay.
 //
 // What update() does, in order, for each wanted category C:
-//  - a C not shown yet is appended at the end, after a new spacer unless
-//    the tree was empty (headers already shown never move);
+//  - a C not shown yet goes, with a spacer between it and its neighbour,
+//    before the first shown header that the wanted list puts after it, or
+//    else at the end (headers already shown never move); so a category
+//    that comes back under another name (a sign-in renames one) keeps its
+//    place among the others;
 //  - C's rows whose playlist is no longer wanted are removed;
 //  - a shown playlist whose name is no longer the one its row was made
 //    with (it was renamed) moves, by one row move, to where the wanted
@@ -89,7 +92,10 @@ class SidebarTree {
 
   int rowOfNode(std::size_t node) const;
   int findNode(std::string const& name) const;
-  void appendNode(TopNode const& node, Listener* listener);
+  void insertNode(std::size_t at, TopNode const& node, Listener* listener);
+  // Adds the header of a category not shown yet, and its spacer.
+  void insertCategory(std::string const& category, std::vector<std::string> const& wantedOrder,
+                      Listener* listener);
   // Moves renamed rows of the node to their wanted place; true when any
   // row moved.
   bool placeRenamed(std::size_t node, std::vector<PlaylistWrapperPtr> const& want,

@@ -143,5 +143,17 @@ TEST_F(SessionRecordsTest, CategoriesAfterSetUp) {
   EXPECT_EQ(categories[3].playlists().size(), 4u);
 }
 
+// A start shows the stored library before the sign-in, which sets the
+// categories up again: the lists shown first (and followed by the
+// preferences) are the ones the session goes on with.
+TEST_F(SessionRecordsTest, ASecondSetUpKeepsTheLibraryAndTheAutoPlaylistsShown) {
+  std::vector<PlaylistCategory> const before = session->categories();
+  session->setupCategories();
+  std::vector<PlaylistCategory> const after = session->categories();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after[0].playlists(), before[0].playlists()) << "the library";
+  EXPECT_EQ(after[3].playlists(), before[3].playlists()) << "the auto playlists";
+}
+
 }  // namespace
 }  // namespace Tulk

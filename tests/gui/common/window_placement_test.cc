@@ -55,6 +55,43 @@ TEST(WindowPlacementTest, AFirstRunWindowSitsCentredAndAThirdDown) {
   EXPECT_EQ(placedInside(over, kLaptop), QRect(600, 720, 480, 330));
 }
 
+// A popup centred on its anchor, above it where there is room, and always
+// inside the area: at twice the scale the screen is 840x525 to the program.
+TEST(WindowPlacementTest, APopupSitsByItsAnchorInsideTheArea) {
+  QRect const small(0, 0, 840, 525);
+  QSize const feedback(266, 90);
+  struct Case {
+    char const* name;
+    QSize popup;
+    QRect anchor;
+    QRect area;
+    QRect placed;
+  };
+  Case const cases[] = {
+      {"room all round: centred above", feedback, QRect(400, 500, 60, 20), small,
+       QRect(297, 410, 266, 90)},
+      {"a button at the right edge: moved left to the edge", feedback,
+       QRect(770, 500, 60, 20), small, QRect(574, 410, 266, 90)},
+      {"a button at the left edge: moved right", feedback, QRect(0, 500, 40, 20), small,
+       QRect(0, 410, 266, 90)},
+      {"no room above: below", feedback, QRect(400, 40, 60, 20), small,
+       QRect(297, 60, 266, 90)},
+      {"room neither above nor below: pushed down inside", feedback,
+       QRect(400, 60, 60, 400), QRect(0, 0, 840, 500), QRect(297, 0, 266, 90)},
+      {"wider than the area: as wide as it", QSize(900, 90), QRect(400, 500, 60, 20), small,
+       QRect(0, 410, 840, 90)},
+      {"the panel on top takes the room above: below", feedback, QRect(400, 100, 60, 20),
+       kLaptop, QRect(297, 120, 266, 90)},
+      {"no screen: as asked", feedback, QRect(770, 500, 60, 20), QRect(),
+       QRect(667, 410, 266, 90)},
+  };
+  for (Case const& c : cases) {
+    QRect const placed = popupFrame(c.popup, c.anchor, c.area);
+    EXPECT_EQ(placed, c.placed) << c.name;
+    if (!c.area.isEmpty()) EXPECT_TRUE(c.area.contains(placed)) << c.name;
+  }
+}
+
 // A frame saved at the last run comes back on the screens there are now.
 TEST(WindowPlacementTest, ASavedFrameComesBackOnTheScreensThereAreNow) {
   struct Case {

@@ -4,6 +4,7 @@
 // program is quit and started again over the same settings, it is there
 // still.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <QAction>
@@ -35,6 +36,8 @@
 #include "gui/shell/app_delegate.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/whats_new_window.h"
+#include "gui/sidebar/playlist_view.h"
+#include "gui/sidebar/sidebar_model.h"
 #include "tests/gui/shell/demo_program_fixture.h"
 
 namespace Tulk {
@@ -66,17 +69,37 @@ class SettingsRestartTest : public DemoProgramTest {
   // added in the last days, and all six are equally the newest.
   SettingsRestartTest() : DemoProgramTest({"sine 440", 5, 2, 1, 3}) {}
 
-  // The length of the account's Recently Added list; -1 while there is none.
+  SidebarTree const& sidebar() {
+    PlaylistView* const view = window()->findChild<PlaylistView*>();
+    return qobject_cast<SidebarModel*>(view->model())->tree();
+  }
+
+  // The length of the Recently Added list the sidebar shows (a click on
+  // its row shows that list); -1 while there is none. The start shows the
+  // stored library before it signs in.
   long recentlyAdded() {
-    for (boost::shared_ptr<ISession> const& session : program.app()->sessionManager()->sessions()) {
-      for (PlaylistCategory const& category : session->categories()) {
-        for (boost::shared_ptr<IPlaylist> const& playlist : category.playlists()) {
-          if (playlist->name() == "Recently Added")
-            return static_cast<long>(playlist->songArray()->count());
-        }
-      }
+    SidebarTree const& tree = sidebar();
+    for (int row = 0; row < tree.rowCount(); ++row) {
+      PlaylistWrapperPtr const shown = tree.playlist(row);
+      if (shown && shown->playlist()->name() == "Recently Added")
+        return static_cast<long>(shown->playlist()->songArray()->count());
     }
     return -1;
+  }
+
+  // The sidebar's headers, and the categories the program has, in order.
+  std::vector<std::string> sidebarHeaders() {
+    std::vector<std::string> headers;
+    SidebarTree const& tree = sidebar();
+    for (int row = 0; row < tree.rowCount(); ++row)
+      if (tree.kind(row) == SidebarTree::Header) headers.push_back(tree.object(row).name);
+    return headers;
+  }
+  std::vector<std::string> categories() {
+    std::vector<std::string> names;
+    for (PlaylistCategory const& category : program.app()->sessionManager()->categories())
+      names.push_back(category.name());
+    return names;
   }
 
   bool appIconShown() {
@@ -133,6 +156,21 @@ TEST_F(SettingsRestartTest, EachControlTakesEffectAtOnceAndAgainAfterARestart) {
   EXPECT_EQ(alerts.messages.size(), 1u) << "no alert at the start";
   EXPECT_EQ(coverSize()->value(), 140);
   EXPECT_EQ(window()->findChild<AlbumGridView*>("imageBrowserView")->iconSize(), QSize(140, 140));
+}
+
+// Every start, the first sign-in and the later ones that show the stored
+// library before they sign in again, shows the categories in the program's
+// order: the radio above the auto playlists.
+TEST_F(SettingsRestartTest, TheSidebarKeepsTheCategoriesOrderOnEveryStart) {
+  std::vector<std::string> const wanted = {"All", "Playlists", "Radio", "Auto Playlists"};
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    ASSERT_NO_FATAL_FAILURE(launch(returningUserSettings(), SilentApp::kCountsOnly, 6));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return categories() == wanted; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sidebarHeaders() == wanted; }, 20000))
+        << ::testing::PrintToString(sidebarHeaders());
+    program.quit();
+  }
 }
 
 // A signed-in start shows none of the preferences, What's New and the

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -281,6 +282,37 @@ TEST_F(PlaylistManagerTest, StartEditingAPlaylistInNoCategoryEditsNothing) {
   ASSERT_TRUE(waitFor([&] { return slideOver; }));
   settle();
   EXPECT_EQ(editor(), nullptr);
+}
+
+// Names that do not fit are cut short: the sidebar never scrolls sideways,
+// whatever width it had when its rows were laid out.
+TEST_F(PlaylistManagerTest, NoSidewaysScrollBarAfterTheSidebarNarrows) {
+  struct Case {
+    char const* what;
+    int playlists;  // in "All"
+    QSize size;
+  };
+  Case const cases[] = {
+      {"narrower, the rows as they were", 2, QSize(130, 400)},
+      {"wider", 2, QSize(260, 400)},
+      {"more rows than it has room for, which brings the vertical bar", 40, QSize(200, 400)},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    view->resize(200, 400);
+    std::vector<P> playlists;
+    for (int i = 0; i < c.playlists; ++i)
+      playlists.push_back(stubPlaylist("p" + std::to_string(i), "Playlist " + std::to_string(i)));
+    session->setCategories({category("All", playlists), category("Auto Playlists", autos)});
+    session->fireCategoriesChanged();
+    settle();
+    view->doItemsLayout();
+    view->resize(c.size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->size() == c.size; }, 20000));
+    settle();
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+  }
 }
 
 TEST_F(PlaylistManagerTest, DropsThroughTheViewLandOnPlaylistRowsOnly) {
