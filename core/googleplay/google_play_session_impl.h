@@ -376,6 +376,9 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // window and service are compared by a fetch.
   std::atomic<bool> _outageSinceEmpty{false};
   std::atomic<bool> _editsWaitingShown{false};
+  // An answer taken could not be shown as it came: a fetch follows the
+  // sending.
+  std::atomic<bool> _checkAfterSending{false};
   // What an edit not taken may have left unlike the service's: fetched
   // once it answers.
   std::atomic<bool> _playlistsOutOfStep{false};

@@ -142,6 +142,8 @@ bool GooglePlaySessionImpl::sendJournal() {
     _playlistsOutOfStep = true;
     check = true;
   }
+  // An answer that could not be shown as it came: the fetch shows it.
+  if (_checkAfterSending.exchange(false)) check = true;
   if (check && !_cancelled) {
     boost::shared_ptr<GooglePlaySessionImpl> const session = self();
     _requestExecutor.addTask([session] { session->recover(); });
@@ -208,7 +210,7 @@ void GooglePlaySessionImpl::entryTaken(JournalEntry const& entry,
       if (id && !id->empty())
         showCreatedPlaylist(entry, *id, conceiver->songs());
       else
-        _playlistsOutOfStep = true;  // the fetch shows whatever it made
+        _playlistsOutOfStep = _checkAfterSending = true;  // the fetch shows whatever it made
       break;
     }
     case JournalEntry::PlaylistAdd: {
@@ -219,6 +221,7 @@ void GooglePlaySessionImpl::entryTaken(JournalEntry const& entry,
         added = entriesForSongs(songs, conceivedSongs(*answer, AnswerKind::AddedEntries));
       if (!playlist || songs.empty() || added.size() != songs.size()) {
         _playlistsOutOfStep = true;
+        _checkAfterSending = true;
         break;
       }
       boost::shared_ptr<GooglePlaySessionImpl> const session = self();
@@ -418,7 +421,7 @@ void GooglePlaySessionImpl::showCreatedPlaylist(JournalEntry const& entry, std::
   if (songs.size() != ids.size() || entries.size() != ids.size()) {
     // A short answer, or songs this run does not know: the next playlist
     // fetch shows it as the service made it.
-    _playlistsOutOfStep = true;
+    _playlistsOutOfStep = _checkAfterSending = true;
     return;
   }
   _dataExecutor.addTaskAndWait([&] {

@@ -195,7 +195,11 @@ TEST_F(EditsWithoutServiceTest, ANewPlaylistOrSongsAddedUnderWayAreNotMadeTwice)
   std::size_t made = 0;
   for (auto const& playlist : service.playlists()) made += playlist.name == "Untitled Playlist";
   EXPECT_EQ(1u, made);
-  EXPECT_TRUE(runUntil([&] { return session()->journal()->empty() && idle(); }));
+  // The window follows the answer taken last a moment after the journal
+  // empties.
+  EXPECT_TRUE(runUntil([&] {
+    return session()->journal()->empty() && idle() && serviceLists() == sessionLists();
+  }));
   EXPECT_EQ(0u, notes().count(kPlaylistBeingMadeNote)) << "made, so no longer being made";
   EXPECT_EQ(serviceLists(), sessionLists());
   EXPECT_EQ((std::vector<std::string>{"song-4", "song-5"}),
