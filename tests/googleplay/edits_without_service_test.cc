@@ -104,12 +104,7 @@ TEST_F(EditsWithoutServiceTest, ARefusedEditIsNamedOnceAndTheEditsAfterItGoOn) {
   service.refuseRequestsNaming("song-4");
   mix->removeSongs({entries[1]});
   ASSERT_TRUE(mix->moveSongs({entries[2]}, SongEntry(), entries[0]));
-  boost::shared_ptr<ISong> const rated = librarySong("song-4");
-  rated->setUint("rating", 5);
-  rated->save();
-  boost::shared_ptr<ISong> const retitled = librarySong("song-1");
-  retitled->setString("title", "Retitled");
-  retitled->save();
+  editSongs();  // song-4's rating is refused, song-1's title taken
 
   std::vector<ListView> const held = {ListView{"Mix", {"song-2", "song-0", "song-1", "song-3"}},
                                       ListView{"Short", {"song-4"}}};
