@@ -253,11 +253,13 @@ TEST_F(EditsWithoutServiceTest, ASessionTakenAwayTakesItsNotesAndSaysNothingLate
              idle() && librarySize() == 6;
     }));
     session()->refresh();
-    ASSERT_TRUE(runUntil([&] {
-      return playlistNamed(late) && session()->journal()->empty() && idle();
+    // The new session may have found the rename still waiting; its note
+    // goes once the late answer empties the journal.
+    EXPECT_TRUE(runUntil([&] {
+      return playlistNamed(late) && session()->journal()->empty() && idle() &&
+             notes().count(kSongEditsWaitingMessage) == 0;
     }));
     EXPECT_EQ(notes().count(kEditsNotTakenNote), 0u) << notes()[kEditsNotTakenNote];
-    EXPECT_EQ(notes().count(kSongEditsWaitingMessage), 0u);
     EXPECT_TRUE(app->sessionNotes(takenNotes).empty()) << "said after the session ended";
   }
 }
