@@ -377,8 +377,13 @@ void MusicService::handleMethod(
     for (std::string const& refusedText : _refusedTexts)
       refused = refused || named.find(refusedText) != std::string::npos;
   }
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    call.account = accountOfLocked(headers);
+  }
   if (problems.empty() && !refused) {
     std::lock_guard<std::mutex> lock(_mutex);
+    chooseAccountLocked(accountKeyLocked(call.account));
     auto canned = _answers.find(method);
     text = canned != _answers.end() ? canned->second
                                     : statefulAnswer(method, call.params);
@@ -887,6 +892,67 @@ void MusicService::revokeSignIns() {
   _signIns.clear();
 }
 
+std::string MusicService::accountKeyLocked(std::string const& email) const {
+  return _separateAccounts.count(email) ? email : std::string();
+}
+
+void MusicService::chooseAccountLocked(std::string const& key) {
+  if (key == _chosenAccount) return;
+  AccountState& parked = _otherAccounts[_chosenAccount];
+  parked.library.swap(_library);
+  parked.playlists.swap(_playlists);
+  std::swap(parked.thumbsUpSet, _thumbsUpSet);
+  parked.thumbsUp.swap(_thumbsUp);
+  parked.stations.swap(_stations);
+  AccountState& chosen = _otherAccounts[key];
+  _library.swap(chosen.library);
+  _playlists.swap(chosen.playlists);
+  std::swap(_thumbsUpSet, chosen.thumbsUpSet);
+  _thumbsUp.swap(chosen.thumbsUp);
+  _stations.swap(chosen.stations);
+  _otherAccounts.erase(key);
+  _chosenAccount = key;
+}
+
+void MusicService::separateAccount(std::string const& email) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _separateAccounts.insert(email);
+}
+
+void MusicService::chooseAccount(std::string const& email) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  chooseAccountLocked(accountKeyLocked(email));
+}
+
+std::vector<ServiceSong> MusicService::library(std::string const& email) const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  std::string const key = accountKeyLocked(email);
+  if (key == _chosenAccount) return _library;
+  auto const found = _otherAccounts.find(key);
+  return found == _otherAccounts.end() ? std::vector<ServiceSong>() : found->second.library;
+}
+
+std::vector<ServicePlaylist> MusicService::playlists(std::string const& email) const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  std::string const key = accountKeyLocked(email);
+  if (key == _chosenAccount) return _playlists;
+  auto const found = _otherAccounts.find(key);
+  return found == _otherAccounts.end() ? std::vector<ServicePlaylist>()
+                                       : found->second.playlists;
+}
+
+std::string MusicService::accountOfLocked(
+    std::multimap<std::string, std::string> const& headers) const {
+  bool present = false;
+  for (std::string part : split(headerValue(headers, "Cookie", &present), ';')) {
+    while (!part.empty() && part[0] == ' ') part.erase(0, 1);
+    if (part.compare(0, 4, "SID=") != 0) continue;
+    auto const found = _signInAccounts.find(part.substr(4));
+    if (found != _signInAccounts.end() && _signIns.count(found->first)) return found->second;
+  }
+  return std::string();
+}
+
 int MusicService::formSignIns() const {
   std::lock_guard<std::mutex> lock(_mutex);
   return _formSignIns;
@@ -960,6 +1026,7 @@ void MusicService::serveSignInPages() {
     }
     std::string const sid = "sid-" + std::to_string(_nextId++);
     _signIns.insert(sid);
+    _signInAccounts[sid] = email;
     ++_formSignIns;
     response.set_header("Set-Cookie", "SID=" + sid + domain);
     response.headers.emplace("Set-Cookie", "xt=" + _config.token + domain);

@@ -106,6 +106,9 @@ struct ServiceCall {
   Json::Value params;
   // What the request got wrong; empty for a well-formed request.
   std::vector<std::string> problems;
+  // The address signed in with the request's SID cookie; empty when the
+  // cookie names no sign-in.
+  std::string account;
 };
 
 class MusicService {
@@ -147,6 +150,17 @@ class MusicService {
   void clearRefusals();
   // Every sign-in ends: the start page shows the login form again.
   void revokeSignIns();
+  // From now on the address has an account of its own, apart from every
+  // other address (which all share the first account): an empty library,
+  // no playlists, thumbs-up or stations. Requests signed in as it see and
+  // change only that account. The setters and readers above act on the
+  // account chosen here, until a request of another account comes or
+  // another is chosen; an empty address chooses the shared one.
+  void separateAccount(std::string const& email);
+  void chooseAccount(std::string const& email);
+  // The library and playlists of one account, whichever is chosen.
+  std::vector<ServiceSong> library(std::string const& email) const;
+  std::vector<ServicePlaylist> playlists(std::string const& email) const;
   // Completed logins through the form so far.
   int formSignIns() const;
   // Requests of the start page so far.
@@ -257,6 +271,24 @@ class MusicService {
   std::set<int> _heldPages;
   std::map<int, int> _failedPages;
   std::set<std::string> _signIns;
+  // The address each sign-in of this run was made with.
+  std::map<std::string, std::string> _signInAccounts;
+  // What one account holds. The chosen account's lives in the members
+  // above; the others wait here, by address ("" the shared account).
+  struct AccountState {
+    std::vector<ServiceSong> library;
+    std::vector<Playlist> playlists;
+    bool thumbsUpSet = false;
+    std::vector<ServiceSong> thumbsUp;
+    std::vector<Station> stations;
+  };
+  std::map<std::string, AccountState> _otherAccounts;
+  std::set<std::string> _separateAccounts;
+  std::string _chosenAccount;
+  // Called with _mutex held: the account's key, and making it the chosen.
+  std::string accountKeyLocked(std::string const& email) const;
+  void chooseAccountLocked(std::string const& key);
+  std::string accountOfLocked(std::multimap<std::string, std::string> const& headers) const;
   int _formSignIns = 0;
   int _startPageLoads = 0;
 };

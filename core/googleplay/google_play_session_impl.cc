@@ -26,6 +26,7 @@
 #include "core/model/music_sort.h"
 #include "core/model/predicate_playlist.h"
 #include "core/model/song_keys.h"
+#include "core/model/stored_entry_records.h"
 #include "core/googleplay/remote_google_playlist.h"
 #include "core/googleplay/song_google_library_playlist.h"
 #include "core/model/union_playlist.h"
@@ -53,9 +54,9 @@ GooglePlaySessionImpl::GooglePlaySessionImpl(boost::shared_ptr<IApp> const& app)
           Base::ManagedObjectModel({songEntityDescription(), playlistEntityDescription(),
                                     EditJournal::entity(),
                                     EditJournal::legacySongEditEntity()}))),
-      _journal(EditJournal::unattached()),
       _conceiverFactory(
           boost::make_shared<ConceiverFactory<GooglePlayConceiver, GooglePlaySession>>()),
+      _journal(EditJournal::unattached()),
       _notes(app) {
   _categories.push_back(PlaylistCategory("All", 2, true));
   _categories.push_back(PlaylistCategory("Playlists", 5, false));
@@ -448,17 +449,29 @@ bool GooglePlaySessionImpl::fetchLibrary() {
   // shown before the refresh stay.
   if (complete && library) {
     dropWaitingLibraryRemovals(entries);
+    // Songs the service no longer holds (removed elsewhere, or by an edit
+    // whose answer came when this run no longer had the song) leave the
+    // store too: the next start would show them again.
+    std::unordered_set<std::string> held;
+    for (SongEntry const& entry : entries)
+      if (entry.song()) held.insert(entry.song()->id());
+    std::vector<SongEntry> gone;
+    if (boost::shared_ptr<ISongArray> const shown = library->songArray())
+      for (SongEntry const& entry : shown->allEntries())
+        if (entry.song() && held.count(entry.song()->id()) == 0) gone.push_back(entry);
     boost::static_pointer_cast<SongLibraryPlaylist>(library)->setEntries(entries);
+    removeStoredRecords(gone, "all");
   }
   return complete;
 }
 
-bool GooglePlaySessionImpl::fetchPlaylists() {
+bool GooglePlaySessionImpl::fetchPlaylists(std::vector<PlaylistRow>* fetched) {
   GoogleMusicProtocol::Answer answer = _protocol->loadPlaylist();
   if (!answer) return false;
   // A malformed answer says nothing about the playlists: keep those shown.
   boost::optional<std::vector<PlaylistRow>> const rows = readPlaylistRows(*answer);
   if (!rows) return false;
+  if (fetched) *fetched = *rows;
   boost::shared_ptr<GooglePlaySessionImpl> self =
       boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
   boost::shared_ptr<PlaylistTable> fresh = boost::make_shared<PlaylistTable>();

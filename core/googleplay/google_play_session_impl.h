@@ -50,6 +50,7 @@ class ModifiablePlaylist;
 class ModifiableSong;
 class SongGoogleLibraryPlaylist;
 class StoredSongArray;
+struct PlaylistRow;
 
 class GooglePlaySessionImpl : public GooglePlaySession {
  public:
@@ -189,7 +190,8 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // Each true when the service's answer arrived whole (false: the request
   // failed or timed out, and what is shown stays).
   bool fetchLibrary();
-  bool fetchPlaylists();
+  // fetched, when given, receives the rows of the answer as they came.
+  bool fetchPlaylists(std::vector<PlaylistRow>* fetched = nullptr);
   // The edits the service has not answered yet: the account's journal
   // once its store is open, until then one of this session alone.
   boost::shared_ptr<EditJournal> journal() const;
@@ -285,9 +287,15 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   EditOutcome sendEntry(JournalEntry const& entry, boost::shared_ptr<Json::Value>& answer);
   void entryTaken(JournalEntry const& entry, boost::shared_ptr<Json::Value> const& answer);
   void entryRefused(JournalEntry const& entry);
-  // For a new playlist or songs added whose request went unanswered:
+  // For a new playlist or songs added: the member of the entry that holds
+  // what the playlists held when its request first went (the playlists'
+  // ids, or the playlist's entry ids), and that value now.
+  static constexpr char const* kSentOver = "sentOver";
+  Json::Value sentOver(JournalEntry const& entry);
+  // For a new playlist or songs added, sent before and not settled:
   // whether the service applied it after all, from a fetch of the
-  // playlists; none when the fetch got no answer.
+  // playlists against what they held when it went; none when the fetch got
+  // no answer.
   boost::optional<bool> appliedMeanwhile(JournalEntry const& entry);
   // Another session of the account settled an entry late: fetch what it
   // changed, and name it when the service refused it.

@@ -28,6 +28,7 @@
 #include "core/contracts/message_codes.h"
 #include "core/googleplay/google_music_protocol.h"
 #include "core/googleplay/google_play_session_impl.h"
+#include "core/googleplay/playlist_row.h"
 #include "core/googleplay/song_google_library_playlist.h"
 #include "core/model/modifiable_playlist.h"
 #include "core/model/modifiable_song.h"
@@ -60,6 +61,8 @@ void GooglePlaySessionImpl::attachEdits() {
     if (boost::shared_ptr<GooglePlaySessionImpl> const session = weak.lock())
       session->settledElsewhere(entry, taken);
   });
+  // Refused while no session of the account was there to say so.
+  for (std::string const& what : own->takeUntoldRefusals()) nameRefusal(what);
   // Edits said to be lost at a quit before the store opened are kept now.
   if (_editsWaitingShown) noteSongEditsWaiting(true);
 }
@@ -85,14 +88,13 @@ bool GooglePlaySessionImpl::sendJournal() {
     EditOutcome outcome = EditOutcome::NoAnswer;
     bool const repeatable =
         entry->kind != JournalEntry::PlaylistCreate && entry->kind != JournalEntry::PlaylistAdd;
-    // Made in an earlier run, it may have been sent then, and answered
-    // after the quit.
-    bool const maybeApplied =
-        !entry->madeThisRun ||
-        Base::jsonBool(Base::jsonMember(entry->args, "unanswered")).value_or(false);
-    if (!repeatable && maybeApplied) {
-      // A request without an answer may have been applied: sent again, it
-      // would make the playlist or add the songs twice. The playlists say.
+    if (repeatable) {
+      outcome = sendEntry(*entry, answer);
+    } else if (Base::jsonMember(entry->args, kSentOver).isArray()) {
+      // Sent before, in this run or an earlier one, and not settled: the
+      // service may have applied it, and sent again it would make the
+      // playlist or add the songs twice. A fetch of the playlists says,
+      // against what they held when it went.
       boost::optional<bool> const applied = appliedMeanwhile(*entry);
       if (!applied) {
         outcome = EditOutcome::NoAnswer;
@@ -106,21 +108,27 @@ bool GooglePlaySessionImpl::sendJournal() {
         outcome = sendEntry(*entry, answer);
       }
     } else {
+      // What the playlists hold as it goes is in the store before the
+      // request leaves, so that a quit or a crash before the answer
+      // cannot make it look unsent.
+      Json::Value args = entry->args;
+      args[kSentOver] = sentOver(*entry);
+      journal->rewrite(entry->sequence, args);
+      boost::shared_ptr<Base::Document> const document = this->document();
+      if (document->isOpen()) document->flush();
       outcome = sendEntry(*entry, answer);
     }
     if (outcome == EditOutcome::NoAnswer) {
-      if (!repeatable && !Base::jsonMember(entry->args, "unanswered").isBool()) {
-        Json::Value args = entry->args;
-        args["unanswered"] = true;
-        journal->rewrite(entry->sequence, args);
-      }
       journal->endSend(this);
       _outageSinceEmpty = true;
       if (!_editsWaitingShown.exchange(true)) noteSongEditsWaiting(true);
       scheduleRecovery();
       return false;
     }
-    journal->settle(entry->sequence, outcome == EditOutcome::Taken, this);
+    // Signed out meanwhile: a refusal is named by the account's next
+    // session.
+    journal->settle(entry->sequence, outcome == EditOutcome::Taken, this,
+                    _cancelled ? entry->what : std::string());
     journal->endSend(this);
     if (entry->kind == JournalEntry::PlaylistCreate) notePlaylistBeingMade(creationKey(*entry), "");
     if (outcome == EditOutcome::Taken) {
@@ -268,7 +276,7 @@ void GooglePlaySessionImpl::entryTaken(JournalEntry const& entry,
 
 void GooglePlaySessionImpl::entryRefused(JournalEntry const& entry) {
   // A session signed out meanwhile has no notes: the account's next
-  // session hears of it and names it.
+  // session names it (settle keeps it for that one).
   if (!_cancelled) nameRefusal(entry.what);
   std::string const playlistId = entry.playlistId();
   switch (entry.kind) {
@@ -337,33 +345,42 @@ std::string GooglePlaySessionImpl::creationKey(JournalEntry const& entry) {
   return key;
 }
 
-boost::optional<bool> GooglePlaySessionImpl::appliedMeanwhile(JournalEntry const& entry) {
-  boost::shared_ptr<GooglePlaySessionImpl> const session = self();
+Json::Value GooglePlaySessionImpl::sentOver(JournalEntry const& entry) {
+  Json::Value ids(Json::arrayValue);
   if (entry.kind == JournalEntry::PlaylistCreate) {
-    std::unordered_set<std::string> known;
+    boost::shared_ptr<GooglePlaySessionImpl> const session = self();
     _dataExecutor.addTaskAndWait([&] {
-      for (auto const& shown : session->_playlists) known.insert(shown.first);
+      for (auto const& shown : session->_playlists) ids.append(shown.first);
+      for (auto const& deleted : session->_deletedPlaylists) ids.append(deleted.first);
     });
-    if (!fetchPlaylists()) return boost::none;
-    bool made = false;
-    std::string const name = entry.text("name");
-    _dataExecutor.addTaskAndWait([&] {
-      for (auto const& shown : session->_playlists)
-        made = made || (known.count(shown.first) == 0 && shown.second &&
-                        shown.second->name() == name);
-    });
-    return made;
+  } else if (boost::shared_ptr<ModifiablePlaylist> const playlist =
+                 ownPlaylist(entry.playlistId())) {
+    for (SongEntry const& shown : playlist->serviceEntries()) ids.append(shown.entryId());
   }
-  boost::shared_ptr<ModifiablePlaylist> const playlist = ownPlaylist(entry.playlistId());
-  std::unordered_set<std::string> before;
-  if (playlist)
-    for (SongEntry const& shown : playlist->serviceEntries()) before.insert(shown.entryId());
-  if (!fetchPlaylists()) return boost::none;
+  return ids;
+}
+
+boost::optional<bool> GooglePlaySessionImpl::appliedMeanwhile(JournalEntry const& entry) {
+  std::vector<std::string> const held = entry.texts(kSentOver);
+  std::unordered_set<std::string> const before(held.begin(), held.end());
+  // Read from the answer itself: what the window keeps of it depends on a
+  // store that a sign-out may close meanwhile.
+  std::vector<PlaylistRow> rows;
+  if (!fetchPlaylists(&rows) || _cancelled) return boost::none;
+  if (entry.kind == JournalEntry::PlaylistCreate) {
+    std::string const name = entry.text("name");
+    for (PlaylistRow const& row : rows)
+      if (before.count(row.id) == 0 && row.title == name) return true;
+    return false;
+  }
+  std::string const playlistId = entry.playlistId();
+  auto const row = std::find_if(rows.begin(), rows.end(),
+                                [&](PlaylistRow const& each) { return each.id == playlistId; });
   // Gone meanwhile: sent again, the service refuses it, and that is named.
-  if (!playlist) return false;
+  if (row == rows.end()) return false;
   std::multiset<std::string> fresh;
-  for (SongEntry const& shown : playlist->serviceEntries())
-    if (before.count(shown.entryId()) == 0 && shown.song()) fresh.insert(shown.song()->id());
+  for (LibrarySongRecord const& song : row->songs)
+    if (before.count(song.entryId()) == 0) fresh.insert(song.id);
   for (std::string const& id : entry.texts("songIds")) {
     auto const found = fresh.find(id);
     if (found == fresh.end()) return false;

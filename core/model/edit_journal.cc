@@ -228,7 +228,8 @@ void EditJournal::endSend(void const* sender) {
   if (_sender == sender) _sender = nullptr;
 }
 
-void EditJournal::settle(std::uint64_t sequence, bool taken, void const* settler) {
+void EditJournal::settle(std::uint64_t sequence, bool taken, void const* settler,
+                         std::string const& untoldRefusal) {
   JournalEntry settled;
   Settled listener;
   {
@@ -241,8 +242,16 @@ void EditJournal::settle(std::uint64_t sequence, bool taken, void const* settler
     _entries.erase(found);
     removeRecordLocked(sequence);
     if (_listenerHolder != settler) listener = _listener;
+    if (!listener && !taken && !untoldRefusal.empty()) _untoldRefusals.push_back(untoldRefusal);
   }
   if (listener) listener(settled, taken);
+}
+
+std::vector<std::string> EditJournal::takeUntoldRefusals() {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  std::vector<std::string> taken;
+  taken.swap(_untoldRefusals);
+  return taken;
 }
 
 void EditJournal::rewrite(std::uint64_t sequence, Json::Value const& args) {

@@ -92,8 +92,14 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
 
   // The service answered the entry (taken, or refused): it leaves the
   // journal and the store. The listener of another holder than settler
-  // hears of it. Nothing for an entry no longer there.
-  void settle(std::uint64_t sequence, bool taken, void const* settler);
+  // hears of it. Nothing for an entry no longer there. A refusal that no
+  // listener hears and that the settler cannot name (signed out meanwhile:
+  // untoldRefusal says what it was) is kept for takeUntoldRefusals, so that
+  // the account's next session names it.
+  void settle(std::uint64_t sequence, bool taken, void const* settler,
+              std::string const& untoldRefusal = std::string());
+  // The refusals kept so, oldest first; they leave the journal.
+  std::vector<std::string> takeUntoldRefusals();
   // Rewrites the arguments of a waiting entry (an id the service gave to
   // an edit before it, now known).
   void rewrite(std::uint64_t sequence, Json::Value const& args);
@@ -127,6 +133,7 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   void const* _sender = nullptr;
   void const* _listenerHolder = nullptr;
   Settled _listener;
+  std::vector<std::string> _untoldRefusals;
 };
 
 }  // namespace Tulk

@@ -1,16 +1,20 @@
 // Random sequences of edits of every kind while the service goes away,
-// hangs past the channel's limit, refuses the edits of one chosen song,
-// comes back, and the program refreshes, restarts or signs out and in
-// again. After each sequence, with the service back and a refresh done,
-// window, store and service agree with a model that applies the edits the
-// service was to take, in the order made; every refused edit was named;
-// and no note says edits wait.
+// hangs past the channel's limit (and applies what it held late), refuses
+// the edits of one chosen song, comes back, and the program refreshes,
+// restarts, signs out, and signs in again as the same account or as
+// another with a library of its own. After each sequence, with the service
+// back and a refresh done under each account used: window, store and
+// service agree with a model per account that applies the edits the
+// service was to take, in the order made; no request signed in as one
+// account names the other's songs or playlists; every refused edit was
+// named; and no note says edits wait.
 //
 // Each test is one seed's sequence on an account of its own; a failure
 // names its seed. TULK_JOURNAL_SEED=<seed> replays one; TULK_JOURNAL_RUNS=<n>
 // runs seeds 1 to n.
 
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <random>
 #include <set>
@@ -41,23 +45,50 @@ struct Model {
   }
 };
 
+// The second account, with songs "track-<n>" and a playlist of its own.
+char const* const kOtherAccount = "bo@example.com";
+
 class EditJournalModelTest : public EditsWithoutServiceTest,
                              public ::testing::WithParamInterface<int> {
  protected:
-  // Twelve songs: song-8 to song-11 only ever leave the library, the
-  // others go in and out of playlists. The chosen song is one of song-2
-  // to song-7 (no id of the library holds their text but their own).
+  // Twelve songs an account: <prefix>8 to <prefix>11 only ever leave the
+  // library, the others go in and out of playlists. The chosen song is one
+  // of song-2 to song-7 (no id of the library holds their text but their
+  // own; the other account has none of them).
   void fillService() override {
+    service.separateAccount(kOtherAccount);
+    service.chooseAccount(kOtherAccount);
+    std::vector<Standin::ServiceSong> tracks = Standin::MusicService::makeLibrary(12);
+    for (Standin::ServiceSong& song : tracks) song.id = "track-" + song.id.substr(5);
+    service.setLibrary(tracks, 100);
+    service.addPlaylist("pl-other", "Other", {"track-0", "track-1"});
+    service.chooseAccount(kAccount);
     service.setLibrary(Standin::MusicService::makeLibrary(12), 100);
     service.addPlaylist("pl-mix", "Mix", {"song-0", "song-1", "song-2"});
     service.addPlaylist("pl-short", "Short", {"song-4"});
   }
 
+  // What is to become of one account's service.
+  struct AccountModel {
+    Model model;
+    std::vector<Model::List> created;
+    std::map<std::string, std::set<std::string>> waitingAdds;
+    bool used = false;
+  };
+
   void setUpModel() {
-    model = Model();
-    for (auto const& playlist : service.playlists())
-      model.lists[playlist.id] = Model::List{playlist.name, playlist.songIds};
-    for (auto const& song : service.library()) model.library.insert(song.id);
+    for (std::string const& account : {std::string(kAccount), std::string(kOtherAccount)}) {
+      AccountModel& each = accounts[account];
+      for (auto const& playlist : service.playlists(account))
+        each.model.lists[playlist.id] = Model::List{playlist.name, playlist.songIds};
+      for (auto const& song : service.library(account)) each.model.library.insert(song.id);
+    }
+    current = kAccount;
+    accounts[current].used = true;
+  }
+
+  std::string songId(std::size_t n) const {
+    return (current == kAccount ? "song-" : "track-") + std::to_string(n);
   }
 
   // The window's own playlist of the model's list, by its shown name.
@@ -82,16 +113,44 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
 
   // One step of the sequence; false when it could not be taken here.
   bool step(std::mt19937& random, int index) {
+    std::size_t const calls = app->calls().size();
+    bool const taken = takeStep(random, index);
+    if (taken) {
+      steps += std::to_string(index) + ": " + lastStep + (outage ? " (service away)" : "") + "\n";
+      std::vector<std::string> const made = app->calls();
+      for (std::size_t i = std::min(calls, made.size()); i < made.size(); ++i)
+        if (made[i].compare(0, 16, "showSessionNote ") == 0) steps += "    " + made[i] + "\n";
+    }
+    return taken;
+  }
+
+  bool takeStep(std::mt19937& random, int index) {
     auto pick = [&random](std::size_t count) {
       return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
     };
+    auto anAccount = [&pick] { return std::string(pick(2) == 0 ? kAccount : kOtherAccount); };
+    if (!signedIn) {
+      std::string const account = anAccount();
+      lastStep = "sign-in as " + account;
+      return signIn(account);
+    }
+    int const kind = static_cast<int>(pick(14));
+    if (kind == 13) {
+      lastStep = "sign-out";
+      return signOut();
+    }
+    Model& model = accounts[current].model;
+    std::vector<Model::List>& created = accounts[current].created;
+    std::map<std::string, std::set<std::string>>& waitingAdds = accounts[current].waitingAdds;
     std::vector<std::string> ids;
     for (auto const& list : model.lists) ids.push_back(list.first);
-    int const kind = static_cast<int>(pick(13));
     if (kind <= 1) {  // a rating or a title
-      std::string const songId = "song-" + std::to_string(pick(12));
+      std::string const songId = this->songId(pick(12));
       boost::shared_ptr<ISong> const song = librarySong(songId);
-      if (!song) return false;
+      // A song removed by an answer that came after its session ended shows
+      // from the store until the next fetch of the library.
+      if (!song || model.library.count(songId) == 0) return false;
+      lastStep = (kind == 0 ? "rating of " : "title of ") + songId;
       if (kind == 0) {
         int const rating = static_cast<int>(1 + pick(5));
         song->setUint("rating", static_cast<unsigned long long>(rating));
@@ -108,9 +167,10 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
       return true;
     }
     if (kind == 2) {  // out of the library
-      std::string const songId = "song-" + std::to_string(8 + pick(4));
+      std::string const songId = this->songId(8 + pick(4));
       boost::shared_ptr<ISong> const song = librarySong(songId);
       if (!song || model.library.count(songId) == 0) return false;
+      lastStep = songId + " out of the library";
       session()->libraryPlaylist()->removeSongs({SongEntry(song, songId)});
       model.library.erase(songId);
       model.ratings.erase(songId);
@@ -122,18 +182,21 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     Model::List& list = model.lists[id];
     boost::shared_ptr<IPlaylist> const playlist = shown(id);
     if (!playlist) return false;
+    lastStep = id + " \"" + playlist->name() + "\": ";
     if (kind == 3) {  // a new name
       std::string const name = "List " + std::to_string(index);
       playlist->setName(name);
+      lastStep += "named " + name;
       list.name = name;
       return true;
     }
     if (kind == 4) {  // a song added
-      std::string const songId = "song-" + std::to_string(pick(8));
+      std::string const songId = this->songId(pick(8));
       if (std::find(list.songs.begin(), list.songs.end(), songId) != list.songs.end() ||
           waitingAdds[id].count(songId) != 0)
         return false;
       playlist->addSongs({librarySong(songId)});
+      lastStep += songId + " added";
       waitingAdds[id].insert(songId);
       if (refusedNames({songId})) refused("adding 1 song to playlist \"" + playlist->name() + "\"");
       else list.songs.push_back(songId);
@@ -148,6 +211,7 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
       if (at == list.songs.end()) return false;
       if (kind == 5) {
         playlist->removeSongs({chosen});
+        lastStep += songId + " removed";
         if (refusedNames({songId})) {
           refused("removing 1 song from playlist \"" + playlist->name() + "\"");
         } else {
@@ -158,6 +222,7 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
       SongEntry const before = entries[pick(entries.size())];
       if (before.entryId() == chosen.entryId()) return false;
       if (!playlist->moveSongs({chosen}, SongEntry(), before)) return false;
+      lastStep += songId + " moved before " + before.song()->id();
       if (refusedNames({songId})) {
         refused("moving 1 song in playlist \"" + playlist->name() + "\"");
         return true;
@@ -170,13 +235,15 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     if (kind == 7) {  // deleted
       if (model.lists.size() < 2) return false;
       playlist->remove();
+      lastStep += "deleted";
       model.lists.erase(id);
       return true;
     }
     if (kind == 8) {  // a new playlist of one song
-      std::string const songId = "song-" + std::to_string(pick(8));
+      std::string const songId = this->songId(pick(8));
       std::string const name = "New " + std::to_string(index);
       session()->createUserPlaylist({librarySong(songId)}, name);
+      lastStep = "new playlist " + name + " of " + songId;
       if (refusedNames({songId})) refused("creating playlist \"" + name + "\"");
       else created.push_back(Model::List{name, {songId}});
       return true;
@@ -185,23 +252,39 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
       if (outage) end(*outage);
       outage = pick(4) == 0 ? Outage::Hung : Outage::Gone;
       begin(*outage);
+      lastStep = *outage == Outage::Hung ? "the service hangs" : "the service goes";
       return true;
     }
     if (kind == 10) {
       if (!outage) return false;
+      lastStep = "the service back";
       end(*outage);
       outage = boost::none;
       return true;
     }
     if (kind == 11) {
       session()->refresh();
+      lastStep = "refresh";
       return true;
     }
-    // A quit and a start from the stored sign-in.
+    // A quit and a start from the stored sign-in; now and then the service
+    // no longer takes it, and the sign-in page is completed as either
+    // account.
+    bool const typed = pick(3) == 0;
+    std::string const account = typed ? anAccount() : current;
+    lastStep = typed ? "restart, signed in again as " + account : "restart";
     if (outage) end(*outage);
-    bool const away = outage.is_initialized();
+    bool const away = outage.is_initialized() && !typed;
     outage = boost::none;
-    waitingAdds.clear();
+    for (auto& each : accounts) each.second.waitingAdds.clear();
+    if (typed) {
+      service.revokeSignIns();
+      ScriptedBrowser::Script script = browser->script();
+      script.email = account;
+      browser->setScript(script);
+      current = account;
+      accounts[current].used = true;
+    }
     // As the program quits: what waits for the store's sweep is written.
     Base::Document::flushAllDocuments();
     stop();
@@ -219,30 +302,57 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
       end(Outage::Gone);
       outage = boost::none;
     }
-    return runUntil([&] { return googlePlay->state() == GooglePlayService::Connected; });
+    return runUntil([&] {
+      return googlePlay->state() == GooglePlayService::Connected && session() &&
+             session()->userName() == current && librarySize() > 0;
+    });
   }
 
-  // Runs one sequence; failures name the seed.
-  void runSequence(unsigned seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed) + " (TULK_JOURNAL_SEED replays it)");
-    std::mt19937 random(seed);
-    refusedSong.clear();
-    if (random() % 2 == 0) refusedSong = "song-" + std::to_string(2 + random() % 6);
-    service.clearRefusals();
-    service.refuseRequestsNaming(refusedSong);
-    for (int index = 0, steps = 0; steps < 14 && index < 60; ++index)
-      if (step(random, index)) ++steps;
+  // A sign-out, whatever the service does meanwhile: a request under way
+  // may be answered only afterwards.
+  bool signOut() {
+    if (!signedIn) return false;
+    googlePlay->disconnect();
+    signedIn = false;
+    return runUntil([&] { return googlePlay->state() == GooglePlayService::Disconnected; });
+  }
+
+  // A sign-in on the sign-in page with the address, the service back.
+  bool signIn(std::string const& account) {
+    if (signedIn) return false;
     if (outage) end(*outage);
     outage = boost::none;
+    ScriptedBrowser::Script script = browser->script();
+    script.email = account;
+    browser->setScript(script);
+    current = account;
+    accounts[current].used = true;
+    accounts[current].waitingAdds.clear();
+    googlePlay->connect();
+    signedIn = runUntil([&] {
+      return googlePlay->state() == GooglePlayService::Connected && session() &&
+             session()->userName() == account && session()->libraryPlaylist() &&
+             librarySize() > 0;
+    });
+    return signedIn;
+  }
+
+  // With the service back: the account's edits all taken or refused, and
+  // a refresh done; then window, store and service agree with its model.
+  void settleAndCheck() {
+    SCOPED_TRACE("account " + current);
     ASSERT_TRUE(runUntil([&] { return session() && session()->journal()->empty() && idle(); }))
         << session()->journal()->size() << " edits still wait";
     session()->refresh();
     session()->requestExecutor().addTaskAndWait([] {});
     ASSERT_TRUE(runUntil([&] { return idle(); }));
+    service.chooseAccount(current);
+    Model const& model = accounts[current].model;
 
     // The service holds what the model says.
     std::vector<ListView> expected = model.views();
-    for (Model::List const& list : created) expected.push_back(ListView{list.name, list.songs});
+    for (Model::List const& list : accounts[current].created)
+      expected.push_back(ListView{list.name, list.songs});
     std::sort(expected.begin(), expected.end(),
               [](ListView const& a, ListView const& b) { return a.name < b.name; });
     EXPECT_EQ(expected, serviceLists());
@@ -275,14 +385,65 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
         ids += record->valueForKey("id").toString() + " ";
       return ids;
     }();
-    // Every refusal named; no note says that edits wait.
+    EXPECT_FALSE(waitingNoteStands());
+  }
+
+  // Runs one sequence; failures name the seed, and list the steps taken.
+  void runSequence(unsigned seed) {
+    std::mt19937 random(seed);
+    refusedSong.clear();
+    if (random() % 2 == 0) refusedSong = "song-" + std::to_string(2 + random() % 6);
+    service.clearRefusals();
+    service.refuseRequestsNaming(refusedSong);
+    for (int index = 0, steps = 0; steps < 16 && index < 70; ++index)
+      if (step(random, index)) ++steps;
+    check(seed);
+    if (HasFailure()) std::cerr << "the steps of seed " << seed << ":\n" << steps;
+  }
+
+  void check(unsigned seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (TULK_JOURNAL_SEED replays it)");
+    if (outage) end(*outage);
+    outage = boost::none;
+    if (!signedIn) {
+      ASSERT_TRUE(signIn(current));
+    }
+    settleAndCheck();
+    // The other account's edits go out under its own sign-in only.
+    std::string const last = current;
+    for (auto const& each : accounts) {
+      if (each.first == last || !each.second.used) continue;
+      ASSERT_TRUE(signOut());
+      ASSERT_TRUE(signIn(each.first));
+      settleAndCheck();
+    }
+
+    // Every refusal named.
     std::string text = named;
     for (std::string const& call : app->calls())
       if (call.compare(0, 16, "showSessionNote ") == 0) text += call + "\n";
-    if (refusals.size() <= 8)
+    if (refusals.size() <= 8) {
       for (std::string const& what : refusals)
         EXPECT_NE(std::string::npos, text.find(what)) << what << " in " << text;
-    EXPECT_FALSE(waitingNoteStands());
+    }
+    // Nothing of one account in a request signed in as the other: neither
+    // its songs nor its playlists, those there from the start or made.
+    std::map<std::string, std::set<std::string>> own;
+    for (std::string const& account : {std::string(kAccount), std::string(kOtherAccount)})
+      for (auto const& playlist : service.playlists(account)) own[account].insert(playlist.id);
+    own[kAccount].insert({"pl-mix", "pl-short"});
+    own[kOtherAccount].insert("pl-other");
+    for (Standin::ServiceCall const& call : service.calls()) {
+      if (call.account.empty()) continue;
+      std::string const other = call.account == kAccount ? kOtherAccount : kAccount;
+      std::string const named = Json::FastWriter().write(call.params);
+      EXPECT_EQ(std::string::npos,
+                named.find(other == kAccount ? "\"song-" : "\"track-"))
+          << call.method << " as " << call.account << ": " << named;
+      for (std::string const& id : own[other])
+        EXPECT_EQ(std::string::npos, named.find("\"" + id + "\""))
+            << call.method << " as " << call.account << ": " << named;
+    }
   }
 
   // Whether the note that edits wait stands.
@@ -290,30 +451,29 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     return app->sessionNotes(session()->notes().id()).count(kSongEditsWaitingMessage) != 0;
   }
 
-  Model model;
-  std::vector<Model::List> created;
-  std::map<std::string, std::set<std::string>> waitingAdds;
+  std::map<std::string, AccountModel> accounts;
+  std::string current;
+  bool signedIn = true;
   std::vector<std::string> refusals;
+  // What the sequence did, for a failure to show.
+  std::string steps;
+  std::string lastStep;
   // The notes of windows before a restart.
   std::string named;
   std::string refusedSong;
   boost::optional<Outage> outage;
 };
 
-// How many sequences: TULK_JOURNAL_RUNS. Run on demand for now: some seeds
-// still find an edit made twice on the service (songs added, or a new
-// playlist, sent again after a restart when their answer came after the
-// last write of the store).
+// How many sequences: TULK_JOURNAL_RUNS, or a few dozen by default (a
+// longer run on demand).
 int sequenceCount() {
   char const* const runs = std::getenv("TULK_JOURNAL_RUNS");
   long const count = runs ? std::strtol(runs, nullptr, 10) : 0;
-  return count > 0 ? static_cast<int>(count) : 1;
+  return count > 0 ? static_cast<int>(count) : 24;
 }
 
 TEST_P(EditJournalModelTest, WindowStoreAndServiceAgreeWithTheEditsTaken) {
   char const* const replay = std::getenv("TULK_JOURNAL_SEED");
-  if (!replay && !std::getenv("TULK_JOURNAL_RUNS"))
-    GTEST_SKIP() << "on demand: TULK_JOURNAL_RUNS=<n> or TULK_JOURNAL_SEED=<seed>";
   if (replay && GetParam() != 0) GTEST_SKIP() << "replaying one seed";
   unsigned const seed = replay ? static_cast<unsigned>(std::strtoul(replay, nullptr, 10))
                                : static_cast<unsigned>(GetParam()) + 1;

@@ -288,5 +288,27 @@ TEST_F(EditsWithoutServiceTest, SongEditsOutliveAQuitAndAreSentAtTheNextStart) {
   EXPECT_TRUE(session()->journal()->empty());
 }
 
+// A song the service no longer holds (removed elsewhere, or by an answer
+// that came after its session ended) leaves the store with the next full
+// fetch: the next start does not show it again.
+TEST_F(EditsWithoutServiceTest, SongsTheServiceNoLongerHoldsLeaveTheStoreWithTheNextFetch) {
+  std::vector<Standin::ServiceSong> library = service.library();
+  library.erase(library.begin() + 2);
+  service.setLibrary(library, 100);
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] { return librarySize() == 5 && idle(); }));
+  Base::Document::flushAllDocuments();
+  EXPECT_EQ(5u, storedLibrarySongs());
+
+  // The stored library, shown while the service holds its answer back.
+  service.holdBackPage(1);
+  restart();
+  googlePlay->restore();
+  ASSERT_TRUE(runUntil([&] { return librarySize() > 0; }));
+  EXPECT_EQ(5u, librarySize());
+  EXPECT_FALSE(librarySong("song-2"));
+  service.releasePages();
+}
+
 }  // namespace
 }  // namespace Tulk

@@ -191,11 +191,6 @@ TEST_F(GooglePlayServiceTest, AFailedPageKeepsWhatWasShown) {
   EXPECT_EQ(librarySize(), 5000u);
 }
 
-bool called(FakeApp const& app, std::string const& call) {
-  std::vector<std::string> const calls = app.calls();
-  return std::find(calls.begin(), calls.end(), call) != calls.end();
-}
-
 // Tulk started while the service is away: killed (nothing listens at its
 // address) or hung (it takes connections and answers nothing). The stored
 // library of the account signed in last shows at once, the user is told

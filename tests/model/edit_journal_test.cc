@@ -197,6 +197,33 @@ TEST_F(EditJournalTest, OneSenderAtATimeAndOthersHearOfWhatItSettled) {
   EXPECT_FALSE(journal->beginSend(&newSession));
 }
 
+// A refusal answered to a session signed out meanwhile: a listening
+// session of the account names it; with none, it waits for the next one,
+// once.
+TEST_F(EditJournalTest, ARefusalNoSessionHeardWaitsToBeNamedOnce) {
+  boost::shared_ptr<EditJournal> const journal =
+      EditJournal::forStore(_folder + "/account.db", "a@example");
+  int const signedOut = 0, listening = 0;
+  std::vector<std::string> heard;
+  for (char const* name : {"One", "Two", "Three"})
+    journal->append(JournalEntry::playlistDelete(std::string("pl-") + name, name));
+  auto settleFront = [&](bool taken) {
+    boost::optional<JournalEntry> const front = journal->beginSend(&signedOut);
+    ASSERT_TRUE(front);
+    journal->settle(front->sequence, taken, &signedOut, front->what);
+    journal->endSend(&signedOut);
+  };
+  settleFront(true);   // taken: nothing to name
+  settleFront(false);  // refused, nobody listening
+  journal->setSettledListener(&listening, [&heard](JournalEntry const& entry, bool taken) {
+    heard.push_back(entry.what + (taken ? " taken" : " refused"));
+  });
+  settleFront(false);  // refused, heard by the listener
+  EXPECT_EQ((std::vector<std::string>{"deleting playlist \"Three\" refused"}), heard);
+  EXPECT_EQ((std::vector<std::string>{"deleting playlist \"Two\""}), journal->takeUntoldRefusals());
+  EXPECT_TRUE(journal->takeUntoldRefusals().empty());
+}
+
 TEST_F(EditJournalTest, EditsMadeBeforeAStoreOpenedJoinTheAccountsJournalAfterItsOwn) {
   boost::shared_ptr<EditJournal> const early = EditJournal::unattached();
   early->append(JournalEntry::songFields({"song-9"}, {}, {{"rating", 1}}));
