@@ -226,7 +226,14 @@ std::string JournalEntry::storedText() const {
   stored["kind"] = kindName(kind);
   stored["args"] = args;
   stored["what"] = what;
-  return Json::FastWriter().write(stored);
+  // Texts are written byte for byte: jsoncpp's default writer re-encodes
+  // bytes that are not UTF-8, taking the letters after them along, and
+  // the entry would read back naming another song or playlist.
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  writer["commentStyle"] = "None";
+  writer["emitUTF8"] = true;
+  return Json::writeString(writer, stored);
 }
 
 boost::optional<JournalEntry> JournalEntry::fromStoredText(std::string const& text) {

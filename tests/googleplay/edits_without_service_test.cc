@@ -171,6 +171,74 @@ TEST_F(EditsWithoutServiceTest, ARatingAppliedLateIsFollowedByTheNewerOne) {
   EXPECT_EQ(1u, librarySong("song-4")->uintForKey("rating"));
 }
 
+// A fetch that lands between a song's edit and its save loads the
+// service's old values over it; once saved, the edit is shown and waits
+// in the journal all the same, and the service ends with it.
+TEST_F(EditsWithoutServiceTest, AFetchBetweenAnEditAndItsSaveLosesNothing) {
+  struct Field {
+    char const* key;
+    std::string edited;
+    std::function<void(ISong&)> edit;
+    std::function<std::string(ISong const&)> shown;
+    std::function<std::string(JournalEntry const&)> waiting;
+    std::function<std::string()> held;
+  };
+  Field const fields[] = {
+      {"rating", "5", [](ISong& song) { song.setUint("rating", 5); },
+       [](ISong const& song) { return std::to_string(song.uintForKey("rating")); },
+       [](JournalEntry const& entry) {
+         auto const numbers = entry.numbers();
+         return numbers.count("rating") ? std::to_string(numbers.at("rating")) : "";
+       },
+       [&] { return std::to_string(serviceSong("song-4").rating); }},
+      {"title", "Retitled", [](ISong& song) { song.setString("title", "Retitled"); },
+       [](ISong const& song) { return song.title(); },
+       [](JournalEntry const& entry) {
+         auto const strings = entry.strings();
+         return strings.count("title") ? strings.at("title") : "";
+       },
+       [&] { return serviceSong("song-4").title; }},
+  };
+  boost::shared_ptr<ISong> const song = librarySong("song-4");
+  for (Field const& field : fields) {
+    ASSERT_NE(field.edited, field.held()) << field.key;
+    field.edit(*song);
+  }
+
+  std::size_t const fetches = service.callsTo("loadalltracks").size();
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] {
+    if (service.callsTo("loadalltracks").size() == fetches || !idle()) return false;
+    for (Field const& field : fields)
+      if (field.shown(*librarySong("song-4")) != field.held()) return false;
+    return true;
+  })) << "the fetch loads the service's values over the edit";
+
+  begin(Outage::Gone);  // the edit waits in the journal
+  song->save();
+  ASSERT_EQ(1u, session()->journal()->size());
+  JournalEntry const waiting = session()->journal()->entries()[0];
+  EXPECT_EQ(std::vector<std::string>{"song-4"}, waiting.texts("songIds"));
+  for (Field const& field : fields) {
+    SCOPED_TRACE(field.key);
+    EXPECT_EQ(field.edited, field.shown(*librarySong("song-4")));
+    EXPECT_EQ(field.edited, field.waiting(waiting));
+  }
+
+  end(Outage::Gone);
+  EXPECT_TRUE(runUntil([&] {
+    if (!session()->journal()->empty() || !idle()) return false;
+    for (Field const& field : fields)
+      if (field.held() != field.edited) return false;
+    return true;
+  }));
+  for (Field const& field : fields) {
+    SCOPED_TRACE(field.key);
+    EXPECT_EQ(field.edited, field.held());
+    EXPECT_EQ(field.edited, field.shown(*librarySong("song-4")));
+  }
+}
+
 // A new playlist asked for again while the first waits is refused with a
 // word; the one whose request timed out and was made late shows once the
 // service answers, once, and so do songs added the same way.
