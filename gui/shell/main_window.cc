@@ -337,8 +337,13 @@ void MainWindow::toggleFullScreen() {
 void MainWindow::showInTaskbar() {
   if (windowType() != Qt::Tool) return;
   bool const visible = isVisible();
-  // Changing the flags hides the window; it comes back in the same state.
+  // Changing the flags hides the window and gives it a native window whose
+  // frame the window manager has not drawn yet: Qt would put the window's
+  // own area where the frame's corner was, a title bar higher. Placed by
+  // its own area, it comes back where it was.
+  QRect const area = geometry();
   setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+  setGeometry(area);
   if (visible) show();
 }
 

@@ -1,0 +1,171 @@
+// Switching the tray-only mode off gives the main window its taskbar entry
+// back in place: under a window manager the window stays where it was, and
+// so does the frame saved for the next start. The window runs in a second
+// run of this test program, on an X server of its own with a window
+// manager.
+#include <QTest>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include "core/contracts/settings_keys.h"
+#include "core/linux/linux_app.h"
+#include "core/linux/settings_file_preferences.h"
+#include "gui/common/settings_observer.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/window_state_keeper.h"
+#include "tests/gui/shell/gui_test_util.h"
+#include "tests/gui/support/private_display.h"
+
+namespace Tulk {
+namespace {
+
+char const kOnWindowManager[] = "TULK_TEST_TRAY_ONLY_ON_WINDOW_MANAGER";
+
+TEST(TrayOnlyWindowPlaceTest, SwitchingTheModeOffLeavesTheWindowWhereItWas) {
+  if (qEnvironmentVariableIsSet(kOnWindowManager)) GTEST_SKIP() << "the run on the display";
+  PrivateDisplay::Options options;
+  options.windowManager = true;
+  PrivateDisplay display(options);
+  if (!display.running()) GTEST_SKIP() << "no X server: " << display.failure().toStdString();
+  PrivateDisplay::TestRun const run = display.runTests(
+      "TrayOnlyOnWindowManager.*", "TrayOnlyOnWindowManager", "1", kOnWindowManager);
+  EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
+xcb_atom_t atom(xcb_connection_t* x, char const* name) {
+  xcb_intern_atom_reply_t* const reply = xcb_intern_atom_reply(
+      x, xcb_intern_atom(x, 0, uint16_t(std::strlen(name)), name), nullptr);
+  xcb_atom_t const value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(reply);
+  return value;
+}
+
+// Whether the window asks to be a normal window (with a taskbar entry), as
+// the X server has its type now.
+bool typedNormal(xcb_connection_t* x, xcb_window_t window) {
+  xcb_get_property_reply_t* const reply = xcb_get_property_reply(
+      x,
+      xcb_get_property(x, 0, window, atom(x, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 0, 16),
+      nullptr);
+  bool normal = false;
+  if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+    normal = static_cast<xcb_atom_t const*>(xcb_get_property_value(reply))[0] ==
+             atom(x, "_NET_WM_WINDOW_TYPE_NORMAL");
+  }
+  std::free(reply);
+  return normal;
+}
+
+// Where the X server has the window's own area, in the screen's pixels;
+// empty until the window manager has put it in its frame and shown it as
+// the type asked (normal, or any).
+QRect placeOnScreen(QWidget const& window, bool normal = false) {
+  QRect place;
+  xcb_connection_t* const x = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(x)) {
+    xcb_disconnect(x);
+    return place;
+  }
+  xcb_window_t const root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+  xcb_window_t const own = xcb_window_t(window.winId());
+  xcb_query_tree_reply_t* const tree = xcb_query_tree_reply(x, xcb_query_tree(x, own), nullptr);
+  bool framed = tree && tree->parent != root && tree->parent != XCB_WINDOW_NONE;
+  std::free(tree);
+  xcb_get_window_attributes_reply_t* const attributes =
+      xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, own), nullptr);
+  framed = framed && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(attributes);
+  if (framed && (!normal || typedNormal(x, own))) {
+    xcb_get_geometry_reply_t* const size =
+        xcb_get_geometry_reply(x, xcb_get_geometry(x, own), nullptr);
+    xcb_translate_coordinates_reply_t* const corner = xcb_translate_coordinates_reply(
+        x, xcb_translate_coordinates(x, own, root, 0, 0), nullptr);
+    if (size && corner) place = QRect(corner->dst_x, corner->dst_y, size->width, size->height);
+    std::free(size);
+    std::free(corner);
+  }
+  xcb_disconnect(x);
+  return place;
+}
+
+// The window as the program makes it over a settings file, with the mode
+// on or off at its start.
+struct WindowStart {
+  WindowStart(std::string const& path, bool trayOnly)
+      : settingsFile(boost::make_shared<SettingsFilePreferences>(path)),
+        settings(new SettingsObserver(settingsFile)),
+        window(new MainWindow()) {
+    settingsFile->registerDefaults(LinuxApp::registeredDefaults());
+    if (trayOnly) window->setWindowFlag(Qt::Tool, true);
+    keeper.reset(new WindowStateKeeper(settings.get(), window.get(), nullptr));
+    keeper->restore();
+    window->show();
+  }
+  ~WindowStart() {
+    keeper.reset();
+    window.reset();
+  }
+
+  // Where the window settles once framed.
+  QRect settledPlace() const {
+    QRect place;
+    bool const framed =
+        QTest::qWaitFor([&] { return !(place = placeOnScreen(*window)).isEmpty(); }, 20000);
+    return framed ? place : QRect();
+  }
+
+  boost::shared_ptr<SettingsFilePreferences> settingsFile;
+  std::unique_ptr<SettingsObserver> settings;
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<WindowStateKeeper> keeper;
+};
+
+std::string text(QRect const& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+         "x" + std::to_string(r.height());
+}
+
+TEST(TrayOnlyOnWindowManager, TheWindowAndItsSavedFrameStayInPlace) {
+  if (!qEnvironmentVariableIsSet(kOnWindowManager))
+    GTEST_SKIP() << "runs inside TrayOnlyWindowPlaceTest";
+  ScratchFolder folder;
+  std::string const path = folder.path("settings.json");
+  {
+    SettingsFilePreferences file(path);
+    file.setValueForKey(kMainWindowFrameKey, WindowStateKeeper::valueFromFrame(
+                                                 WindowStateKeeper::Frame{QRect(40, 60, 720, 400)}));
+  }
+  QRect before;
+  {
+    WindowStart start(path, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(start.window.get()));
+    before = start.settledPlace();
+    ASSERT_FALSE(before.isEmpty()) << "the window manager never framed the window";
+
+    start.window->showInTaskbar();
+    EXPECT_EQ(start.window->windowType(), Qt::Window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(start.window.get()));
+    // Wait for the window manager to show it again as a normal window.
+    QRect after;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (after = placeOnScreen(*start.window, true)) == before; }, 5000))
+        << "the window went from " << text(before) << " to " << text(after);
+    start.keeper->saveNow();
+  }
+  // The next start, without the mode, comes back at the same place.
+  WindowStart next(path, false);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(next.window.get()));
+  QRect again;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (again = placeOnScreen(*next.window)) == before; },
+                              5000))
+      << "the next start put it at " << text(again) << ", not " << text(before);
+}
+
+}  // namespace
+}  // namespace Tulk
