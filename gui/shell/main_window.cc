@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QFrame>
+#include <QMoveEvent>
+#include <QWindow>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -40,6 +42,9 @@ namespace Tulk {
 namespace {
 
 constexpr int kBottomBarHeight = 26;
+// How long after getting its taskbar entry the window's frame is put back
+// where it stood, should the window manager frame it elsewhere.
+constexpr int kFrameSettleMs = 2000;
 
 }  // namespace
 
@@ -338,13 +343,29 @@ void MainWindow::showInTaskbar() {
   if (windowType() != Qt::Tool) return;
   bool const visible = isVisible();
   // Changing the flags hides the window and gives it a native window whose
-  // frame the window manager has not drawn yet: Qt would put the window's
-  // own area where the frame's corner was, a title bar higher. Placed by
-  // its own area, it comes back where it was.
+  // frame the window manager has not drawn yet: Qt may put the window's own
+  // area where the frame's corner was, a title bar higher. Placed by its
+  // own area, and the frame put back once known (moveEvent), it comes back
+  // where it was.
   QRect const area = geometry();
+  QPoint const corner = pos();
   setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
   setGeometry(area);
-  if (visible) show();
+  if (!visible) return;
+  _cornerToKeep = corner;
+  _keepCorner = true;
+  // After a while a move is the user's own.
+  QTimer::singleShot(kFrameSettleMs, this, [this] { _keepCorner = false; });
+  show();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  // Framing the new native window may take the window manager several
+  // moves, the last of them where Qt first asked (the frame's old corner
+  // taken for the window's own): each is put back while the switch settles.
+  if (!_keepCorner || !windowHandle() || windowHandle()->frameMargins().isNull()) return;
+  if (pos() != _cornerToKeep) move(_cornerToKeep);
 }
 
 void MainWindow::setFindAction(QAction* action) {

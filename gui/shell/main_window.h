@@ -142,6 +142,7 @@ class MainWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool focusNextPrevChild(bool next) override;
 
@@ -185,6 +186,10 @@ class MainWindow : public QMainWindow {
   // The first show places the window on the screen.
   bool _placed = false;
   bool _frameRestored = false;
+  // Where the frame stood when the window got its taskbar entry, while the
+  // window manager frames the new native window.
+  QPoint _cornerToKeep;
+  bool _keepCorner = false;
   bool _albumViewVisible = false;
 };
 

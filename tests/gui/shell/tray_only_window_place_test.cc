@@ -147,6 +147,14 @@ TEST(TrayOnlyOnWindowManager, TheWindowAndItsSavedFrameStayInPlace) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(start.window.get()));
     before = start.settledPlace();
     ASSERT_FALSE(before.isEmpty()) << "the window manager never framed the window";
+    // As a user switches: once the program knows where its window and frame are.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return start.window->geometry() == before &&
+                 start.window->frameGeometry() != start.window->geometry();
+        },
+        20000))
+        << "the program has its window at " << text(start.window->geometry());
 
     start.window->showInTaskbar();
     EXPECT_EQ(start.window->windowType(), Qt::Window);
