@@ -488,11 +488,10 @@ void SongTableView::keyPressEvent(QKeyEvent* event) {
 }
 
 QModelIndex SongTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
-  if ((action != MoveHome && action != MoveEnd) || !model() || model()->rowCount() == 0)
-    return QTableView::moveCursor(action, modifiers);
-  int const row = action == MoveHome ? 0 : model()->rowCount() - 1;
-  int column = currentIndex().column();
-  if (!currentIndex().isValid() || isColumnHidden(column)) {
+  if (!model() || model()->rowCount() == 0) return QTableView::moveCursor(action, modifiers);
+  QModelIndex const current = currentIndex();
+  int column = current.column();
+  if (!current.isValid() || isColumnHidden(column)) {
     // The first column on screen.
     column = -1;
     for (int visual = 0; visual < horizontalHeader()->count() && column < 0; ++visual) {
@@ -500,8 +499,14 @@ QModelIndex SongTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers
       if (!isColumnHidden(logical)) column = logical;
     }
     if (column < 0) return QTableView::moveCursor(action, modifiers);
+    // Qt pages from a cell in a hidden column without scrolling or choosing:
+    // the keys go on from the same song's cell on screen.
+    if (current.isValid() && action != MoveHome && action != MoveEnd)
+      selectionModel()->setCurrentIndex(model()->index(current.row(), column),
+                                        QItemSelectionModel::NoUpdate);
   }
-  return model()->index(row, column);
+  if (action != MoveHome && action != MoveEnd) return QTableView::moveCursor(action, modifiers);
+  return model()->index(action == MoveHome ? 0 : model()->rowCount() - 1, column);
 }
 
 void SongTableView::contextMenuEvent(QContextMenuEvent* event) {

@@ -302,6 +302,51 @@ TEST_F(SongListControllerTest, HomeAndEndGoToTheFirstAndTheLastSong) {
   }
 }
 
+// A column hidden under the current cell leaves the keys working: they go
+// on from the same song.
+TEST_F(SongListControllerTest, TheKeysMoveOnAfterTheCurrentCellsColumnIsHidden) {
+  controller->start();
+  std::vector<boost::shared_ptr<FakeSong>> many;
+  for (int i = 0; i < 200; ++i) many.push_back(tableSong(std::to_string(i), "Song", "Ann"));
+  show(playlist("lib", listOf(many)));
+  pane->resize(500, 300);
+  pane->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+  table()->setFocus();
+  QHeaderView* const header = table()->horizontalHeader();
+  int column = -1;
+  for (int visual = header->count() - 1; visual > 0 && column < 0; --visual)
+    if (!header->isSectionHidden(header->logicalIndex(visual))) column = header->logicalIndex(visual);
+  ASSERT_GE(column, 0);
+  struct Case {
+    Qt::Key key;
+    // The rows the current song may end on, from row 100.
+    int least;
+    int most;
+  };
+  Case const cases[] = {
+      {Qt::Key_Down, 101, 101},
+      {Qt::Key_Up, 99, 99},
+      {Qt::Key_PageDown, 102, 199},
+      {Qt::Key_PageUp, 0, 98},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.key);
+    table()->setColumnHidden(column, false);
+    table()->selectionModel()->setCurrentIndex(
+        table()->model()->index(100, column),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table()->setColumnHidden(column, true);
+    QTest::keyClick(table(), c.key);
+    int const row = table()->currentIndex().row();
+    EXPECT_GE(row, c.least);
+    EXPECT_LE(row, c.most);
+    EXPECT_EQ(table()->selectedRowsInOrder(), std::vector<int>{row});
+    EXPECT_FALSE(table()->isColumnHidden(table()->currentIndex().column()));
+  }
+  table()->setColumnHidden(column, false);
+}
+
 TEST_F(SongListControllerTest, AnEmptyListShowsItsMessage) {
   controller->start();
   pane->show();
