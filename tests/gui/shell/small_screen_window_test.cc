@@ -23,6 +23,7 @@
 #include "gui/shell/main_window.h"
 #include "gui/shell/window_state_keeper.h"
 #include "tests/gui/shell/gui_test_util.h"
+#include "tests/gui/shell/window_start.h"
 #include "tests/gui/support/private_display.h"
 
 namespace Tulk {
@@ -38,28 +39,6 @@ TEST(SmallScreenWindowTest, FirstAndRestoredFramesStayInsideTheScreen) {
       display.runTests("OnSmallScreen.*", "OnSmallScreen", "2", kOnSmallScreen);
   EXPECT_TRUE(run.passed) << run.output.toStdString();
 }
-
-// The window's start over a settings file, as the program makes it.
-struct WindowStart {
-  explicit WindowStart(std::string const& path)
-      : settingsFile(boost::make_shared<SettingsFilePreferences>(path)),
-        settings(new SettingsObserver(settingsFile)),
-        window(new MainWindow()) {
-    settingsFile->registerDefaults(LinuxApp::registeredDefaults());
-    keeper.reset(new WindowStateKeeper(settings.get(), window.get(), nullptr));
-    keeper->restore();
-    window->show();
-  }
-  ~WindowStart() {
-    keeper.reset();
-    window.reset();
-  }
-
-  boost::shared_ptr<SettingsFilePreferences> settingsFile;
-  std::unique_ptr<SettingsObserver> settings;
-  std::unique_ptr<MainWindow> window;
-  std::unique_ptr<WindowStateKeeper> keeper;
-};
 
 TEST(OnSmallScreen, FramesStayInsideTheAvailableArea) {
   if (!qEnvironmentVariableIsSet(kOnSmallScreen))

@@ -7,19 +7,15 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include "core/contracts/settings_keys.h"
-#include "core/linux/linux_app.h"
 #include "core/linux/settings_file_preferences.h"
-#include "gui/common/settings_observer.h"
-#include "gui/shell/main_window.h"
 #include "gui/shell/window_state_keeper.h"
 #include "tests/gui/shell/gui_test_util.h"
+#include "tests/gui/shell/window_start.h"
 #include "tests/gui/support/private_display.h"
 
 namespace Tulk {
@@ -94,37 +90,13 @@ QRect placeOnScreen(QWidget const& window, bool normal = false) {
   return place;
 }
 
-// The window as the program makes it over a settings file, with the mode
-// on or off at its start.
-struct WindowStart {
-  WindowStart(std::string const& path, bool trayOnly)
-      : settingsFile(boost::make_shared<SettingsFilePreferences>(path)),
-        settings(new SettingsObserver(settingsFile)),
-        window(new MainWindow()) {
-    settingsFile->registerDefaults(LinuxApp::registeredDefaults());
-    if (trayOnly) window->setWindowFlag(Qt::Tool, true);
-    keeper.reset(new WindowStateKeeper(settings.get(), window.get(), nullptr));
-    keeper->restore();
-    window->show();
-  }
-  ~WindowStart() {
-    keeper.reset();
-    window.reset();
-  }
-
-  // Where the window settles once framed.
-  QRect settledPlace() const {
-    QRect place;
-    bool const framed =
-        QTest::qWaitFor([&] { return !(place = placeOnScreen(*window)).isEmpty(); }, 20000);
-    return framed ? place : QRect();
-  }
-
-  boost::shared_ptr<SettingsFilePreferences> settingsFile;
-  std::unique_ptr<SettingsObserver> settings;
-  std::unique_ptr<MainWindow> window;
-  std::unique_ptr<WindowStateKeeper> keeper;
-};
+// Where the window settles once framed; none if it never is.
+QRect settledPlace(QWidget const& window) {
+  QRect place;
+  bool const framed =
+      QTest::qWaitFor([&] { return !(place = placeOnScreen(window)).isEmpty(); }, 20000);
+  return framed ? place : QRect();
+}
 
 std::string text(QRect const& r) {
   return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
@@ -145,7 +117,7 @@ TEST(TrayOnlyOnWindowManager, TheWindowAndItsSavedFrameStayInPlace) {
   {
     WindowStart start(path, true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(start.window.get()));
-    before = start.settledPlace();
+    before = settledPlace(*start.window);
     ASSERT_FALSE(before.isEmpty()) << "the window manager never framed the window";
     // As a user switches: once the program knows where its window and frame are.
     ASSERT_TRUE(QTest::qWaitFor(

@@ -109,6 +109,18 @@ class SongListControllerTest : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
+  // 200 songs in a table narrower than its columns, with the keyboard.
+  void showNarrowTableOfManySongs() {
+    controller->start();
+    std::vector<boost::shared_ptr<FakeSong>> many;
+    for (int i = 0; i < 200; ++i) many.push_back(tableSong(std::to_string(i), "Song", "Ann"));
+    show(playlist("lib", listOf(many)));
+    pane->resize(500, 300);
+    pane->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+    table()->setFocus();
+  }
+
   // The user types text into the search field.
   void type(QString const& text) {
     field->setText(text);
@@ -272,14 +284,8 @@ TEST_F(SongListControllerTest, SearchesScrollToTheTopAndTellOfThemselves) {
 // Home and End go to the first and the last song, not to the first and
 // the last column, in a table narrower than its columns.
 TEST_F(SongListControllerTest, HomeAndEndGoToTheFirstAndTheLastSong) {
-  controller->start();
-  std::vector<boost::shared_ptr<FakeSong>> many;
-  for (int i = 0; i < 200; ++i) many.push_back(tableSong(std::to_string(i), "Song", "Ann"));
-  show(playlist("lib", listOf(many)));
-  pane->resize(500, 300);
-  pane->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
-  table()->setFocus();
+  showNarrowTableOfManySongs();
+  if (HasFatalFailure()) return;
   table()->selectRow(5);
   int const column = table()->currentIndex().column();
   QScrollBar* const across = table()->horizontalScrollBar();
@@ -305,14 +311,8 @@ TEST_F(SongListControllerTest, HomeAndEndGoToTheFirstAndTheLastSong) {
 // A column hidden under the current cell leaves the keys working: they go
 // on from the same song.
 TEST_F(SongListControllerTest, TheKeysMoveOnAfterTheCurrentCellsColumnIsHidden) {
-  controller->start();
-  std::vector<boost::shared_ptr<FakeSong>> many;
-  for (int i = 0; i < 200; ++i) many.push_back(tableSong(std::to_string(i), "Song", "Ann"));
-  show(playlist("lib", listOf(many)));
-  pane->resize(500, 300);
-  pane->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
-  table()->setFocus();
+  showNarrowTableOfManySongs();
+  if (HasFatalFailure()) return;
   QHeaderView* const header = table()->horizontalHeader();
   int column = -1;
   for (int visual = header->count() - 1; visual > 0 && column < 0; --visual)
