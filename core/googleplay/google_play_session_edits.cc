@@ -381,11 +381,15 @@ void GooglePlaySessionImpl::removePlaylist(boost::shared_ptr<IPlaylist> const& p
   std::string const id = playlist->id();
   std::string const name = playlist->name();
   boost::shared_ptr<GooglePlaySessionImpl> session = self();
-  _dataExecutor.addTask([session, id, name, playlist] {
+  // The journal of the account the deletion was made in: a sign-out before
+  // the task runs leaves the session with no account's journal, where the
+  // deletion would be lost.
+  boost::shared_ptr<EditJournal> const journal = this->journal();
+  _dataExecutor.addTask([session, id, name, playlist, journal] {
     // Into the journal in the same task that takes it out of the table, so
     // that a fetch finishing on this executor sees one or the other.
     if (session->_playlists.erase(id) > 0) {
-      session->journal()->append(JournalEntry::playlistDelete(id, name));
+      journal->append(JournalEntry::playlistDelete(id, name));
       session->_deletedPlaylists[id] = playlist;
       session->queueSending();
     }
