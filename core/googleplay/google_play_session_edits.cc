@@ -26,6 +26,7 @@
 #include "core/model/modifiable_song.h"
 #include "core/googleplay/song_google_library_playlist.h"
 #include "core/model/song_array.h"
+#include "core/model/sorted_song_array.h"
 #include "core/store/managed_object_origin.h"
 #include "core/model/stored_entry_records.h"
 
@@ -159,6 +160,40 @@ void GooglePlaySessionImpl::modifySongs(
     std::map<std::string, std::string> const& stringValues,
     std::map<std::string, unsigned long long> const& numberValues) {
   recordEdit(JournalEntry::songFields(songIds, stringValues, numberValues));
+  showSongFieldsInEveryList(songIds, stringValues, numberValues);
+}
+
+void GooglePlaySessionImpl::showSongFieldsInEveryList(
+    std::vector<std::string> const& songIds,
+    std::map<std::string, std::string> const& stringValues,
+    std::map<std::string, unsigned long long> const& numberValues) {
+  // Each list holds a song object (and a record) of its own: the library
+  // and every playlist holding the edited song show the edit, not only the
+  // list it was made in.
+  std::vector<boost::shared_ptr<ModifiableSong>> songs;
+  auto take = [&songs](SongEntry const& entry) {
+    if (auto song = boost::dynamic_pointer_cast<ModifiableSong>(entry.song()))
+      songs.push_back(song);
+  };
+  std::unordered_set<std::string> const ids(songIds.begin(), songIds.end());
+  if (boost::shared_ptr<IPlaylist> const library = libraryPlaylist())
+    if (auto const array = boost::dynamic_pointer_cast<SortedSongArray>(library->songArray()))
+      for (std::string const& id : songIds) take(array->rawEntryWithId(id));
+  for (boost::shared_ptr<IPlaylist> const& playlist : userPlaylists()) {
+    boost::shared_ptr<ISongArray> const array = playlist ? playlist->songArray() : nullptr;
+    if (!array) continue;
+    for (SongEntry const& entry : array->allEntries())
+      if (entry.song() && ids.count(entry.song()->id()) != 0) take(entry);
+  }
+  for (auto const& song : songs) {
+    // The song edited holds the values already: written only where they
+    // differ.
+    for (auto const& field : stringValues)
+      if (song->stringForKey(field.first) != field.second)
+        song->loadString(field.first, field.second);
+    for (auto const& field : numberValues)
+      if (song->uintForKey(field.first) != field.second) song->loadUint(field.first, field.second);
+  }
 }
 
 void GooglePlaySessionImpl::recordPlaylistEdit(

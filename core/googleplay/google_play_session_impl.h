@@ -311,6 +311,11 @@ class GooglePlaySessionImpl : public GooglePlaySession {
                            std::vector<SongEntry> const& answerEntries);
   // Loads the values of the waiting song edits over what the service gave.
   void applyWaitingSongFields(std::vector<boost::shared_ptr<ModifiableSong>> const& songs);
+  // Writes an edit's fields into the songs of every list of the session
+  // holding the edited songs.
+  void showSongFieldsInEveryList(std::vector<std::string> const& songIds,
+                                 std::map<std::string, std::string> const& stringValues,
+                                 std::map<std::string, unsigned long long> const& numberValues);
   // Takes the library's entries whose removal waits out of the entries.
   void dropWaitingLibraryRemovals(std::vector<SongEntry>& entries);
   // The key of the being-made note of a new playlist: its name and songs.

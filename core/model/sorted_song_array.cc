@@ -283,6 +283,13 @@ std::vector<SongEntry> SortedSongArray::allEntries() const {
   return *_unsorted->_entries;
 }
 
+SongEntry SortedSongArray::rawEntryWithId(std::string const& entryId) const {
+  boost::shared_lock<boost::shared_mutex> raw(_unsorted->_mutex);
+  std::uint32_t const position = _unsorted->positionOf(entryId);
+  if (position == SongEntryIndex::kAbsent) return SongEntry();
+  return (*_unsorted->_entries)[position];
+}
+
 std::vector<SongEntry> SortedSongArray::entriesCopy() const {
   ViewLock lock(_sorted->_mutex);
   return sortedSongs(0).toVector();
@@ -637,9 +644,11 @@ void SortedSongArray::mergeEntries(std::vector<SongEntry> const& entries,
 bool SortedSongArray::adoptEntries(SortedSongArray const& source,
                                    std::vector<SongEntry> const& shown) {
   SourcePtr whole;
+  std::int32_t sourceEdits;
   {
     boost::shared_lock<boost::shared_mutex> sourceRaw(source._unsorted->_mutex);
     whole = source._unsorted->_entries;
+    sourceEdits = source._unsorted->_editVersion;
   }
   if (whole->size() != shown.size()) return false;
   for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -649,13 +658,21 @@ bool SortedSongArray::adoptEntries(SortedSongArray const& source,
   {
     boost::shared_lock<boost::shared_mutex> raw(_unsorted->_mutex);
     if (_unsorted->_entries == whole) {
-      // Already shared: nothing changed.
       raw.unlock();
-      emitIfAReaderMissed();
+      // Already shared. An edit of the source that kept its entries (a
+      // fetch that wrote the service's values into the songs held) still
+      // changed what the rows show: told on. A search of the source is no
+      // edit and stays silent.
+      if (_adoptedEdits.exchange(sourceEdits) != sourceEdits) {
+        raiseRawVersionAndEmit();
+      } else {
+        emitIfAReaderMissed();
+      }
       return true;
     }
   }
   if (!RawListEdit(_unsorted).adopt(whole)) return false;
+  _adoptedEdits = sourceEdits;
   raiseRawVersionAndEmit();
   return true;
 }

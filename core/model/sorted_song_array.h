@@ -157,6 +157,9 @@ class SortedSongArray : public ISongArray {
   void setSecondaryFilterPredicate(SongPredicate const& predicate) override;
   void setSortDescriptors(SortDescriptors const& descriptors) override;
   std::vector<SongEntry> allEntries() const override;
+  // The raw entry with the entry id, whatever the filters show; else an
+  // empty entry.
+  SongEntry rawEntryWithId(std::string const& entryId) const;
   std::vector<SongEntry> entriesCopy() const override;
   Base::Connector<Base::EventSignal> changedSignal() override;
   SongEntryRange entries() const override;
@@ -215,8 +218,9 @@ class SortedSongArray : public ISongArray {
   // update changed) and then retaining only them would leave exactly them:
   // makes that vector itself this list's raw entries (shared, not copied:
   // the next edit of either list copies it), emits, and returns true; true
-  // without a change when the vector is already shared. Otherwise false,
-  // nothing changed.
+  // when the vector is already shared, emitting only when source was edited
+  // since (its songs' values may have been written in place). Otherwise
+  // false, nothing changed.
   bool adoptEntries(SortedSongArray const& source, std::vector<SongEntry> const& shown);
 
   // The place entry would take among the shown entries by the sort
@@ -272,6 +276,8 @@ class SortedSongArray : public ISongArray {
   SongPredicate _filterPredicate;
   SongPredicate _secondaryFilterPredicate;
   SortDescriptors _sortDescriptors;
+  // The source's edit version when its entries were last adopted.
+  std::atomic<std::int32_t> _adoptedEdits{0};
 };
 
 }  // namespace Tulk

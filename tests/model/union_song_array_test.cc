@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/default_executor.h"
 #include "core/base/global_locale.h"
 #include "core/model/predicate_song_array.h"
 #include "core/model/union_song_intent.h"
@@ -378,6 +379,40 @@ TEST_F(UnionSongArrayTest, FollowsOneMemberAndASecondComingAndGoingSongForSong) 
       ASSERT_EQ(expected[i].song(), actual[i].song()) << what << " at " << i;
     }
   }
+}
+
+// A fetch writes the service's values into the songs a list holds and
+// ends with a retain that keeps them all: the list's entries stay the same
+// objects, shared with a union over it alone, which must still tell its
+// readers (a table repaints only then). A search of the member is no edit
+// and leaves the union silent.
+TEST_F(UnionSongArrayTest, AMemberEditThatKeepsItsEntriesIsToldOnAndASearchIsNot) {
+  MemberPtr const only = member("AB");
+  boost::shared_ptr<UnionSongArray> const all = UnionSongArray::create();
+  all->setSongArrays({only});
+  ASSERT_EQ("AB", settled(*all));
+  int notices = 0;
+  boost::shared_ptr<Base::SignalConnectionTokenBase> const token =
+      all->changedSignal().connect([&notices] { ++notices; }, Base::defaultExecutor());
+
+  SongPredicate const onlyA(
+      SongPredicate::Test([](ISong const& s) { return s.id() == "A"; }), "only-A");
+  only->setFilterPredicate(onlyA);
+  only->setFilterPredicate(SongPredicate());
+  settled(*all);
+  Base::MainQueue::runPending();
+  EXPECT_EQ(0, notices) << "a search of the member";
+
+  std::vector<SongEntry> const held = only->allEntries();
+  held[0].song()->setString("title", "Changed Elsewhere");
+  only->retainEntries(held);
+  settled(*all);
+  EXPECT_TRUE(eventually([&] { return notices > 0; }));
+  std::string shownTitle;
+  for (SongEntry const& e : all->entriesCopy())
+    if (e.entryId() == "A") shownTitle = e.song()->stringForKey("title");
+  EXPECT_EQ("Changed Elsewhere", shownTitle);
+  EXPECT_EQ(held[0].song(), all->allEntries()[0].song()) << "still shared, not copied";
 }
 
 TEST_F(UnionSongArrayTest, IntentsAreAskedOncePerHoldingMemberAndGroupedByName) {
