@@ -118,6 +118,10 @@ void Server::listen(std::size_t threads) {
   // take over a second to send it. (Stopping does not wait this long: see
   // endOpenConnections.)
   _server->set_keep_alive_timeout(5);
+  // Answers go out as written: a client waiting on the server's delayed
+  // acknowledgement of the head would otherwise wait some 40 ms for the
+  // body, on every request.
+  _server->set_tcp_nodelay(true);
   Handler handler = [this](httplib::Request const& request,
                            httplib::Response& response) {
     dispatch(request, response);

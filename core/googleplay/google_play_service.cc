@@ -1,5 +1,6 @@
 #include "core/googleplay/google_play_service.h"
 
+#include <boost/make_shared.hpp>
 #include <boost/thread/locks.hpp>
 
 #include "core/contracts/i_app.h"
@@ -149,15 +150,36 @@ bool GooglePlayService::serviceAnswers(unsigned generation) {
       createGetDownloader(currentGoogleMusicSettings().serviceHost + "/", kAnswerProbeLimit);
   if (!transfer) return true;  // no transfers at all: nothing to wait for
   transfer->start();
+  // The transfer's end wakes the wait below at once: a start from the
+  // stored sign-in waits on it. It may end after this returns, and then
+  // finds no one to wake.
+  struct Listener {
+    boost::mutex mutex;
+    GooglePlayService* service = nullptr;
+  };
+  boost::shared_ptr<Listener> const listener = boost::make_shared<Listener>();
+  listener->service = this;
+  transfer->whenReached(static_cast<int>(kAnswerProbeLimit) + 1, [listener] {
+    boost::lock_guard<boost::mutex> lock(listener->mutex);
+    if (!listener->service) return;
+    boost::lock_guard<boost::mutex> serviceLock(listener->service->_mutex);
+    listener->service->_wake.notify_all();
+  });
   auto const deadline = std::chrono::steady_clock::now() + limit;
-  boost::unique_lock<boost::mutex> lock(_mutex);
-  // The transfer reports to no one here: it is looked at every 50 ms.
-  while (!transfer->isFinished() && generation == _generation &&
-         std::chrono::steady_clock::now() < deadline)
-    _wake.wait_for(lock, boost::chrono::milliseconds(50));
-  // Any HTTP answer, an error status included, is the service answering;
-  // 1 is a connection that failed.
-  return transfer->isFinished() && transfer->hasFailed() != 1;
+  bool answered;
+  {
+    boost::unique_lock<boost::mutex> lock(_mutex);
+    // Looked at every 50 ms besides, for the deadline.
+    while (!transfer->isFinished() && generation == _generation &&
+           std::chrono::steady_clock::now() < deadline)
+      _wake.wait_for(lock, boost::chrono::milliseconds(50));
+    // Any HTTP answer, an error status included, is the service answering;
+    // 1 is a connection that failed.
+    answered = transfer->isFinished() && transfer->hasFailed() != 1;
+  }
+  boost::lock_guard<boost::mutex> lock(listener->mutex);
+  listener->service = nullptr;
+  return answered;
 }
 
 bool GooglePlayService::waitForService(unsigned generation, GooglePlaySessionImpl& session) {

@@ -91,6 +91,7 @@ class AccountTest : public ::testing::Test {
   void start() {
     manager = SessionManager::create(app);
     googlePlay = GooglePlayService::create(manager);
+    googlePlay->setPatience(patience);
     stateToken = googlePlay->stateSignal().connect(
         [this](GooglePlayService::State state) {
           boost::lock_guard<boost::mutex> lock(statesMutex);
@@ -195,6 +196,9 @@ class AccountTest : public ::testing::Test {
     return names;
   }
 
+  // The patience of every service start() makes (the program's own unless
+  // a test changes it before).
+  GooglePlayService::Patience patience;
   Standin::Server server;
   Standin::MusicService service;
   boost::filesystem::path dataFolder;

@@ -62,7 +62,8 @@ class EditsWithoutServiceTest : public AccountTest {
   void SetUp() override {
     AccountTest::SetUp();
     // A hung service is given up on after a second, and the service is
-    // asked again soon after.
+    // asked again soon after; a start from the stored sign-in while the
+    // service is away asks whether it is back as often.
     DownloadSettings downloads;
     downloads.lowSpeedSeconds = 1;
     setDownloadSettingsSource([downloads] { return downloads; });
@@ -70,6 +71,7 @@ class EditsWithoutServiceTest : public AccountTest {
     waits.first = std::chrono::milliseconds(20);
     waits.longest = std::chrono::milliseconds(200);
     ServiceRetry::setWaits(waits);
+    patience.retryAfter = std::chrono::milliseconds(50);
     fillService();
     start();
     googlePlay->connect();
