@@ -377,9 +377,20 @@ void MusicService::handleMethod(
     for (std::string const& refusedText : _refusedTexts)
       refused = refused || named.find(refusedText) != std::string::npos;
   }
+  bool signInEnded = false;
   {
     std::lock_guard<std::mutex> lock(_mutex);
     call.account = accountOfLocked(headers);
+    // A sign-in the service no longer takes (revoked) is refused as the
+    // service refuses it, not taken as whichever account is chosen.
+    signInEnded = call.account.empty() && carriesEndedSignInLocked(headers);
+  }
+  if (signInEnded) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _calls.push_back(call);
+    *status = 401;
+    *answer = "sign-in ended";
+    return;
   }
   if (problems.empty() && !refused) {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -890,6 +901,18 @@ void MusicService::failPage(int page, int status) {
 void MusicService::revokeSignIns() {
   std::lock_guard<std::mutex> lock(_mutex);
   _signIns.clear();
+}
+
+bool MusicService::carriesEndedSignInLocked(
+    std::multimap<std::string, std::string> const& headers) const {
+  bool present = false;
+  for (std::string part : split(headerValue(headers, "Cookie", &present), ';')) {
+    while (!part.empty() && part[0] == ' ') part.erase(0, 1);
+    if (part.compare(0, 4, "SID=") != 0) continue;
+    std::string const sid = part.substr(4);
+    if (_signInAccounts.count(sid) != 0 && _signIns.count(sid) == 0) return true;
+  }
+  return false;
 }
 
 std::string MusicService::accountOfLocked(

@@ -288,6 +288,9 @@ class MusicService {
   // Called with _mutex held: the account's key, and making it the chosen.
   std::string accountKeyLocked(std::string const& email) const;
   void chooseAccountLocked(std::string const& key);
+  // Whether the request names a sign-in this service gave and has ended
+  // since (revoked).
+  bool carriesEndedSignInLocked(std::multimap<std::string, std::string> const& headers) const;
   std::string accountOfLocked(std::multimap<std::string, std::string> const& headers) const;
   int _formSignIns = 0;
   int _startPageLoads = 0;

@@ -203,7 +203,15 @@ void GooglePlaySessionImpl::recordPlaylistEdit(
 
 std::vector<JournalEntry> GooglePlaySessionImpl::waitingPlaylistEdits(
     std::string const& playlistId) {
-  return journal()->entriesForPlaylist(playlistId);
+  std::vector<JournalEntry> edits = journal()->entriesForPlaylist(playlistId);
+  // Songs added in an earlier run show as the library's songs.
+  for (JournalEntry& edit : edits) {
+    if (edit.kind != JournalEntry::PlaylistAdd && edit.kind != JournalEntry::PlaylistCreate)
+      continue;
+    std::vector<std::string> const ids = edit.texts("songIds");
+    if (edit.songs.size() != ids.size()) edit.songs = librarySongsOf(ids);
+  }
+  return edits;
 }
 
 // The journal first: a fetch that shows the library meanwhile leaves the
@@ -316,9 +324,9 @@ void GooglePlaySessionImpl::addAllAccessToLibrary(
   });
 }
 
-// The new playlist shows once the service has named it; the same playlist
-// asked for again while the first waits (the same name and songs) is
-// refused with a word rather than made twice.
+// The new playlist shows at once under a stand-in id, until the service
+// names it; the same playlist asked for again while the first waits (the
+// same name and songs) is refused with a word rather than made twice.
 void GooglePlaySessionImpl::createUserPlaylist(std::vector<boost::shared_ptr<ISong>> const& songs,
                                                std::string const& name) {
   JournalEntry const edit = JournalEntry::playlistCreate(name, songs);
@@ -331,7 +339,30 @@ void GooglePlaySessionImpl::createUserPlaylist(std::vector<boost::shared_ptr<ISo
                                                     "has not answered yet. No second one was made.");
     return;
   }
-  recordEdit(edit);
+  boost::shared_ptr<GooglePlaySessionImpl> const session = self();
+  std::string const standInId = edit.playlistId();
+  Base::AttributeValues values;
+  values.insert(std::make_pair("id", Base::AttributeValue(standInId)));
+  boost::shared_ptr<Base::ManagedObject> const record =
+      document()->insert(_playlistEntity, values, boost::weak_ptr<void const>(session));
+  if (!record) {
+    recordEdit(edit);  // no store: shown from the answer
+    return;
+  }
+  boost::shared_ptr<ModifiablePlaylist> const playlist = ModifiablePlaylist::create(record, session);
+  boost::shared_ptr<EditJournal> const journal = this->journal();
+  // Into the table in the task that writes the journal, so that a fetch
+  // finishing on this executor keeps it (its creation waits).
+  _dataExecutor.addTaskAndWait([&] {
+    session->_playlists.insert(std::make_pair(standInId, playlist));
+    journal->append(edit);
+  });
+  queueSending();
+  // Its name and songs are the waiting creation's.
+  playlist->setServiceName(std::string());
+  playlist->refreshView();
+  Base::MainExecutor::instance().addTask(
+      [session, playlist] { session->registerPlaylist(playlist, true); });
 }
 
 void GooglePlaySessionImpl::registerPlaylist(
@@ -413,14 +444,18 @@ std::vector<SongEntry> GooglePlaySessionImpl::storeAddedEntries(
 // the table (deleted already) asks nothing.
 void GooglePlaySessionImpl::removePlaylist(boost::shared_ptr<IPlaylist> const& playlist) {
   if (!playlist) return;
-  std::string const id = playlist->id();
-  std::string const name = playlist->name();
   boost::shared_ptr<GooglePlaySessionImpl> session = self();
   // The journal of the account the deletion was made in: a sign-out before
   // the task runs leaves the session with no account's journal, where the
   // deletion would be lost.
   boost::shared_ptr<EditJournal> const journal = this->journal();
-  _dataExecutor.addTask([session, id, name, playlist, journal] {
+  // Waited for: a quit right after the deletion writes the store with the
+  // deletion in its journal.
+  _dataExecutor.addTaskAndWait([session, playlist, journal] {
+    // Its id read here: a new playlist takes the id the service gave in a
+    // task of this executor.
+    std::string const id = playlist->id();
+    std::string const name = playlist->name();
     // Into the journal in the same task that takes it out of the table, so
     // that a fetch finishing on this executor sees one or the other.
     if (session->_playlists.erase(id) > 0) {

@@ -221,6 +221,10 @@ void GooglePlaySessionImpl::notePlaylistBeingMade(std::string const& key,
 
 void GooglePlaySessionImpl::closeStore() {
   cancel();
+  // A deletion made before the sign-out enters the journal on the table's
+  // executor: written to the store before it closes, not to a journal no
+  // longer kept (and lost at a quit).
+  _dataExecutor.addTaskAndWait([] {});
   boost::shared_ptr<Base::Document> const closing = document();
   detachEdits(closing);
   closing->close();
@@ -381,6 +385,13 @@ void GooglePlaySessionImpl::refreshSync() {
       noteSongEditsWaiting(true);
     }
   }
+  // The stored library and playlists before the edits that wait: what an
+  // answer changes (a playlist deleted, songs removed) is changed in what
+  // is shown, not only on the service, should the fetch below fail.
+  if (!_storedLibraryShown) {
+    loadFromCache();
+    _storedLibraryShown = true;
+  }
   // Edits that wait go first, so that what is fetched holds them.
   sendJournal();
   bool const library = fetchLibrary();
@@ -407,12 +418,23 @@ void GooglePlaySessionImpl::loadFromCache() {
   boost::weak_ptr<void const> owner = self;
   boost::shared_ptr<IPlaylist> library = libraryPlaylist();
   if (library) loadPlaylistFromStore(library, kLibraryId);
-  std::set<std::string> deleting;
-  for (JournalEntry const& entry : journal()->entries())
+  std::set<std::string> deleting, creating;
+  for (JournalEntry const& entry : journal()->entries()) {
     if (entry.kind == JournalEntry::PlaylistDelete) deleting.insert(entry.playlistId());
+    if (entry.kind == JournalEntry::PlaylistCreate) creating.insert(entry.playlistId());
+  }
   for (auto const& record : _document->fetch(_playlistEntity, Base::DbPredicate(), owner)) {
-    boost::shared_ptr<ModifiablePlaylist> playlist = ModifiablePlaylist::create(record, self);
     std::string const id = record->valueForKey("id").toString();
+    bool const standIn = JournalEntry::isWaitingId(id);
+    if (standIn && creating.count(id) == 0) {
+      // A new playlist whose creation left the journal before its record
+      // took the id the service gave: the fetch shows what was made.
+      if (record->origin()) record->origin()->removeFromStore();
+      continue;
+    }
+    boost::shared_ptr<ModifiablePlaylist> playlist = ModifiablePlaylist::create(record, self);
+    // One still being made: its name and songs are the waiting creation's.
+    if (standIn) playlist->setServiceName(std::string());
     bool const deleted = deleting.count(id) != 0;
     _dataExecutor.addTask([self, id, playlist, deleted] {
       // One whose deletion waits stays out of sight until the service answers.
@@ -519,6 +541,12 @@ bool GooglePlaySessionImpl::fetchPlaylists(std::vector<PlaylistRow>* fetched) {
     });
   }
   _dataExecutor.addTaskAndWait([&] {
+    // A new playlist the service has not made yet stays shown.
+    for (JournalEntry const& entry : self->journal()->entries()) {
+      if (entry.kind != JournalEntry::PlaylistCreate) continue;
+      auto const shown = self->_playlists.find(entry.playlistId());
+      if (shown != self->_playlists.end()) fresh->insert(*shown);
+    }
     self->_playlists = *fresh;
     // A deletion made while the playlists came stays out of sight too.
     for (JournalEntry const& entry : self->journal()->entries()) {
@@ -607,6 +635,9 @@ void GooglePlaySessionImpl::loadPlaylistFromStore(boost::shared_ptr<IPlaylist> c
                      SongKeys::prepareInBackground(
                          std::vector<SongEntry>(entries.begin() + first, entries.end()));
                    });
+  if (auto const modifiable = boost::dynamic_pointer_cast<ModifiablePlaylist>(playlist))
+    if (modifiable->record())
+      entries = ModifiablePlaylist::inStoredOrder(*modifiable->record(), std::move(entries));
   handEntries(playlist, entries);
 }
 

@@ -285,8 +285,32 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // Request executor: one entry's request, and what follows from the
   // answer for what the window shows.
   EditOutcome sendEntry(JournalEntry const& entry, boost::shared_ptr<Json::Value>& answer);
-  void entryTaken(JournalEntry const& entry, boost::shared_ptr<Json::Value> const& answer);
-  void entryRefused(JournalEntry const& entry);
+  // The journal is the entry's own (a sign-out may have given the session
+  // another meanwhile).
+  // given: the ids the service gave the entry's stand-ins (idsGiven).
+  void entryTaken(EditJournal& journal, JournalEntry const& entry,
+                  std::map<std::string, std::string> const& given);
+  // A new playlist's or songs added's stand-ins and the ids the answer
+  // gives them (empty ids where it gives none); nothing for other kinds.
+  std::map<std::string, std::string> idsGiven(JournalEntry const& entry,
+                                              boost::shared_ptr<Json::Value> const& answer);
+  void entryRefused(EditJournal& journal, JournalEntry const& entry);
+  // The stand-in ids the front entry names whose edits left the journal
+  // without the service giving ids for them: dropped from the entry (true:
+  // the journal changed, read the front again), or the whole entry when it
+  // is about such a playlist or is left naming no entry (settled so).
+  bool dropUnknownStandIns(EditJournal& journal, JournalEntry const& entry);
+  // Writes what a settled entry changed in the journal to the store.
+  void keepSettled();
+  // The new playlist shown under its stand-in id leaves the window and the
+  // store, and later edits drop its stand-ins (refused, or made in a form
+  // this run cannot tell).
+  void dropWaitingPlaylist(EditJournal& journal, JournalEntry const& create);
+  // Takes the playlist of that id out of the table (or of the deleted
+  // ones); deleted says which.
+  boost::shared_ptr<ModifiablePlaylist> takePlaylist(std::string const& id, bool* deleted);
+  // The library's songs of the ids, none for an id it does not hold.
+  std::vector<boost::shared_ptr<ISong>> librarySongsOf(std::vector<std::string> const& ids);
   // For a new playlist or songs added: the member of the entry that holds
   // what the playlists held when its request first went (the playlists'
   // ids, or the playlist's entry ids), and that value now.
@@ -296,7 +320,9 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // whether the service applied it after all, from a fetch of the
   // playlists against what they held when it went; none when the fetch got
   // no answer.
-  boost::optional<bool> appliedMeanwhile(JournalEntry const& entry);
+  // given receives the ids the service gave the entry's stand-ins.
+  boost::optional<bool> appliedMeanwhile(JournalEntry const& entry,
+                                         std::map<std::string, std::string>& given);
   // Another session of the account settled an entry late: fetch what it
   // changed, and name it when the service refused it.
   void settledElsewhere(JournalEntry const& entry, bool taken);
@@ -307,8 +333,10 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // the library; none when one is unknown.
   std::vector<boost::shared_ptr<ISong>> songsOfEdit(JournalEntry const& entry);
   // A playlist the service made for the entry: stored, filled and shown.
-  void showCreatedPlaylist(JournalEntry const& entry, std::string const& id,
-                           std::vector<SongEntry> const& answerEntries);
+  // The one shown under its stand-in id becomes it.
+  void showCreatedPlaylist(EditJournal& journal, JournalEntry const& entry,
+                           std::string const& id,
+                           std::map<std::string, std::string> const& given);
   // Loads the values of the waiting song edits over what the service gave.
   void applyWaitingSongFields(std::vector<boost::shared_ptr<ModifiableSong>> const& songs);
   // Writes an edit's fields into the songs of every list of the session

@@ -12,10 +12,13 @@
 // are fetched: a request that timed out may still have been applied.
 //
 // Entries that need an id only the service gives (a new playlist, songs
-// added to one) are shown only from its answer, so no later entry can name
-// an id the service has not given yet: the window offers nothing of them to
-// edit until then.
+// added to one) are shown at once under stand-in ids, which later entries
+// may name. The answer gives the real ids and the journal carries them
+// into every entry after it before the next one is sent; an entry whose
+// stand-ins got no id (refused, or an answer without them) is sent
+// without them, or not at all when nothing is left of it.
 
+#include <map>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,6 +35,7 @@
 #include "core/googleplay/song_google_library_playlist.h"
 #include "core/model/modifiable_playlist.h"
 #include "core/model/modifiable_song.h"
+#include "core/model/sorted_song_array.h"
 #include "core/model/stored_entry_records.h"
 #include "core/store/managed_object_origin.h"
 
@@ -84,6 +88,21 @@ bool GooglePlaySessionImpl::sendJournal() {
   while (!_cancelled) {
     boost::optional<JournalEntry> const entry = journal->beginSend(this);
     if (!entry) break;
+    if (entry->answered()) {
+      // Taken by a session signed out before it could show it: shown now,
+      // on this session's store, without asking again.
+      journal->settle(entry->sequence, true, this);
+      if (entry->kind == JournalEntry::PlaylistCreate)
+        notePlaylistBeingMade(creationKey(*entry), "");
+      entryTaken(*journal, *entry, entry->givenIds());
+      keepSettled();
+      journal->endSend(this);
+      continue;
+    }
+    if (dropUnknownStandIns(*journal, *entry)) {
+      journal->endSend(this);
+      continue;
+    }
     boost::shared_ptr<Json::Value> answer;
     EditOutcome outcome = EditOutcome::NoAnswer;
     bool const repeatable =
@@ -95,14 +114,30 @@ bool GooglePlaySessionImpl::sendJournal() {
       // service may have applied it, and sent again it would make the
       // playlist or add the songs twice. A fetch of the playlists says,
       // against what they held when it went.
-      boost::optional<bool> const applied = appliedMeanwhile(*entry);
+      std::map<std::string, std::string> given;
+      boost::optional<bool> const applied = appliedMeanwhile(*entry, given);
       if (!applied) {
         outcome = EditOutcome::NoAnswer;
       } else if (*applied) {
+        // The fetch shows what the service made: the later entries name
+        // its ids, and a new playlist's stand-in leaves.
+        journal->renameIds(given);
         journal->settle(entry->sequence, true, this);
-        journal->endSend(this);
-        if (entry->kind == JournalEntry::PlaylistCreate)
+        if (entry->kind == JournalEntry::PlaylistCreate) {
+          bool deleted = false;
+          boost::shared_ptr<ModifiablePlaylist> const standIn =
+              takePlaylist(entry->playlistId(), &deleted);
+          if (standIn && standIn->record() && standIn->record()->origin())
+            standIn->record()->origin()->removeFromStore();
           notePlaylistBeingMade(creationKey(*entry), "");
+          playlistsChanged();
+        }
+        auto const made = given.find(entry->playlistId());
+        std::string const madeId = made != given.end() ? made->second : entry->playlistId();
+        if (boost::shared_ptr<ModifiablePlaylist> const playlist = ownPlaylist(madeId))
+          playlist->refreshView();
+        keepSettled();
+        journal->endSend(this);
         continue;
       } else {
         outcome = sendEntry(*entry, answer);
@@ -125,18 +160,29 @@ bool GooglePlaySessionImpl::sendJournal() {
       scheduleRecovery();
       return false;
     }
+    if (outcome == EditOutcome::Taken && _cancelled) {
+      // Signed out meanwhile, the store closed: the entry stays, marked
+      // taken with the ids given, for the account's next session to show
+      // on its own store (and for no one to send again).
+      journal->markAnswered(entry->sequence, idsGiven(*entry, answer), this);
+      journal->endSend(this);
+      break;
+    }
     // Signed out meanwhile: a refusal is named by the account's next
     // session.
     journal->settle(entry->sequence, outcome == EditOutcome::Taken, this,
                     _cancelled ? entry->what : std::string());
-    journal->endSend(this);
     if (entry->kind == JournalEntry::PlaylistCreate) notePlaylistBeingMade(creationKey(*entry), "");
+    // Before another sender may take the next entry: it may name the
+    // stand-ins this answer gives ids for.
     if (outcome == EditOutcome::Taken) {
-      entryTaken(*entry, answer);
+      entryTaken(*journal, *entry, idsGiven(*entry, answer));
     } else {
-      entryRefused(*entry);
+      entryRefused(*journal, *entry);
       check = true;
     }
+    keepSettled();
+    journal->endSend(this);
   }
   if (!journal->empty()) {
     // Signed out meanwhile, or another session of the account is still
@@ -200,8 +246,116 @@ EditOutcome GooglePlaySessionImpl::sendEntry(JournalEntry const& entry,
   return editOutcome(answered, GoogleMusicConnection::lastCallFailure());
 }
 
-void GooglePlaySessionImpl::entryTaken(JournalEntry const& entry,
-                                       boost::shared_ptr<Json::Value> const& answer) {
+void GooglePlaySessionImpl::keepSettled() {
+  // At once rather than with the store's next sweep: a quit in between
+  // would leave the entry (and the ids carried into those after it) as it
+  // was, and the next start would send it again.
+  boost::shared_ptr<Base::Document> const store = document();
+  if (store->isOpen()) store->flush();
+}
+
+bool GooglePlaySessionImpl::dropUnknownStandIns(EditJournal& journal, JournalEntry const& entry) {
+  // The front entry: every edit before it has left the journal, so each
+  // stand-in it still names will never get an id.
+  bool dropEntry = entry.kind != JournalEntry::PlaylistCreate &&
+                   JournalEntry::isWaitingId(entry.playlistId());
+  std::map<std::string, std::string> unknown;
+  if (!dropEntry &&
+      (entry.kind == JournalEntry::PlaylistRemove || entry.kind == JournalEntry::PlaylistMove)) {
+    std::vector<std::string> ids = entry.texts("entryIds");
+    ids.push_back(entry.text("after"));
+    ids.push_back(entry.text("before"));
+    for (std::string const& id : ids)
+      if (JournalEntry::isWaitingId(id)) unknown[id] = std::string();
+    std::size_t named = 0;
+    for (std::string const& id : entry.texts("entryIds"))
+      if (unknown.count(id) == 0) ++named;
+    dropEntry = named == 0;
+  }
+  if (dropEntry) {
+    // Nothing of it reaches the service, and nothing is shown of it: the
+    // edit it depended on was named already.
+    journal.settle(entry.sequence, true, this);
+    if (entry.kind == JournalEntry::PlaylistDelete) {
+      bool deleted = false;
+      boost::shared_ptr<ModifiablePlaylist> const gone = takePlaylist(entry.playlistId(), &deleted);
+      if (gone && gone->record() && gone->record()->origin())
+        gone->record()->origin()->removeFromStore();
+    }
+    return true;
+  }
+  if (unknown.empty()) return false;
+  journal.renameIds(unknown);
+  return true;
+}
+
+void GooglePlaySessionImpl::dropWaitingPlaylist(EditJournal& journal, JournalEntry const& create) {
+  std::map<std::string, std::string> dropped;
+  dropped[create.playlistId()] = std::string();
+  for (std::string const& id : create.texts("entryIds")) dropped[id] = std::string();
+  journal.renameIds(dropped);
+  bool deleted = false;
+  boost::shared_ptr<ModifiablePlaylist> const shown = takePlaylist(create.playlistId(), &deleted);
+  if (!shown) return;
+  if (shown->record() && shown->record()->origin()) shown->record()->origin()->removeFromStore();
+  playlistsChanged();
+}
+
+boost::shared_ptr<ModifiablePlaylist> GooglePlaySessionImpl::takePlaylist(std::string const& id,
+                                                                         bool* deleted) {
+  boost::shared_ptr<IPlaylist> found;
+  boost::shared_ptr<GooglePlaySessionImpl> const session = self();
+  _dataExecutor.addTaskAndWait([&] {
+    for (PlaylistTable* table : {&session->_playlists, &session->_deletedPlaylists}) {
+      auto const shown = table->find(id);
+      if (shown == table->end()) continue;
+      found = shown->second;
+      *deleted = table == &session->_deletedPlaylists;
+      table->erase(shown);
+      return;
+    }
+  });
+  return boost::dynamic_pointer_cast<ModifiablePlaylist>(found);
+}
+
+std::vector<boost::shared_ptr<ISong>> GooglePlaySessionImpl::librarySongsOf(
+    std::vector<std::string> const& ids) {
+  std::vector<boost::shared_ptr<ISong>> songs(ids.size());
+  boost::shared_ptr<IPlaylist> const library = libraryPlaylist();
+  auto const array =
+      library ? boost::dynamic_pointer_cast<SortedSongArray>(library->songArray()) : nullptr;
+  if (!array) return songs;
+  // The library's entries are named by their songs' ids.
+  for (std::size_t i = 0; i < ids.size(); ++i) songs[i] = array->rawEntryWithId(ids[i]).song();
+  return songs;
+}
+
+std::map<std::string, std::string> GooglePlaySessionImpl::idsGiven(
+    JournalEntry const& entry, boost::shared_ptr<Json::Value> const& answer) {
+  std::map<std::string, std::string> given;
+  if (entry.kind != JournalEntry::PlaylistCreate && entry.kind != JournalEntry::PlaylistAdd)
+    return given;
+  std::vector<SongEntry> made;
+  if (entry.kind == JournalEntry::PlaylistCreate) {
+    boost::weak_ptr<GooglePlaySession> const weak = self();
+    std::unique_ptr<IConceiver> const conceiver(_conceiverFactory->conceiver(
+        answer ? *answer : Json::Value(), weak, AnswerKind::CreatedPlaylist));
+    boost::optional<std::string> const id = conceiver->createdPlaylistId();
+    given[entry.playlistId()] = id ? *id : std::string();
+    made = conceiver->songs();
+  } else if (answer) {
+    made = conceivedSongs(*answer, AnswerKind::AddedEntries);
+  }
+  // The answer's entries are the songs', in order; a short answer gives
+  // none.
+  std::vector<std::string> const standIns = entry.texts("entryIds");
+  for (std::size_t i = 0; i < standIns.size(); ++i)
+    given[standIns[i]] = made.size() == standIns.size() ? made[i].entryId() : std::string();
+  return given;
+}
+
+void GooglePlaySessionImpl::entryTaken(EditJournal& journal, JournalEntry const& entry,
+                                       std::map<std::string, std::string> const& given) {
   std::string const playlistId = entry.playlistId();
   switch (entry.kind) {
     case JournalEntry::SongFields:
@@ -210,26 +364,31 @@ void GooglePlaySessionImpl::entryTaken(JournalEntry const& entry,
       removeStoredRecords(entry.entries, "all");
       break;
     case JournalEntry::PlaylistCreate: {
-      boost::weak_ptr<GooglePlaySession> const weak = self();
-      std::unique_ptr<IConceiver> const conceiver(
-          _conceiverFactory->conceiver(answer ? *answer : Json::Value(), weak,
-                                       AnswerKind::CreatedPlaylist));
-      boost::optional<std::string> const id = conceiver->createdPlaylistId();
-      if (id && !id->empty())
-        showCreatedPlaylist(entry, *id, conceiver->songs());
-      else
+      auto const id = given.find(entry.playlistId());
+      if (id != given.end() && !id->second.empty()) {
+        showCreatedPlaylist(journal, entry, id->second, given);
+      } else {
+        dropWaitingPlaylist(journal, entry);
         _playlistsOutOfStep = _checkAfterSending = true;  // the fetch shows whatever it made
+      }
       break;
     }
     case JournalEntry::PlaylistAdd: {
       boost::shared_ptr<ModifiablePlaylist> const playlist = ownPlaylist(playlistId);
       std::vector<boost::shared_ptr<ISong>> const songs = songsOfEdit(entry);
+      std::vector<std::string> const standIns = entry.texts("entryIds");
       std::vector<SongEntry> added;
-      if (answer && !songs.empty())
-        added = entriesForSongs(songs, conceivedSongs(*answer, AnswerKind::AddedEntries));
+      for (std::size_t i = 0; i < standIns.size() && standIns.size() == songs.size(); ++i) {
+        auto const id = given.find(standIns[i]);
+        if (id == given.end() || id->second.empty()) break;
+        added.push_back(SongEntry(songs[i], id->second));
+      }
+      journal.renameIds(given);
       if (!playlist || songs.empty() || added.size() != songs.size()) {
+        // The fetch shows what the service holds.
         _playlistsOutOfStep = true;
         _checkAfterSending = true;
+        if (playlist) playlist->refreshView();
         break;
       }
       boost::shared_ptr<GooglePlaySessionImpl> const session = self();
@@ -267,14 +426,25 @@ void GooglePlaySessionImpl::entryTaken(JournalEntry const& entry,
         session->_deletedPlaylists.erase(found);
       });
       auto const stored = boost::dynamic_pointer_cast<StoredPlaylist>(deleted);
-      if (stored && stored->record() && stored->record()->origin())
+      if (stored && stored->record() && stored->record()->origin()) {
         stored->record()->origin()->removeFromStore();
+        break;
+      }
+      // Not the object this session set aside (another session's, or one
+      // made again from the store meanwhile): its record leaves all the
+      // same, or the next start would show it again.
+      boost::shared_ptr<Base::Document> const store = document();
+      if (!store->isOpen()) break;
+      for (auto const& record :
+           store->fetch(_playlistEntity, Base::DbPredicate(), boost::weak_ptr<void const>(session)))
+        if (record->valueForKey("id").toString() == playlistId && record->origin())
+          record->origin()->removeFromStore();
       break;
     }
   }
 }
 
-void GooglePlaySessionImpl::entryRefused(JournalEntry const& entry) {
+void GooglePlaySessionImpl::entryRefused(EditJournal& journal, JournalEntry const& entry) {
   // A session signed out meanwhile has no notes: the account's next
   // session names it (settle keeps it for that one).
   if (!_cancelled) nameRefusal(entry.what);
@@ -286,8 +456,16 @@ void GooglePlaySessionImpl::entryRefused(JournalEntry const& entry) {
       _libraryOutOfStep = true;
       break;
     case JournalEntry::PlaylistCreate:
-    case JournalEntry::PlaylistAdd:
-      break;  // never shown
+      dropWaitingPlaylist(journal, entry);
+      break;
+    case JournalEntry::PlaylistAdd: {
+      std::map<std::string, std::string> dropped;
+      for (std::string const& id : entry.texts("entryIds")) dropped[id] = std::string();
+      journal.renameIds(dropped);
+      if (boost::shared_ptr<ModifiablePlaylist> const playlist = ownPlaylist(playlistId))
+        playlist->refreshView();
+      break;
+    }
     case JournalEntry::PlaylistRename:
     case JournalEntry::PlaylistRemove:
     case JournalEntry::PlaylistMove:
@@ -360,17 +538,40 @@ Json::Value GooglePlaySessionImpl::sentOver(JournalEntry const& entry) {
   return ids;
 }
 
-boost::optional<bool> GooglePlaySessionImpl::appliedMeanwhile(JournalEntry const& entry) {
+boost::optional<bool> GooglePlaySessionImpl::appliedMeanwhile(
+    JournalEntry const& entry, std::map<std::string, std::string>& given) {
   std::vector<std::string> const held = entry.texts(kSentOver);
   std::unordered_set<std::string> const before(held.begin(), held.end());
   // Read from the answer itself: what the window keeps of it depends on a
   // store that a sign-out may close meanwhile.
   std::vector<PlaylistRow> rows;
   if (!fetchPlaylists(&rows) || _cancelled) return boost::none;
+  // The entries the service made, by song, in the playlist's order; each
+  // stand-in takes the first of its song.
+  auto giveEntryIds = [&entry, &given](std::vector<LibrarySongRecord> const& made) {
+    std::map<std::string, std::vector<std::string>> bySong;
+    for (LibrarySongRecord const& song : made) bySong[song.id].push_back(song.entryId());
+    std::vector<std::string> const songIds = entry.texts("songIds");
+    std::vector<std::string> const standIns = entry.texts("entryIds");
+    std::map<std::string, std::size_t> used;
+    for (std::size_t i = 0; i < standIns.size() && i < songIds.size(); ++i) {
+      std::vector<std::string> const& ids = bySong[songIds[i]];
+      std::size_t& next = used[songIds[i]];
+      given[standIns[i]] = next < ids.size() ? ids[next++] : std::string();
+    }
+  };
   if (entry.kind == JournalEntry::PlaylistCreate) {
-    std::string const name = entry.text("name");
-    for (PlaylistRow const& row : rows)
-      if (before.count(row.id) == 0 && row.title == name) return true;
+    // Made, it may have taken a new name already (a rename after it whose
+    // answer came when this run was quitting).
+    std::set<std::string> names = {entry.text("name")};
+    for (JournalEntry const& later : journal()->entriesForPlaylist(entry.playlistId()))
+      if (later.kind == JournalEntry::PlaylistRename) names.insert(later.text("name"));
+    for (PlaylistRow const& row : rows) {
+      if (before.count(row.id) != 0 || names.count(row.title) == 0) continue;
+      given[entry.playlistId()] = row.id;
+      giveEntryIds(row.songs);
+      return true;
+    }
     return false;
   }
   std::string const playlistId = entry.playlistId();
@@ -378,14 +579,19 @@ boost::optional<bool> GooglePlaySessionImpl::appliedMeanwhile(JournalEntry const
                                 [&](PlaylistRow const& each) { return each.id == playlistId; });
   // Gone meanwhile: sent again, the service refuses it, and that is named.
   if (row == rows.end()) return false;
+  std::vector<LibrarySongRecord> freshSongs;
   std::multiset<std::string> fresh;
-  for (LibrarySongRecord const& song : row->songs)
-    if (before.count(song.entryId()) == 0) fresh.insert(song.id);
+  for (LibrarySongRecord const& song : row->songs) {
+    if (before.count(song.entryId()) != 0) continue;
+    fresh.insert(song.id);
+    freshSongs.push_back(song);
+  }
   for (std::string const& id : entry.texts("songIds")) {
     auto const found = fresh.find(id);
     if (found == fresh.end()) return false;
     fresh.erase(found);
   }
+  giveEntryIds(freshSongs);
   return true;
 }
 
@@ -422,33 +628,79 @@ std::vector<boost::shared_ptr<ISong>> GooglePlaySessionImpl::songsOfEdit(
   return found;
 }
 
-void GooglePlaySessionImpl::showCreatedPlaylist(JournalEntry const& entry, std::string const& id,
-                                                std::vector<SongEntry> const& answerEntries) {
+void GooglePlaySessionImpl::showCreatedPlaylist(EditJournal& journal, JournalEntry const& entry,
+                                                std::string const& id,
+                                                std::map<std::string, std::string> const& given) {
   boost::shared_ptr<GooglePlaySessionImpl> const session = self();
-  Base::AttributeValues values;
-  values.insert(std::make_pair("id", Base::AttributeValue(id)));
-  boost::shared_ptr<Base::ManagedObject> const record =
-      _document->insert(_playlistEntity, values, boost::weak_ptr<void const>(session));
-  if (!record) return;
-  boost::shared_ptr<ModifiablePlaylist> const playlist = ModifiablePlaylist::create(record, session);
-  playlist->setServiceName(entry.text("name"));
+  std::string const standInId = entry.playlistId();
+  std::vector<std::string> const standIns = entry.texts("entryIds");
   std::vector<std::string> const ids = entry.texts("songIds");
   std::vector<boost::shared_ptr<ISong>> const songs = songsOfEdit(entry);
-  std::vector<SongEntry> entries = entriesForSongs(songs, answerEntries);
-  if (songs.size() != ids.size() || entries.size() != ids.size()) {
+  std::vector<SongEntry> entries;
+  for (std::size_t i = 0; i < standIns.size() && standIns.size() == songs.size(); ++i) {
+    auto const made = given.find(standIns[i]);
+    if (made == given.end() || made->second.empty()) break;
+    entries.push_back(SongEntry(songs[i], made->second));
+  }
+  bool const whole = songs.size() == ids.size() && entries.size() == ids.size();
+  // The later edits name the ids the service gave from now on.
+  journal.renameIds(given);
+  // The playlist shown under the stand-in id becomes the one made, so that
+  // a window showing it goes on showing it.
+  boost::shared_ptr<ModifiablePlaylist> playlist;
+  if (!standInId.empty()) playlist = ownPlaylist(standInId);
+  bool const known = playlist && playlist->record();
+  if (!known) {
+    Base::AttributeValues values;
+    values.insert(std::make_pair("id", Base::AttributeValue(id)));
+    boost::shared_ptr<Base::ManagedObject> const record =
+        _document->insert(_playlistEntity, values, boost::weak_ptr<void const>(session));
+    if (!record) return;
+    playlist = ModifiablePlaylist::create(record, session);
+  }
+  playlist->setServiceName(entry.text("name"));
+  if (!whole) {
     // A short answer, or songs this run does not know: the next playlist
     // fetch shows it as the service made it.
     _playlistsOutOfStep = _checkAfterSending = true;
+  } else {
+    _dataExecutor.addTaskAndWait([&] {
+      entries = session->storeAddedEntries(id, std::vector<SongEntry>(), entries);
+    });
+    playlist->setServiceEntries(entries);
+  }
+  if (known) {
+    // In one task, so that a deletion made meanwhile finds it under one id
+    // or the other.
+    boost::shared_ptr<Base::Document> const store = document();
+    bool moved = false;
+    _dataExecutor.addTaskAndWait([&] {
+      for (PlaylistTable* table : {&session->_playlists, &session->_deletedPlaylists}) {
+        auto const shown = table->find(standInId);
+        if (shown == table->end()) continue;
+        if (!store->changeKey(playlist->record(), Base::AttributeValue(id))) return;
+        boost::shared_ptr<IPlaylist> const same = shown->second;
+        table->erase(shown);
+        table->insert(std::make_pair(id, same));
+        moved = true;
+        return;
+      }
+    });
+    if (!moved) {
+      // Another object shows the id already (a fetch found it), or the
+      // store is gone: the stand-in leaves, the fetch shows what was made.
+      bool deleted = false;
+      if (takePlaylist(standInId, &deleted) && playlist->record()->origin())
+        playlist->record()->origin()->removeFromStore();
+      _playlistsOutOfStep = _checkAfterSending = true;
+    }
+    playlist->refreshView();
+    playlistsChanged();
     return;
   }
-  _dataExecutor.addTaskAndWait([&] {
-    entries = session->storeAddedEntries(id, std::vector<SongEntry>(), entries);
-  });
-  playlist->setServiceEntries(entries);
-  bool const offerName = entry.madeThisRun;
-  Base::MainExecutor::instance().addTask([session, playlist, offerName] {
-    session->registerPlaylist(playlist, offerName);
-  });
+  if (!whole) return;
+  Base::MainExecutor::instance().addTask(
+      [session, playlist] { session->registerPlaylist(playlist, false); });
 }
 
 void GooglePlaySessionImpl::applyWaitingSongFields(

@@ -157,8 +157,9 @@ void EditJournal::bringStoreInLineLocked(Base::Document::Objects const& records)
       record->origin()->removeFromStore();
     }
   }
-  for (JournalEntry const& entry : _entries)
-    if (_records.count(entry.sequence) == 0) writeLocked(entry);
+  // Also those kept: an entry may have changed while detached (ids given,
+  // marked answered).
+  for (JournalEntry const& entry : _entries) writeLocked(entry);
 }
 
 void EditJournal::detach(boost::shared_ptr<Base::Document> const& document) {
@@ -176,6 +177,7 @@ bool EditJournal::isKept() const {
 
 std::uint64_t EditJournal::append(JournalEntry entry) {
   boost::lock_guard<boost::mutex> lock(_mutex);
+  renameIdsLocked(entry);
   entry.sequence = _nextSequence++;
   _entries.push_back(entry);
   writeLocked(entry);
@@ -262,6 +264,77 @@ void EditJournal::rewrite(std::uint64_t sequence, Json::Value const& args) {
     writeLocked(entry);
     return;
   }
+}
+
+void EditJournal::markAnswered(std::uint64_t sequence,
+                               std::map<std::string, std::string> const& given,
+                               void const* settler) {
+  JournalEntry marked;
+  Settled listener;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    auto const found =
+        std::find_if(_entries.begin(), _entries.end(),
+                     [sequence](JournalEntry const& entry) { return entry.sequence == sequence; });
+    if (found == _entries.end()) return;
+    found->markAnswered(given);
+    writeLocked(*found);
+    marked = *found;
+    // The entry keeps its own stand-ins: the session that shows it finds
+    // its playlist by them.
+    for (auto const& id : given) _given[id.first] = id.second;
+    for (JournalEntry& entry : _entries)
+      if (entry.sequence != sequence && renameIdsLocked(entry)) writeLocked(entry);
+    if (_listenerHolder != settler) listener = _listener;
+  }
+  if (listener) listener(marked, true);
+}
+
+void EditJournal::renameIds(std::map<std::string, std::string> const& given) {
+  if (given.empty()) return;
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  for (auto const& id : given) _given[id.first] = id.second;
+  for (JournalEntry& entry : _entries)
+    if (renameIdsLocked(entry)) writeLocked(entry);
+}
+
+bool EditJournal::renameIdsLocked(JournalEntry& entry) const {
+  if (_given.empty() || !entry.isPlaylistEdit()) return false;
+  bool changed = false;
+  std::string const playlistId = entry.text("playlistId");
+  auto const playlist = _given.find(playlistId);
+  if (playlist != _given.end() && !playlist->second.empty()) {
+    entry.args["playlistId"] = playlist->second;
+    changed = true;
+  }
+  for (char const* anchor : {"after", "before"}) {
+    auto const found = _given.find(entry.text(anchor));
+    if (found == _given.end()) continue;
+    entry.args[anchor] = found->second;
+    changed = true;
+  }
+  // The songs a new playlist is made with, and those added, are the
+  // entry's own stand-ins: only removals and moves name others'.
+  if (entry.kind != JournalEntry::PlaylistRemove && entry.kind != JournalEntry::PlaylistMove)
+    return changed;
+  std::vector<std::string> const entryIds = entry.texts("entryIds");
+  std::vector<std::string> const songIds = entry.texts("songIds");
+  bool const paired = songIds.size() == entryIds.size();
+  Json::Value keptEntries(Json::arrayValue), keptSongs(Json::arrayValue);
+  bool listChanged = false;
+  for (std::size_t i = 0; i < entryIds.size(); ++i) {
+    auto const found = _given.find(entryIds[i]);
+    if (found != _given.end()) listChanged = true;
+    if (found != _given.end() && found->second.empty()) continue;
+    keptEntries.append(found == _given.end() ? entryIds[i] : found->second);
+    if (paired) keptSongs.append(songIds[i]);
+  }
+  if (!listChanged) return changed;
+  entry.args["entryIds"] = keptEntries;
+  if (paired) entry.args["songIds"] = keptSongs;
+  // The objects beside the ids go with them.
+  entry.entries.clear();
+  return true;
 }
 
 void EditJournal::setSettledListener(void const* holder, Settled const& listener) {

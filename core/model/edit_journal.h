@@ -104,6 +104,20 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   // an edit before it, now known).
   void rewrite(std::uint64_t sequence, Json::Value const& args);
 
+  // The service took the entry but the settler can no longer show it (its
+  // store closed): it stays, marked answered with the ids given, which the
+  // entries after it take at once; the listener of another holder hears
+  // of it as taken. Nothing for an entry no longer there.
+  void markAnswered(std::uint64_t sequence, std::map<std::string, std::string> const& given,
+                    void const* settler);
+  // The service gave ids for stand-in ids (a new playlist, songs added):
+  // every waiting entry, and every entry appended from now on, names the
+  // given id instead. An empty given id drops the stand-in (its edit was
+  // refused, or its answer named no id): entries lose it from their lists
+  // and anchors; one that names it as its playlist is left for the sender
+  // to drop.
+  void renameIds(std::map<std::string, std::string> const& given);
+
   typedef boost::function<void(JournalEntry const& entry, bool taken)> Settled;
   // The holder whose listener hears of entries another holder settled;
   // one at a time, the last one set wins. An empty function lets go.
@@ -120,6 +134,8 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   void readStoreLocked();
   void bringStoreInLineLocked(Base::Document::Objects const& records);
   void removeRecordLocked(std::uint64_t sequence);
+  // Whether it changed the entry.
+  bool renameIdsLocked(JournalEntry& entry) const;
   static std::string keyOf(std::uint64_t sequence);
 
   std::string const _account;
@@ -134,6 +150,9 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   void const* _listenerHolder = nullptr;
   Settled _listener;
   std::vector<std::string> _untoldRefusals;
+  // Stand-in ids and the ids the service gave them, for the life of the
+  // process: a window may still name a stand-in it showed.
+  std::map<std::string, std::string> _given;
 };
 
 }  // namespace Tulk

@@ -2,6 +2,7 @@
 
 #include "core/base/json_parser.h"
 #include "core/base/json_read.h"
+#include "core/base/random.h"
 #include "core/model/song.h"
 
 namespace Tulk {
@@ -55,6 +56,14 @@ std::vector<std::string> entryIdsOf(std::vector<SongEntry> const& entries) {
 
 std::string quoted(std::string const& text) { return "\"" + text + "\""; }
 
+char const kWaitingPrefix[] = "waiting-";
+
+Json::Value waitingIds(std::size_t count) {
+  Json::Value list(Json::arrayValue);
+  for (std::size_t i = 0; i < count; ++i) list.append(JournalEntry::waitingId());
+  return list;
+}
+
 }  // namespace
 
 std::string JournalEntry::kindName(Kind kind) {
@@ -69,8 +78,39 @@ boost::optional<JournalEntry::Kind> JournalEntry::kindNamed(std::string const& n
   return boost::none;
 }
 
+std::string JournalEntry::waitingId() {
+  // Kept across restarts in the journal: random, so that no two runs give
+  // one id twice.
+  return kWaitingPrefix + randomAlphanumeric(20);
+}
+
+bool JournalEntry::isWaitingId(std::string const& id) {
+  return id.compare(0, sizeof kWaitingPrefix - 1, kWaitingPrefix) == 0;
+}
+
+bool JournalEntry::answered() const {
+  return Base::jsonMember(args, "answered").isBool() && Base::jsonMember(args, "answered").asBool();
+}
+
+std::map<std::string, std::string> JournalEntry::givenIds() const {
+  std::map<std::string, std::string> given;
+  Json::Value const& ids = Base::jsonMember(args, "given");
+  if (!ids.isObject()) return given;
+  for (std::string const& standIn : ids.getMemberNames())
+    if (boost::optional<std::string> id = Base::jsonString(Base::jsonMember(ids, standIn)))
+      given[standIn] = *id;
+  return given;
+}
+
+void JournalEntry::markAnswered(std::map<std::string, std::string> const& given) {
+  args["answered"] = true;
+  Json::Value ids(Json::objectValue);
+  for (auto const& id : given) ids[id.first] = id.second;
+  args["given"] = ids;
+}
+
 bool JournalEntry::isPlaylistEdit() const {
-  return kind == PlaylistRename || kind == PlaylistAdd || kind == PlaylistRemove ||
+  return kind == PlaylistCreate || kind == PlaylistRename || kind == PlaylistAdd || kind == PlaylistRemove ||
          kind == PlaylistMove || kind == PlaylistDelete;
 }
 
@@ -151,6 +191,8 @@ JournalEntry JournalEntry::playlistCreate(std::string const& name,
   entry.kind = PlaylistCreate;
   entry.args["name"] = name;
   entry.args["songIds"] = textList(songIdsOf(songs));
+  entry.args["playlistId"] = waitingId();
+  entry.args["entryIds"] = waitingIds(songs.size());
   entry.songs = songs;
   entry.what = "creating playlist " + quoted(name);
   return entry;
@@ -175,6 +217,7 @@ JournalEntry JournalEntry::playlistAdd(std::string const& playlistId,
   entry.kind = PlaylistAdd;
   entry.args["playlistId"] = playlistId;
   entry.args["songIds"] = textList(songIdsOf(songs));
+  entry.args["entryIds"] = waitingIds(songs.size());
   entry.songs = songs;
   entry.what = "adding " + songCount(songs.size()) + " to playlist " + quoted(playlistName);
   return entry;

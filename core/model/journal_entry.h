@@ -10,12 +10,18 @@
 // Kinds and their arguments (all ids are text):
 //   SongFields          "songIds", "strings" {key: text}, "numbers" {key: n}
 //   LibraryRemove       "songIds"
-//   PlaylistCreate      "name", "songIds"
+//   PlaylistCreate      "name", "songIds", "playlistId", "entryIds"
 //   PlaylistRename      "playlistId", "name"
-//   PlaylistAdd         "playlistId", "songIds"
+//   PlaylistAdd         "playlistId", "songIds", "entryIds"
 //   PlaylistRemove      "playlistId", "entryIds", "songIds"
 //   PlaylistMove        "playlistId", "entryIds", "songIds", "after", "before"
 //   PlaylistDelete      "playlistId"
+//
+// A new playlist and the songs added to one are shown before the service
+// has given their ids: the entry holds stand-in ids (waitingId) for the
+// playlist it makes and for each entry it adds, which later entries may
+// name until the answer gives the real ones. Entries kept by earlier
+// versions have none; they are shown only once the service answers.
 //
 // Thread safety: a value type; copies are independent.
 #ifndef TULK_CORE_MODEL_JOURNAL_ENTRY_H_
@@ -67,7 +73,19 @@ struct JournalEntry {
   static std::string kindName(Kind kind);
   static boost::optional<Kind> kindNamed(std::string const& name);
 
-  // The playlist the edit is about; empty for song and library edits.
+  // A stand-in id, unlike any the service gives; and whether an id is one.
+  static std::string waitingId();
+  static bool isWaitingId(std::string const& id);
+
+  // Taken by the service in a session that could no longer show it: the
+  // account's next session shows it without sending it again, the
+  // stand-ins taking the ids given (markedAnswered).
+  bool answered() const;
+  std::map<std::string, std::string> givenIds() const;
+  void markAnswered(std::map<std::string, std::string> const& given);
+
+  // The playlist the edit is about (for a new playlist its stand-in id);
+  // empty for song and library edits.
   std::string playlistId() const;
   bool isPlaylistEdit() const;
   // The text members of args as a list ([] when absent or not a list of

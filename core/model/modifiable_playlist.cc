@@ -1,5 +1,8 @@
 #include "core/model/modifiable_playlist.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include <boost/thread/locks.hpp>
 
 #include "core/base/shared_from_this.h"
@@ -7,6 +10,8 @@
 #include "core/model/song_manipulation_session.h"
 
 namespace Tulk {
+
+char const ModifiablePlaylist::kEntryOrderKey[] = "entryOrder";
 
 boost::shared_ptr<ModifiablePlaylist> ModifiablePlaylist::create(
     boost::shared_ptr<Base::ManagedObject> record,
@@ -52,9 +57,12 @@ void ModifiablePlaylist::remove() {
 void ModifiablePlaylist::addSongs(std::vector<boost::shared_ptr<ISong>> const& songs) {
   boost::shared_ptr<SongManipulationSession> const session = _session.lock();
   if (!session) return;
-  // Shown once the service has given the entries their ids.
+  // Shown at once under stand-in entry ids, until the service gives them
+  // theirs.
+  boost::unique_lock<boost::recursive_mutex> lock(_viewMutex);
   session->recordPlaylistEdit(JournalEntry::playlistAdd(id(), name(), songs),
                               boost::static_pointer_cast<ModifiablePlaylist>(shared_from_this()));
+  refreshViewLocked();
 }
 
 void ModifiablePlaylist::removeSongs(std::vector<SongEntry> const& entries) {
@@ -90,7 +98,34 @@ bool ModifiablePlaylist::moveSongs(std::vector<SongEntry> const& moved,
 void ModifiablePlaylist::setServiceEntries(std::vector<SongEntry> const& entries) {
   boost::unique_lock<boost::recursive_mutex> lock(_viewMutex);
   _base = entries;
+  keepBaseOrderLocked();
   refreshViewLocked();
+}
+
+void ModifiablePlaylist::keepBaseOrderLocked() {
+  std::string order;
+  for (SongEntry const& entry : _base) order += entry.entryId() + "\n";
+  if (record() && record()->valueForKey(kEntryOrderKey).toString() != order)
+    record()->setValueForKey(kEntryOrderKey, Base::AttributeValue(order));
+}
+
+std::vector<SongEntry> ModifiablePlaylist::inStoredOrder(Base::ManagedObject const& record,
+                                                         std::vector<SongEntry> entries) {
+  std::string const order = record.valueForKey(kEntryOrderKey).toString();
+  std::unordered_map<std::string, std::size_t> place;
+  std::size_t at = 0;
+  for (std::size_t start = 0, end; (end = order.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    place.emplace(order.substr(start, end - start), at++);
+  // Those the order does not name keep their place after those it does.
+  std::stable_sort(entries.begin(), entries.end(), [&place](SongEntry const& a, SongEntry const& b) {
+    auto const first = place.find(a.entryId());
+    auto const second = place.find(b.entryId());
+    std::size_t const x = first == place.end() ? place.size() : first->second;
+    std::size_t const y = second == place.end() ? place.size() : second->second;
+    return x < y;
+  });
+  return entries;
 }
 
 void ModifiablePlaylist::setServiceName(std::string const& name) {
@@ -111,6 +146,7 @@ void ModifiablePlaylist::editTaken(JournalEntry const& edit, std::vector<SongEnt
   } else {
     applyListEdit(_base, edit);
   }
+  keepBaseOrderLocked();
   refreshViewLocked();
 }
 

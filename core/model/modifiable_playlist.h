@@ -4,8 +4,8 @@
 // session hands it from the store or a fetch) with the playlist's waiting
 // edits of the account's journal applied in order. An edit is handed to
 // the session, which keeps it in the journal, before the list shows it:
-// removals, moves and new names show at once; songs added show once the
-// service has given their entries. When the service takes an edit, the
+// removals, moves, new names and songs added show at once, songs added
+// under stand-in entry ids until the service gives theirs. When the service takes an edit, the
 // base takes it too; when it refuses one, the edit leaves the journal and
 // the list shows the base with the edits after it.
 //
@@ -53,6 +53,11 @@ class ModifiablePlaylist : public StoredPlaylist {
   void refreshView();
   // The list as the service last gave it, as far as this run knows.
   std::vector<SongEntry> serviceEntries() const;
+  // The entries read from the store in the order the service last gave
+  // them, which the playlist's record keeps (the store gives them in key
+  // order).
+  static std::vector<SongEntry> inStoredOrder(Base::ManagedObject const& record,
+                                              std::vector<SongEntry> entries);
 
  private:
   friend class Base::SharedFromThis<ModifiablePlaylist>;
@@ -61,6 +66,9 @@ class ModifiablePlaylist : public StoredPlaylist {
 
   // Called with _viewMutex held.
   void refreshViewLocked();
+  // Writes the base's order to the record, for inStoredOrder.
+  void keepBaseOrderLocked();
+  static char const kEntryOrderKey[];
   std::vector<JournalEntry> waitingEdits() const;
 
   boost::weak_ptr<SongManipulationSession> _session;

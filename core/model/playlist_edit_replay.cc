@@ -6,6 +6,13 @@
 namespace Tulk {
 
 void applyListEdit(std::vector<SongEntry>& list, JournalEntry const& edit) {
+  if (edit.kind == JournalEntry::PlaylistAdd || edit.kind == JournalEntry::PlaylistCreate) {
+    std::vector<std::string> const ids = edit.texts("entryIds");
+    if (ids.size() != edit.texts("songIds").size()) return;
+    for (std::size_t i = 0; i < ids.size() && i < edit.songs.size(); ++i)
+      if (edit.songs[i]) list.push_back(SongEntry(edit.songs[i], ids[i]));
+    return;
+  }
   if (edit.kind == JournalEntry::PlaylistRemove) {
     std::vector<std::string> const ids = edit.texts("entryIds");
     std::set<std::string> const removed(ids.begin(), ids.end());
@@ -48,7 +55,8 @@ std::vector<SongEntry> replayListEdits(std::vector<SongEntry> list,
 std::string replayName(std::string const& name, std::vector<JournalEntry> const& edits) {
   std::string shown = name;
   for (JournalEntry const& edit : edits)
-    if (edit.kind == JournalEntry::PlaylistRename) shown = edit.text("name");
+    if (edit.kind == JournalEntry::PlaylistRename || edit.kind == JournalEntry::PlaylistCreate)
+      shown = edit.text("name");
   return shown;
 }
 

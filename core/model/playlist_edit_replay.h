@@ -21,7 +21,8 @@ std::vector<SongEntry> replayListEdits(std::vector<SongEntry> list,
                                        std::vector<JournalEntry> const& edits);
 // A single edit of replayListEdits.
 void applyListEdit(std::vector<SongEntry>& list, JournalEntry const& edit);
-// The name of the last waiting rename, else the base name.
+// The name of the last waiting rename (or of the new playlist), else the
+// base name.
 std::string replayName(std::string const& name, std::vector<JournalEntry> const& edits);
 
 }  // namespace Tulk

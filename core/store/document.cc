@@ -226,6 +226,35 @@ boost::shared_ptr<ManagedObject> Document::insert(
   return object;
 }
 
+bool Document::changeKey(boost::shared_ptr<ManagedObject> const& object,
+                         AttributeValue const& value) {
+  boost::shared_ptr<PersistentStore> const store = this->store();
+  if (!store || !object) return false;
+  EntityDescription const& entity = object->entity();
+  std::string const& name = entity.keyAttributeName();
+  if (name.empty()) return false;
+  AttributeValues values = object->attributes();
+  std::string const oldKey = store->keyFor(entity, values);
+  values.erase(name);
+  values.emplace(AttributeName(name), value);
+  std::string const newKey = store->keyFor(entity, values);
+  if (newKey.empty()) return false;
+  // The registration and the write share one hold of the mutex (the
+  // document's before the object's), so that no fetch or insert sees the
+  // object under neither key.
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  auto const held = _objectsByKey.find(newKey);
+  if (held != _objectsByKey.end()) {
+    boost::shared_ptr<ManagedObject> const other = held->second.lock();
+    if (other && other != object) return false;
+  }
+  auto const old = _objectsByKey.find(oldKey);
+  if (old != _objectsByKey.end() && old->second.lock() == object) _objectsByKey.erase(old);
+  _objectsByKey[newKey] = object;
+  object->setValueForKey(name, value);
+  return true;
+}
+
 void Document::markDirty(boost::shared_ptr<ManagedObjectOrigin> const& origin) {
   boost::lock_guard<boost::mutex> lock(_mutex);
   if (!_store) return;

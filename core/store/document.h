@@ -110,6 +110,13 @@ class Document : public boost::enable_shared_from_this<Document> {
       EntityDescription const& entity, AttributeValues const& values,
       boost::weak_ptr<void const> const& owner);
 
+  // Gives a live owner's object a new value of its entity's key attribute:
+  // the record moves to the new key when saved, and the object is the one
+  // alive under the new key (a fetch of it gives this object, not a second
+  // one). False, changing nothing, when the document is not open or
+  // another live object holds the new key.
+  bool changeKey(boost::shared_ptr<ManagedObject> const& object, AttributeValue const& value);
+
   // Executor only: queue the origin for the save chain.
   void markDirty(boost::shared_ptr<ManagedObjectOrigin> const& origin);
   // Executor only: save one waiting origin and post itself again until none

@@ -25,7 +25,9 @@ namespace Tulk {
 namespace {
 
 // What the service is to hold: playlists by id as (name, song ids), the
-// library's song ids, and the changed fields.
+// library's song ids, and the changed fields. A playlist made in the
+// sequence is filed under "new:" and the name it was made with, the id
+// the service gives it being unknown to the model.
 struct Model {
   struct List {
     std::string name;
@@ -71,7 +73,6 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
   // What is to become of one account's service.
   struct AccountModel {
     Model model;
-    std::vector<Model::List> created;
     std::map<std::string, std::set<std::string>> waitingAdds;
     bool used = false;
   };
@@ -91,10 +92,12 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     return (current == kAccount ? "song-" : "track-") + std::to_string(n);
   }
 
-  // The window's own playlist of the model's list, by its shown name.
-  boost::shared_ptr<IPlaylist> shown(std::string const& id) {
+  // The window's own playlist of the model's list: by id, or one made in
+  // the sequence by its name (each name is made once).
+  boost::shared_ptr<IPlaylist> shown(std::string const& id, Model::List const& list) {
+    bool const made = id.compare(0, 4, "new:") == 0;
     for (auto const& playlist : session()->userPlaylists())
-      if (playlist->id() == id) return playlist;
+      if (made ? playlist->name() == list.name : playlist->id() == id) return playlist;
     return boost::shared_ptr<IPlaylist>();
   }
 
@@ -115,6 +118,16 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
   bool step(std::mt19937& random, int index) {
     std::size_t const calls = app->calls().size();
     bool const taken = takeStep(random, index);
+    if (taken && outage && refusedSong.empty() && signedIn && !shownWrong) {
+      // An edit made while the service is away shows at once, and so do
+      // those before it: a new playlist and songs added too. The first
+      // step that shows otherwise is enough to report.
+      std::vector<ListView> const expected = accounts[current].model.views();
+      shownWrong = !runUntil([&] { return sessionLists() == expected; });
+      EXPECT_FALSE(shownWrong) << "after step " << index << " (" << lastStep << "): shown "
+          << testing::PrintToString(sessionLists()) << ", edits made "
+          << testing::PrintToString(expected);
+    }
     if (taken) {
       steps += std::to_string(index) + ": " + lastStep + (outage ? " (service away)" : "") + "\n";
       std::vector<std::string> const made = app->calls();
@@ -140,7 +153,6 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
       return signOut();
     }
     Model& model = accounts[current].model;
-    std::vector<Model::List>& created = accounts[current].created;
     std::map<std::string, std::set<std::string>>& waitingAdds = accounts[current].waitingAdds;
     std::vector<std::string> ids;
     for (auto const& list : model.lists) ids.push_back(list.first);
@@ -180,7 +192,7 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     if (ids.empty()) return false;
     std::string const id = ids[pick(ids.size())];
     Model::List& list = model.lists[id];
-    boost::shared_ptr<IPlaylist> const playlist = shown(id);
+    boost::shared_ptr<IPlaylist> const playlist = shown(id, list);
     if (!playlist) return false;
     lastStep = id + " \"" + playlist->name() + "\": ";
     if (kind == 3) {  // a new name
@@ -245,7 +257,7 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
       session()->createUserPlaylist({librarySong(songId)}, name);
       lastStep = "new playlist " + name + " of " + songId;
       if (refusedNames({songId})) refused("creating playlist \"" + name + "\"");
-      else created.push_back(Model::List{name, {songId}});
+      else model.lists["new:" + name] = Model::List{name, {songId}};
       return true;
     }
     if (kind == 9) {
@@ -351,8 +363,6 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
 
     // The service holds what the model says.
     std::vector<ListView> expected = model.views();
-    for (Model::List const& list : accounts[current].created)
-      expected.push_back(ListView{list.name, list.songs});
     std::sort(expected.begin(), expected.end(),
               [](ListView const& a, ListView const& b) { return a.name < b.name; });
     EXPECT_EQ(expected, serviceLists());
@@ -462,6 +472,7 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
   std::string named;
   std::string refusedSong;
   boost::optional<Outage> outage;
+  bool shownWrong = false;
 };
 
 // How many sequences: TULK_JOURNAL_RUNS, or a few dozen by default (a

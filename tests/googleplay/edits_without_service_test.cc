@@ -33,7 +33,8 @@ TEST_P(EditsWithoutServiceOutageTest, SongEditsWaitAndAreSentOnceTheServiceAnswe
 }
 
 // Playlist and library edits made while the service is away show at once
-// (songs added once the service gave their entries), wait in the journal
+// (songs added under stand-in entries until the service gives theirs),
+// wait in the journal
 // and reach the service in the order made once it answers; nothing is
 // named as not taken.
 TEST_P(EditsWithoutServiceOutageTest, PlaylistEditsWaitShownAndReachTheServiceInOrder) {
@@ -47,7 +48,7 @@ TEST_P(EditsWithoutServiceOutageTest, PlaylistEditsWaitShownAndReachTheServiceIn
   playlistNamed("Short")->remove();
   session()->libraryPlaylist()->removeSongs({SongEntry(librarySong("song-5"), "song-5")});
 
-  std::vector<ListView> const shown = {ListView{"Evening Mix", {"song-2", "song-0"}}};
+  std::vector<ListView> const shown = {ListView{"Evening Mix", {"song-2", "song-0", "song-3"}}};
   EXPECT_TRUE(runUntil([&] { return sessionLists() == shown; }));
   EXPECT_EQ(shown, sessionLists());
   EXPECT_EQ((std::vector<std::string>{"song-0", "song-1", "song-2", "song-3", "song-4"}),
@@ -240,8 +241,8 @@ TEST_F(EditsWithoutServiceTest, AFetchBetweenAnEditAndItsSaveLosesNothing) {
 }
 
 // A new playlist asked for again while the first waits is refused with a
-// word; the one whose request timed out and was made late shows once the
-// service answers, once, and so do songs added the same way.
+// word; the one whose request timed out and was made late shows at once,
+// and is made once, and so are songs added the same way.
 TEST_F(EditsWithoutServiceTest, ANewPlaylistOrSongsAddedUnderWayAreNotMadeTwice) {
   begin(Outage::Hung);
   session()->createUserPlaylist({librarySong("song-0")}, "Untitled Playlist");
@@ -251,10 +252,23 @@ TEST_F(EditsWithoutServiceTest, ANewPlaylistOrSongsAddedUnderWayAreNotMadeTwice)
     return notes()[kPlaylistBeingMadeNote].find("is still being made") != std::string::npos;
   }));
   // Asked again and again while it does not answer (the first list came
-  // with the sign-in).
+  // with the sign-in), and shown all the while.
   ASSERT_TRUE(runUntil([&] { return server.requestsTo("/music/services/loadplaylist").size() >= 4; }));
+  std::vector<ListView> const waiting = sessionLists();
+  EXPECT_EQ(1, std::count_if(waiting.begin(), waiting.end(), [](ListView const& view) {
+              return view.name == "Untitled Playlist" &&
+                     view.songIds == std::vector<std::string>{"song-0"};
+            })) << testing::PrintToString(waiting);
+  EXPECT_EQ(1, std::count_if(waiting.begin(), waiting.end(), [](ListView const& view) {
+              return view.name == "Short" &&
+                     view.songIds == std::vector<std::string>{"song-4", "song-5"};
+            }));
   end(Outage::Hung);
-  ASSERT_TRUE(runUntil([&] { return playlistNamed("Untitled Playlist") && idle(); }));
+  ASSERT_TRUE(runUntil([&] {
+    for (auto const& playlist : service.playlists())
+      if (playlist.name == "Untitled Playlist") return session()->journal()->empty() && idle();
+    return false;
+  }));
   std::size_t made = 0;
   for (auto const& playlist : service.playlists()) made += playlist.name == "Untitled Playlist";
   EXPECT_EQ(1u, made);
@@ -271,6 +285,78 @@ TEST_F(EditsWithoutServiceTest, ANewPlaylistOrSongsAddedUnderWayAreNotMadeTwice)
                 if (view.name == "Short") return view.songIds;
               return std::vector<std::string>();
             }());
+}
+
+// A playlist made while the service is away shows at once and is edited
+// there like any other: filled, renamed, a song added and removed again,
+// one moved. It outlives a quit as it shows; once the service answers it is
+// made once, with those edits, and window and store hold it under the id
+// the service gave.
+TEST_F(EditsWithoutServiceTest, APlaylistMadeWhileAwayIsShownEditedAndMadeOnce) {
+  std::vector<ListView> made = serviceLists();
+  made.push_back(ListView{"Road Trip", {"song-5", "song-0"}});
+  std::sort(made.begin(), made.end(),
+            [](ListView const& a, ListView const& b) { return a.name < b.name; });
+  begin(Outage::Gone);
+  session()->createUserPlaylist({librarySong("song-0")}, "Road");
+  ASSERT_TRUE(runUntil([&] { return static_cast<bool>(playlistNamed("Road")); }));
+  boost::shared_ptr<IPlaylist> const road = playlistNamed("Road");
+  EXPECT_TRUE(JournalEntry::isWaitingId(road->id())) << road->id();
+  road->addSongs({librarySong("song-3"), librarySong("song-5")});
+  road->setName("Road Trip");
+  std::vector<SongEntry> const shown = road->songArray()->allEntries();
+  ASSERT_EQ(3u, shown.size());
+  road->removeSongs({shown[1]});
+  ASSERT_TRUE(road->moveSongs({shown[2]}, SongEntry(), shown[0]));
+  EXPECT_EQ(made, sessionLists());
+
+  Base::Document::flushAllDocuments();
+  restart();
+  begin(Outage::Gone);
+  googlePlay->restore();
+  EXPECT_TRUE(runUntil([&] { return librarySize() > 0 && sessionLists() == made; }))
+      << testing::PrintToString(sessionLists());
+
+  end(Outage::Gone);
+  ASSERT_TRUE(runUntil([&] {
+    return googlePlay->state() == GooglePlayService::Connected && session()->journal()->empty() &&
+           idle() && serviceLists() == made;
+  })) << testing::PrintToString(serviceLists());
+  EXPECT_EQ(1u, server.requestsTo("/music/services/createplaylist").size());
+  EXPECT_TRUE(runUntil([&] { return sessionLists() == made; }));
+  boost::shared_ptr<IPlaylist> const trip = playlistNamed("Road Trip");
+  ASSERT_TRUE(trip);
+  EXPECT_FALSE(JournalEntry::isWaitingId(trip->id())) << trip->id();
+  Base::Document::flushAllDocuments();
+  std::vector<std::string> names;
+  for (ListView const& view : made) names.push_back(view.name);
+  EXPECT_EQ(names, storedPlaylistNames());
+  EXPECT_EQ("", lastText());
+}
+
+// A playlist the service refuses to make leaves the window and the store,
+// the edits made to it meanwhile are not sent, and the refusal is named.
+TEST_F(EditsWithoutServiceTest, APlaylistTheServiceRefusesToMakeLeavesWithItsEdits) {
+  std::vector<ListView> const before = serviceLists();
+  service.refuseRequestsNaming("Refused List");
+  begin(Outage::Gone);
+  session()->createUserPlaylist({librarySong("song-0")}, "Refused List");
+  ASSERT_TRUE(runUntil([&] { return static_cast<bool>(playlistNamed("Refused List")); }));
+  playlistNamed("Refused List")->addSongs({librarySong("song-3")});
+  playlistNamed("Refused List")->setName("Still Refused");
+  end(Outage::Gone);
+  ASSERT_TRUE(runUntil([&] {
+    return session()->journal()->empty() && idle() && !playlistNamed("Still Refused");
+  })) << testing::PrintToString(sessionLists());
+  EXPECT_EQ(before, serviceLists());
+  EXPECT_EQ(before, sessionLists());
+  EXPECT_TRUE(server.requestsTo("/music/services/addtoplaylist").empty());
+  EXPECT_TRUE(server.requestsTo("/music/services/editplaylist").empty());
+  EXPECT_NE(std::string::npos, lastText().find("creating playlist \"Refused List\"")) << lastText();
+  Base::Document::flushAllDocuments();
+  std::vector<std::string> names;
+  for (ListView const& view : before) names.push_back(view.name);
+  EXPECT_EQ(names, storedPlaylistNames());
 }
 
 // The notes are the session's: signed out or replaced by another session,

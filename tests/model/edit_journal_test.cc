@@ -240,6 +240,65 @@ TEST_F(EditJournalTest, EditsMadeBeforeAStoreOpenedJoinTheAccountsJournalAfterIt
   document->close();
 }
 
+// The ids the service gives a new playlist and the songs added reach
+// every later entry that names their stand-ins, and the entries made
+// afterwards; a stand-in that gets no id leaves the lists and anchors
+// naming it. An entry marked answered keeps that, and its own stand-ins,
+// across a restart.
+TEST_F(EditJournalTest, IdsGivenForStandInsReachTheLaterEntriesAndThoseMadeAfter) {
+  boost::shared_ptr<FakeSong> const s1 = FakeSong::create("s1");
+  boost::shared_ptr<FakeSong> const s2 = FakeSong::create("s2");
+  JournalEntry const create = JournalEntry::playlistCreate("New", {s1});
+  JournalEntry const add = JournalEntry::playlistAdd("pl-1", "Mix", {s2});
+  std::string const list = create.playlistId();
+  SongEntry const made(s1, create.texts("entryIds").at(0));
+  SongEntry const added(s2, add.texts("entryIds").at(0));
+  ASSERT_TRUE(JournalEntry::isWaitingId(list));
+  ASSERT_TRUE(JournalEntry::isWaitingId(made.entryId()));
+  std::uint64_t creation = 0;
+  {
+    boost::shared_ptr<Base::Document> const document = open();
+    boost::shared_ptr<EditJournal> const journal =
+        EditJournal::forStore(_folder + "/account.db", "a@example");
+    journal->attach(document);
+    creation = journal->append(create);
+    journal->append(add);
+    journal->append(JournalEntry::playlistRename(list, "Newer", "New"));
+    journal->append(JournalEntry::playlistMove(list, "New", {made}, SongEntry(), SongEntry()));
+    journal->append(JournalEntry::playlistMove("pl-1", "Mix", {SongEntry(s1, "e1")}, added,
+                                               SongEntry()));
+    journal->append(JournalEntry::playlistRemove("pl-1", "Mix", {added, SongEntry(s1, "e1")}));
+    // The addition got no ids (refused), the new playlist its own.
+    journal->renameIds({{added.entryId(), ""}});
+    journal->markAnswered(creation, {{list, "pl-9"}, {made.entryId(), "e9"}}, nullptr);
+    // Made after the answer, by a window still showing the stand-ins.
+    journal->append(JournalEntry::playlistRemove(list, "Newer", {made}));
+    document->close();
+    journal->detach(document);
+  }
+  EditJournal::forgetAllForTests();  // a new process
+  boost::shared_ptr<Base::Document> const document = open();
+  boost::shared_ptr<EditJournal> const journal =
+      EditJournal::forStore(_folder + "/account.db", "a@example");
+  journal->attach(document);
+  std::vector<JournalEntry> const read = journal->entries();
+  ASSERT_EQ(7u, read.size());
+  EXPECT_TRUE(read[0].answered());
+  EXPECT_EQ(list, read[0].playlistId()) << "its own stand-in stays, to find what it made";
+  EXPECT_EQ((std::map<std::string, std::string>{{list, "pl-9"}, {made.entryId(), "e9"}}),
+            read[0].givenIds());
+  EXPECT_FALSE(read[1].answered());
+  EXPECT_EQ("pl-9", read[2].playlistId());
+  EXPECT_EQ("pl-9", read[3].playlistId());
+  EXPECT_EQ(std::vector<std::string>{"e9"}, read[3].texts("entryIds"));
+  EXPECT_EQ("", read[4].text("after"));
+  EXPECT_EQ(std::vector<std::string>{"e1"}, read[5].texts("entryIds"));
+  EXPECT_EQ(std::vector<std::string>{"s1"}, read[5].texts("songIds"));
+  EXPECT_EQ("pl-9", read[6].playlistId());
+  EXPECT_EQ(std::vector<std::string>{"e9"}, read[6].texts("entryIds"));
+  document->close();
+}
+
 // Each waiting list edit applied as the service applies it.
 TEST(PlaylistEditReplayTest, RemovalsAndMovesFollowTheServicesRules) {
   auto list = [](std::vector<std::string> const& ids) {
@@ -258,26 +317,40 @@ TEST(PlaylistEditReplayTest, RemovalsAndMovesFollowTheServicesRules) {
       if (entry.entryId() == id) return entry;
     return SongEntry(FakeSong::create("gone"), id);
   };
+  // Songs added show at the end under their stand-in entry ids, which
+  // later edits name; an addition kept by an earlier version, without
+  // stand-ins, shows nothing.
+  JournalEntry const added = JournalEntry::playlistAdd("p", "P", {FakeSong::create("s5")});
+  std::string const standIn = added.texts("entryIds").at(0);
+  SongEntry const waiting(added.songs.at(0), standIn);
+  JournalEntry earlierAdd = added;
+  earlierAdd.args.removeMember("entryIds");
   struct Case {
     char const* name;
-    JournalEntry edit;
-    char const* shown;
+    std::vector<JournalEntry> edits;
+    std::string shown;
   };
   Case const cases[] = {
-      {"remove two", JournalEntry::playlistRemove("p", "P", {at("2"), at("4")}), "13"},
-      {"remove one no longer there", JournalEntry::playlistRemove("p", "P", {at("9")}), "1234"},
-      {"move after", JournalEntry::playlistMove("p", "P", {at("1")}, at("3"), SongEntry()), "2314"},
-      {"move before", JournalEntry::playlistMove("p", "P", {at("4")}, SongEntry(), at("2")), "1423"},
-      {"move without anchors", JournalEntry::playlistMove("p", "P", {at("2")}, SongEntry(), SongEntry()),
-       "1342"},
+      {"remove two", {JournalEntry::playlistRemove("p", "P", {at("2"), at("4")})}, "13"},
+      {"remove one no longer there", {JournalEntry::playlistRemove("p", "P", {at("9")})}, "1234"},
+      {"move after", {JournalEntry::playlistMove("p", "P", {at("1")}, at("3"), SongEntry())}, "2314"},
+      {"move before", {JournalEntry::playlistMove("p", "P", {at("4")}, SongEntry(), at("2"))}, "1423"},
+      {"move without anchors",
+       {JournalEntry::playlistMove("p", "P", {at("2")}, SongEntry(), SongEntry())}, "1342"},
       {"move after an entry no longer there",
-       JournalEntry::playlistMove("p", "P", {at("1")}, at("9"), at("3")), "2341"},
+       {JournalEntry::playlistMove("p", "P", {at("1")}, at("9"), at("3"))}, "2341"},
       {"move of two keeps their order",
-       JournalEntry::playlistMove("p", "P", {at("4"), at("2")}, SongEntry(), at("1")), "2413"},
-      {"an addition waits for its entries", JournalEntry::playlistAdd("p", "P", {FakeSong::create("s5")}),
-       "1234"},
+       {JournalEntry::playlistMove("p", "P", {at("4"), at("2")}, SongEntry(), at("1"))}, "2413"},
+      {"an addition shows at the end", {added}, "1234" + standIn},
+      {"an added song moved", {added, JournalEntry::playlistMove("p", "P", {waiting}, at("1"), at("2"))},
+       "1" + standIn + "234"},
+      {"a song moved after an added one",
+       {added, JournalEntry::playlistMove("p", "P", {at("1")}, waiting, SongEntry())},
+       "234" + standIn + "1"},
+      {"an added song removed", {added, JournalEntry::playlistRemove("p", "P", {waiting})}, "1234"},
+      {"an addition of an earlier version waits for its entries", {earlierAdd}, "1234"},
   };
-  for (Case const& c : cases) EXPECT_EQ(c.shown, ids(replayListEdits(base, {c.edit}))) << c.name;
+  for (Case const& c : cases) EXPECT_EQ(c.shown, ids(replayListEdits(base, c.edits))) << c.name;
 }
 
 }  // namespace

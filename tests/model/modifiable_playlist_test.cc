@@ -175,7 +175,12 @@ TEST(ModifiablePlaylistJournalTest, ShowsTheServicesListWithTheWaitingEditsAppli
     playlist->setServiceEntries({entry("s1", "e1"), entry("s2", "e2"), entry("s3", "e3")});
     if (c.addFirst) {
       playlist->addSongs({FakeSong::create("s9")});
-      EXPECT_EQ((std::vector<std::string>{"e1", "e2", "e3"}), entryIds(*playlist->songArray()));
+      // Shown at once, under its stand-in entry id.
+      std::vector<std::string> const waiting = entryIds(*playlist->songArray());
+      ASSERT_EQ(4u, waiting.size());
+      EXPECT_EQ((std::vector<std::string>{"e1", "e2", "e3"}),
+                std::vector<std::string>(waiting.begin(), waiting.begin() + 3));
+      EXPECT_TRUE(JournalEntry::isWaitingId(waiting[3])) << waiting[3];
       session->answerFront(*playlist, true, {entry("s9", "e9")});
     }
     playlist->removeSongs({entry("s2", "e2")});

@@ -314,6 +314,37 @@ TEST_F(DocumentTest, ReleasingAnObjectOfALiveOwnerDeletesItsRecords) {
   EXPECT_EQ(1u, stored(*document).count("Song/all/s1"));
 }
 
+// A live object given a new key moves its record, and stays the one
+// object of that record: a fetch with a live owner gives it back rather
+// than a second object, whose release would delete the record. A key held
+// by another live object is not taken.
+TEST_F(DocumentTest, AnObjectGivenANewKeyMovesItsRecordAndStaysTheOneObject) {
+  boost::shared_ptr<Document> document = openDocument();
+  Object made = document->insert(playlistEntity(), playlist("waiting-1"), _owner);
+  made->setValueForKey("name", AttributeValue("Road"));
+  ASSERT_TRUE(eventually([&] { return storedHas(*document, "Playlist//waiting-1", "name", "Road"); }));
+  Object other = document->insert(playlistEntity(), playlist("p2"), _owner);
+  other->setValueForKey("name", AttributeValue("Other"));
+
+  EXPECT_FALSE(document->changeKey(made, AttributeValue("p2")));
+  EXPECT_EQ(AttributeValue("waiting-1"), made->valueForKey("id"));
+  ASSERT_TRUE(document->changeKey(made, AttributeValue("p1")));
+  EXPECT_EQ(AttributeValue("p1"), made->valueForKey("id"));
+  document->flush();
+  std::map<std::string, AttributeValues> const records = stored(*document);
+  EXPECT_EQ(0u, records.count("Playlist//waiting-1"));
+  EXPECT_TRUE(storedHas(*document, "Playlist//p1", "name", "Road"));
+
+  Document::Objects fetched = document->fetch(playlistEntity(), DbPredicate(), _owner);
+  ASSERT_EQ(2u, fetched.size());
+  EXPECT_TRUE(fetched[0] == made || fetched[1] == made);
+  EXPECT_EQ(made, document->insert(playlistEntity(), playlist("p1"), _owner));
+  // The objects fetched again go without taking the record along.
+  fetched.clear();
+  document->flush();
+  EXPECT_TRUE(storedHas(*document, "Playlist//p1", "name", "Road"));
+}
+
 TEST_F(DocumentTest, RemovingAPlaylistKeepsTheRecordsOfSongsStillInUse) {
   boost::shared_ptr<Document> document = openDocument();
   Object road = document->insert(playlistEntity(), playlist("p1"), _owner);
