@@ -619,7 +619,7 @@ void GooglePlaySessionImpl::fillPlaylistFromStore(boost::shared_ptr<IPlaylist> c
                                                   Base::Document::Objects const& records) {
   std::vector<SongEntry> entries;
   appendStoredEntries(records, isOwnPlaylist(playlist), entries);
-  handEntries(playlist, entries);
+  handEntries(playlist, std::move(entries));
 }
 
 void GooglePlaySessionImpl::loadPlaylistFromStore(boost::shared_ptr<IPlaylist> const& playlist,
@@ -632,26 +632,30 @@ void GooglePlaySessionImpl::loadPlaylistFromStore(boost::shared_ptr<IPlaylist> c
                    kStoredSongsPerPart, [&](Base::Document::Objects const& part) {
                      std::size_t const first = entries.size();
                      appendStoredEntries(part, own, entries);
-                     SongKeys::prepareInBackground(
-                         std::vector<SongEntry>(entries.begin() + first, entries.end()));
+                     // The keys need the songs only, not their entry ids.
+                     std::vector<SongEntry> songs;
+                     songs.reserve(entries.size() - first);
+                     for (std::size_t i = first; i < entries.size(); ++i)
+                       songs.emplace_back(entries[i].song(), std::string());
+                     SongKeys::prepareInBackground(std::move(songs));
                    });
   if (auto const modifiable = boost::dynamic_pointer_cast<ModifiablePlaylist>(playlist))
     if (modifiable->record())
       entries = ModifiablePlaylist::inStoredOrder(*modifiable->record(), std::move(entries));
-  handEntries(playlist, entries);
+  handEntries(playlist, std::move(entries));
 }
 
 void GooglePlaySessionImpl::appendStoredEntries(Base::Document::Objects const& records, bool own,
                                                 std::vector<SongEntry>& entries) {
   boost::shared_ptr<GooglePlaySessionImpl> self =
       boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
+  boost::weak_ptr<SongManipulationSession> const session = self;
   for (auto const& record : records) {
-    boost::shared_ptr<ModifiableSong> song = boost::make_shared<ModifiableSong>(
-        record, boost::weak_ptr<SongManipulationSession>(self));
+    boost::shared_ptr<ModifiableSong> song = boost::make_shared<ModifiableSong>(record, session);
     std::string entryId = own ? song->stringForKey("playlistEntryId") : std::string();
     // The same fallback as for fetched songs, so a refresh finds the entry.
     if (entryId.empty()) entryId = song->id();
-    entries.push_back(SongEntry(song, entryId));
+    entries.emplace_back(std::move(song), std::move(entryId));
   }
 }
 

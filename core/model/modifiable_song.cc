@@ -14,13 +14,14 @@ ModifiableSong::ModifiableSong(boost::shared_ptr<Base::ManagedObject> const& obj
 
 void ModifiableSong::setString(std::string const& key, std::string const& value) {
   PersistentSong::setString(key, value);
-  _pendingStrings[key] = value;
+  pending().strings[key] = value;
 }
 
 void ModifiableSong::setUint(std::string const& key, unsigned long long const& value) {
   PersistentSong::setUint(key, value);
-  _pendingNumbers[key] = value;
-  _pendingFloats.erase(key);
+  PendingEdits& edits = pending();
+  edits.numbers[key] = value;
+  edits.floats.erase(key);
 }
 
 void ModifiableSong::setFloat(std::string const& key, float const& value) {
@@ -30,19 +31,19 @@ void ModifiableSong::setFloat(std::string const& key, float const& value) {
   unsigned long long number = 0;
   if (std::isfinite(value) && value >= 0.0f && value < 18446744073709551616.0f)
     number = static_cast<unsigned long long>(value);
-  _pendingNumbers[key] = number;
-  _pendingFloats[key] = value;
+  PendingEdits& edits = pending();
+  edits.numbers[key] = number;
+  edits.floats[key] = value;
 }
 
 void ModifiableSong::save() {
-  std::map<std::string, std::string> const strings = _pendingStrings;
-  std::map<std::string, unsigned long long> const numbers = _pendingNumbers;
-  std::map<std::string, float> const floats = _pendingFloats;
+  PendingEdits const edits = _pending ? *_pending : PendingEdits();
+  std::map<std::string, std::string> const& strings = edits.strings;
+  std::map<std::string, unsigned long long> const& numbers = edits.numbers;
+  std::map<std::string, float> const& floats = edits.floats;
   boost::shared_ptr<SongManipulationSession> const session = _session.lock();
   if (!session) return;
-  _pendingStrings.clear();
-  _pendingNumbers.clear();
-  _pendingFloats.clear();
+  _pending.reset();
   session->modifySongs(std::vector<std::string>{id()}, strings, numbers);
   // A fetch between the change and the edit's entry in the journal loaded
   // the service's values over it; the entry is there now, so the values
@@ -51,6 +52,11 @@ void ModifiableSong::save() {
   for (auto const& field : numbers)
     if (floats.count(field.first) == 0) PersistentSong::setUint(field.first, field.second);
   for (auto const& field : floats) PersistentSong::setFloat(field.first, field.second);
+}
+
+ModifiableSong::PendingEdits& ModifiableSong::pending() {
+  if (!_pending) _pending = std::make_unique<PendingEdits>();
+  return *_pending;
 }
 
 boost::shared_ptr<ISession> ModifiableSong::session() const { return _session.lock(); }

@@ -9,6 +9,7 @@
 #define TULK_CORE_MODEL_MODIFIABLE_SONG_H_
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "core/model/playable_song.h"
@@ -36,11 +37,17 @@ class ModifiableSong : public PlayableSong {
   void loadUint(std::string const& key, unsigned long long value);
 
  private:
+  struct PendingEdits {
+    std::map<std::string, unsigned long long> numbers;
+    // Values of setFloat among numbers, as the song shows them.
+    std::map<std::string, float> floats;
+    std::map<std::string, std::string> strings;
+  };
+  PendingEdits& pending();
+
   boost::weak_ptr<SongManipulationSession> _session;
-  std::map<std::string, unsigned long long> _pendingNumbers;
-  // Values of setFloat among _pendingNumbers, as the song shows them.
-  std::map<std::string, float> _pendingFloats;
-  std::map<std::string, std::string> _pendingStrings;
+  // Made at the first edit: a library holds many songs, few of them edited.
+  std::unique_ptr<PendingEdits> _pending;
 };
 
 }  // namespace Tulk

@@ -82,19 +82,26 @@ bool RawListEdit::merge(std::vector<SongEntry> const& entries, bool append,
     if (!editable) editable = &editableEntries();
     return *editable;
   };
+  // For the songs' keys only: without their entry ids, which would be
+  // copied for nothing.
   std::vector<SongEntry> added;
   for (SongEntry const& entry : entries) {
     std::uint32_t const position = index.find(entry.entryId(), *raw._entries);
     if (position == SongEntryIndex::kAbsent) {
-      list().push_back(entry);
-      index.insert(static_cast<std::uint32_t>(list().size() - 1), list());
-      added.push_back(entry);
+      std::vector<SongEntry>& grown = list();
+      // A long list filled at once grows once, a list filled page by page
+      // still by doubling.
+      if (grown.size() == grown.capacity())
+        grown.reserve(std::max(grown.size() + entries.size(), 2 * grown.size()));
+      grown.push_back(entry);
+      index.insert(static_cast<std::uint32_t>(grown.size() - 1), grown);
+      added.emplace_back(entry.song(), std::string());
       changed = true;
       continue;
     }
     if (!updateChanged || !replacesSong(entry, (*raw._entries)[position])) continue;
     list()[position] = entry;
-    added.push_back(entry);
+    added.emplace_back(entry.song(), std::string());
     changed = true;
   }
   // In the same hold as the change: keys of the old entries must never

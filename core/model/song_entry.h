@@ -22,7 +22,7 @@ class SongEntry {
   SongEntry() {}
   // The entry id is the song's id. song must be set.
   explicit SongEntry(boost::shared_ptr<ISong> const& song);
-  SongEntry(boost::shared_ptr<ISong> const& song, std::string const& entryId);
+  SongEntry(boost::shared_ptr<ISong> song, std::string entryId);
 
   boost::shared_ptr<ISong> const& song() const { return _song; }
   std::string const& entryId() const { return _entryId; }

@@ -177,9 +177,9 @@ boost::shared_ptr<ManagedObject> Document::objectFor(
   ManagedObject::WithOriginValues const withValues{};
   if (!ownerLive) return boost::make_shared<ManagedObject>(origin, owner, withValues);
   // On the executor, so the origin's values may be read in place.
-  std::string const key = store.keyFor(entity, origin->values());
+  std::string key = store.keyFor(entity, origin->values());
   if (key.empty()) return boost::make_shared<ManagedObject>(origin, owner, withValues);
-  boost::weak_ptr<ManagedObject>& entry = _objectsByKey[key];
+  boost::weak_ptr<ManagedObject>& entry = _objectsByKey[std::move(key)];
   if (boost::shared_ptr<ManagedObject> live = entry.lock()) {
     AttributeValues const& values = origin->values();
     for (AttributeValues::const_iterator it = values.begin(); it != values.end(); ++it)

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/make_shared.hpp>
@@ -68,7 +69,7 @@ class ManagedObjectOrigin
     return _values;
   }
   std::string const& storedKey() const { return _storedKey; }
-  void setStoredKey(std::string const& key) { _storedKey = key; }
+  void setStoredKey(std::string key) { _storedKey = std::move(key); }
   bool isDeleted() const { return _deleted; }
 
  private:
