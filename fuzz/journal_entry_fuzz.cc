@@ -1,7 +1,8 @@
 // Feeds arbitrary text, as the edit journal finds an entry in the account's
 // store, through the stored-entry reader, then reads the entry every way the
 // journal's sender and replays do (each kind's members as text and lists,
-// the song fields it sets) and stores it again. None may crash, throw, hang
+// the song fields it sets, an answer kept for a later session) and stores
+// it again. None may crash, throw, hang
 // or touch memory it does not own, whatever another version or a damaged
 // store left there; and an entry stored again reads back as the same entry,
 // byte for byte, as one kept across several quits must.
@@ -28,6 +29,9 @@ std::size_t readAll(Tulk::JournalEntry const& entry) {
   }
   for (auto const& field : entry.strings()) sum += field.first.size() + field.second.size();
   for (auto const& field : entry.numbers()) sum += field.first.size() + field.second;
+  // An answer kept for the account's next session: its mark and the ids given.
+  sum += entry.answered() ? 1 : 0;
+  for (auto const& id : entry.givenIds()) sum += id.first.size() + id.second.size();
   return sum;
 }
 

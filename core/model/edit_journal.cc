@@ -225,6 +225,11 @@ boost::optional<JournalEntry> EditJournal::beginSend(void const* sender) {
   return _entries.front();
 }
 
+std::vector<JournalEntry>::iterator EditJournal::entryLocked(std::uint64_t sequence) {
+  return std::find_if(_entries.begin(), _entries.end(),
+                      [sequence](JournalEntry const& entry) { return entry.sequence == sequence; });
+}
+
 void EditJournal::endSend(void const* sender) {
   boost::lock_guard<boost::mutex> lock(_mutex);
   if (_sender == sender) _sender = nullptr;
@@ -236,9 +241,7 @@ void EditJournal::settle(std::uint64_t sequence, bool taken, void const* settler
   Settled listener;
   {
     boost::lock_guard<boost::mutex> lock(_mutex);
-    auto const found =
-        std::find_if(_entries.begin(), _entries.end(),
-                     [sequence](JournalEntry const& entry) { return entry.sequence == sequence; });
+    auto const found = entryLocked(sequence);
     if (found == _entries.end()) return;
     settled = *found;
     _entries.erase(found);
@@ -273,9 +276,7 @@ void EditJournal::markAnswered(std::uint64_t sequence,
   Settled listener;
   {
     boost::lock_guard<boost::mutex> lock(_mutex);
-    auto const found =
-        std::find_if(_entries.begin(), _entries.end(),
-                     [sequence](JournalEntry const& entry) { return entry.sequence == sequence; });
+    auto const found = entryLocked(sequence);
     if (found == _entries.end()) return;
     found->markAnswered(given);
     writeLocked(*found);

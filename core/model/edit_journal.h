@@ -130,6 +130,7 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   explicit EditJournal(std::string const& account);
 
   // Called with _mutex held.
+  std::vector<JournalEntry>::iterator entryLocked(std::uint64_t sequence);
   void writeLocked(JournalEntry const& entry);
   void readStoreLocked();
   void bringStoreInLineLocked(Base::Document::Objects const& records);
