@@ -275,8 +275,12 @@ void Server::dispatch(httplib::Request const& request,
 
   Handler handler;
   Fault fault;
+  // A stall holds the request from the moment it is seen: a release that
+  // comes before this thread reaches its wait lets it go too.
+  unsigned releaseSeen = 0;
   {
     std::lock_guard<std::mutex> lock(_mutex);
+    releaseSeen = _releaseGeneration;
     _log.push_back(record);
     std::string method = request.method == "HEAD" ? "GET" : request.method;
     auto found = _routes.find(std::make_pair(method, request.path));
@@ -302,7 +306,7 @@ void Server::dispatch(httplib::Request const& request,
       Server* server;
       ~Handled() { server->ticketHandled(); }
     } const handled{this};
-    if (waitForTurn(ticket)) {
+    if (waitForTurn(ticket, releaseSeen)) {
       response.status = 503;
       return;
     }
@@ -318,7 +322,7 @@ void Server::dispatch(httplib::Request const& request,
     }
     return;
   }
-  if (fault.stallBeforeHeaders && waitForRelease()) {
+  if (fault.stallBeforeHeaders && waitForRelease(releaseSeen)) {
     response.status = 503;
     return;
   }
@@ -402,17 +406,23 @@ void Server::setBody(std::shared_ptr<std::string const> const& bytes,
 }
 
 bool Server::waitForRelease() {
+  unsigned seen;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    seen = _releaseGeneration;
+  }
+  return waitForRelease(seen);
+}
+
+bool Server::waitForRelease(unsigned seen) {
   std::unique_lock<std::mutex> lock(_mutex);
-  unsigned generation = _releaseGeneration;
-  _wake.wait(lock,
-             [&] { return _stopping || _releaseGeneration != generation; });
+  _wake.wait(lock, [&] { return _stopping || _releaseGeneration != seen; });
   return _stopping;
 }
 
-bool Server::waitForTurn(unsigned long ticket) {
+bool Server::waitForTurn(unsigned long ticket, unsigned seen) {
   std::unique_lock<std::mutex> lock(_mutex);
-  unsigned const generation = _releaseGeneration;
-  _wake.wait(lock, [&] { return _stopping || _releaseGeneration != generation; });
+  _wake.wait(lock, [&] { return _stopping || _releaseGeneration != seen; });
   _wake.wait(lock, [&] { return _stopping || _handledTickets == ticket; });
   return _stopping;
 }

@@ -144,11 +144,13 @@ class Server {
   void setBody(std::shared_ptr<std::string const> const& bytes,
                std::size_t begin, std::size_t length, Fault const& fault,
                std::string const& contentType, httplib::Response& response);
-  // Waits until released or stopping; true when stopping.
+  // Waits until released (after the release count seen, by default now)
+  // or stopping; true when stopping.
   bool waitForRelease();
+  bool waitForRelease(unsigned seen);
   // The same for a request stalled in order with its ticket: it goes on
-  // once released and every earlier ticket has been handled.
-  bool waitForTurn(unsigned long ticket);
+  // once released after seen and every earlier ticket has been handled.
+  bool waitForTurn(unsigned long ticket, unsigned seen);
   void ticketHandled();
   bool sleepUnlessStopping(std::chrono::milliseconds duration);
 

@@ -326,12 +326,18 @@ void GooglePlaySessionImpl::playlistsChanged() {
   boost::shared_ptr<GooglePlaySessionImpl> self =
       boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
   _dataExecutor.addTask([self] {
+    // Each name read once: a playlist may be renamed on another thread
+    // meanwhile, and a sort whose order changes under it reads past its
+    // list.
+    std::vector<std::pair<std::string, boost::shared_ptr<IPlaylist>>> named;
+    for (auto const& entry : self->_playlists)
+      named.emplace_back(entry.second->name(), entry.second);
+    std::stable_sort(named.begin(), named.end(), [](auto const& a, auto const& b) {
+      return MusicSort::lowerThan(a.first, b.first);
+    });
     std::vector<boost::shared_ptr<IPlaylist>> sorted;
-    for (auto const& entry : self->_playlists) sorted.push_back(entry.second);
-    std::sort(sorted.begin(), sorted.end(),
-              [](boost::shared_ptr<IPlaylist> const& a, boost::shared_ptr<IPlaylist> const& b) {
-                return MusicSort::lowerThan(a->name(), b->name());
-              });
+    sorted.reserve(named.size());
+    for (auto const& each : named) sorted.push_back(each.second);
     {
       boost::lock_guard<boost::recursive_mutex> lock(self->_mutex);
       auto category = self->PlaylistSession::categoryOfType(5);
@@ -387,11 +393,11 @@ void GooglePlaySessionImpl::refreshSync() {
   }
   // The stored library and playlists before the edits that wait: what an
   // answer changes (a playlist deleted, songs removed) is changed in what
-  // is shown, not only on the service, should the fetch below fail.
-  if (!_storedLibraryShown) {
-    loadFromCache();
-    _storedLibraryShown = true;
-  }
+  // is shown, not only on the service, should the fetch below fail. A
+  // start has shown them already: the same store read again would only
+  // make every song a second time.
+  if (!_storedLibraryShown) loadFromCache();
+  _storedLibraryShown = false;
   // Edits that wait go first, so that what is fetched holds them.
   sendJournal();
   bool const library = fetchLibrary();
@@ -451,10 +457,6 @@ void GooglePlaySessionImpl::loadFromCache() {
 }
 
 bool GooglePlaySessionImpl::fetchLibrary() {
-  // A start has shown the stored library already: the same store read
-  // again would only make every song a second time.
-  if (!_storedLibraryShown) loadFromCache();
-  _storedLibraryShown = false;
   boost::shared_ptr<IPlaylist> library = libraryPlaylist();
   std::vector<SongEntry> entries;
   bool const complete = _protocol->loadAllTracks(

@@ -306,9 +306,17 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // store, and later edits drop its stand-ins (refused, or made in a form
   // this run cannot tell).
   void dropWaitingPlaylist(EditJournal& journal, JournalEntry const& create);
+  // The entry's own stand-ins (a new playlist's, songs added) get no id:
+  // the entries after it drop them.
+  void dropStandIns(EditJournal& journal, JournalEntry const& entry);
   // Takes the playlist of that id out of the table (or of the deleted
-  // ones); deleted says which.
-  boost::shared_ptr<ModifiablePlaylist> takePlaylist(std::string const& id, bool* deleted);
+  // ones) and its record out of the store; whether there was one.
+  bool forgetPlaylist(std::string const& id);
+  // The songs as entries under the ids given for the entry's stand-ins;
+  // none unless every song has one.
+  static std::vector<SongEntry> entriesGiven(JournalEntry const& entry,
+                                             std::vector<boost::shared_ptr<ISong>> const& songs,
+                                             std::map<std::string, std::string> const& given);
   // The library's songs of the ids, none for an id it does not hold.
   std::vector<boost::shared_ptr<ISong>> librarySongsOf(std::vector<std::string> const& ids);
   // For a new playlist or songs added: the member of the entry that holds

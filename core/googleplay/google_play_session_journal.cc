@@ -124,11 +124,7 @@ bool GooglePlaySessionImpl::sendJournal() {
         journal->renameIds(given);
         journal->settle(entry->sequence, true, this);
         if (entry->kind == JournalEntry::PlaylistCreate) {
-          bool deleted = false;
-          boost::shared_ptr<ModifiablePlaylist> const standIn =
-              takePlaylist(entry->playlistId(), &deleted);
-          if (standIn && standIn->record() && standIn->record()->origin())
-            standIn->record()->origin()->removeFromStore();
+          forgetPlaylist(entry->playlistId());
           notePlaylistBeingMade(creationKey(*entry), "");
           playlistsChanged();
         }
@@ -276,12 +272,7 @@ bool GooglePlaySessionImpl::dropUnknownStandIns(EditJournal& journal, JournalEnt
     // Nothing of it reaches the service, and nothing is shown of it: the
     // edit it depended on was named already.
     journal.settle(entry.sequence, true, this);
-    if (entry.kind == JournalEntry::PlaylistDelete) {
-      bool deleted = false;
-      boost::shared_ptr<ModifiablePlaylist> const gone = takePlaylist(entry.playlistId(), &deleted);
-      if (gone && gone->record() && gone->record()->origin())
-        gone->record()->origin()->removeFromStore();
-    }
+    if (entry.kind == JournalEntry::PlaylistDelete) forgetPlaylist(entry.playlistId());
     return true;
   }
   if (unknown.empty()) return false;
@@ -289,20 +280,19 @@ bool GooglePlaySessionImpl::dropUnknownStandIns(EditJournal& journal, JournalEnt
   return true;
 }
 
-void GooglePlaySessionImpl::dropWaitingPlaylist(EditJournal& journal, JournalEntry const& create) {
+void GooglePlaySessionImpl::dropStandIns(EditJournal& journal, JournalEntry const& entry) {
   std::map<std::string, std::string> dropped;
-  dropped[create.playlistId()] = std::string();
-  for (std::string const& id : create.texts("entryIds")) dropped[id] = std::string();
+  if (entry.kind == JournalEntry::PlaylistCreate) dropped[entry.playlistId()] = std::string();
+  for (std::string const& id : entry.texts("entryIds")) dropped[id] = std::string();
   journal.renameIds(dropped);
-  bool deleted = false;
-  boost::shared_ptr<ModifiablePlaylist> const shown = takePlaylist(create.playlistId(), &deleted);
-  if (!shown) return;
-  if (shown->record() && shown->record()->origin()) shown->record()->origin()->removeFromStore();
-  playlistsChanged();
 }
 
-boost::shared_ptr<ModifiablePlaylist> GooglePlaySessionImpl::takePlaylist(std::string const& id,
-                                                                         bool* deleted) {
+void GooglePlaySessionImpl::dropWaitingPlaylist(EditJournal& journal, JournalEntry const& create) {
+  dropStandIns(journal, create);
+  if (forgetPlaylist(create.playlistId())) playlistsChanged();
+}
+
+bool GooglePlaySessionImpl::forgetPlaylist(std::string const& id) {
   boost::shared_ptr<IPlaylist> found;
   boost::shared_ptr<GooglePlaySessionImpl> const session = self();
   _dataExecutor.addTaskAndWait([&] {
@@ -310,12 +300,27 @@ boost::shared_ptr<ModifiablePlaylist> GooglePlaySessionImpl::takePlaylist(std::s
       auto const shown = table->find(id);
       if (shown == table->end()) continue;
       found = shown->second;
-      *deleted = table == &session->_deletedPlaylists;
       table->erase(shown);
       return;
     }
   });
-  return boost::dynamic_pointer_cast<ModifiablePlaylist>(found);
+  auto const stored = boost::dynamic_pointer_cast<StoredPlaylist>(found);
+  if (stored && stored->record() && stored->record()->origin())
+    stored->record()->origin()->removeFromStore();
+  return static_cast<bool>(found);
+}
+
+std::vector<SongEntry> GooglePlaySessionImpl::entriesGiven(
+    JournalEntry const& entry, std::vector<boost::shared_ptr<ISong>> const& songs,
+    std::map<std::string, std::string> const& given) {
+  std::vector<std::string> const standIns = entry.texts("entryIds");
+  std::vector<SongEntry> entries;
+  for (std::size_t i = 0; i < standIns.size() && standIns.size() == songs.size(); ++i) {
+    auto const id = given.find(standIns[i]);
+    if (id == given.end() || id->second.empty()) return std::vector<SongEntry>();
+    entries.push_back(SongEntry(songs[i], id->second));
+  }
+  return entries;
 }
 
 std::vector<boost::shared_ptr<ISong>> GooglePlaySessionImpl::librarySongsOf(
@@ -376,13 +381,7 @@ void GooglePlaySessionImpl::entryTaken(EditJournal& journal, JournalEntry const&
     case JournalEntry::PlaylistAdd: {
       boost::shared_ptr<ModifiablePlaylist> const playlist = ownPlaylist(playlistId);
       std::vector<boost::shared_ptr<ISong>> const songs = songsOfEdit(entry);
-      std::vector<std::string> const standIns = entry.texts("entryIds");
-      std::vector<SongEntry> added;
-      for (std::size_t i = 0; i < standIns.size() && standIns.size() == songs.size(); ++i) {
-        auto const id = given.find(standIns[i]);
-        if (id == given.end() || id->second.empty()) break;
-        added.push_back(SongEntry(songs[i], id->second));
-      }
+      std::vector<SongEntry> added = entriesGiven(entry, songs, given);
       journal.renameIds(given);
       if (!playlist || songs.empty() || added.size() != songs.size()) {
         // The fetch shows what the service holds.
@@ -431,14 +430,14 @@ void GooglePlaySessionImpl::entryTaken(EditJournal& journal, JournalEntry const&
         break;
       }
       // Not the object this session set aside (another session's, or one
-      // made again from the store meanwhile): its record leaves all the
-      // same, or the next start would show it again.
-      boost::shared_ptr<Base::Document> const store = document();
-      if (!store->isOpen()) break;
-      for (auto const& record :
-           store->fetch(_playlistEntity, Base::DbPredicate(), boost::weak_ptr<void const>(session)))
-        if (record->valueForKey("id").toString() == playlistId && record->origin())
-          record->origin()->removeFromStore();
+      // made again from the store meanwhile): the record of that id leaves
+      // all the same (the object alive under it, if any), or the next start
+      // would show it again.
+      Base::AttributeValues values;
+      values.insert(std::make_pair("id", Base::AttributeValue(playlistId)));
+      boost::shared_ptr<Base::ManagedObject> const record =
+          document()->insert(_playlistEntity, values, boost::weak_ptr<void const>(session));
+      if (record && record->origin()) record->origin()->removeFromStore();
       break;
     }
   }
@@ -459,9 +458,7 @@ void GooglePlaySessionImpl::entryRefused(EditJournal& journal, JournalEntry cons
       dropWaitingPlaylist(journal, entry);
       break;
     case JournalEntry::PlaylistAdd: {
-      std::map<std::string, std::string> dropped;
-      for (std::string const& id : entry.texts("entryIds")) dropped[id] = std::string();
-      journal.renameIds(dropped);
+      dropStandIns(journal, entry);
       if (boost::shared_ptr<ModifiablePlaylist> const playlist = ownPlaylist(playlistId))
         playlist->refreshView();
       break;
@@ -615,16 +612,9 @@ std::vector<boost::shared_ptr<ISong>> GooglePlaySessionImpl::songsOfEdit(
   std::vector<std::string> const ids = entry.texts("songIds");
   if (entry.songs.size() == ids.size()) return entry.songs;
   // Made in an earlier run: the library's songs of the ids.
-  std::unordered_map<std::string, boost::shared_ptr<ISong>> library;
-  if (boost::shared_ptr<StoredSongArray> const songs = librarySongs())
-    for (SongEntry const& shown : songs->allEntries())
-      if (shown.song()) library.emplace(shown.song()->id(), shown.song());
-  std::vector<boost::shared_ptr<ISong>> found;
-  for (std::string const& id : ids) {
-    auto const song = library.find(id);
-    if (song == library.end()) return std::vector<boost::shared_ptr<ISong>>();
-    found.push_back(song->second);
-  }
+  std::vector<boost::shared_ptr<ISong>> const found = librarySongsOf(ids);
+  for (auto const& song : found)
+    if (!song) return std::vector<boost::shared_ptr<ISong>>();
   return found;
 }
 
@@ -633,15 +623,9 @@ void GooglePlaySessionImpl::showCreatedPlaylist(EditJournal& journal, JournalEnt
                                                 std::map<std::string, std::string> const& given) {
   boost::shared_ptr<GooglePlaySessionImpl> const session = self();
   std::string const standInId = entry.playlistId();
-  std::vector<std::string> const standIns = entry.texts("entryIds");
   std::vector<std::string> const ids = entry.texts("songIds");
   std::vector<boost::shared_ptr<ISong>> const songs = songsOfEdit(entry);
-  std::vector<SongEntry> entries;
-  for (std::size_t i = 0; i < standIns.size() && standIns.size() == songs.size(); ++i) {
-    auto const made = given.find(standIns[i]);
-    if (made == given.end() || made->second.empty()) break;
-    entries.push_back(SongEntry(songs[i], made->second));
-  }
+  std::vector<SongEntry> entries = entriesGiven(entry, songs, given);
   bool const whole = songs.size() == ids.size() && entries.size() == ids.size();
   // The later edits name the ids the service gave from now on.
   journal.renameIds(given);
@@ -689,9 +673,7 @@ void GooglePlaySessionImpl::showCreatedPlaylist(EditJournal& journal, JournalEnt
     if (!moved) {
       // Another object shows the id already (a fetch found it), or the
       // store is gone: the stand-in leaves, the fetch shows what was made.
-      bool deleted = false;
-      if (takePlaylist(standInId, &deleted) && playlist->record()->origin())
-        playlist->record()->origin()->removeFromStore();
+      forgetPlaylist(standInId);
       _playlistsOutOfStep = _checkAfterSending = true;
     }
     playlist->refreshView();

@@ -89,18 +89,10 @@ bool JournalEntry::isWaitingId(std::string const& id) {
 }
 
 bool JournalEntry::answered() const {
-  return Base::jsonMember(args, "answered").isBool() && Base::jsonMember(args, "answered").asBool();
+  return Base::jsonBool(Base::jsonMember(args, "answered")).value_or(false);
 }
 
-std::map<std::string, std::string> JournalEntry::givenIds() const {
-  std::map<std::string, std::string> given;
-  Json::Value const& ids = Base::jsonMember(args, "given");
-  if (!ids.isObject()) return given;
-  for (std::string const& standIn : ids.getMemberNames())
-    if (boost::optional<std::string> id = Base::jsonString(Base::jsonMember(ids, standIn)))
-      given[standIn] = *id;
-  return given;
-}
+std::map<std::string, std::string> JournalEntry::givenIds() const { return textsByKey("given"); }
 
 void JournalEntry::markAnswered(std::map<std::string, std::string> const& given) {
   args["answered"] = true;
@@ -110,8 +102,8 @@ void JournalEntry::markAnswered(std::map<std::string, std::string> const& given)
 }
 
 bool JournalEntry::isPlaylistEdit() const {
-  return kind == PlaylistCreate || kind == PlaylistRename || kind == PlaylistAdd || kind == PlaylistRemove ||
-         kind == PlaylistMove || kind == PlaylistDelete;
+  return kind == PlaylistCreate || kind == PlaylistRename || kind == PlaylistAdd ||
+         kind == PlaylistRemove || kind == PlaylistMove || kind == PlaylistDelete;
 }
 
 std::string JournalEntry::playlistId() const {
@@ -131,9 +123,11 @@ std::string JournalEntry::text(char const* member) const {
   return Base::jsonString(Base::jsonMember(args, member)).value_or(std::string());
 }
 
-std::map<std::string, std::string> JournalEntry::strings() const {
+std::map<std::string, std::string> JournalEntry::strings() const { return textsByKey("strings"); }
+
+std::map<std::string, std::string> JournalEntry::textsByKey(char const* member) const {
   std::map<std::string, std::string> result;
-  Json::Value const& values = Base::jsonMember(args, "strings");
+  Json::Value const& values = Base::jsonMember(args, member);
   if (!values.isObject()) return result;
   for (std::string const& key : values.getMemberNames())
     if (boost::optional<std::string> value = Base::jsonString(Base::jsonMember(values, key)))

@@ -116,6 +116,10 @@ struct JournalEntry {
                                    SongEntry const& before);
   static JournalEntry playlistDelete(std::string const& playlistId, std::string const& name);
 
+  // The text members of the object member of args by key ({} when absent
+  // or not an object; other values are skipped).
+  std::map<std::string, std::string> textsByKey(char const* member) const;
+
   // The stored form: {"kind", "args", "what"}; read back with type checks,
   // none for a text that is not such an object or names no kind.
   std::string storedText() const;
