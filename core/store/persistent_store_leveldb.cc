@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <future>
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include <leveldb/db.h>
 #include <leveldb/env.h>
@@ -19,7 +22,9 @@
 
 #include "core/base/log_stream.h"
 #include "core/base/private_folder.h"
+#include "core/base/executor_pool.h"
 #include "core/store/pread_env.h"
+#include "core/store/scan_slices.h"
 #include "core/store/record_reader.h"
 #include "core/store/record_writer.h"
 
@@ -290,7 +295,6 @@ void PersistentStoreLeveldb::fetchInParts(EntityDescription const& entity,
                                           std::size_t partSize, OriginParts const& parts) {
   if (!_db) return;
   partSize = std::max<std::size_t>(partSize, 1);
-  Origins origins;
   std::string prefix = entity.name() + "/";
   if (predicate.hasKey()) {
     std::vector<RelationshipDescription> const toOne =
@@ -301,14 +305,107 @@ void PersistentStoreLeveldb::fetchInParts(EntityDescription const& entity,
     }
   }
 
-  boost::shared_ptr<PersistentStoreLeveldb> self = shared_from_this();
+  // Every slice reads the same state of the database.
+  leveldb::Snapshot const* const snapshot = _db->GetSnapshot();
+  leveldb::ReadOptions options = scanOptions();
+  options.snapshot = snapshot;
+  std::string const limit = keyAfterPrefix(prefix);
+  std::vector<std::string> const cuts = sliceCuts(prefix);
+
   boost::weak_ptr<Document> const weakDocument = document;
+
+  // The slices after the first are read on the pool's workers meanwhile,
+  // each into its own list, and handed over in key order once the first
+  // slice's records are. The scan does not return before every reader has
+  // ended: they read through this frame's entity and executor.
+  struct LaterSlice {
+    Origins origins;
+    leveldb::Status status;
+    std::promise<void> done;
+  };
+  std::vector<std::unique_ptr<LaterSlice>> later;
+  std::vector<std::future<void>> ended;
+  struct WaitForReaders {
+    std::vector<std::future<void>>& ended;
+    leveldb::DB* db;
+    leveldb::Snapshot const* snapshot;
+    ~WaitForReaders() {
+      for (std::future<void>& reader : ended)
+        if (reader.valid()) reader.wait();
+      db->ReleaseSnapshot(snapshot);
+    }
+  } const waitForReaders{ended, _db, snapshot};
+  later.reserve(cuts.size());
+  ended.reserve(cuts.size());
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    later.emplace_back(new LaterSlice);
+    LaterSlice* const slice = later.back().get();
+    ended.push_back(slice->done.get_future());
+    std::string const start = cuts[i];
+    std::string const end = i + 1 < cuts.size() ? cuts[i + 1] : limit;
+    leveldb::DB* const db = _db;
+    ExecutorPool::instance().addTask([=, &entity, &executor] {
+      try {
+        slice->status = readSlice(db, options, prefix, start, end, entity, executor, weakDocument,
+                                  std::numeric_limits<std::size_t>::max(),
+                                  [slice](Origins& part) { slice->origins.swap(part); });
+        slice->done.set_value();
+      } catch (...) {
+        slice->done.set_exception(std::current_exception());
+      }
+    });
+  }
+
+  std::string const firstEnd = cuts.empty() ? limit : cuts.front();
+  noteStatus(readSlice(_db, options, prefix, prefix, firstEnd, entity, executor, weakDocument,
+                       partSize, parts));
+  for (std::size_t i = 0; i < later.size(); ++i) {
+    ended[i].get();
+    Origins& origins = later[i]->origins;
+    if (origins.size() <= partSize) {
+      if (!origins.empty()) parts(origins);
+    } else {
+      for (std::size_t from = 0; from < origins.size(); from += partSize) {
+        std::size_t const to = std::min(origins.size(), from + partSize);
+        Origins part(std::make_move_iterator(origins.begin() + from),
+                     std::make_move_iterator(origins.begin() + to));
+        parts(part);
+      }
+    }
+    noteStatus(later[i]->status);
+  }
+}
+
+std::vector<std::string> PersistentStoreLeveldb::sliceCuts(std::string const& prefix) const {
+  std::size_t const slices =
+      std::min<std::size_t>(kMostScanSlices, std::max(1u, std::thread::hardware_concurrency()));
+  std::string tables;
+  if (!_db || slices < 2 || !_db->GetProperty("leveldb.sstables", &tables))
+    return std::vector<std::string>();
+  leveldb::DB* const db = _db;
+  return scanCuts(tableBoundaryKeys(tables), prefix, keyAfterPrefix(prefix), slices,
+                  kLeastSliceBytes, [db, &prefix](std::string const& key) {
+                    leveldb::Range const range(prefix, key);
+                    std::uint64_t size = 0;
+                    db->GetApproximateSizes(&range, 1, &size);
+                    return size;
+                  });
+}
+
+leveldb::Status PersistentStoreLeveldb::readSlice(
+    leveldb::DB* db, leveldb::ReadOptions const& options, std::string const& prefix,
+    std::string const& start, std::string const& limit, EntityDescription const& entity,
+    boost::shared_ptr<IExecutor> const& executor, boost::weak_ptr<Document> const& document,
+    std::size_t partSize, OriginParts const& parts) {
+  Origins origins;
   RecordReader reader;
   // Records of one entity hold about as many values each: room for as many
   // as the last one held, given back when it was too much.
   std::size_t room = 16;
-  std::unique_ptr<leveldb::Iterator> it(_db->NewIterator(scanOptions()));
-  for (it->Seek(prefix); it->Valid() && startsWith(it->key(), prefix);
+  leveldb::Slice const end(limit);
+  std::unique_ptr<leveldb::Iterator> it(db->NewIterator(options));
+  for (it->Seek(start); it->Valid() && startsWith(it->key(), prefix) &&
+                        (limit.empty() || it->key().compare(end) < 0);
        it->Next()) {
     leveldb::Slice const text = it->value();
     AttributeValues values;
@@ -330,7 +427,7 @@ void PersistentStoreLeveldb::fetchInParts(EntityDescription const& entity,
     values.shrinkToFit();
     room = values.size();
     boost::shared_ptr<ManagedObjectOrigin> origin = ManagedObjectOrigin::create(
-        entity, executor, weakDocument, std::move(values));
+        entity, executor, document, std::move(values));
     // Remember where the record is, so that a changed key moves it instead
     // of leaving the old entry behind.
     origin->setStoredKey(it->key().ToString());
@@ -340,11 +437,10 @@ void PersistentStoreLeveldb::fetchInParts(EntityDescription const& entity,
       origins.clear();
     }
   }
-  if (!it->status().ok()) {
-    LogStream() << "error reading db: " << it->status().ToString();
-    noteStatus(it->status());
-  }
+  leveldb::Status const status = it->status();
+  if (!status.ok()) LogStream() << "error reading db: " << status.ToString();
   if (!origins.empty()) parts(origins);
+  return status;
 }
 
 bool PersistentStoreLeveldb::write(leveldb::WriteBatch* batch,

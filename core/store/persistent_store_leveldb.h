@@ -15,6 +15,12 @@
 // a crashed machine may lose the last writes. Failures are logged and
 // reported to the caller.
 //
+// A fetch of a large range (a whole library) reads it in slices side by
+// side, cut at the table files' boundaries: the first on the calling
+// thread, the others on the executor pool's workers, all from one snapshot.
+// The records are still handed over in key order, the first slice's as they
+// are read, and the fetch returns only once every slice's reader has ended.
+//
 // Thread safety: as PersistentStore. Made only through create().
 
 #ifndef TULK_CORE_STORE_PERSISTENT_STORE_LEVELDB_H_
@@ -34,6 +40,7 @@ namespace leveldb {
 class DB;
 class Env;
 struct Options;
+struct ReadOptions;
 class Status;
 class WriteBatch;
 }  // namespace leveldb
@@ -67,6 +74,15 @@ class PersistentStoreLeveldb
   static std::vector<RelationshipDescription> relationshipsOfKind(
       EntityDescription const& entity, int kind);
 
+  // The keys at which a fetch of the records beginning with prefix is cut
+  // into slices read side by side: one slice per processor, at most
+  // kMostScanSlices, none smaller than kLeastSliceBytes. Empty when the
+  // records are read whole (or the store is not open). Executor only.
+  std::vector<std::string> sliceCuts(std::string const& prefix) const;
+
+  static constexpr std::size_t kMostScanSlices = 4;
+  static constexpr std::size_t kLeastSliceBytes = 1 << 20;
+
   // Tests only: the LevelDB environment for stores opened from now on
   // (nullptr for the default one), to simulate failing disks.
   static void setEnvForTesting(leveldb::Env* env);
@@ -85,6 +101,16 @@ class PersistentStoreLeveldb
   void noteStatus(leveldb::Status const& status);
   std::string repairMarkerPath() const;
   bool closeDatabase();
+  // Reads the records of [start, limit) that begin with prefix, in key
+  // order, handing their origins to parts partSize at a time; the
+  // iterator's final status. Logs records it skips and errors; notes none.
+  // Any thread.
+  static leveldb::Status readSlice(leveldb::DB* db, leveldb::ReadOptions const& options,
+                                   std::string const& prefix, std::string const& start,
+                                   std::string const& limit, EntityDescription const& entity,
+                                   boost::shared_ptr<IExecutor> const& executor,
+                                   boost::weak_ptr<Document> const& document,
+                                   std::size_t partSize, OriginParts const& parts);
 
   std::string _path;
   leveldb::DB* _db;

@@ -1,12 +1,19 @@
 #include "core/store/persistent_store_leveldb.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <leveldb/db.h>
+#include <leveldb/options.h>
 
 #include "core/base/serial_executor.h"
 #include "core/store/managed_object_origin.h"
@@ -347,6 +354,126 @@ TEST_F(PersistentStoreTest, ReportsFailedWrites) {
   EXPECT_EQ("Song/p1/s1", key);
   store.reset();
   EXPECT_EQ(1u, StoreTest::rawEntries(_path).count("Song/p1/s1"));
+}
+
+// A library of some thousands of songs as LevelDB leaves it: written in no
+// particular order, compacted into many small table files, with records of
+// other entities on both sides of the songs' keys.
+class SlicedFetchTest : public PersistentStoreTest {
+ protected:
+  static int const kSongs = 6000;
+
+  void SetUp() override {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: read whole";
+    leveldb::Options options;
+    options.create_if_missing = true;
+    options.compression = leveldb::kNoCompression;
+    options.write_buffer_size = 128 << 10;
+    options.max_file_size = 256 << 10;
+    leveldb::DB* db = nullptr;
+    ASSERT_TRUE(leveldb::DB::Open(options, _path, &db).ok());
+    std::vector<int> order(kSongs);
+    for (int i = 0; i < kSongs; ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    for (int i : order) {
+      char id[16];
+      std::snprintf(id, sizeof id, "s%05d", i);
+      std::string const key = std::string("Song/all/") + id;
+      std::string const value = "{\"id\":\"" + std::string(id) + "\",\"playlist\":\"all\"," +
+                                "\"title\":\"" + std::string(700, 'a' + i % 26) + "\"}\n";
+      ASSERT_TRUE(db->Put(leveldb::WriteOptions(), key, value).ok());
+      _songKeys.push_back(key);
+    }
+    for (char const* key : {"Playlist//p1", "Song0", "SongEdit//e1"})
+      ASSERT_TRUE(db->Put(leveldb::WriteOptions(), key, record("x", "all")).ok());
+    db->CompactRange(nullptr, nullptr);
+    ASSERT_TRUE(db->GetProperty("leveldb.sstables", &_tables));
+    delete db;
+    std::sort(_songKeys.begin(), _songKeys.end());
+  }
+
+  // The table file whose keys come last, with its smallest key.
+  std::pair<std::string, std::string> lastTable() const {
+    std::pair<std::string, std::string> last;
+    std::istringstream lines(_tables);
+    std::string line;
+    while (std::getline(lines, line)) {
+      unsigned long long number = 0;
+      if (line.empty() || line[0] != ' ' || std::sscanf(line.c_str(), " %llu:", &number) != 1)
+        continue;
+      std::size_t const from = line.find("['") + 2;
+      std::string const smallest = line.substr(from, line.find("' @ ", from) - from);
+      if (smallest.rfind("Song/", 0) == 0 && smallest > last.second) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%06llu.ldb", number);
+        last = {_path + "/" + name, smallest};
+      }
+    }
+    return last;
+  }
+
+  std::vector<std::string> _songKeys;
+  std::string _tables;
+};
+
+TEST_F(SlicedFetchTest, ALargeRangeIsReadInSlicesAndHandedOverWholeInKeyOrder) {
+  auto store = Base::PersistentStoreLeveldb::create(_path);
+  ASSERT_TRUE(store->open());
+  std::vector<std::string> const cuts = store->sliceCuts("Song/");
+  ASSERT_FALSE(cuts.empty()) << _tables;
+
+  std::vector<std::string> keys;
+  std::size_t parts = 0;
+  bool partsOnCaller = true;
+  bool partsWithinSize = true;
+  std::thread::id const caller = std::this_thread::get_id();
+  store->fetchInParts(songEntity(), DbPredicate(), _executor, nullptr, 300,
+                      [&](PersistentStore::Origins& part) {
+                        ++parts;
+                        partsOnCaller = partsOnCaller && std::this_thread::get_id() == caller;
+                        partsWithinSize = partsWithinSize && !part.empty() && part.size() <= 300;
+                        for (auto const& origin : part) {
+                          // Each record's values with its own key.
+                          EXPECT_EQ("Song/all/" + origin->values().at("id").toString(),
+                                    origin->storedKey());
+                          keys.push_back(origin->storedKey());
+                        }
+                      });
+  EXPECT_EQ(_songKeys, keys);
+  EXPECT_TRUE(partsOnCaller);
+  EXPECT_TRUE(partsWithinSize);
+  EXPECT_GE(parts, static_cast<std::size_t>(kSongs / 300));
+
+  // The whole fetch, and a fetch of one parent, read the same way.
+  EXPECT_EQ(static_cast<std::size_t>(kSongs),
+            store->fetch(songEntity(), DbPredicate(), _executor, nullptr).size());
+  EXPECT_EQ(static_cast<std::size_t>(kSongs),
+            store->fetch(songEntity(), DbPredicate("playlist", "all", 0), _executor, nullptr)
+                .size());
+}
+
+TEST_F(SlicedFetchTest, DamageMetByALaterSliceIsLoggedAndRepairedAtTheNextOpen) {
+  std::pair<std::string, std::string> const last = lastTable();
+  ASSERT_FALSE(last.first.empty()) << _tables;
+  {
+    std::uintmax_t const size = std::filesystem::file_size(last.first);
+    std::fstream out(last.first, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(size / 2));
+    out << std::string(64, '\x5a');
+  }
+  auto store = Base::PersistentStoreLeveldb::create(_path);
+  ASSERT_TRUE(store->open());
+  std::vector<std::string> const cuts = store->sliceCuts("Song/");
+  ASSERT_FALSE(cuts.empty());
+  ASSERT_GE(last.second, cuts.back()) << "the damage lies in the last slice";
+
+  StoreTest::LogCapture log;
+  std::size_t const fetched =
+      store->fetch(songEntity(), DbPredicate(), _executor, nullptr).size();
+  EXPECT_LT(fetched, static_cast<std::size_t>(kSongs));
+  EXPECT_EQ(1, log.count("error reading db"));
+  EXPECT_EQ(1, log.count("repairing at the next open"));
+  EXPECT_TRUE(std::filesystem::exists(_path + "/REPAIR-PENDING"));
 }
 
 }  // namespace
