@@ -201,6 +201,10 @@ void GooglePlaySessionImpl::recordPlaylistEdit(
   recordEdit(edit);
 }
 
+void GooglePlaySessionImpl::playlistNameShown(boost::shared_ptr<ModifiablePlaylist> const&) {
+  playlistsChanged();
+}
+
 std::vector<JournalEntry> GooglePlaySessionImpl::waitingPlaylistEdits(
     std::string const& playlistId) {
   std::vector<JournalEntry> edits = journal()->entriesForPlaylist(playlistId);

@@ -193,6 +193,10 @@ void GooglePlaySessionImpl::cancel() {
 void GooglePlaySessionImpl::noteServiceReachable(bool reachable) {
   _notes.show(kServiceUnreachableMessage,
               reachable ? std::string() : noteText(kServiceUnreachableMessage));
+  // Edits kept from before this start wait for the service too; the
+  // sending that empties the journal takes the note back.
+  if (!reachable && !journal()->empty() && !_editsWaitingShown.exchange(true))
+    noteSongEditsWaiting(true);
 }
 
 void GooglePlaySessionImpl::noteRefreshComplete(bool complete) {

@@ -46,7 +46,7 @@ void ModifiablePlaylist::setName(std::string const& name) {
   }
   session->recordPlaylistEdit(JournalEntry::playlistRename(id(), name, previous),
                               boost::static_pointer_cast<ModifiablePlaylist>(shared_from_this()));
-  setStoredName(name);
+  showName(name);
 }
 
 void ModifiablePlaylist::remove() {
@@ -133,7 +133,7 @@ void ModifiablePlaylist::setServiceName(std::string const& name) {
   _baseName = name;
   _baseNameKnown = true;
   std::string const shown = replayName(_baseName, waitingEdits());
-  if (shown != this->name()) setStoredName(shown);
+  if (shown != this->name()) showName(shown);
 }
 
 void ModifiablePlaylist::editTaken(JournalEntry const& edit, std::vector<SongEntry> const& added) {
@@ -165,8 +165,14 @@ void ModifiablePlaylist::refreshViewLocked() {
   if (!same) setEntries(shown);
   if (_baseNameKnown) {
     std::string const name = replayName(_baseName, edits);
-    if (name != this->name()) setStoredName(name);
+    if (name != this->name()) showName(name);
   }
+}
+
+void ModifiablePlaylist::showName(std::string const& name) {
+  setStoredName(name);
+  if (boost::shared_ptr<SongManipulationSession> const session = _session.lock())
+    session->playlistNameShown(boost::static_pointer_cast<ModifiablePlaylist>(shared_from_this()));
 }
 
 std::vector<SongEntry> ModifiablePlaylist::serviceEntries() const {

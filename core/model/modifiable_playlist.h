@@ -66,6 +66,8 @@ class ModifiablePlaylist : public StoredPlaylist {
 
   // Called with _viewMutex held.
   void refreshViewLocked();
+  // Stores the name and has the session sort its playlists again.
+  void showName(std::string const& name);
   // Writes the base's order to the record, for inStoredOrder.
   void keepBaseOrderLocked();
   static char const kEntryOrderKey[];

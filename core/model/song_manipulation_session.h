@@ -62,6 +62,10 @@ class SongManipulationSession : public PlaylistSession {
                                   boost::shared_ptr<ModifiablePlaylist> const& playlist);
   // The playlist's edits waiting for the service, in order; none here.
   virtual std::vector<JournalEntry> waitingPlaylistEdits(std::string const& playlistId);
+  // The playlist shows another name now (a rename made or given back, or
+  // the service's name with the waiting renames on it): whatever lists
+  // playlists by name sorts them again. Nothing here. Any thread.
+  virtual void playlistNameShown(boost::shared_ptr<ModifiablePlaylist> const& playlist);
 
   Base::IExecutor& executor() { return _executor; }
 

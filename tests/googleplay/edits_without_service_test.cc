@@ -153,6 +153,25 @@ TEST_F(EditsWithoutServiceTest, TwoRenamesWhileAwayEndOnTheLastOrOnTheServicesNa
   }
 }
 
+// The sidebar's playlists sort by the names they show: a rename made while
+// the service is away moves its playlist at once, and it stays there once
+// the service takes it.
+TEST_F(EditsWithoutServiceTest, APlaylistRenamedWhileAwaySortsUnderItsNewName) {
+  auto shownOrder = [&] {
+    std::vector<std::string> names;
+    for (auto const& playlist : session()->userPlaylists()) names.push_back(playlist->name());
+    return names;
+  };
+  ASSERT_EQ((std::vector<std::string>{"Mix", "Short"}), shownOrder());
+  begin(Outage::Gone);
+  playlistNamed("Mix")->setName("Tunes");
+  EXPECT_TRUE(runUntil([&] { return shownOrder() == std::vector<std::string>{"Short", "Tunes"}; }))
+      << testing::PrintToString(shownOrder());
+  end(Outage::Gone);
+  ASSERT_TRUE(runUntil([&] { return session()->journal()->empty() && idle(); }));
+  EXPECT_EQ((std::vector<std::string>{"Short", "Tunes"}), shownOrder());
+}
+
 // A rating whose request timed out reaches the service late, after a
 // newer rating was made: the service, and the window, end on the newer.
 TEST_F(EditsWithoutServiceTest, ARatingAppliedLateIsFollowedByTheNewerOne) {
@@ -316,6 +335,8 @@ TEST_F(EditsWithoutServiceTest, APlaylistMadeWhileAwayIsShownEditedAndMadeOnce) 
   googlePlay->restore();
   EXPECT_TRUE(runUntil([&] { return librarySize() > 0 && sessionLists() == made; }))
       << testing::PrintToString(sessionLists());
+  // Said to wait from the start, not only once another edit is made.
+  EXPECT_TRUE(runUntil([&] { return notes().count(kSongEditsWaitingMessage) == 1; }));
 
   end(Outage::Gone);
   ASSERT_TRUE(runUntil([&] {
@@ -332,6 +353,7 @@ TEST_F(EditsWithoutServiceTest, APlaylistMadeWhileAwayIsShownEditedAndMadeOnce) 
   for (ListView const& view : made) names.push_back(view.name);
   EXPECT_EQ(names, storedPlaylistNames());
   EXPECT_EQ("", lastText());
+  EXPECT_EQ(0u, notes().count(kSongEditsWaitingMessage));
 }
 
 // A playlist the service refuses to make leaves the window and the store,
