@@ -48,6 +48,9 @@ constexpr int kPlaybackStartedMessage = -3;
 // The waiting changes have reached the service: removes the
 // waiting message, and only that one.
 constexpr int kSongEditsSentMessage = -5;
+// The whole library came from the service: removes the message that
+// receiving it failed (1), and only that one.
+constexpr int kSongDataReceivedMessage = -7;
 
 // Kinds of a session's notes (IApp::showSessionNote) besides the codes of
 // its notes above (kServiceUnreachableMessage, kRefreshIncompleteMessage,

@@ -406,7 +406,11 @@ void GooglePlaySessionImpl::refreshSync() {
   sendJournal();
   bool const library = fetchLibrary();
   bool const playlists = fetchPlaylists();
-  if (library) _libraryOutOfStep = false;
+  if (library) {
+    _libraryOutOfStep = false;
+    // An earlier failure's message stands in for the table no longer.
+    if (app() && !_cancelled) app()->showMessage(kSongDataReceivedMessage);
+  }
   if (playlists) _playlistsOutOfStep = false;
   reloadRadios();
   // Never a refresh that ends as if it worked: the library's failure has

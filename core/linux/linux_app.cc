@@ -190,6 +190,7 @@ void LinuxApp::showMessage(int code) {
   std::string only;
   if (code == kSoundOutputBackMessage) only = kNoSoundOutput;
   if (code == kPlaybackStartedMessage) only = kPlaybackFailed;
+  if (code == kSongDataReceivedMessage) only = kReceivingError;
   boost::weak_ptr<IApp> const weak = weak_from_this();
   Base::defaultExecutor()->addTask([weak, message, only] {
     boost::shared_ptr<LinuxApp> const self =

@@ -153,6 +153,29 @@ TEST_F(EditsWithoutServiceTest, TwoRenamesWhileAwayEndOnTheLastOrOnTheServicesNa
   }
 }
 
+// A refresh while the service is away puts the library's failure message
+// in place of the table; the library fetched whole once the service is
+// back (here after the waiting edits go) takes it away.
+TEST_F(EditsWithoutServiceTest, TheLibrarysFailureMessageGoesWhenTheLibraryComesWhole) {
+  auto lastCall = [&](std::string const& line) {
+    std::vector<std::string> const calls = app->calls();
+    auto const found = std::find(calls.rbegin(), calls.rend(), line);
+    return found == calls.rend() ? -1 : static_cast<int>(calls.rend() - found);
+  };
+  std::string const failed = "showMessage 1";
+  std::string const received = "showMessage " + std::to_string(kSongDataReceivedMessage);
+  begin(Outage::Gone);
+  editSongs();
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] { return called(failed) && idle(); }));
+  EXPECT_LT(lastCall(received), lastCall(failed));
+  end(Outage::Gone);
+  EXPECT_TRUE(runUntil([&] {
+    return session()->journal()->empty() && idle() && lastCall(received) > lastCall(failed);
+  }));
+  EXPECT_EQ(6u, librarySize());
+}
+
 // The sidebar's playlists sort by the names they show: a rename made while
 // the service is away moves its playlist at once, and it stays there once
 // the service takes it.

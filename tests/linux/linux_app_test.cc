@@ -151,6 +151,16 @@ TEST_F(LinuxAppTest, MessagesArriveOnTheMainThreadAndClearAgain) {
   app->showMessage(kNoMessage);
   Base::MainQueue::runPending();
   EXPECT_EQ(shown, "");
+  // The library received whole takes away the failure's message, and only
+  // that one.
+  app->showMessage(kNoSoundOutputMessage);
+  app->showMessage(kSongDataReceivedMessage);
+  Base::MainQueue::runPending();
+  EXPECT_NE(std::string::npos, shown.find("no sound server"));
+  app->showMessage(1);
+  app->showMessage(kSongDataReceivedMessage);
+  Base::MainQueue::runPending();
+  EXPECT_EQ(shown, "");
   // The library's store and the sound output say what went wrong.
   app->showMessage(kStoreUnavailableMessage);
   Base::MainQueue::runPending();
@@ -237,7 +247,9 @@ TEST_F(LinuxAppTest, NotesLeaveTheLibraryInViewAndClearOnlyTheirOwn) {
       EXPECT_NE(note.find(step.noteHas), std::string::npos) << note;
     else
       EXPECT_EQ(note, "");
-    if (*step.noteLacks) EXPECT_EQ(note.find(step.noteLacks), std::string::npos) << note;
+    if (*step.noteLacks) {
+      EXPECT_EQ(note.find(step.noteLacks), std::string::npos) << note;
+    }
     EXPECT_EQ(message, storeMessage) << "a note never replaces the message";
   }
 }
