@@ -2,7 +2,8 @@
 // headers, spacers, playlists). Updates arrive as the wanted categories and
 // are applied row by row (beginInsertRows / beginRemoveRows), never as a
 // reset, so the view keeps its selection, its scroll position and the rows
-// that stay; a renamed playlist's row moves (beginMoveRows) to its place.
+// that stay; a row out of the wanted order (a renamed playlist's, say)
+// moves (beginMoveRows) to its place.
 //
 // Playlist rows show their playlist's current name; headers their name in
 // upper case; spacers nothing. Songs dragged from the song table (the song

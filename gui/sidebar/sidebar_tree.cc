@@ -12,6 +12,39 @@ bool contains(std::vector<PlaylistWrapperPtr> const& list, PlaylistWrapper const
                      [&](PlaylistWrapperPtr const& item) { return item->isEqual(wrapper); });
 }
 
+// The first index in list of a wrapper equal to wrapper; list.size() if
+// none.
+std::size_t wantedIndex(std::vector<PlaylistWrapperPtr> const& list,
+                        PlaylistWrapper const& wrapper) {
+  for (std::size_t j = 0; j < list.size(); ++j)
+    if (list[j]->isEqual(wrapper)) return j;
+  return list.size();
+}
+
+// Which values make up a longest strictly increasing run, in the order
+// given, of the values not left out (patience sorting).
+std::vector<bool> longestIncreasingRun(std::vector<std::size_t> const& values,
+                                       std::vector<bool> const& leftOut) {
+  std::size_t const none = values.size();
+  std::vector<std::size_t> tails;  // per run length, where the best such run ends
+  std::vector<std::size_t> previous(values.size(), none);
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (leftOut[k]) continue;
+    auto const at =
+        std::lower_bound(tails.begin(), tails.end(), values[k],
+                         [&](std::size_t end, std::size_t value) { return values[end] < value; });
+    if (at != tails.begin()) previous[k] = *(at - 1);
+    if (at == tails.end())
+      tails.push_back(k);
+    else
+      *at = k;
+  }
+  std::vector<bool> run(values.size(), false);
+  for (std::size_t k = tails.empty() ? none : tails.back(); k != none; k = previous[k])
+    run[k] = true;
+  return run;
+}
+
 }  // namespace
 
 int SidebarTree::rowOfNode(std::size_t node) const {
@@ -59,63 +92,54 @@ void SidebarTree::insertCategory(std::string const& category,
   }
 }
 
-bool SidebarTree::placeRenamed(std::size_t node, std::vector<PlaylistWrapperPtr> const& want,
-                               Listener* listener) {
-  auto wantedIndex = [&](PlaylistWrapper const& wrapper) {
-    for (std::size_t j = 0; j < want.size(); ++j)
-      if (want[j]->isEqual(wrapper)) return j;
-    return want.size();
-  };
+bool SidebarTree::placeInWantedOrder(std::size_t node, std::vector<PlaylistWrapperPtr> const& want,
+                                     Listener* listener) {
   std::vector<PlaylistWrapperPtr>& children = _nodes[node].children;
 
-  // The rows whose playlist has another name now take the new wrapper; the
-  // others stay as they are, in their order.
-  std::vector<PlaylistWrapperPtr> stable;
-  std::vector<std::pair<std::size_t, PlaylistWrapperPtr>> renamed;  // by wanted index
-  for (PlaylistWrapperPtr& child : children) {
-    std::size_t const j = wantedIndex(*child);
-    if (j < want.size() && want[j]->name() != child->name()) {
-      child = want[j];
-      renamed.emplace_back(j, child);
-    } else {
-      stable.push_back(child);
+  // Each row's wanted index; a row whose playlist has another name now
+  // takes the new wrapper.
+  std::vector<std::size_t> index(children.size());
+  std::vector<bool> renamed(children.size(), false);
+  for (std::size_t k = 0; k < children.size(); ++k) {
+    index[k] = wantedIndex(want, *children[k]);
+    if (index[k] < want.size() && want[index[k]]->name() != children[k]->name()) {
+      children[k] = want[index[k]];
+      renamed[k] = true;
     }
   }
-  if (renamed.empty()) return false;
-  std::stable_sort(renamed.begin(), renamed.end(),
+
+  // The rows that stay put: the longest run already in wanted order. A
+  // renamed row is never one of them, so that it is the row seen moving.
+  std::vector<bool> const keep = longestIncreasingRun(index, renamed);
+  std::vector<std::pair<std::size_t, PlaylistWrapperPtr>> target;
+  std::set<PlaylistWrapper const*> toPlace;
+  for (std::size_t k = 0; k < children.size(); ++k) {
+    target.emplace_back(index[k], children[k]);
+    if (!keep[k]) toPlace.insert(children[k].get());
+  }
+  std::stable_sort(target.begin(), target.end(),
                    [](auto const& a, auto const& b) { return a.first < b.first; });
 
-  // Where the rows end: each renamed row before the first row that the
-  // wanted list places after it.
-  std::vector<PlaylistWrapperPtr> target = stable;
-  for (auto const& entry : renamed) {
-    auto const before = std::find_if(target.begin(), target.end(), [&](PlaylistWrapperPtr const& row) {
-      return wantedIndex(*row) > entry.first;
-    });
-    target.insert(before, entry.second);
-  }
-
-  // One move per renamed row: right after the row that precedes it in the
-  // target. That row is a stable one or one already placed, so every row
-  // ends where the target has it.
-  std::set<PlaylistWrapper const*> toPlace;
-  for (auto const& entry : renamed) toPlace.insert(entry.second.get());
+  // One move per row to place, taken in wanted order: right after the row
+  // that precedes it in the target. That row stays put or is placed
+  // already, so every row ends where the target has it.
   auto indexIn = [](std::vector<PlaylistWrapperPtr> const& rows, PlaylistWrapperPtr const& row) {
     return static_cast<std::size_t>(std::find(rows.begin(), rows.end(), row) - rows.begin());
   };
   bool moved = false;
   for (std::size_t p = 0; p < target.size(); ++p) {
-    if (!toPlace.count(target[p].get())) continue;
-    std::size_t const from = indexIn(children, target[p]);
+    PlaylistWrapperPtr const& row = target[p].second;
+    if (!toPlace.count(row.get())) continue;
+    std::size_t const from = indexIn(children, row);
     std::vector<PlaylistWrapperPtr> rest = children;
     rest.erase(rest.begin() + static_cast<long>(from));
-    std::size_t const to = p == 0 ? 0 : indexIn(rest, target[p - 1]) + 1;
+    std::size_t const to = p == 0 ? 0 : indexIn(rest, target[p - 1].second) + 1;
     if (to == from) continue;
     int const headerRow = rowOfNode(node);
     if (listener)
       listener->beginMoveRow(headerRow + 1 + static_cast<int>(from),
                              headerRow + 1 + static_cast<int>(to));
-    rest.insert(rest.begin() + static_cast<long>(to), target[p]);
+    rest.insert(rest.begin() + static_cast<long>(to), row);
     children = rest;
     if (listener) listener->endMoveRow();
     moved = true;
@@ -134,7 +158,7 @@ bool SidebarTree::update(Wanted const& wanted, Listener* listener) {
     auto const found = wanted.playlists.find(category);
     std::vector<PlaylistWrapperPtr> const empty;
     std::vector<PlaylistWrapperPtr> const& want = found == wanted.playlists.end() ? empty : found->second;
-    std::vector<PlaylistWrapperPtr> const shown = _nodes[node].children;
+    std::vector<PlaylistWrapperPtr> const& shown = _nodes[node].children;
 
     // Removals, last row first so that the earlier rows keep their numbers;
     // neighbouring rows go together.
@@ -157,20 +181,25 @@ bool SidebarTree::update(Wanted const& wanted, Listener* listener) {
       changed = true;
     }
 
-    if (placeRenamed(node, want, listener)) changed = true;
+    if (placeInWantedOrder(node, want, listener)) changed = true;
 
-    // Insertions at the wanted index, judged against the rows shown before
-    // the removals.
-    for (std::size_t j = 0; j < want.size(); ++j) {
-      if (contains(shown, *want[j])) continue;
-      auto& children = _nodes[node].children;
-      std::size_t const at = std::min(j, children.size());
+    // Insertions, walking the wanted list beside the rows, now in its
+    // order: a playlist not shown goes where the walk is. A playlist the
+    // list holds twice gets one row.
+    auto& children = _nodes[node].children;
+    std::size_t at = 0;
+    for (PlaylistWrapperPtr const& playlist : want) {
+      if (at < children.size() && children[at]->isEqual(*playlist)) {
+        ++at;
+        continue;
+      }
+      if (contains(children, *playlist)) continue;
       if (listener) listener->beginInsertRow(rowOfNode(node) + 1 + static_cast<int>(at));
-      children.insert(children.begin() + static_cast<long>(at), want[j]);
+      children.insert(children.begin() + static_cast<long>(at), playlist);
       if (listener) listener->endInsertRow();
+      ++at;
       changed = true;
     }
-
   }
 
   // Categories no longer wanted, with the spacer before each.

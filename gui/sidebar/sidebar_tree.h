@@ -13,13 +13,16 @@
 //    place among the others;
 //  - C's rows whose playlist is no longer wanted are removed;
 //  - a shown playlist whose name is no longer the one its row was made
-//    with (it was renamed) moves, by one row move, to where the wanted
-//    list puts it among the other rows, and its row takes the new wrapper;
-//  - wanted playlists not shown yet are inserted at their index in the
-//    wanted list, or at the end when C has fewer rows.
-// Any other row already shown keeps its place, whatever the wanted order,
-// so that a refresh that reorders the core's lists leaves the sidebar
-// still.
+//    with (it was renamed) has its row take the new wrapper;
+//  - the rows are put in the wanted order by row moves, never by removing
+//    and inserting, so that the view keeps its selection on them: the
+//    longest run of rows already in that order stays put and each other
+//    row moves once. The order can be off for other reasons than a rename
+//    seen now (a row made after a rename the core had not sorted by yet,
+//    the core reordering), so every row counts, not only renamed ones; a
+//    renamed row always moves rather than the rows it passes;
+//  - wanted playlists not shown yet are inserted at their place in the
+//    wanted list; a playlist the list holds twice gets one row.
 // Then every shown category that is no longer wanted goes away with its
 // playlists and the spacer just before it.
 //
@@ -96,10 +99,11 @@ class SidebarTree {
   // Adds the header of a category not shown yet, and its spacer.
   void insertCategory(std::string const& category, std::vector<std::string> const& wantedOrder,
                       Listener* listener);
-  // Moves renamed rows of the node to their wanted place; true when any
-  // row moved.
-  bool placeRenamed(std::size_t node, std::vector<PlaylistWrapperPtr> const& want,
-                    Listener* listener);
+  // Gives renamed rows of the node their new wrapper and moves the rows
+  // into the wanted order; every row must be wanted. True when any row
+  // moved.
+  bool placeInWantedOrder(std::size_t node, std::vector<PlaylistWrapperPtr> const& want,
+                          Listener* listener);
 
   std::vector<TopNode> _nodes;
 };

@@ -1,5 +1,6 @@
 // The sidebar model: incremental updates from category changes (a table of
-// changes and the rows they give), drops, renaming.
+// changes and the rows they give), rows kept in the wanted order, drops,
+// renaming.
 #include "gui/sidebar/sidebar_model.h"
 
 #include <QAbstractItemModelTester>
@@ -105,11 +106,11 @@ TEST(SidebarModelTest, CategoryChangesGiveTheseRowsWithoutAReset) {
        {{"All", {A, A, X}}},
        {"ALL", "A", "X"},
        true},
-      {"rows shown keep their place when the core's order changes",
+      {"rows shown follow the core's order when it changes",
        {{"All", {A, B, C}}},
        {{"All", {C, B, A}}},
-       {"ALL", "A", "B", "C"},
-       false},
+       {"ALL", "C", "B", "A"},
+       true},
       {"removed playlists go, the others stay",
        {{"All", {A, B, C, D}}},
        {{"All", {A, D}}},
@@ -187,6 +188,97 @@ TEST(SidebarModelTest, ARenamedPlaylistMovesToItsPlaceByOneRowMove) {
     QSignalSpy again(&model, &QAbstractItemModel::rowsMoved);
     EXPECT_FALSE(model.update(wanted({{"All", c.after}})));
     EXPECT_EQ(again.count(), 0);
+  }
+}
+
+// Rows out of the wanted order, whatever put them there (a rename the row
+// was made after, the core reordering), end in the wanted order by row
+// moves: the rows already in order stay, a renamed row is always the one
+// that moves, and every row that stays keeps its index, so the view keeps
+// its selection on it.
+struct OrderCase {
+  char const* what;
+  std::vector<std::pair<std::string, std::vector<P>>> before;
+  std::vector<std::pair<std::string, std::vector<P>>> after;
+  std::vector<std::string> rows;
+  std::vector<std::string> moved;  // the rows moved, in turn
+};
+
+TEST(SidebarModelTest, RowsEndInTheWantedOrderByMovingOnlyThoseOutOfIt) {
+  // Already named Mike when its row was made, but placed by its old name,
+  // which sorted before C.
+  P const late = stubPlaylist("m", "Mike");
+  P const old = stubPlaylist("r", "Bravo");
+  P const renamed = stubPlaylist("r", "Zulu");
+  P const first = stubPlaylist("r", "0 First");
+  std::vector<OrderCase> const cases = {
+      {"a row made after a rename but placed by the old name",
+       {{"All", {A, late, C, D}}},
+       {{"All", {A, C, D, late}}},
+       {"ALL", "A", "C", "D", "Mike"},
+       {"Mike"}},
+      {"the core's order changes with the names as they were",
+       {{"All", {B, C, D, A}}},
+       {{"All", {A, B, C, D}}},
+       {"ALL", "A", "B", "C", "D"},
+       {"A"}},
+      {"a misplaced row and a renamed row at once",
+       {{"All", {late, A, old, C}}},
+       {{"All", {A, C, late, renamed}}},
+       {"ALL", "A", "C", "Mike", "Zulu"},
+       {"Mike", "Zulu"}},
+      {"the renamed row moves rather than the one it passes",
+       {{"All", {A, old}}},
+       {{"All", {first, A}}},
+       {"ALL", "0 First", "A"},
+       {"0 First"}},
+      {"a misplaced row while another comes and another goes",
+       {{"All", {D, A, B, C}}},
+       {{"All", {A, C, D, X}}},
+       {"ALL", "A", "C", "D", "X"},
+       {"D"}},
+      {"a misplaced row in a later category",
+       {{"All", {A, B}}, {"Auto", {D, A, C}}},
+       {{"All", {A, B}}, {"Auto", {A, C, D}}},
+       {"ALL", "A", "B", "-", "AUTO", "A", "C", "D"},
+       {"D"}},
+  };
+  auto app = FakeApp::install();
+  for (OrderCase const& c : cases) {
+    SCOPED_TRACE(c.what);
+    SidebarModel model(app);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.update(wanted(c.before));
+    std::vector<std::pair<QPersistentModelIndex, PlaylistWrapperPtr>> held;
+    for (int row = 0; row < model.rowCount(); ++row)
+      if (PlaylistWrapperPtr const wrapper = model.tree().playlist(row))
+        held.emplace_back(QPersistentModelIndex(model.index(row)), wrapper);
+    std::vector<std::string> moved;
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeMoved,
+                     [&](QModelIndex const&, int first, int last) {
+                       for (int row = first; row <= last; ++row)
+                         moved.push_back(model.index(row).data().toString().toStdString());
+                     });
+    QSignalSpy resets(&model, &QAbstractItemModel::modelAboutToBeReset);
+    EXPECT_TRUE(model.update(wanted(c.after)));
+    EXPECT_EQ(rows(model), c.rows);
+    EXPECT_EQ(moved, c.moved);
+    EXPECT_EQ(resets.count(), 0);
+    SidebarTree::Wanted const after = wanted(c.after);
+    for (auto const& entry : held) {
+      bool stillWanted = false;
+      for (auto const& category : after.playlists)
+        for (PlaylistWrapperPtr const& wrapper : category.second)
+          stillWanted = stillWanted || wrapper->isEqual(*entry.second);
+      if (!stillWanted) continue;
+      std::string const name = entry.second->name();
+      ASSERT_TRUE(entry.first.isValid()) << name;
+      EXPECT_TRUE(model.tree().playlist(entry.first.row())->isEqual(*entry.second)) << name;
+    }
+    // In order now: the same wanted rows again move nothing.
+    moved.clear();
+    EXPECT_FALSE(model.update(wanted(c.after)));
+    EXPECT_TRUE(moved.empty());
   }
 }
 
