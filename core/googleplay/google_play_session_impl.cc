@@ -221,6 +221,9 @@ void GooglePlaySessionImpl::notePlaylistBeingMade(std::string const& key,
 
 void GooglePlaySessionImpl::closeStore() {
   cancel();
+  // An answer being shown goes into the store first; a sender that comes
+  // later finds the session cancelled and leaves its entry in the journal.
+  { boost::lock_guard<boost::mutex> const showing(_showingMutex); }
   // A deletion made before the sign-out enters the journal on the table's
   // executor: written to the store before it closes, not to a journal no
   // longer kept (and lost at a quit).

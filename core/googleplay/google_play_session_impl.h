@@ -79,8 +79,9 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   bool isCancelled() const { return _cancelled; }
   // For a session taken away: cancels it, then writes what waits and
   // releases the account's store, so that the next session can open it
-  // whoever still holds this one, its lists or its document. Blocks until
-  // the store's executor has run the close; not on the main thread.
+  // whoever still holds this one, its lists or its document. An answer
+  // the sender is showing reaches the store first. Blocks until the
+  // store's executor has run the close; not on the main thread.
   void closeStore();
 
   // ISession
@@ -441,6 +442,9 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // The edits the service refused since the last refresh, named.
   std::vector<std::string> _editsNotTaken;
 
+  // Held by the sender from its last look at _cancelled until the store
+  // holds what an answer changed; closeStore waits for it.
+  boost::mutex _showingMutex;
   // Held while the keychain is written, so cancel waits for it.
   boost::mutex _cancelMutex;
   std::atomic<bool> _cancelled{false};
