@@ -494,6 +494,56 @@ TEST_F(EditsWithoutServiceTest, AnAnswerTakenAsTheAccountSignsOutIsStoredForTheN
   }
 }
 
+// A new playlist deleted while it was being made, made by the service only
+// as the account signed out: the next sign-in as the account does not show
+// it while its deletion waits, and then deletes it.
+TEST_F(EditsWithoutServiceTest, APlaylistDeletedWhileBeingMadeStaysAwayAtTheNextSignIn) {
+  std::vector<ListView> const before = serviceLists();
+  std::string const create = "/music/services/createplaylist";
+  Standin::Fault hold;
+  hold.stallBeforeHeaders = true;
+  server.setFault(create, hold);
+  session()->createUserPlaylist({librarySong("song-3")}, "Brief");
+  ASSERT_TRUE(runUntil([&] {
+    return playlistNamed("Brief") && !server.requestsTo(create).empty();
+  }));
+  playlistNamed("Brief")->remove();
+  boost::shared_ptr<EditJournal> const journal = session()->journal();
+  ASSERT_EQ(2u, journal->size());
+  googlePlay->disconnect();
+  server.clearFault(create);
+  server.releaseStalls();
+  // Taken after the sign-out: the entry stays, answered.
+  ASSERT_TRUE(runUntil([&] {
+    std::vector<JournalEntry> const entries = journal->entries();
+    return !entries.empty() && entries.front().answered();
+  }));
+
+  std::string const remove = "/music/services/deleteplaylist";
+  std::string const load = "/music/services/loadplaylist";
+  server.setFault(remove, hold);
+  server.setFault(load, hold);
+  googlePlay->connect();
+  ASSERT_TRUE(runUntil([&] {
+    return googlePlay->state() == GooglePlayService::Connected && librarySize() == 6 &&
+           !server.requestsTo(remove).empty();
+  }));
+  EXPECT_TRUE(runUntil([&] { return sessionLists() == before; }, std::chrono::seconds(10)))
+      << testing::PrintToString(sessionLists());
+  server.clearFault(remove);
+  server.clearFault(load);
+  server.releaseStalls();
+  ASSERT_TRUE(runUntil([&] { return journal->empty() && idle(); }));
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] { return idle() && serviceLists() == before; }))
+      << testing::PrintToString(serviceLists());
+  EXPECT_EQ(before, sessionLists());
+  Base::Document::flushAllDocuments();
+  std::vector<std::string> names;
+  for (ListView const& view : before) names.push_back(view.name);
+  EXPECT_EQ(names, storedPlaylistNames());
+}
+
 // An edit made with the service gone, then a quit: the next start (the
 // service back) sends it and shows it, not the service's old values.
 TEST_F(EditsWithoutServiceTest, SongEditsOutliveAQuitAndAreSentAtTheNextStart) {
