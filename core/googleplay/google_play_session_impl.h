@@ -263,9 +263,9 @@ class GooglePlaySessionImpl : public GooglePlaySession {
 
   boost::shared_ptr<GooglePlaySessionImpl> self();
   std::vector<SongEntry> conceivedSongs(Json::Value const& answer, int kind);
-  // The main-thread step of a new playlist: into the table and the
-  // sidebar, its name offered for editing when the user just made it.
-  void registerPlaylist(boost::shared_ptr<ModifiablePlaylist> const& playlist, bool offerName);
+  // The main-thread step of a playlist the service made that was not
+  // shown before: into the table and the sidebar.
+  void registerPlaylist(boost::shared_ptr<ModifiablePlaylist> const& playlist);
   // Hands the entries to the playlist: the library's without those whose
   // removal waits, an own playlist's as what the service gave.
   void handEntries(boost::shared_ptr<IPlaylist> const& playlist, std::vector<SongEntry> entries);

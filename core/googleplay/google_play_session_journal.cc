@@ -698,7 +698,7 @@ void GooglePlaySessionImpl::showCreatedPlaylist(EditJournal& journal, JournalEnt
   }
   if (!whole) return;
   Base::MainExecutor::instance().addTask(
-      [session, playlist] { session->registerPlaylist(playlist, false); });
+      [session, playlist] { session->registerPlaylist(playlist); });
 }
 
 void GooglePlaySessionImpl::applyWaitingSongFields(

@@ -336,6 +336,28 @@ TEST_F(EditsWithoutServiceTest, APlaylistMadeWhileAwayIsShownEditedAndMadeOnce) 
   EXPECT_EQ("", lastText());
 }
 
+// A new playlist deleted before the main thread has run again (the sidebar
+// showed it on another list's change) stays away: from the window, the
+// service and the store.
+TEST_F(EditsWithoutServiceTest, ANewPlaylistDeletedAtOnceStaysAway) {
+  std::vector<ListView> const before = serviceLists();
+  session()->createUserPlaylist({librarySong("song-3")}, "Brief");
+  session()->playlistsChanged();
+  session()->dataExecutor().addTaskAndWait([] {});
+  boost::shared_ptr<IPlaylist> const brief = playlistNamed("Brief");
+  ASSERT_TRUE(brief);
+  brief->remove();
+  ASSERT_TRUE(runUntil([&] { return session()->journal()->empty() && idle(); }));
+  session()->dataExecutor().addTaskAndWait([] {});
+  EXPECT_TRUE(runUntil([&] { return sessionLists() == before; }, std::chrono::seconds(5)))
+      << testing::PrintToString(sessionLists());
+  EXPECT_EQ(before, serviceLists());
+  Base::Document::flushAllDocuments();
+  std::vector<std::string> names;
+  for (ListView const& view : before) names.push_back(view.name);
+  EXPECT_EQ(names, storedPlaylistNames());
+}
+
 // A playlist the service refuses to make leaves the window and the store,
 // the edits made to it meanwhile are not sent, and the refusal is named.
 TEST_F(EditsWithoutServiceTest, APlaylistTheServiceRefusesToMakeLeavesWithItsEdits) {
