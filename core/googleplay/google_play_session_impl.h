@@ -443,7 +443,8 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   std::vector<std::string> _editsNotTaken;
 
   // Held by the sender from its last look at _cancelled until the store
-  // holds what an answer changed; closeStore waits for it.
+  // holds what an answer changed, or that a request that must not go
+  // twice is going; closeStore waits for it.
   boost::mutex _showingMutex;
   // Held while the keychain is written, so cancel waits for it.
   boost::mutex _cancelMutex;

@@ -153,12 +153,20 @@ bool GooglePlaySessionImpl::sendJournal() {
     } else {
       // What the playlists hold as it goes is in the store before the
       // request leaves, so that a quit or a crash before the answer
-      // cannot make it look unsent.
-      Json::Value args = entry->args;
-      args[kSentOver] = sentOver(*entry);
-      journal->rewrite(entry->sequence, args);
-      boost::shared_ptr<Base::Document> const document = this->document();
-      if (document->isOpen()) document->flush();
+      // cannot make it look unsent. Signed out meanwhile, the store may
+      // be closed: it is not sent, or a later start would send it again.
+      {
+        boost::lock_guard<boost::mutex> const showing(_showingMutex);
+        if (_cancelled) {
+          journal->endSend(this);
+          break;
+        }
+        Json::Value args = entry->args;
+        args[kSentOver] = sentOver(*entry);
+        journal->rewrite(entry->sequence, args);
+        boost::shared_ptr<Base::Document> const document = this->document();
+        if (document->isOpen()) document->flush();
+      }
       outcome = sendEntry(*entry, answer);
     }
     if (outcome == EditOutcome::NoAnswer) {
