@@ -365,21 +365,22 @@ void GooglePlaySessionImpl::createUserPlaylist(std::vector<boost::shared_ptr<ISo
   // Its name and songs are the waiting creation's.
   playlist->setServiceName(std::string());
   playlist->refreshView();
-  Base::MainExecutor::instance().addTask(
-      [session, playlist] { session->registerPlaylist(playlist, true); });
+  playlistsChanged();
+  // Only its name is offered on the main thread: it is in the table
+  // already, and a deletion made before that runs must not bring it back.
+  Base::MainExecutor::instance().addTask([session, playlist] {
+    if (boost::shared_ptr<IApp> const owner = session->app()) owner->editPlaylistName(playlist);
+  });
 }
 
 void GooglePlaySessionImpl::registerPlaylist(
-    boost::shared_ptr<ModifiablePlaylist> const& playlist, bool offerName) {
+    boost::shared_ptr<ModifiablePlaylist> const& playlist) {
   std::string const id = playlist->id();
   boost::shared_ptr<GooglePlaySessionImpl> session = self();
-  boost::shared_ptr<IPlaylist> shown = playlist;
-  _dataExecutor.addTaskAndWait([session, id, playlist, &shown] {
+  _dataExecutor.addTaskAndWait([session, id, playlist] {
     // A playlist of that id already in the table stays: it is the one shown.
-    shown = session->_playlists.insert(std::make_pair(id, playlist)).first->second;
+    session->_playlists.insert(std::make_pair(id, playlist));
   });
-  if (offerName)
-    if (boost::shared_ptr<IApp> owner = app()) owner->editPlaylistName(shown);
   playlistsChanged();
 }
 

@@ -225,6 +225,9 @@ void GooglePlaySessionImpl::notePlaylistBeingMade(std::string const& key,
 
 void GooglePlaySessionImpl::closeStore() {
   cancel();
+  // An answer being shown goes into the store first; a sender that comes
+  // later finds the session cancelled and leaves its entry in the journal.
+  { boost::lock_guard<boost::mutex> const showing(_showingMutex); }
   // A deletion made before the sign-out enters the journal on the table's
   // executor: written to the store before it closes, not to a journal no
   // longer kept (and lost at a quit).
@@ -433,9 +436,20 @@ void GooglePlaySessionImpl::loadFromCache() {
   boost::shared_ptr<IPlaylist> library = libraryPlaylist();
   if (library) loadPlaylistFromStore(library, kLibraryId);
   std::set<std::string> deleting, creating;
-  for (JournalEntry const& entry : journal()->entries()) {
+  std::vector<JournalEntry> const entries = journal()->entries();
+  for (JournalEntry const& entry : entries) {
     if (entry.kind == JournalEntry::PlaylistDelete) deleting.insert(entry.playlistId());
     if (entry.kind == JournalEntry::PlaylistCreate) creating.insert(entry.playlistId());
+  }
+  // A new playlist the service made for a session signed out before it
+  // showed it is stored under its stand-in id still, while the entries
+  // after it, a deletion too, name the id the service gave.
+  for (JournalEntry const& entry : entries) {
+    if (entry.kind != JournalEntry::PlaylistCreate || !entry.answered()) continue;
+    std::map<std::string, std::string> const given = entry.givenIds();
+    auto const made = given.find(entry.playlistId());
+    if (made != given.end() && deleting.count(made->second) != 0)
+      deleting.insert(entry.playlistId());
   }
   for (auto const& record : _document->fetch(_playlistEntity, Base::DbPredicate(), owner)) {
     std::string const id = record->valueForKey("id").toString();

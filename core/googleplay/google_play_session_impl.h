@@ -79,8 +79,9 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   bool isCancelled() const { return _cancelled; }
   // For a session taken away: cancels it, then writes what waits and
   // releases the account's store, so that the next session can open it
-  // whoever still holds this one, its lists or its document. Blocks until
-  // the store's executor has run the close; not on the main thread.
+  // whoever still holds this one, its lists or its document. An answer
+  // the sender is showing reaches the store first. Blocks until the
+  // store's executor has run the close; not on the main thread.
   void closeStore();
 
   // ISession
@@ -264,9 +265,9 @@ class GooglePlaySessionImpl : public GooglePlaySession {
 
   boost::shared_ptr<GooglePlaySessionImpl> self();
   std::vector<SongEntry> conceivedSongs(Json::Value const& answer, int kind);
-  // The main-thread step of a new playlist: into the table and the
-  // sidebar, its name offered for editing when the user just made it.
-  void registerPlaylist(boost::shared_ptr<ModifiablePlaylist> const& playlist, bool offerName);
+  // The main-thread step of a playlist the service made that was not
+  // shown before: into the table and the sidebar.
+  void registerPlaylist(boost::shared_ptr<ModifiablePlaylist> const& playlist);
   // Hands the entries to the playlist: the library's without those whose
   // removal waits, an own playlist's as what the service gave.
   void handEntries(boost::shared_ptr<IPlaylist> const& playlist, std::vector<SongEntry> entries);
@@ -443,6 +444,10 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // The edits the service refused since the last refresh, named.
   std::vector<std::string> _editsNotTaken;
 
+  // Held by the sender from its last look at _cancelled until the store
+  // holds what an answer changed, or that a request that must not go
+  // twice is going; closeStore waits for it.
+  boost::mutex _showingMutex;
   // Held while the keychain is written, so cancel waits for it.
   boost::mutex _cancelMutex;
   std::atomic<bool> _cancelled{false};

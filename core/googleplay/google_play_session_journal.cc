@@ -91,6 +91,12 @@ bool GooglePlaySessionImpl::sendJournal() {
     if (entry->answered()) {
       // Taken by a session signed out before it could show it: shown now,
       // on this session's store, without asking again.
+      boost::unique_lock<boost::mutex> showing(_showingMutex);
+      if (_cancelled) {
+        // Signed out meanwhile: it stays for the account's next session.
+        journal->endSend(this);
+        break;
+      }
       journal->settle(entry->sequence, true, this);
       if (entry->kind == JournalEntry::PlaylistCreate)
         notePlaylistBeingMade(creationKey(*entry), "");
@@ -121,6 +127,12 @@ bool GooglePlaySessionImpl::sendJournal() {
       } else if (*applied) {
         // The fetch shows what the service made: the later entries name
         // its ids, and a new playlist's stand-in leaves.
+        boost::unique_lock<boost::mutex> showing(_showingMutex);
+        if (_cancelled) {
+          // Signed out meanwhile: the next session finds it applied.
+          journal->endSend(this);
+          break;
+        }
         journal->renameIds(given);
         journal->settle(entry->sequence, true, this);
         if (entry->kind == JournalEntry::PlaylistCreate) {
@@ -141,12 +153,20 @@ bool GooglePlaySessionImpl::sendJournal() {
     } else {
       // What the playlists hold as it goes is in the store before the
       // request leaves, so that a quit or a crash before the answer
-      // cannot make it look unsent.
-      Json::Value args = entry->args;
-      args[kSentOver] = sentOver(*entry);
-      journal->rewrite(entry->sequence, args);
-      boost::shared_ptr<Base::Document> const document = this->document();
-      if (document->isOpen()) document->flush();
+      // cannot make it look unsent. Signed out meanwhile, the store may
+      // be closed: it is not sent, or a later start would send it again.
+      {
+        boost::lock_guard<boost::mutex> const showing(_showingMutex);
+        if (_cancelled) {
+          journal->endSend(this);
+          break;
+        }
+        Json::Value args = entry->args;
+        args[kSentOver] = sentOver(*entry);
+        journal->rewrite(entry->sequence, args);
+        boost::shared_ptr<Base::Document> const document = this->document();
+        if (document->isOpen()) document->flush();
+      }
       outcome = sendEntry(*entry, answer);
     }
     if (outcome == EditOutcome::NoAnswer) {
@@ -156,6 +176,10 @@ bool GooglePlaySessionImpl::sendJournal() {
       scheduleRecovery();
       return false;
     }
+    // From here until the store holds what the answer changed, a sign-out
+    // waits to close the store: an entry that leaves the journal is shown
+    // in the store it leaves, or stays in the journal for the next session.
+    boost::unique_lock<boost::mutex> showing(_showingMutex);
     if (outcome == EditOutcome::Taken && _cancelled) {
       // Signed out meanwhile, the store closed: the entry stays, marked
       // taken with the ids given, for the account's next session to show
@@ -682,7 +706,7 @@ void GooglePlaySessionImpl::showCreatedPlaylist(EditJournal& journal, JournalEnt
   }
   if (!whole) return;
   Base::MainExecutor::instance().addTask(
-      [session, playlist] { session->registerPlaylist(playlist, false); });
+      [session, playlist] { session->registerPlaylist(playlist); });
 }
 
 void GooglePlaySessionImpl::applyWaitingSongFields(

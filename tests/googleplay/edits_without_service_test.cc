@@ -6,6 +6,8 @@
 // the window shows what the service holds; window and service agree, also
 // across a restart.
 
+#include <thread>
+
 #include "tests/googleplay/outage_test_util.h"
 
 namespace Tulk {
@@ -379,6 +381,28 @@ TEST_F(EditsWithoutServiceTest, APlaylistMadeWhileAwayIsShownEditedAndMadeOnce) 
   EXPECT_EQ(0u, notes().count(kSongEditsWaitingMessage));
 }
 
+// A new playlist deleted before the main thread has run again (the sidebar
+// showed it on another list's change) stays away: from the window, the
+// service and the store.
+TEST_F(EditsWithoutServiceTest, ANewPlaylistDeletedAtOnceStaysAway) {
+  std::vector<ListView> const before = serviceLists();
+  session()->createUserPlaylist({librarySong("song-3")}, "Brief");
+  session()->playlistsChanged();
+  session()->dataExecutor().addTaskAndWait([] {});
+  boost::shared_ptr<IPlaylist> const brief = playlistNamed("Brief");
+  ASSERT_TRUE(brief);
+  brief->remove();
+  ASSERT_TRUE(runUntil([&] { return session()->journal()->empty() && idle(); }));
+  session()->dataExecutor().addTaskAndWait([] {});
+  EXPECT_TRUE(runUntil([&] { return sessionLists() == before; }, std::chrono::seconds(5)))
+      << testing::PrintToString(sessionLists());
+  EXPECT_EQ(before, serviceLists());
+  Base::Document::flushAllDocuments();
+  std::vector<std::string> names;
+  for (ListView const& view : before) names.push_back(view.name);
+  EXPECT_EQ(names, storedPlaylistNames());
+}
+
 // A playlist the service refuses to make leaves the window and the store,
 // the edits made to it meanwhile are not sent, and the refusal is named.
 TEST_F(EditsWithoutServiceTest, APlaylistTheServiceRefusesToMakeLeavesWithItsEdits) {
@@ -461,6 +485,130 @@ TEST_F(EditsWithoutServiceTest, ASessionTakenAwayTakesItsNotesAndSaysNothingLate
     EXPECT_EQ(notes().count(kEditsNotTakenNote), 0u) << notes()[kEditsNotTakenNote];
     EXPECT_TRUE(app->sessionNotes(takenNotes).empty()) << "said after the session ended";
   }
+}
+
+// An answer that comes as the account signs out, between its edit leaving
+// the journal and the store showing it, is in the store before that
+// closes: signed in again as the account, the window shows it from the
+// store while the service holds the playlists back.
+TEST_F(EditsWithoutServiceTest, AnAnswerTakenAsTheAccountSignsOutIsStoredForTheNextSignIn) {
+  struct Case {
+    char const* what;
+    JournalEntry::Kind kind;
+    std::function<void()> edit;
+    ListView made;
+  } const cases[] = {
+      {"songs added", JournalEntry::PlaylistAdd,
+       [&] { playlistWithId("pl-short")->addSongs({librarySong("song-5")}); },
+       ListView{"Short", {"song-4", "song-5"}}},
+      {"a new playlist", JournalEntry::PlaylistCreate,
+       [&] { session()->createUserPlaylist({librarySong("song-3")}, "Fresh"); },
+       ListView{"Fresh", {"song-3"}}},
+  };
+  std::vector<ListView> expected = sessionLists();
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    boost::shared_ptr<GooglePlaySessionImpl> const signedOut = session();
+    boost::shared_ptr<EditJournal> const journal = signedOut->journal();
+    boost::weak_ptr<Base::Document> const store = signedOut->document();
+    // The sign-out comes as the entry leaves the journal; the store is
+    // given until it has closed to do so (it does not while the answer is
+    // being shown: then the wait ends by its limit).
+    auto const signingOut = boost::make_shared<std::atomic<bool>>(false);
+    JournalEntry::Kind const kind = c.kind;
+    boost::weak_ptr<GooglePlayService> const signIn = googlePlay;
+    journal->setSettledListener(this, [=](JournalEntry const& entry, bool taken) {
+      boost::shared_ptr<GooglePlayService> const service = signIn.lock();
+      if (!taken || entry.kind != kind || !service || signingOut->exchange(true)) return;
+      service->disconnect();
+      auto const limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+      for (;;) {
+        boost::shared_ptr<Base::Document> const open = store.lock();
+        if (!open || !open->isOpen() || std::chrono::steady_clock::now() > limit) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    c.edit();
+    ASSERT_TRUE(runUntil([&] {
+      boost::shared_ptr<Base::Document> const open = store.lock();
+      return *signingOut && journal->empty() &&
+             googlePlay->state() == GooglePlayService::Disconnected && (!open || !open->isOpen());
+    }));
+    journal->setSettledListener(this, EditJournal::Settled());
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [&](ListView const& view) { return view.name == c.made.name; }),
+                   expected.end());
+    expected.push_back(c.made);
+    std::sort(expected.begin(), expected.end(),
+              [](ListView const& a, ListView const& b) { return a.name < b.name; });
+    ASSERT_EQ(expected, serviceLists());
+
+    Standin::Fault hold;
+    hold.stallBeforeHeaders = true;
+    server.setFault("/music/services/loadplaylist", hold);
+    googlePlay->connect();
+    ASSERT_TRUE(runUntil([&] {
+      return googlePlay->state() == GooglePlayService::Connected && session() != signedOut &&
+             librarySize() == 6;
+    }));
+    EXPECT_TRUE(runUntil([&] { return sessionLists() == expected; }, std::chrono::seconds(10)))
+        << testing::PrintToString(sessionLists());
+    server.clearFault("/music/services/loadplaylist");
+    server.releaseStalls();
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    session()->refresh();
+    ASSERT_TRUE(runUntil([&] { return idle() && sessionLists() == expected; }));
+  }
+}
+
+// A new playlist deleted while it was being made, made by the service only
+// as the account signed out: the next sign-in as the account does not show
+// it while its deletion waits, and then deletes it.
+TEST_F(EditsWithoutServiceTest, APlaylistDeletedWhileBeingMadeStaysAwayAtTheNextSignIn) {
+  std::vector<ListView> const before = serviceLists();
+  std::string const create = "/music/services/createplaylist";
+  Standin::Fault hold;
+  hold.stallBeforeHeaders = true;
+  server.setFault(create, hold);
+  session()->createUserPlaylist({librarySong("song-3")}, "Brief");
+  ASSERT_TRUE(runUntil([&] {
+    return playlistNamed("Brief") && !server.requestsTo(create).empty();
+  }));
+  playlistNamed("Brief")->remove();
+  boost::shared_ptr<EditJournal> const journal = session()->journal();
+  ASSERT_EQ(2u, journal->size());
+  googlePlay->disconnect();
+  server.clearFault(create);
+  server.releaseStalls();
+  // Taken after the sign-out: the entry stays, answered.
+  ASSERT_TRUE(runUntil([&] {
+    std::vector<JournalEntry> const entries = journal->entries();
+    return !entries.empty() && entries.front().answered();
+  }));
+
+  std::string const remove = "/music/services/deleteplaylist";
+  std::string const load = "/music/services/loadplaylist";
+  server.setFault(remove, hold);
+  server.setFault(load, hold);
+  googlePlay->connect();
+  ASSERT_TRUE(runUntil([&] {
+    return googlePlay->state() == GooglePlayService::Connected && librarySize() == 6 &&
+           !server.requestsTo(remove).empty();
+  }));
+  EXPECT_TRUE(runUntil([&] { return sessionLists() == before; }, std::chrono::seconds(10)))
+      << testing::PrintToString(sessionLists());
+  server.clearFault(remove);
+  server.clearFault(load);
+  server.releaseStalls();
+  ASSERT_TRUE(runUntil([&] { return journal->empty() && idle(); }));
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] { return idle() && serviceLists() == before; }))
+      << testing::PrintToString(serviceLists());
+  EXPECT_EQ(before, sessionLists());
+  Base::Document::flushAllDocuments();
+  std::vector<std::string> names;
+  for (ListView const& view : before) names.push_back(view.name);
+  EXPECT_EQ(names, storedPlaylistNames());
 }
 
 // An edit made with the service gone, then a quit: the next start (the
