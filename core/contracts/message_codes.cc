@@ -9,8 +9,8 @@ std::string noteText(int code) {
              "by itself as soon as the service answers.";
     case kRefreshIncompleteMessage:
       return "The refresh did not finish: the music service did not give the playlists and "
-             "radio stations. The ones shown are those stored before; try Refresh again "
-             "later.";
+             "radio stations. The playlists shown are those stored before; try Refresh "
+             "again later.";
     case kSongEditsWaitingMessage:
       return "Your changes have not reached the music service yet: it does not answer. They "
              "are kept, also when Tulk quits, and sent as soon as it answers.";
