@@ -181,6 +181,9 @@ boost::shared_ptr<ManagedObject> Document::objectFor(
   if (key.empty()) return boost::make_shared<ManagedObject>(origin, owner, withValues);
   boost::weak_ptr<ManagedObject>& entry = _objectsByKey[std::move(key)];
   if (boost::shared_ptr<ManagedObject> live = entry.lock()) {
+    // Its own changes not yet written are newer than the record: a refresh
+    // would put the record's older values back over them.
+    if (hasUnwrittenChanges(*live)) return live;
     AttributeValues const& values = origin->values();
     for (AttributeValues::const_iterator it = values.begin(); it != values.end(); ++it)
       live->setValueForKey(it->first, it->second);
@@ -190,6 +193,15 @@ boost::shared_ptr<ManagedObject> Document::objectFor(
       boost::make_shared<ManagedObject>(origin, owner, withValues);
   entry = object;
   return object;
+}
+
+bool Document::hasUnwrittenChanges(ManagedObject const& object) const {
+  boost::shared_ptr<ManagedObjectOrigin> const& origin = object.origin();
+  if (!origin) return false;
+  if (_dirtyPlaces.count(origin.get()) != 0) return true;
+  if (std::find(_failedOrigins.begin(), _failedOrigins.end(), origin) != _failedOrigins.end())
+    return true;
+  return object.hasWritesNotInOrigin();
 }
 
 boost::shared_ptr<ManagedObject> Document::insert(

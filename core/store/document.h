@@ -83,7 +83,8 @@ class Document : public boost::enable_shared_from_this<Document> {
   // The stored objects of the entity, or of one parent when the predicate
   // names the entity's to-one relationship, in record-key order. For a live
   // owner, a record whose object is alive gives that object, refreshed with
-  // the stored values; other objects are registered as its live objects.
+  // the stored values unless it has changes of its own not yet written;
+  // other objects are registered as its live objects.
   // Empty when not open.
   Objects fetch(EntityDescription const& entity, DbPredicate const& predicate,
                 boost::weak_ptr<void const> const& owner);
@@ -149,6 +150,10 @@ class Document : public boost::enable_shared_from_this<Document> {
       PersistentStore const& store, EntityDescription const& entity,
       boost::shared_ptr<ManagedObjectOrigin> const& origin,
       boost::weak_ptr<void const> const& owner, bool ownerLive);
+  // Executor only, under _mutex: whether the object has changes its record
+  // does not hold yet (waiting to be written, refused by the database, or
+  // not yet handed to its origin).
+  bool hasUnwrittenChanges(ManagedObject const& object) const;
   // Whether a live object other than the origin's own holds the key now.
   bool keyHeldByOtherObject(std::string const& key,
                             ManagedObjectOrigin const* origin) const;

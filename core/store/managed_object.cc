@@ -87,6 +87,17 @@ void ManagedObject::fillCache() const {
   _loadedVersion = version;
 }
 
+bool ManagedObject::hasWritesNotInOrigin() const {
+  if (!_origin) return false;
+  lock();
+  // Before its first fill the cache holds this handle's own writes only.
+  bool const pending = _loadedVersion == 0
+                           ? !_cache->empty()
+                           : _cache != _origin->sharedValues() && *_cache != _origin->values();
+  unlock();
+  return pending;
+}
+
 AttributeValues ManagedObject::attributes() const {
   lock();
   fillCache();

@@ -66,6 +66,10 @@ class ManagedObject {
   // not moved.
   static std::uint64_t writeEpoch();
 
+  // Whether this handle holds a write its origin has not been given yet
+  // (the write's task has not run). On the origin's executor only.
+  bool hasWritesNotInOrigin() const;
+
   EntityDescription const& entity() const { return _entity; }
   // None for an in-memory object.
   boost::shared_ptr<ManagedObjectOrigin> const& origin() const {

@@ -179,8 +179,9 @@ TEST_F(EditsWithoutServiceTest, TheLibrarysFailureMessageGoesWhenTheLibraryComes
 }
 
 // The sidebar's playlists sort by the names they show: a rename made while
-// the service is away moves its playlist at once, and it stays there once
-// the service takes it.
+// the service is away moves its playlist at once, a refresh that reads the
+// store meanwhile does not take it back, and it stays there once the
+// service takes it.
 TEST_F(EditsWithoutServiceTest, APlaylistRenamedWhileAwaySortsUnderItsNewName) {
   auto shownOrder = [&] {
     std::vector<std::string> names;
@@ -190,8 +191,11 @@ TEST_F(EditsWithoutServiceTest, APlaylistRenamedWhileAwaySortsUnderItsNewName) {
   ASSERT_EQ((std::vector<std::string>{"Mix", "Short"}), shownOrder());
   begin(Outage::Gone);
   playlistNamed("Mix")->setName("Tunes");
-  EXPECT_TRUE(runUntil([&] { return shownOrder() == std::vector<std::string>{"Short", "Tunes"}; }))
-      << testing::PrintToString(shownOrder());
+  // A refresh at once reads the store before the new name is written there.
+  session()->refresh();
+  EXPECT_TRUE(runUntil([&] {
+    return idle() && shownOrder() == std::vector<std::string>{"Short", "Tunes"};
+  })) << testing::PrintToString(shownOrder());
   end(Outage::Gone);
   ASSERT_TRUE(runUntil([&] { return session()->journal()->empty() && idle(); }));
   EXPECT_EQ((std::vector<std::string>{"Short", "Tunes"}), shownOrder());

@@ -287,6 +287,22 @@ TEST_F(DocumentTest, FetchRefreshesALiveObjectFromItsRecord) {
   EXPECT_EQ(AttributeValue("Red"), live->valueForKey("title"));
 }
 
+// A change made just before a fetch is newer than the record the fetch
+// reads: the live object keeps it, and it is written all the same.
+TEST_F(DocumentTest, FetchKeepsALiveObjectsChangesNotYetWritten) {
+  boost::shared_ptr<Document> document = openDocument();
+  Object live = document->insert(songEntity(), song("s1", "all"), _owner);
+  live->setValueForKey("title", AttributeValue("Blue"));
+  ASSERT_TRUE(eventually([&] { return storedHas(*document, "Song/all/s1", "title", "Blue"); }));
+  for (char const* title : {"Green", "Grey"}) {
+    live->setValueForKey("title", AttributeValue(title));
+    EXPECT_EQ(live, document->fetch(songEntity(), DbPredicate(), _owner)[0]);
+    EXPECT_EQ(AttributeValue(title), live->valueForKey("title"));
+  }
+  EXPECT_TRUE(eventually([&] { return storedHas(*document, "Song/all/s1", "title", "Grey"); }));
+  EXPECT_EQ(AttributeValue("Grey"), live->valueForKey("title"));
+}
+
 TEST_F(DocumentTest, ReleasingAnObjectOfALiveOwnerDeletesItsRecords) {
   boost::shared_ptr<Document> document = openDocument();
   Object road = document->insert(playlistEntity(), playlist("p1"), _owner);
