@@ -201,9 +201,7 @@ void GooglePlaySessionImpl::recordPlaylistEdit(
   recordEdit(edit);
 }
 
-void GooglePlaySessionImpl::playlistNameShown(boost::shared_ptr<ModifiablePlaylist> const&) {
-  playlistsChanged();
-}
+void GooglePlaySessionImpl::playlistNameShown() { playlistsChanged(); }
 
 std::vector<JournalEntry> GooglePlaySessionImpl::waitingPlaylistEdits(
     std::string const& playlistId) {

@@ -119,7 +119,7 @@ class GooglePlaySessionImpl : public GooglePlaySession {
                           boost::shared_ptr<ModifiablePlaylist> const& playlist) override;
   std::vector<JournalEntry> waitingPlaylistEdits(std::string const& playlistId) override;
   // The sidebar's playlists sort again.
-  void playlistNameShown(boost::shared_ptr<ModifiablePlaylist> const& playlist) override;
+  void playlistNameShown() override;
   // GooglePlaySession
   void removeFromLibrary(std::vector<SongEntry> const& entries) override;
   Base::IExecutor& requestExecutor() override { return _requestExecutor; }

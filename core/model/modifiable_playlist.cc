@@ -172,7 +172,7 @@ void ModifiablePlaylist::refreshViewLocked() {
 void ModifiablePlaylist::showName(std::string const& name) {
   setStoredName(name);
   if (boost::shared_ptr<SongManipulationSession> const session = _session.lock())
-    session->playlistNameShown(boost::static_pointer_cast<ModifiablePlaylist>(shared_from_this()));
+    session->playlistNameShown();
 }
 
 std::vector<SongEntry> ModifiablePlaylist::serviceEntries() const {

@@ -51,6 +51,6 @@ std::vector<JournalEntry> SongManipulationSession::waitingPlaylistEdits(std::str
   return std::vector<JournalEntry>();
 }
 
-void SongManipulationSession::playlistNameShown(boost::shared_ptr<ModifiablePlaylist> const&) {}
+void SongManipulationSession::playlistNameShown() {}
 
 }  // namespace Tulk

@@ -65,7 +65,7 @@ class SongManipulationSession : public PlaylistSession {
   // The playlist shows another name now (a rename made or given back, or
   // the service's name with the waiting renames on it): whatever lists
   // playlists by name sorts them again. Nothing here. Any thread.
-  virtual void playlistNameShown(boost::shared_ptr<ModifiablePlaylist> const& playlist);
+  virtual void playlistNameShown();
 
   Base::IExecutor& executor() { return _executor; }
 

@@ -9,7 +9,6 @@
 #include <future>
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include <leveldb/db.h>
@@ -97,15 +96,9 @@ std::vector<std::string> damagedTables(leveldb::DB* db, leveldb::Env* env,
   std::vector<std::string> damaged;
   std::string tables;
   if (!db->GetProperty("leveldb.sstables", &tables)) return damaged;
-  // Lines " <number>:<size>[<smallest> .. <largest>]" under each level.
-  std::istringstream lines(tables);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line[0] != ' ') continue;
-    unsigned long long number = 0;
-    unsigned long long expected = 0;
-    if (std::sscanf(line.c_str(), " %llu:%llu", &number, &expected) != 2)
-      continue;
+  for (TableFile const& file : tableFiles(tables)) {
+    unsigned long long const number = file.number;
+    std::uint64_t const expected = file.size;
     char name[32];
     std::snprintf(name, sizeof name, "%06llu.ldb", number);
     uint64_t actual = 0;
@@ -382,8 +375,14 @@ std::vector<std::string> PersistentStoreLeveldb::sliceCuts(std::string const& pr
   std::string tables;
   if (!_db || slices < 2 || !_db->GetProperty("leveldb.sstables", &tables))
     return std::vector<std::string>();
+  std::vector<std::string> boundaries;
+  for (TableFile const& file : tableFiles(tables)) {
+    if (!file.hasKeys) continue;
+    boundaries.push_back(file.smallest);
+    boundaries.push_back(file.largest);
+  }
   leveldb::DB* const db = _db;
-  return scanCuts(tableBoundaryKeys(tables), prefix, keyAfterPrefix(prefix), slices,
+  return scanCuts(std::move(boundaries), prefix, keyAfterPrefix(prefix), slices,
                   kLeastSliceBytes, [db, &prefix](std::string const& key) {
                     leveldb::Range const range(prefix, key);
                     std::uint64_t size = 0;

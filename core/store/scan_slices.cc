@@ -1,6 +1,7 @@
 #include "core/store/scan_slices.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace Base {
 
@@ -45,8 +46,8 @@ bool quotedKey(std::string const& line, std::size_t from, std::string* key,
 
 }  // namespace
 
-std::vector<std::string> tableBoundaryKeys(std::string const& listing) {
-  std::vector<std::string> keys;
+std::vector<TableFile> tableFiles(std::string const& listing) {
+  std::vector<TableFile> files;
   std::size_t lineStart = 0;
   while (lineStart < listing.size()) {
     std::size_t lineEnd = listing.find('\n', lineStart);
@@ -54,18 +55,26 @@ std::vector<std::string> tableBoundaryKeys(std::string const& listing) {
     std::string const line = listing.substr(lineStart, lineEnd - lineStart);
     lineStart = lineEnd + 1;
     if (line.empty() || line[0] != ' ') continue;
+    unsigned long long number = 0;
+    unsigned long long size = 0;
+    if (std::sscanf(line.c_str(), " %llu:%llu", &number, &size) != 2) continue;
+    TableFile file;
+    file.number = number;
+    file.size = size;
     std::size_t const open = line.find('[');
-    if (open == std::string::npos) continue;
-    std::string smallest, largest;
     std::size_t after = 0;
-    if (!quotedKey(line, open + 1, &smallest, &after)) continue;
-    std::size_t const between = line.find(" .. '", after);
-    if (between == std::string::npos) continue;
-    if (!quotedKey(line, between + 4, &largest, &after)) continue;
-    keys.push_back(smallest);
-    keys.push_back(largest);
+    if (open != std::string::npos && quotedKey(line, open + 1, &file.smallest, &after)) {
+      std::size_t const between = line.find(" .. '", after);
+      file.hasKeys =
+          between != std::string::npos && quotedKey(line, between + 4, &file.largest, &after);
+    }
+    if (!file.hasKeys) {
+      file.smallest.clear();
+      file.largest.clear();
+    }
+    files.push_back(file);
   }
-  return keys;
+  return files;
 }
 
 std::string keyAfterPrefix(std::string const& prefix) {

@@ -18,11 +18,21 @@
 
 namespace Base {
 
-// The keys of the file boundaries in a "leveldb.sstables" listing (lines
+// One table file as LevelDB's "leveldb.sstables" listing names it.
+struct TableFile {
+  std::uint64_t number = 0;
+  std::uint64_t size = 0;
+  // Whether its smallest and largest keys were read.
+  bool hasKeys = false;
+  std::string smallest;
+  std::string largest;
+};
+
+// The files of a "leveldb.sstables" listing (lines
 // " <number>:<size>['<key>' @ <seq> : <type> .. '<key>' @ <seq> : <type>]"),
-// their \xNN escapes undone, in the listing's order. Lines that do not read
-// so are skipped.
-std::vector<std::string> tableBoundaryKeys(std::string const& listing);
+// in the listing's order, their keys' \xNN escapes undone. Lines without a
+// number and size are skipped; a file whose keys do not read so has none.
+std::vector<TableFile> tableFiles(std::string const& listing);
 
 // The first key after every key that begins with prefix ("Song/" gives
 // "Song0"); empty when there is none (a prefix of 0xff bytes only).

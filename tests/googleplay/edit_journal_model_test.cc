@@ -384,9 +384,7 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
                 static_cast<int>(shownSong->uintForKey("rating"))) << song.id;
     }
     Base::Document::flushAllDocuments();
-    std::vector<std::string> storedNames;
-    for (ListView const& view : serviceLists()) storedNames.push_back(view.name);
-    EXPECT_EQ(storedNames, storedPlaylistNames());
+    EXPECT_EQ(namesOf(serviceLists()), storedPlaylistNames());
     EXPECT_EQ(service.library().size(), storedLibrarySongs()) << [&] {
       std::string ids;
       for (auto const& record : session()->document()->fetch(

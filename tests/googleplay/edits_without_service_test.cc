@@ -378,9 +378,7 @@ TEST_F(EditsWithoutServiceTest, APlaylistMadeWhileAwayIsShownEditedAndMadeOnce) 
   ASSERT_TRUE(trip);
   EXPECT_FALSE(JournalEntry::isWaitingId(trip->id())) << trip->id();
   Base::Document::flushAllDocuments();
-  std::vector<std::string> names;
-  for (ListView const& view : made) names.push_back(view.name);
-  EXPECT_EQ(names, storedPlaylistNames());
+  EXPECT_EQ(namesOf(made), storedPlaylistNames());
   EXPECT_EQ("", lastText());
   EXPECT_EQ(0u, notes().count(kSongEditsWaitingMessage));
 }
@@ -402,9 +400,7 @@ TEST_F(EditsWithoutServiceTest, ANewPlaylistDeletedAtOnceStaysAway) {
       << testing::PrintToString(sessionLists());
   EXPECT_EQ(before, serviceLists());
   Base::Document::flushAllDocuments();
-  std::vector<std::string> names;
-  for (ListView const& view : before) names.push_back(view.name);
-  EXPECT_EQ(names, storedPlaylistNames());
+  EXPECT_EQ(namesOf(before), storedPlaylistNames());
 }
 
 // A playlist the service refuses to make leaves the window and the store,
@@ -427,9 +423,7 @@ TEST_F(EditsWithoutServiceTest, APlaylistTheServiceRefusesToMakeLeavesWithItsEdi
   EXPECT_TRUE(server.requestsTo("/music/services/editplaylist").empty());
   EXPECT_NE(std::string::npos, lastText().find("creating playlist \"Refused List\"")) << lastText();
   Base::Document::flushAllDocuments();
-  std::vector<std::string> names;
-  for (ListView const& view : before) names.push_back(view.name);
-  EXPECT_EQ(names, storedPlaylistNames());
+  EXPECT_EQ(namesOf(before), storedPlaylistNames());
 }
 
 // The notes are the session's: signed out or replaced by another session,
@@ -610,9 +604,7 @@ TEST_F(EditsWithoutServiceTest, APlaylistDeletedWhileBeingMadeStaysAwayAtTheNext
       << testing::PrintToString(serviceLists());
   EXPECT_EQ(before, sessionLists());
   Base::Document::flushAllDocuments();
-  std::vector<std::string> names;
-  for (ListView const& view : before) names.push_back(view.name);
-  EXPECT_EQ(names, storedPlaylistNames());
+  EXPECT_EQ(namesOf(before), storedPlaylistNames());
 }
 
 // An edit made with the service gone, then a quit: the next start (the

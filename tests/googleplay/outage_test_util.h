@@ -51,6 +51,13 @@ struct ListView {
   }
 };
 
+// The lists' names, in their order.
+inline std::vector<std::string> namesOf(std::vector<ListView> const& views) {
+  std::vector<std::string> names;
+  for (ListView const& view : views) names.push_back(view.name);
+  return names;
+}
+
 inline std::ostream& operator<<(std::ostream& out, ListView const& view) {
   out << view.name << ":";
   for (auto const& id : view.songIds) out << " " << id;

@@ -10,30 +10,41 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-TEST(ScanSlicesTest, BoundaryKeysAreReadFromTheTableListing) {
+TEST(ScanSlicesTest, TableFilesAreReadFromTheListing) {
+  // Each file as "number:size" and, when read, its two keys.
+  auto read = [](std::string const& listing) {
+    Strings seen;
+    for (Base::TableFile const& file : Base::tableFiles(listing)) {
+      seen.push_back(std::to_string(file.number) + ":" + std::to_string(file.size));
+      if (file.hasKeys) {
+        seen.push_back(file.smallest);
+        seen.push_back(file.largest);
+      }
+    }
+    return seen;
+  };
   struct Case {
     char const* name;
     std::string listing;
-    Strings keys;
+    Strings seen;
   } const cases[] = {
       {"two levels",
        "--- level 0 ---\n 12:2048['Song/all/a' @ 7 : 1 .. 'Song/all/m' @ 9 : 1]\n"
        "--- level 1 ---\n 5:4096['Playlist/p' @ 1 : 1 .. 'Song/all/z' @ 3 : 0]\n",
-       {"Song/all/a", "Song/all/m", "Playlist/p", "Song/all/z"}},
+       {"12:2048", "Song/all/a", "Song/all/m", "5:4096", "Playlist/p", "Song/all/z"}},
       {"escaped bytes come back",
        " 3:10['a\\x00b' @ 1 : 1 .. '\\xff\\xfe' @ 2 : 1]\n",
-       {std::string("a\0b", 3), "\xff\xfe"}},
-      {"a quote inside a key", " 3:10['it's' @ 1 : 1 .. 'z' @ 2 : 1]\n", {"it's", "z"}},
+       {"3:10", std::string("a\0b", 3), "\xff\xfe"}},
+      {"a quote inside a key", " 3:10['it's' @ 1 : 1 .. 'z' @ 2 : 1]\n", {"3:10", "it's", "z"}},
       {"an escape cut short stays as it is", " 3:10['a\\x4' @ 1 : 1 .. 'b' @ 2 : 1]\n",
-       {"a\\x4", "b"}},
-      {"lines that do not read so are skipped",
+       {"3:10", "a\\x4", "b"}},
+      {"keys that do not read so are left out, the file is not",
        " 3:10[no quotes]\n 4:10['a' @ 1 : 1]\n 5:10['b' @ 1 : 1 .. 'c' @ 2 : 1]\n"
-       "--- level 2 ---\n\n",
-       {"b", "c"}},
+       "--- level 2 ---\n\n x:y['d' @ 1 : 1 .. 'e' @ 2 : 1]\n",
+       {"3:10", "4:10", "5:10", "b", "c"}},
       {"nothing", "", {}},
   };
-  for (Case const& c : cases)
-    EXPECT_EQ(c.keys, Base::tableBoundaryKeys(c.listing)) << c.name;
+  for (Case const& c : cases) EXPECT_EQ(c.seen, read(c.listing)) << c.name;
 }
 
 TEST(ScanSlicesTest, TheKeyAfterAPrefixEndsItsRange) {
