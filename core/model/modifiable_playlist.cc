@@ -85,12 +85,15 @@ bool ModifiablePlaylist::moveSongs(std::vector<SongEntry> const& moved,
                                    SongEntry const& after, SongEntry const& before) {
   boost::shared_ptr<SongManipulationSession> const session = _session.lock();
   boost::unique_lock<boost::recursive_mutex> lock(_viewMutex);
-  if (!session) return moveEntries(moved, after, before);
+  // Resolved once, against the list the user dropped on: the list, the
+  // journal's replay and the service then put the block in one place.
+  MoveAnchors const anchors = resolveMoveAnchors(songArray()->allEntries(), moved, after, before);
+  if (!session) return moveEntries(moved, anchors.after, anchors.before);
   // A move the list refuses is not sent. The lock keeps a fetch from
   // showing the list between the move and its entry in the journal.
-  if (!moveEntries(moved, after, before)) return false;
+  if (!moveEntries(moved, anchors.after, anchors.before)) return false;
   session->recordPlaylistEdit(
-      JournalEntry::playlistMove(id(), name(), moved, after, before),
+      JournalEntry::playlistMove(id(), name(), moved, anchors.after, anchors.before),
       boost::static_pointer_cast<ModifiablePlaylist>(shared_from_this()));
   return true;
 }

@@ -46,6 +46,47 @@ void applyListEdit(std::vector<SongEntry>& list, JournalEntry const& edit) {
   list.swap(kept);
 }
 
+MoveAnchors resolveMoveAnchors(std::vector<SongEntry> const& list,
+                               std::vector<SongEntry> const& moved, SongEntry const& after,
+                               SongEntry const& before) {
+  std::set<std::string> movedIds;
+  for (SongEntry const& entry : moved) movedIds.insert(entry.entryId());
+  auto const isMoved = [&movedIds](SongEntry const& entry) {
+    return movedIds.count(entry.entryId()) != 0;
+  };
+  MoveAnchors const given{after, before};
+  if (!(after.valid() && isMoved(after)) && !(before.valid() && isMoved(before))) return given;
+  // The anchor the list goes by: after when it has a song, else before.
+  bool const useAfter = after.valid();
+  std::string const& anchorId = useAfter ? after.entryId() : before.entryId();
+  auto const found = std::find_if(list.begin(), list.end(), [&anchorId](SongEntry const& entry) {
+    return entry.entryId() == anchorId;
+  });
+  // Not in the list: the move is refused as given.
+  if (found == list.end()) return given;
+  std::ptrdiff_t at = found - list.begin();
+  std::ptrdiff_t const end = static_cast<std::ptrdiff_t>(list.size());
+  if (useAfter) {
+    while (at >= 0 && isMoved(list[static_cast<std::size_t>(at)])) --at;
+    ++at;  // the block goes behind it
+  } else {
+    while (at < end && isMoved(list[static_cast<std::size_t>(at)])) ++at;
+  }
+  // The staying entries on either side of position at.
+  MoveAnchors resolved;
+  for (std::ptrdiff_t i = at - 1; i >= 0; --i) {
+    if (isMoved(list[static_cast<std::size_t>(i)])) continue;
+    resolved.after = list[static_cast<std::size_t>(i)];
+    break;
+  }
+  for (std::ptrdiff_t i = at; i < end; ++i) {
+    if (isMoved(list[static_cast<std::size_t>(i)])) continue;
+    resolved.before = list[static_cast<std::size_t>(i)];
+    break;
+  }
+  return resolved;
+}
+
 std::vector<SongEntry> replayListEdits(std::vector<SongEntry> list,
                                        std::vector<JournalEntry> const& edits) {
   for (JournalEntry const& edit : edits) applyListEdit(list, edit);

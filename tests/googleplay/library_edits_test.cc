@@ -361,6 +361,52 @@ TEST_F(LibraryEditsTest, ARenamedPlaylistTakesItsPlaceInTheNameOrder) {
   expectInStep("rename");
 }
 
+// A block dropped with an anchor among its own rows stays where the list
+// put it, in the window and at the service, which place it by the request's
+// anchors. Rows are given by their place in the list as it is before each
+// move; -1 is no anchor.
+TEST_F(LibraryEditsTest, AMoveAnchoredAmongItsOwnRowsLandsAtTheServiceAsShown) {
+  session()->createUserPlaylist({librarySong("song-0"), librarySong("song-1"),
+                                 librarySong("song-2"), librarySong("song-3")},
+                                "Drop");
+  ASSERT_TRUE(runUntil([&] {
+    return playlistNamed("Drop") && playlistNamed("Drop")->songArray()->count() == 4;
+  }));
+  boost::shared_ptr<IPlaylist> const drop = playlistNamed("Drop");
+  expectInStep("create");
+  struct Case {
+    char const* name;
+    std::vector<int> moved;
+    int after, before;
+    std::vector<int> shown;  // the rows before the move, in their new order
+  };
+  Case const cases[] = {
+      {"rows 1 2 dropped between 1 and 2", {1, 2}, 1, 2, {0, 1, 2, 3}},
+      {"rows 1 2 dropped between 2 and 3", {1, 2}, 2, 3, {0, 1, 2, 3}},
+      {"rows 0 1 dropped between 0 and 1", {0, 1}, 0, 1, {0, 1, 2, 3}},
+      {"rows 0 2 dropped above 0", {0, 2}, -1, 0, {0, 2, 1, 3}},
+      {"rows 1 3 dropped between 0 and 1", {1, 3}, 0, 1, {0, 1, 3, 2}},
+      {"rows 2 3 dropped below 3", {2, 3}, 3, -1, {0, 1, 2, 3}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<SongEntry> const rows = drop->songArray()->allEntries();
+    ASSERT_EQ(4u, rows.size());
+    std::vector<SongEntry> moved;
+    for (int row : c.moved) moved.push_back(rows[static_cast<std::size_t>(row)]);
+    auto const row = [&rows](int at) {
+      return at < 0 ? SongEntry() : rows[static_cast<std::size_t>(at)];
+    };
+    PlaylistView shown{"Drop", {}};
+    for (int at : c.shown) shown.songIds.push_back(row(at).song()->id());
+    ASSERT_TRUE(drop->moveSongs(moved, row(c.after), row(c.before)));
+    EXPECT_EQ((std::vector<PlaylistView>{shown}), sessionPlaylists());
+    ASSERT_TRUE(runUntil([&] { return session()->journal()->empty() && idle(); }));
+    EXPECT_EQ((std::vector<PlaylistView>{shown}), sessionPlaylists());
+    EXPECT_EQ((std::vector<PlaylistView>{shown}), servicePlaylists());
+  }
+}
+
 TEST_F(LibraryEditsTest, RequestsCarryTheFieldsAndAnchorsAsGiven) {
   struct Case {
     std::vector<std::string> ids;

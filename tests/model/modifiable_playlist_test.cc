@@ -202,6 +202,54 @@ TEST(ModifiablePlaylistJournalTest, ShowsTheServicesListWithTheWaitingEditsAppli
   }
 }
 
+// A block dropped with an anchor among its own rows (onto itself, or at
+// an end) lands where the list put it in the list, in every later replay
+// of the waiting move (a fetch meanwhile) and in the list the service
+// gives once it has taken the move. Rows are given by their place in
+// a b c d; -1 is no anchor.
+TEST(ModifiablePlaylistJournalTest, AMoveAnchoredAmongItsOwnRowsLandsAlikeEverywhere) {
+  Base::initGlobalLocale();
+  boost::shared_ptr<FakeApp> const app = FakeApp::install();
+  struct Case {
+    char const* name;
+    std::vector<int> moved;
+    int after, before;
+    std::vector<std::string> shown;
+  };
+  Case const cases[] = {
+      {"b c dropped between b and c", {1, 2}, 1, 2, {"ea", "eb", "ec", "ed"}},
+      {"b c dropped between c and d", {1, 2}, 2, 3, {"ea", "eb", "ec", "ed"}},
+      {"a b dropped between a and b", {0, 1}, 0, 1, {"ea", "eb", "ec", "ed"}},
+      {"a c dropped above a", {0, 2}, -1, 0, {"ea", "ec", "eb", "ed"}},
+      {"b d dropped between a and b", {1, 3}, 0, 1, {"ea", "eb", "ed", "ec"}},
+      {"c d dropped below d", {2, 3}, 3, -1, {"ea", "eb", "ec", "ed"}},
+      {"all dropped between b and c", {0, 1, 2, 3}, 1, 2, {"ea", "eb", "ec", "ed"}},
+  };
+  for (Case const& c : cases) {
+    boost::shared_ptr<JournalSession> const session = JournalSession::create(app);
+    boost::shared_ptr<ModifiablePlaylist> const playlist =
+        ModifiablePlaylist::create(playlistRecord("pl-1", "Road Trip"), session);
+    playlist->songArray()->setSortDescriptors(SortDescriptors());
+    std::vector<SongEntry> const rows = {entry("sa", "ea"), entry("sb", "eb"),
+                                         entry("sc", "ec"), entry("sd", "ed")};
+    playlist->setServiceEntries(rows);
+    std::vector<SongEntry> moved;
+    for (int row : c.moved) moved.push_back(rows[static_cast<std::size_t>(row)]);
+    auto const row = [&rows](int at) {
+      return at < 0 ? SongEntry() : rows[static_cast<std::size_t>(at)];
+    };
+    EXPECT_TRUE(playlist->moveSongs(moved, row(c.after), row(c.before))) << c.name;
+    EXPECT_EQ(c.shown, entryIds(*playlist->songArray())) << c.name;
+    playlist->setServiceEntries(playlist->serviceEntries());  // a fetch meanwhile
+    EXPECT_EQ(c.shown, entryIds(*playlist->songArray())) << c.name;
+    session->answerFront(*playlist, true);
+    EXPECT_EQ(c.shown, entryIds(*playlist->songArray())) << c.name;
+    std::vector<std::string> base;
+    for (SongEntry const& kept : playlist->serviceEntries()) base.push_back(kept.entryId());
+    EXPECT_EQ(c.shown, base) << c.name;
+  }
+}
+
 // Two new names while the service is away show the last; when both are
 // refused the name is the service's again, and when only the first is,
 // the second shows.
