@@ -169,7 +169,9 @@ void GooglePlaySessionImpl::showSongFieldsInEveryList(
     std::map<std::string, unsigned long long> const& numberValues) {
   // Each list holds a song object (and a record) of its own: the library
   // and every playlist holding the edited song show the edit, not only the
-  // list it was made in.
+  // list it was made in. Only lists held here are looked at: a followed
+  // shared playlist's list is fetched when asked for, and holds songs of
+  // the service's answer, not the library's.
   std::vector<boost::shared_ptr<ModifiableSong>> songs;
   auto take = [&songs](SongEntry const& entry) {
     if (auto song = boost::dynamic_pointer_cast<ModifiableSong>(entry.song()))
@@ -180,7 +182,8 @@ void GooglePlaySessionImpl::showSongFieldsInEveryList(
     if (auto const array = boost::dynamic_pointer_cast<SortedSongArray>(library->songArray()))
       for (std::string const& id : songIds) take(array->rawEntryWithId(id));
   for (boost::shared_ptr<IPlaylist> const& playlist : userPlaylists()) {
-    boost::shared_ptr<ISongArray> const array = playlist ? playlist->songArray() : nullptr;
+    auto const stored = boost::dynamic_pointer_cast<StoredPlaylist>(playlist);
+    boost::shared_ptr<ISongArray> const array = stored ? stored->songArray() : nullptr;
     if (!array) continue;
     for (SongEntry const& entry : array->allEntries())
       if (entry.song() && ids.count(entry.song()->id()) != 0) take(entry);

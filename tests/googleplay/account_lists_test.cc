@@ -90,6 +90,37 @@ TEST_F(AccountListsTest, AFollowedSharedPlaylistShowsWithItsSongs) {
   EXPECT_EQ(playlistNamed("Mine"), own);
 }
 
+// A song edit shows in the lists held here that hold the song (the
+// playlist's own song object, not only the library's), and asks no
+// followed shared playlist for its songs.
+TEST_F(AccountListsTest, ASongEditShowsInHeldListsAndFetchesNoSharedPlaylist) {
+  boost::shared_ptr<IPlaylist> const mine = playlistNamed("Mine");
+  ASSERT_TRUE(mine);
+  ASSERT_TRUE(playlistNamed("Friends"));
+  std::size_t const fetched = service.callsTo("loadsharedplaylist").size();
+  boost::shared_ptr<ISong> song;
+  for (SongEntry const& entry : session()->libraryPlaylist()->songArray()->allEntries())
+    if (entry.song()->id() == "song-1") song = entry.song();
+  ASSERT_TRUE(song);
+  for (int const rating : {5, 1, 5}) {
+    song->setUint("rating", static_cast<unsigned long long>(rating));
+    song->save();
+    ASSERT_TRUE(runUntil([&] {
+      for (auto const& held : service.library())
+        if (held.id == "song-1") return held.rating == rating && session()->journal()->empty();
+      return false;
+    }));
+    std::vector<SongEntry> const entries = mine->songArray()->allEntries();
+    ASSERT_EQ(3u, entries.size());
+    for (SongEntry const& entry : entries)
+      if (entry.song()->id() == "song-1")
+        EXPECT_EQ(static_cast<unsigned long long>(rating), entry.song()->uintForKey("rating"));
+  }
+  // Whatever a rating queued has run.
+  session()->requestExecutor().addTaskAndWait([] {});
+  EXPECT_EQ(fetched, service.callsTo("loadsharedplaylist").size());
+}
+
 TEST_F(AccountListsTest, ThumbsUpJoinsTheLibrarysAndTheServicesLists) {
   std::vector<boost::shared_ptr<IPlaylist>> autos = categoryOfType(6).playlists();
   ASSERT_EQ(autos.size(), 4u);
