@@ -651,38 +651,31 @@ void GooglePlaySessionImpl::showCreatedPlaylist(EditJournal& journal, JournalEnt
   std::vector<boost::shared_ptr<ISong>> const songs = songsOfEdit(entry);
   std::vector<SongEntry> entries = entriesGiven(entry, songs, given);
   bool const whole = songs.size() == ids.size() && entries.size() == ids.size();
-  // The later edits name the ids the service gave from now on.
-  journal.renameIds(given);
   // The playlist shown under the stand-in id becomes the one made, so that
   // a window showing it goes on showing it.
   boost::shared_ptr<ModifiablePlaylist> playlist;
   if (!standInId.empty()) playlist = ownPlaylist(standInId);
   bool const known = playlist && playlist->record();
   if (!known) {
+    // The later edits name the ids the service gave from now on.
+    journal.renameIds(given);
     Base::AttributeValues values;
     values.insert(std::make_pair("id", Base::AttributeValue(id)));
     boost::shared_ptr<Base::ManagedObject> const record =
         _document->insert(_playlistEntity, values, boost::weak_ptr<void const>(session));
     if (!record) return;
     playlist = ModifiablePlaylist::create(record, session);
-  }
-  playlist->setServiceName(entry.text("name"));
-  if (!whole) {
-    // A short answer, or songs this run does not know: the next playlist
-    // fetch shows it as the service made it.
-    _playlistsOutOfStep = _checkAfterSending = true;
   } else {
-    _dataExecutor.addTaskAndWait([&] {
-      entries = session->storeAddedEntries(id, std::vector<SongEntry>(), entries);
-    });
-    playlist->setServiceEntries(entries);
-  }
-  if (known) {
-    // In one task, so that a deletion made meanwhile finds it under one id
-    // or the other.
+    // The playlist takes the id given in the same step as the later edits
+    // come to name it, before it shows anything again: shown under the
+    // stand-in with edits naming the new id, it would show none of them
+    // for a moment (its name and order as made), and the sidebar would
+    // sort it twice. In one task also so that a deletion made meanwhile
+    // finds it under one id or the other.
     boost::shared_ptr<Base::Document> const store = document();
     bool moved = false;
     _dataExecutor.addTaskAndWait([&] {
+      journal.renameIds(given);
       for (PlaylistTable* table : {&session->_playlists, &session->_deletedPlaylists}) {
         auto const shown = table->find(standInId);
         if (shown == table->end()) continue;
@@ -700,6 +693,19 @@ void GooglePlaySessionImpl::showCreatedPlaylist(EditJournal& journal, JournalEnt
       forgetPlaylist(standInId);
       _playlistsOutOfStep = _checkAfterSending = true;
     }
+  }
+  playlist->setServiceName(entry.text("name"));
+  if (!whole) {
+    // A short answer, or songs this run does not know: the next playlist
+    // fetch shows it as the service made it.
+    _playlistsOutOfStep = _checkAfterSending = true;
+  } else {
+    _dataExecutor.addTaskAndWait([&] {
+      entries = session->storeAddedEntries(id, std::vector<SongEntry>(), entries);
+    });
+    playlist->setServiceEntries(entries);
+  }
+  if (known) {
     playlist->refreshView();
     playlistsChanged();
     return;

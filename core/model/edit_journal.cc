@@ -201,9 +201,16 @@ std::vector<JournalEntry> EditJournal::entries() const {
 
 std::vector<JournalEntry> EditJournal::entriesForPlaylist(std::string const& playlistId) const {
   boost::lock_guard<boost::mutex> lock(_mutex);
+  // A playlist that still goes by a stand-in the service has given an id
+  // for (it is taking that id now): its entries name the id given.
+  auto const given = _given.find(playlistId);
+  std::string const now = given != _given.end() ? given->second : std::string();
   std::vector<JournalEntry> found;
-  for (JournalEntry const& entry : _entries)
-    if (entry.isPlaylistEdit() && entry.playlistId() == playlistId) found.push_back(entry);
+  for (JournalEntry const& entry : _entries) {
+    if (!entry.isPlaylistEdit()) continue;
+    std::string const named = entry.playlistId();
+    if (named == playlistId || (!now.empty() && named == now)) found.push_back(entry);
+  }
   return found;
 }
 

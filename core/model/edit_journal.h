@@ -79,7 +79,8 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   void adopt(EditJournal& other);
 
   std::vector<JournalEntry> entries() const;
-  // The waiting edits of one playlist, in order.
+  // The waiting edits of one playlist, in order; for a stand-in id the
+  // service has given an id for, those that name the id given.
   std::vector<JournalEntry> entriesForPlaylist(std::string const& playlistId) const;
   bool empty() const;
   std::size_t size() const;

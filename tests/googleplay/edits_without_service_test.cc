@@ -383,6 +383,83 @@ TEST_F(EditsWithoutServiceTest, APlaylistMadeWhileAwayIsShownEditedAndMadeOnce) 
   EXPECT_EQ(0u, notes().count(kSongEditsWaitingMessage));
 }
 
+// What the sidebar and a playlist's list are given, at each change, on the
+// thread that changes them.
+struct SeenChanges {
+  boost::mutex mutex;
+  std::vector<std::vector<std::string>> names;
+  std::vector<std::vector<std::string>> lists;
+};
+
+class RunAtOnce : public Base::IExecutor {
+ public:
+  void addTask(Base::Task const& task) override { task(); }
+  void addTaskAndWait(Base::Task const& task) override { task(); }
+};
+
+// A new playlist renamed and reordered while the service is away goes on
+// showing its waiting edits as the service's answer gives it its id: the
+// sidebar never again shows the name it was made with, nor its list the
+// order it was made in.
+TEST_F(EditsWithoutServiceTest, ANewPlaylistShowsItsWaitingEditsThroughTakingItsId) {
+  begin(Outage::Gone);
+  session()->createUserPlaylist({librarySong("song-0"), librarySong("song-1")}, "Road");
+  ASSERT_TRUE(runUntil([&] { return static_cast<bool>(playlistNamed("Road")); }));
+  boost::shared_ptr<IPlaylist> const road = playlistNamed("Road");
+  road->setName("Road Trip");
+  std::vector<SongEntry> const rows = road->songArray()->allEntries();
+  ASSERT_EQ(2u, rows.size());
+  ASSERT_TRUE(road->moveSongs({rows[1]}, SongEntry(), rows[0]));
+  std::vector<std::string> const order = {"song-1", "song-0"};
+
+  auto const seen = boost::make_shared<SeenChanges>();
+  boost::shared_ptr<Base::IExecutor> const atOnce = boost::make_shared<RunAtOnce>();
+  boost::weak_ptr<GooglePlaySessionImpl> const weak = session();
+  auto const names = session()->categoriesChanged().connect(
+      [seen, weak] {
+        boost::shared_ptr<GooglePlaySessionImpl> const shown = weak.lock();
+        if (!shown) return;
+        std::vector<std::string> given;
+        for (auto const& playlist : shown->userPlaylists()) given.push_back(playlist->name());
+        boost::lock_guard<boost::mutex> lock(seen->mutex);
+        seen->names.push_back(given);
+      },
+      atOnce);
+  boost::shared_ptr<ISongArray> const list = road->songArray();
+  boost::weak_ptr<ISongArray> const weakList = list;
+  auto const lists = list->changedSignal().connect(
+      [seen, weakList] {
+        boost::shared_ptr<ISongArray> const shown = weakList.lock();
+        if (!shown) return;
+        std::vector<std::string> given;
+        for (SongEntry const& entry : shown->allEntries()) given.push_back(entry.song()->id());
+        boost::lock_guard<boost::mutex> lock(seen->mutex);
+        seen->lists.push_back(given);
+      },
+      atOnce);
+
+  end(Outage::Gone);
+  ASSERT_TRUE(runUntil([&] {
+    return session()->journal()->empty() && idle() && !JournalEntry::isWaitingId(road->id());
+  }));
+  session()->dataExecutor().addTaskAndWait([] {});
+  EXPECT_EQ("Road Trip", road->name());
+  EXPECT_EQ(order, [&] {
+    std::vector<std::string> ids;
+    for (SongEntry const& entry : list->allEntries()) ids.push_back(entry.song()->id());
+    return ids;
+  }());
+  EXPECT_EQ((std::vector<ListView>{ListView{"Mix", {"song-0", "song-1", "song-2"}},
+                                   ListView{"Road Trip", order}, ListView{"Short", {"song-4"}}}),
+            serviceLists());
+  boost::lock_guard<boost::mutex> lock(seen->mutex);
+  for (std::vector<std::string> const& given : seen->names)
+    EXPECT_EQ(given.end(), std::find(given.begin(), given.end(), "Road"))
+        << testing::PrintToString(given);
+  for (std::vector<std::string> const& given : seen->lists)
+    EXPECT_EQ(order, given);
+}
+
 // A new playlist deleted before the main thread has run again (the sidebar
 // showed it on another list's change) stays away: from the window, the
 // service and the store.
