@@ -6,8 +6,6 @@
 // the window shows what the service holds; window and service agree, also
 // across a restart.
 
-#include <thread>
-
 #include "tests/googleplay/outage_test_util.h"
 
 namespace Tulk {
@@ -586,9 +584,9 @@ TEST_F(EditsWithoutServiceTest, AnAnswerTakenAsTheAccountSignsOutIsStoredForTheN
     boost::shared_ptr<GooglePlaySessionImpl> const signedOut = session();
     boost::shared_ptr<EditJournal> const journal = signedOut->journal();
     boost::weak_ptr<Base::Document> const store = signedOut->document();
-    // The sign-out comes as the entry leaves the journal; the store is
-    // given until it has closed to do so (it does not while the answer is
-    // being shown: then the wait ends by its limit).
+    // The sign-out comes as the entry leaves the journal, before the
+    // answer is shown. Nothing is waited for here: the store's closing
+    // waits for the answer being shown, which this listener is part of.
     auto const signingOut = boost::make_shared<std::atomic<bool>>(false);
     JournalEntry::Kind const kind = c.kind;
     boost::weak_ptr<GooglePlayService> const signIn = googlePlay;
@@ -596,12 +594,6 @@ TEST_F(EditsWithoutServiceTest, AnAnswerTakenAsTheAccountSignsOutIsStoredForTheN
       boost::shared_ptr<GooglePlayService> const service = signIn.lock();
       if (!taken || entry.kind != kind || !service || signingOut->exchange(true)) return;
       service->disconnect();
-      auto const limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-      for (;;) {
-        boost::shared_ptr<Base::Document> const open = store.lock();
-        if (!open || !open->isOpen() || std::chrono::steady_clock::now() > limit) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
     });
     c.edit();
     ASSERT_TRUE(runUntil([&] {
