@@ -43,7 +43,7 @@ namespace {
 
 constexpr int kBottomBarHeight = 26;
 // How long after getting its taskbar entry the window's frame is put back
-// where it stood, should the window manager frame it a title bar higher.
+// where it stood, should the window manager frame it elsewhere.
 constexpr int kFrameSettleMs = 2000;
 
 }  // namespace
@@ -361,21 +361,11 @@ void MainWindow::showInTaskbar() {
 
 void MainWindow::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
+  // Framing the new native window may take the window manager several
+  // moves, the last of them where Qt first asked (the frame's old corner
+  // taken for the window's own): each is put back while the switch settles.
   if (!_keepCorner || !windowHandle() || windowHandle()->frameMargins().isNull()) return;
-  // Framing the new native window, the window manager may put the window's
-  // own area where the frame's corner was, a title bar higher, and may do
-  // so more than once: each such move is put back. Any other move is the
-  // user's (a drag, full screen), and so is every move after it.
-  if (windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)) {
-    _keepCorner = false;
-    return;
-  }
-  if (pos() == _cornerToKeep) return;
-  if (geometry().topLeft() == _cornerToKeep) {
-    move(_cornerToKeep);
-    return;
-  }
-  _keepCorner = false;
+  if (pos() != _cornerToKeep) move(_cornerToKeep);
 }
 
 void MainWindow::setFindAction(QAction* action) {
