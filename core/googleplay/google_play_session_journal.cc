@@ -17,6 +17,12 @@
 // into every entry after it before the next one is sent; an entry whose
 // stand-ins got no id (refused, or an answer without them) is sent
 // without them, or not at all when nothing is left of it.
+//
+// Nothing is sent but by the session holding the journal, under a live
+// sign-in of the journal's account (maySend): edits made before the
+// sign-in, during a renewal or after a sign-out wait, and an answer that
+// says the request was not signed in is no answer (the connection renews
+// the sign-in before the next request).
 
 #include <map>
 #include <set>
@@ -80,23 +86,36 @@ void GooglePlaySessionImpl::detachEdits(boost::shared_ptr<Base::Document> const&
   if (!_journal->account().empty()) _journal = EditJournal::unattached();
 }
 
+bool GooglePlaySessionImpl::maySend(EditJournal const& journal) const {
+  if (_cancelled) return false;
+  // Another session of the account holds the journal now.
+  if (!journal.account().empty() && !journal.isHeldBy(this)) return false;
+  // Until the sign-in is over (a start from the stored sign-in shows the
+  // library and takes edits before it), during a renewal and after one
+  // that failed, a request would go out without the account's cookies and
+  // token: the service would not take it from this account, and might
+  // take it from another.
+  boost::shared_ptr<GoogleMusicConnection> const& connection = _protocol->connection();
+  if (connection->loginState() != 3) return false;
+  return journal.account().empty() || journal.account() == userName();
+}
+
+bool GooglePlaySessionImpl::lockShowing(boost::unique_lock<boost::mutex>& showing) {
+  showing = boost::unique_lock<boost::mutex>(_showingMutex);
+  return !_cancelled;
+}
+
 bool GooglePlaySessionImpl::sendJournal() {
   boost::shared_ptr<EditJournal> const journal = this->journal();
-  // An account's journal goes out under that account's sign-in only.
-  if (!journal->account().empty() && journal->account() != userName()) return false;
   bool check = false;
-  while (!_cancelled) {
+  for (;;) {
+    boost::unique_lock<boost::mutex> showing;
+    if (!lockShowing(showing) || !maySend(*journal)) break;
     boost::optional<JournalEntry> const entry = journal->beginSend(this);
     if (!entry) break;
     if (entry->answered()) {
       // Taken by a session signed out before it could show it: shown now,
       // on this session's store, without asking again.
-      boost::unique_lock<boost::mutex> showing(_showingMutex);
-      if (_cancelled) {
-        // Signed out meanwhile: it stays for the account's next session.
-        journal->endSend(this);
-        break;
-      }
       journal->settle(entry->sequence, true, this);
       if (entry->kind == JournalEntry::PlaylistCreate)
         notePlaylistBeingMade(creationKey(*entry), "");
@@ -109,13 +128,28 @@ bool GooglePlaySessionImpl::sendJournal() {
       journal->endSend(this);
       continue;
     }
-    boost::shared_ptr<Json::Value> answer;
-    EditOutcome outcome = EditOutcome::NoAnswer;
     bool const repeatable =
         entry->kind != JournalEntry::PlaylistCreate && entry->kind != JournalEntry::PlaylistAdd;
-    if (repeatable) {
+    bool const sentBefore = Base::jsonMember(entry->args, kSentOver).isArray();
+    if (!repeatable && !sentBefore) {
+      // What the playlists hold as it goes is in the store before the
+      // request leaves, so that a quit or a crash before the answer
+      // cannot make it look unsent.
+      Json::Value args = entry->args;
+      args[kSentOver] = sentOver(*entry);
+      journal->rewrite(entry->sequence, args);
+      boost::shared_ptr<Base::Document> const document = this->document();
+      if (document->isOpen()) document->flush();
+    }
+    // Not held while the request is under way: a sign-out closes the store
+    // meanwhile, and whatever comes back is looked at again below.
+    showing.unlock();
+
+    boost::shared_ptr<Json::Value> answer;
+    EditOutcome outcome = EditOutcome::NoAnswer;
+    if (repeatable || !sentBefore) {
       outcome = sendEntry(*entry, answer);
-    } else if (Base::jsonMember(entry->args, kSentOver).isArray()) {
+    } else {
       // Sent before, in this run or an earlier one, and not settled: the
       // service may have applied it, and sent again it would make the
       // playlist or add the songs twice. A fetch of the playlists says,
@@ -127,8 +161,7 @@ bool GooglePlaySessionImpl::sendJournal() {
       } else if (*applied) {
         // The fetch shows what the service made: the later entries name
         // its ids, and a new playlist's stand-in leaves.
-        boost::unique_lock<boost::mutex> showing(_showingMutex);
-        if (_cancelled) {
+        if (!lockShowing(showing)) {
           // Signed out meanwhile: the next session finds it applied.
           journal->endSend(this);
           break;
@@ -150,37 +183,17 @@ bool GooglePlaySessionImpl::sendJournal() {
       } else {
         outcome = sendEntry(*entry, answer);
       }
-    } else {
-      // What the playlists hold as it goes is in the store before the
-      // request leaves, so that a quit or a crash before the answer
-      // cannot make it look unsent. Signed out meanwhile, the store may
-      // be closed: it is not sent, or a later start would send it again.
-      {
-        boost::lock_guard<boost::mutex> const showing(_showingMutex);
-        if (_cancelled) {
-          journal->endSend(this);
-          break;
-        }
-        Json::Value args = entry->args;
-        args[kSentOver] = sentOver(*entry);
-        journal->rewrite(entry->sequence, args);
-        boost::shared_ptr<Base::Document> const document = this->document();
-        if (document->isOpen()) document->flush();
-      }
-      outcome = sendEntry(*entry, answer);
     }
     if (outcome == EditOutcome::NoAnswer) {
       journal->endSend(this);
       _outageSinceEmpty = true;
-      if (!_editsWaitingShown.exchange(true)) noteSongEditsWaiting(true);
-      scheduleRecovery();
-      return false;
+      break;
     }
     // From here until the store holds what the answer changed, a sign-out
     // waits to close the store: an entry that leaves the journal is shown
     // in the store it leaves, or stays in the journal for the next session.
-    boost::unique_lock<boost::mutex> showing(_showingMutex);
-    if (outcome == EditOutcome::Taken && _cancelled) {
+    bool const present = lockShowing(showing);
+    if (outcome == EditOutcome::Taken && !present) {
       // Signed out meanwhile, the store closed: the entry stays, marked
       // taken with the ids given, for the account's next session to show
       // on its own store (and for no one to send again).
@@ -191,7 +204,7 @@ bool GooglePlaySessionImpl::sendJournal() {
     // Signed out meanwhile: a refusal is named by the account's next
     // session.
     journal->settle(entry->sequence, outcome == EditOutcome::Taken, this,
-                    _cancelled ? entry->what : std::string());
+                    present ? std::string() : entry->what);
     if (entry->kind == JournalEntry::PlaylistCreate) notePlaylistBeingMade(creationKey(*entry), "");
     // Before another sender may take the next entry: it may name the
     // stand-ins this answer gives ids for.
@@ -204,10 +217,14 @@ bool GooglePlaySessionImpl::sendJournal() {
     keepSettled();
     journal->endSend(this);
   }
-  if (!journal->empty()) {
-    // Signed out meanwhile, or another session of the account is still
-    // waiting for an answer to its front entry.
-    if (!_cancelled) scheduleRecovery();
+  if (!journal->empty() || !maySend(*journal)) {
+    // No answer, not signed in as the journal's account (yet, or during a
+    // renewal), signed out meanwhile, or another session of the account is
+    // still waiting for an answer to its front entry: tried again later.
+    if (!_cancelled) {
+      if (!journal->empty() && !_editsWaitingShown.exchange(true)) noteSongEditsWaiting(true);
+      scheduleRecovery();
+    }
     return false;
   }
   if (_editsWaitingShown.exchange(false)) noteSongEditsWaiting(false);

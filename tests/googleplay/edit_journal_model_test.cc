@@ -6,8 +6,11 @@
 // back and a refresh done under each account used: window, store and
 // service agree with a model per account that applies the edits the
 // service was to take, in the order made; no request signed in as one
-// account names the other's songs or playlists; every refused edit was
-// named; and no note says edits wait.
+// account names the other's songs or playlists, and none went out before
+// a sign-in; every refused edit was named, and no other (none refused for
+// want of a sign-in, also when edits were made during a start from the
+// stored sign-in with the service away, and it came back at any moment);
+// and no note says edits wait.
 //
 // Each test is one seed's sequence on an account of its own; a failure
 // names its seed. TULK_JOURNAL_SEED=<seed> replays one; TULK_JOURNAL_RUNS=<n>
@@ -18,6 +21,8 @@
 #include <map>
 #include <random>
 #include <set>
+
+#include <boost/algorithm/string/split.hpp>
 
 #include "tests/googleplay/outage_test_util.h"
 
@@ -281,12 +286,16 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     }
     // A quit and a start from the stored sign-in; now and then the service
     // no longer takes it, and the sign-in page is completed as either
-    // account.
+    // account. Started while the service is away, the stored library shows
+    // and takes edits before the sign-in; the service comes back with the
+    // library shown, or at a later step.
     bool const typed = pick(3) == 0;
     std::string const account = typed ? anAccount() : current;
+    boost::optional<Outage> const away = typed ? boost::none : outage;
+    bool const backAtOnce = away && pick(3) == 0;
     lastStep = typed ? "restart, signed in again as " + account : "restart";
+    if (away) lastStep += backAtOnce ? ", the service back at once" : ", the service still away";
     if (outage) end(*outage);
-    bool const away = outage.is_initialized() && !typed;
     outage = boost::none;
     for (auto& each : accounts) each.second.waitingAdds.clear();
     if (typed) {
@@ -306,14 +315,15 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     EditJournal::forgetAllForTests();
     makeApp();
     start();
-    if (away) begin(Outage::Gone);
+    if (away) begin(*away);
     googlePlay->restore();
     if (!runUntil([&] { return session() && session()->libraryPlaylist() && librarySize() > 0; }))
       return false;
-    if (away) {
-      end(Outage::Gone);
-      outage = boost::none;
+    if (away && !backAtOnce) {
+      outage = away;
+      return true;
     }
+    if (away) end(*away);
     return runUntil([&] {
       return googlePlay->state() == GooglePlayService::Connected && session() &&
              session()->userName() == current && librarySize() > 0;
@@ -353,8 +363,10 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
   // a refresh done; then window, store and service agree with its model.
   void settleAndCheck() {
     SCOPED_TRACE("account " + current);
-    ASSERT_TRUE(runUntil([&] { return session() && session()->journal()->empty() && idle(); }))
-        << session()->journal()->size() << " edits still wait";
+    ASSERT_TRUE(runUntil([&] {
+      return googlePlay->state() == GooglePlayService::Connected && session() &&
+             session()->journal()->empty() && idle();
+    })) << session()->journal()->size() << " edits still wait";
     session()->refresh();
     session()->requestExecutor().addTaskAndWait([] {});
     ASSERT_TRUE(runUntil([&] { return idle(); }));
@@ -433,6 +445,30 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     if (refusals.size() <= 8) {
       for (std::string const& what : refusals)
         EXPECT_NE(std::string::npos, text.find(what)) << what << " in " << text;
+    }
+    // And none but those: nothing refused for want of a sign-in. The
+    // note's lines follow its first, each ending with a full stop.
+    std::set<std::string> const expectedRefusals(refusals.begin(), refusals.end());
+    std::vector<std::string> lines;
+    boost::split(lines, text, [](char c) { return c == '\n'; });
+    bool inNote = false;
+    for (std::string const& line : lines) {
+      bool const call = line.compare(0, 16, "showSessionNote ") == 0 ||
+                        line.compare(0, 16, "endSessionNotes ") == 0;
+      if (call) {
+        inNote = line.find("did not take these changes") != std::string::npos;
+        continue;
+      }
+      if (!inNote || line.empty()) continue;
+      EXPECT_EQ(1u, expectedRefusals.count(line.substr(0, line.size() - 1)))
+          << "named as not taken: " << line;
+    }
+    // Nothing went out before a sign-in: every service request carried
+    // the sign-in's token.
+    for (Standin::ServiceCall const& call : service.calls()) {
+      if (call.method == "play") continue;
+      EXPECT_NE(std::string::npos, (call.query + "&").find("xt=" + service.config().token + "&"))
+          << call.method << " went out without a sign-in: " << call.query;
     }
     // Nothing of one account in a request signed in as the other: neither
     // its songs nor its playlists, those there from the start or made.

@@ -722,5 +722,102 @@ TEST_F(EditsWithoutServiceTest, SongsTheServiceNoLongerHoldsLeaveTheStoreWithThe
   service.releasePages();
 }
 
+// Started from the stored sign-in while the service does not answer, the
+// stored library takes a rename, a rating and a title. The service comes
+// back within milliseconds of them, or answers for a while before the
+// sign-in comes: nothing goes out before the sign-in, each edit reaches
+// the service once under it, and none is named as not taken.
+TEST_F(EditsWithoutServiceTest, EditsMadeBeforeTheStoredSignInWaitForIt) {
+  struct Case {
+    char const* what;
+    // Between two looks whether the service answers again.
+    std::chrono::milliseconds probeWait;
+    // The service comes back right after the edits, before they have been
+    // tried against it gone.
+    bool atOnce;
+    std::string name;
+    unsigned rating;
+    std::string title;
+  } const cases[] = {
+      {"back within milliseconds", std::chrono::milliseconds(50), true, "Mix Evening", 5,
+       "Retitled"},
+      {"answering before the sign-in", std::chrono::seconds(3), false, "Mix Night", 1,
+       "Renamed"},
+  };
+  auto callsNaming = [&](std::string const& method, std::string const& text) {
+    int count = 0;
+    for (Standin::ServiceCall const& call : service.callsTo(method))
+      count += Json::FastWriter().write(call.params).find(text) != std::string::npos;
+    return count;
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    patience.retryAfter = c.probeWait;
+    Base::Document::flushAllDocuments();
+    restart();
+    begin(Outage::Gone);
+    googlePlay->restore();
+    ASSERT_TRUE(runUntil([&] {
+      return session() && librarySize() == 6 && playlistWithId("pl-mix") &&
+             notes().count(kServiceUnreachableMessage) == 1;
+    }));
+    service.clear();
+    playlistWithId("pl-mix")->setName(c.name);
+    boost::shared_ptr<ISong> const rated = librarySong("song-4");
+    rated->setUint("rating", c.rating);
+    rated->save();
+    boost::shared_ptr<ISong> const retitled = librarySong("song-1");
+    retitled->setString("title", c.title);
+    retitled->save();
+    if (!c.atOnce) {
+      ASSERT_TRUE(runUntil([&] { return notes().count(kSongEditsWaitingMessage) == 1; }));
+    }
+    end(Outage::Gone);
+
+    bool const taken = runUntil(
+        [&] {
+          return googlePlay->state() == GooglePlayService::Connected &&
+                 session()->journal()->empty() && idle() &&
+                 serviceSong("song-4").rating == static_cast<int>(c.rating) &&
+                 serviceSong("song-1").title == c.title &&
+                 serviceName("pl-mix") == c.name;
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(taken) << lastText();
+    EXPECT_EQ("", lastText());
+    for (std::string const& problem : service.problems()) ADD_FAILURE() << problem;
+    EXPECT_EQ(1, callsNaming("editplaylist", c.name));
+    EXPECT_EQ(1, callsNaming("modifyentries", "song-4"));
+    EXPECT_EQ(1, callsNaming("modifyentries", "song-1"));
+    ASSERT_TRUE(runUntil([&] { return sessionLists() == serviceLists(); }));
+    EXPECT_EQ(c.name, playlistWithId("pl-mix")->name());
+    EXPECT_EQ(c.title, librarySong("song-1")->title());
+    if (!taken) return;
+  }
+}
+
+// The service's answer that a request was not signed in (here its sign-in
+// was revoked before its hour) is no answer: the edit waits, the sign-in is
+// renewed, and the edit reaches the service under the new one, not named
+// as not taken.
+TEST_F(EditsWithoutServiceTest, ANotSignedInAnswerKeepsTheEditWaitingAndRenewsTheSignIn) {
+  int const signIns = service.formSignIns();
+  service.revokeSignIns();
+  service.clear();
+  playlistWithId("pl-mix")->setName("Mix Renewed");
+  EXPECT_TRUE(runUntil(
+      [&] {
+        return service.formSignIns() > signIns && session()->journal()->empty() && idle() &&
+               serviceName("pl-mix") == "Mix Renewed";
+      },
+      std::chrono::seconds(20)));
+  EXPECT_EQ("Mix Renewed", playlistWithId("pl-mix")->name());
+  EXPECT_EQ("", lastText());
+  std::vector<Standin::ServiceCall> const sent = service.callsTo("editplaylist");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ("", sent.front().account) << "the first went under the revoked sign-in";
+  EXPECT_EQ(kAccount, sent.back().account);
+}
+
 }  // namespace
 }  // namespace Tulk
