@@ -209,6 +209,14 @@ void GooglePlaySessionImpl::noteSongEditsWaiting(bool waiting) {
               waiting ? noteText(songEditsWaitingMessage()) : std::string());
 }
 
+void GooglePlaySessionImpl::noteStoreWrites() {
+  boost::shared_ptr<Base::Document> const document = this->document();
+  bool const refused = document && document->isOpen() && document->writesRefused();
+  _notes.show(kStoreWritesRefusedNote, refused ? noteText(kStoreWritesRefusedNote) : std::string());
+  // The waiting edits' note says whether they outlive a quit.
+  if (_editsWaitingShown) noteSongEditsWaiting(true);
+}
+
 void GooglePlaySessionImpl::noteEditsNotTaken(std::string const& text) {
   _notes.show(kEditsNotTakenNote, text);
 }
@@ -225,8 +233,12 @@ void GooglePlaySessionImpl::notePlaylistBeingMade(std::string const& key,
 
 void GooglePlaySessionImpl::closeStore() {
   cancel();
-  // An answer being shown goes into the store first; a sender that comes
-  // later finds the session cancelled and leaves its entry in the journal.
+  // A request under way is answered (or given up on) and its answer
+  // settled in the store before that closes: taken, it is not sent again
+  // by the account's next session, after a quit neither. A sender that
+  // comes later finds the session cancelled and leaves its entry in the
+  // journal.
+  journal()->waitWhileSending(this);
   { boost::lock_guard<boost::mutex> const showing(_showingMutex); }
   // A deletion made before the sign-out enters the journal on the table's
   // executor: written to the store before it closes, not to a journal no

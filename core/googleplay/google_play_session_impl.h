@@ -213,6 +213,9 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   void noteRefreshComplete(bool complete);
   // Song edits wait for the service (true) or have all been taken.
   void noteSongEditsWaiting(bool waiting);
+  // Shows or takes back the note that the store refuses writes, as it is
+  // now.
+  void noteStoreWrites();
   // The edits the service did not take, as one text; empty: none (any more).
   void noteEditsNotTaken(std::string const& text);
   // A new playlist (its name and songs' ids as key) asked for again while

@@ -71,6 +71,15 @@ void GooglePlaySessionImpl::attachEdits() {
     if (boost::shared_ptr<GooglePlaySessionImpl> const session = weak.lock())
       session->settledElsewhere(entry, taken);
   });
+  // Off the store's executor: the notes read the journal, whose writers
+  // wait for that executor.
+  document->setWritesRefusedListener([weak](bool) {
+    Base::defaultExecutor()->addTask([weak] {
+      if (boost::shared_ptr<GooglePlaySessionImpl> const session = weak.lock())
+        session->noteStoreWrites();
+    });
+  });
+  noteStoreWrites();
   // Refused while no session of the account was there to say so.
   for (std::string const& what : own->takeUntoldRefusals()) nameRefusal(what);
   // Edits said to be lost at a quit before the store opened are kept now.
@@ -78,6 +87,7 @@ void GooglePlaySessionImpl::attachEdits() {
 }
 
 void GooglePlaySessionImpl::detachEdits(boost::shared_ptr<Base::Document> const& document) {
+  if (document) document->setWritesRefusedListener(Base::Document::WritesRefusedListener());
   boost::shared_ptr<EditJournal> const journal = this->journal();
   journal->setSettledListener(this, EditJournal::Settled());
   journal->detach(document);
@@ -193,8 +203,9 @@ bool GooglePlaySessionImpl::sendJournal() {
     // waits to close the store: an entry that leaves the journal is shown
     // in the store it leaves, or stays in the journal for the next session.
     bool const present = lockShowing(showing);
-    if (outcome == EditOutcome::Taken && !present) {
-      // Signed out meanwhile, the store closed: the entry stays, marked
+    if (outcome == EditOutcome::Taken && !present && !document()->isOpen()) {
+      // Signed out meanwhile, the store closed (a sign-out waits for the
+      // answer, so only when the store was not open): the entry stays, marked
       // taken with the ids given, for the account's next session to show
       // on its own store (and for no one to send again).
       journal->markAnswered(entry->sequence, idsGiven(*entry, answer), this);

@@ -53,6 +53,13 @@ boost::optional<JournalEntry> legacySongEdit(std::string const& songId, std::str
   return JournalEntry::songFields({songId}, strings, numbers);
 }
 
+// Removes the record now rather than with the next sweep.
+void removeStored(Base::Document& document, boost::shared_ptr<Base::ManagedObject> const& record) {
+  if (!record || !record->origin()) return;
+  record->origin()->removeFromStore();
+  document.writeNow(record->origin());
+}
+
 }  // namespace
 
 Base::EntityDescription EditJournal::entity() {
@@ -117,7 +124,7 @@ void EditJournal::attach(boost::shared_ptr<Base::Document> const& document) {
         JournalEntry::fromStoredText(record->valueForKey(kEntry).toString());
     if (key.empty() || *end != '\0' || sequence == 0 || !entry) {
       // Unreadable: it can never be sent, and must not block the others.
-      if (record->origin()) record->origin()->removeFromStore();
+      removeStored(*document, record);
       continue;
     }
     entry->sequence = sequence;
@@ -135,7 +142,7 @@ void EditJournal::attach(boost::shared_ptr<Base::Document> const& document) {
       _entries.push_back(*entry);
       writeLocked(*entry);
     }
-    if (record->origin()) record->origin()->removeFromStore();
+    removeStored(*document, record);
   }
   for (JournalEntry entry : madeBefore) {
     entry.sequence = _nextSequence++;
@@ -145,6 +152,8 @@ void EditJournal::attach(boost::shared_ptr<Base::Document> const& document) {
 }
 
 void EditJournal::bringStoreInLineLocked(Base::Document::Objects const& records) {
+  boost::shared_ptr<Base::Document> const document = _document.lock();
+  if (!document) return;
   std::set<std::uint64_t> waiting;
   for (JournalEntry const& entry : _entries) waiting.insert(entry.sequence);
   for (auto const& record : records) {
@@ -152,9 +161,9 @@ void EditJournal::bringStoreInLineLocked(Base::Document::Objects const& records)
     unsigned long long const sequence = std::strtoull(key.c_str(), nullptr, 10);
     if (waiting.count(sequence) != 0) {
       _records[sequence] = record;
-    } else if (record->origin()) {
+    } else {
       // Settled while no store was attached.
-      record->origin()->removeFromStore();
+      removeStored(*document, record);
     }
   }
   // Also those kept: an entry may have changed while detached (ids given,
@@ -172,7 +181,7 @@ void EditJournal::detach(boost::shared_ptr<Base::Document> const& document) {
 bool EditJournal::isKept() const {
   boost::lock_guard<boost::mutex> lock(_mutex);
   boost::shared_ptr<Base::Document> const document = _document.lock();
-  return document && document->isOpen();
+  return document && document->isOpen() && !document->writesRefused();
 }
 
 std::uint64_t EditJournal::append(JournalEntry entry) {
@@ -239,7 +248,14 @@ std::vector<JournalEntry>::iterator EditJournal::entryLocked(std::uint64_t seque
 
 void EditJournal::endSend(void const* sender) {
   boost::lock_guard<boost::mutex> lock(_mutex);
-  if (_sender == sender) _sender = nullptr;
+  if (_sender != sender) return;
+  _sender = nullptr;
+  _senderEnded.notify_all();
+}
+
+void EditJournal::waitWhileSending(void const* sender) {
+  boost::unique_lock<boost::mutex> lock(_mutex);
+  while (_sender == sender) _senderEnded.wait(lock);
 }
 
 void EditJournal::settle(std::uint64_t sequence, bool taken, void const* settler,
@@ -371,13 +387,22 @@ void EditJournal::writeLocked(JournalEntry const& entry) {
     return;
   }
   record->setValueForKey(kEntry, Base::AttributeValue(entry.storedText()));
+  // In the database before the window shows the edit, rather than with the
+  // next sweep: a process killed meanwhile would lose it. Refused, it waits
+  // in the document, and isKept says so.
+  document->writeNow(record->origin());
 }
 
 void EditJournal::removeRecordLocked(std::uint64_t sequence) {
   auto const found = _records.find(sequence);
   if (found == _records.end()) return;
-  if (found->second && found->second->origin()) found->second->origin()->removeFromStore();
+  boost::shared_ptr<Base::ManagedObject> const record = found->second;
   _records.erase(found);
+  // At once: the answer is not asked for again after a quit.
+  if (boost::shared_ptr<Base::Document> const document = _document.lock())
+    removeStored(*document, record);
+  else if (record && record->origin())
+    record->origin()->removeFromStore();
 }
 
 }  // namespace Tulk
