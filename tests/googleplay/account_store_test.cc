@@ -316,6 +316,11 @@ struct TypedCase {
   enum Way { Restart, AfterSignOut, HourlyRenewal } way;
 };
 
+void PrintTo(TypedCase const& typed, std::ostream* out) {
+  static char const* const ways[] = {"restart", "after a sign-out", "hourly renewal"};
+  *out << typed.first << " then " << typed.later << " (" << ways[typed.way] << ")";
+}
+
 class AccountCaseTest : public AccountStoreTest, public ::testing::WithParamInterface<TypedCase> {
  protected:
   void SetUp() override {
