@@ -88,28 +88,6 @@ class AccountStoreTest : public AccountTest {
   std::string const kEditsPath = "/music/services/modifyentries";
 };
 
-// Plays one song, as the player bar shows it, until told that the account
-// it belongs to is signed out.
-class OneSongPlayer : public FakePlayer {
- public:
-  void play(boost::shared_ptr<ISong> const& song) {
-    boost::lock_guard<boost::mutex> lock(_mutex);
-    _song = song;
-  }
-  boost::shared_ptr<ISong> playing() const {
-    boost::lock_guard<boost::mutex> lock(_mutex);
-    return _song;
-  }
-  void stopPlayingFrom(boost::shared_ptr<ISession> const& session) override {
-    boost::lock_guard<boost::mutex> lock(_mutex);
-    if (session && _song && _song->session() == session) _song.reset();
-  }
-
- private:
-  mutable boost::mutex _mutex;
-  boost::shared_ptr<ISong> _song;
-};
-
 TEST_F(AccountStoreTest, ASignInAsAnotherAccountOpensItsOwnStoreAndLeavesTheFirstOnesEdits) {
   start();
   googlePlay->connect();
