@@ -14,6 +14,7 @@
 #include "core/googleplay/service_answer.h"
 #include "core/googleplay/wall_clock.h"
 #include "core/contracts/downloads.h"
+#include "core/model/account_name.h"
 
 namespace Tulk {
 
@@ -96,7 +97,7 @@ std::map<std::string, std::string> GoogleMusicConnection::headers() {
       // account's requests, its store and its edits must not go out under
       // that sign-in. The old sign-in stays ended until the user signs in
       // again.
-      if (_userName != account) {
+      if (!sameAccount(_userName, account)) {
         std::cout << "sign-in renewed as another account: not taken" << std::endl;
         setCookies(before);
         _userName = account;
@@ -277,6 +278,28 @@ void GoogleMusicConnection::finishLogin() {
   endAttempt();
 }
 
+void GoogleMusicConnection::handOverSignIn(GoogleMusicConnection& to) {
+  // Signed out before the cookies go. The expiry stays: a request that
+  // found the sign-in live a moment ago then starts no renewal without
+  // them.
+  int const state = _loginState.exchange(0);
+  std::vector<WebCookie> cookies;
+  std::string agent;
+  {
+    boost::lock_guard<boost::mutex> lock(_cookieMutex);
+    cookies.swap(_cookies);
+    agent = _userAgent;
+  }
+  {
+    boost::lock_guard<boost::mutex> lock(to._cookieMutex);
+    to._cookies = cookies;
+    to._userAgent = agent;
+  }
+  to._userName = _userName;
+  to._expiry = _expiry.load();
+  to._loginState = state;
+}
+
 void GoogleMusicConnection::endAttempt() {
   boost::lock_guard<boost::mutex> lock(_loginMutex);
   _loginDone = true;
@@ -297,7 +320,9 @@ void GoogleMusicConnection::loadFailed(std::string const&) {
 void GoogleMusicConnection::willNavigate() {
   if (!_webWindow) return;
   std::string const email = _webWindow->elementValue("Email");
-  if (!email.empty()) _userName = email;
+  // The same address typed in another letter case is the same account,
+  // and keeps the name its store and edits go by.
+  if (!email.empty() && !sameAccount(email, _userName)) _userName = email;
 }
 
 }  // namespace Tulk

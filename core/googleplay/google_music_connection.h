@@ -95,6 +95,11 @@ class GoogleMusicConnection
   bool loginWithCookieJson(Json::Value const& cookies);
   // Ends the attempt, or re-checks in a second while the window is visible.
   void finishLogin();
+  // Moves the sign-in (cookies, user agent, state and expiry; the account
+  // name is copied) to the other connection, which no request uses yet.
+  // This one is left signed out without cookies: nothing sent through it
+  // from now on goes out under that sign-in. Not during an attempt.
+  void handOverSignIn(GoogleMusicConnection& to);
   // 0 not signed in, 1 start page loading, 2 the user may be signing in,
   // 3 signed in.
   int loginState() const { return _loginState; }

@@ -38,6 +38,7 @@
 #include "core/googleplay/google_music_protocol.h"
 #include "core/googleplay/google_play_session_impl.h"
 #include "core/googleplay/playlist_row.h"
+#include "core/model/account_name.h"
 #include "core/googleplay/song_google_library_playlist.h"
 #include "core/model/modifiable_playlist.h"
 #include "core/model/modifiable_song.h"
@@ -107,7 +108,7 @@ bool GooglePlaySessionImpl::maySend(EditJournal const& journal) const {
   // take it from another.
   boost::shared_ptr<GoogleMusicConnection> const& connection = _protocol->connection();
   if (connection->loginState() != 3) return false;
-  return journal.account().empty() || journal.account() == userName();
+  return journal.account().empty() || sameAccount(journal.account(), userName());
 }
 
 bool GooglePlaySessionImpl::lockShowing(boost::unique_lock<boost::mutex>& showing) {
