@@ -300,11 +300,11 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // of one account go to no other.
   void attachEdits();
   void detachEdits(boost::shared_ptr<Base::Document> const& document);
-  // The one gate of sending: an entry goes out only from the session that
-  // holds the journal, not taken away, under a live sign-in (not before
-  // it, nor during a renewal or after one that failed) of the journal's
-  // own account. Otherwise it waits; the sign-in's first refresh and the
-  // retries send it once the gate opens.
+  // The one gate of sending: an entry goes out only from a session not
+  // taken away (the one that holds the account's journal), under a live
+  // sign-in (not before it, nor during a renewal or after one that failed)
+  // of the journal's own account. Otherwise it waits; the sign-in's first
+  // refresh and the retries send it once the gate opens.
   bool maySend(EditJournal const& journal) const;
   // Takes _showingMutex into showing, then looks whether the session was
   // taken away meanwhile: false when it was. The lock is held either way.

@@ -98,9 +98,9 @@ void GooglePlaySessionImpl::detachEdits(boost::shared_ptr<Base::Document> const&
 }
 
 bool GooglePlaySessionImpl::maySend(EditJournal const& journal) const {
+  // Taken away (signed out, replaced by another session, or its sign-in
+  // failed): the journal is for the account's next session.
   if (_cancelled) return false;
-  // Another session of the account holds the journal now.
-  if (!journal.account().empty() && !journal.isHeldBy(this)) return false;
   // Until the sign-in is over (a start from the stored sign-in shows the
   // library and takes edits before it), during a renewal and after one
   // that failed, a request would go out without the account's cookies and
@@ -120,6 +120,8 @@ bool GooglePlaySessionImpl::sendJournal() {
   boost::shared_ptr<EditJournal> const journal = this->journal();
   bool check = false;
   for (;;) {
+    // Signed out meanwhile, nothing more is sent or settled here (the store
+    // may be closing): what waits stays for the account's next session.
     boost::unique_lock<boost::mutex> showing;
     if (!lockShowing(showing) || !maySend(*journal)) break;
     boost::optional<JournalEntry> const entry = journal->beginSend(this);
@@ -152,8 +154,8 @@ bool GooglePlaySessionImpl::sendJournal() {
       boost::shared_ptr<Base::Document> const document = this->document();
       if (document->isOpen()) document->flush();
     }
-    // Not held while the request is under way: a sign-out closes the store
-    // meanwhile, and whatever comes back is looked at again below.
+    // Not held while the request is under way: a sign-out may close the
+    // store meanwhile, and the answer is looked at again under the lock.
     showing.unlock();
 
     boost::shared_ptr<Json::Value> answer;

@@ -377,11 +377,6 @@ void EditJournal::setSettledListener(void const* holder, Settled const& listener
   _listener = listener;
 }
 
-bool EditJournal::isHeldBy(void const* holder) const {
-  boost::lock_guard<boost::mutex> lock(_mutex);
-  return holder != nullptr && _listenerHolder == holder;
-}
-
 void EditJournal::writeLocked(JournalEntry const& entry) {
   boost::shared_ptr<Base::Document> const document = _document.lock();
   if (!document || !document->isOpen()) return;

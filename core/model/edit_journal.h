@@ -133,8 +133,6 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   // The holder whose listener hears of entries another holder settled;
   // one at a time, the last one set wins. An empty function lets go.
   void setSettledListener(void const* holder, Settled const& listener);
-  // Whether holder's listener is the one set (the holder that sends).
-  bool isHeldBy(void const* holder) const;
 
   // Tests: forgets every account's journal.
   static void forgetAllForTests();

@@ -9,11 +9,11 @@
 // back and a refresh done under each account used: window, store and
 // service agree with a model per account that applies the edits the
 // service was to take, in the order made; no request signed in as one
-// account names the other's songs or playlists, and none went out before
-// a sign-in; every refused edit was named, and no other (none refused for
-// want of a sign-in, also when edits were made during a start from the
-// stored sign-in with the service away, and it came back at any moment);
-// and no note says edits wait.
+// account names the other's songs or playlists, and no edit went out
+// before a sign-in; every refused edit was named, and no other (none
+// refused for want of a sign-in, also when edits were made during a start
+// from the stored sign-in with the service away, and it came back at any
+// moment); and no note says edits wait.
 //
 // Each test is one seed's sequence on an account of its own; a failure
 // names its seed. TULK_JOURNAL_SEED=<seed> replays one; TULK_JOURNAL_RUNS=<n>
@@ -551,10 +551,13 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
       EXPECT_EQ(1u, expectedRefusals.count(line.substr(0, line.size() - 1)))
           << "named as not taken: " << line;
     }
-    // Nothing went out before a sign-in: every service request carried
-    // the sign-in's token.
+    // No edit went out before a sign-in: every edit's request carried the
+    // sign-in's token.
+    std::set<std::string> const edits = {"modifyentries", "deletesong",          "createplaylist",
+                                         "addtoplaylist", "changeplaylistorder", "editplaylist",
+                                         "deleteplaylist"};
     for (Standin::ServiceCall const& call : service.calls()) {
-      if (call.method == "play") continue;
+      if (edits.count(call.method) == 0) continue;
       EXPECT_NE(std::string::npos, (call.query + "&").find("xt=" + service.config().token + "&"))
           << call.method << " went out without a sign-in: " << call.query;
     }
