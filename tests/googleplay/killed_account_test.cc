@@ -5,7 +5,8 @@
 //
 // The parent signs in, then runs this test program again as a child (the
 // disabled test below) that starts from the stored sign-in on the same
-// data folder and makes ratings, titles and renames one after another,
+// data folder and makes ratings, titles, renames and songs added to
+// playlists one after another,
 // reporting each one shown on a pipe, until the parent kills it. Both sides
 // derive the edits from one seed, so the parent knows what the service must
 // hold after the n edits reported (or one more: shown, not yet reported).
