@@ -207,8 +207,9 @@ bool GooglePlaySessionImpl::sendJournal() {
     // in the store it leaves, or stays in the journal for the next session.
     bool const present = lockShowing(showing);
     if (outcome == EditOutcome::Taken && !present && !document()->isOpen()) {
-      // Signed out meanwhile, the store closed (a sign-out waits for the
-      // answer, so only when the store was not open): the entry stays, marked
+      // Signed out meanwhile and the store closed already (a sign-out
+      // waits for the answer before it closes the store; a sign-in ended
+      // as another account does not): the entry stays, marked
       // taken with the ids given, for the account's next session to show
       // on its own store (and for no one to send again).
       journal->markAnswered(entry->sequence, idsGiven(*entry, answer), this);

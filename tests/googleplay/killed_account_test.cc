@@ -1,11 +1,12 @@
 // The program killed (SIGKILL) at a random moment while edits are made
 // with the service gone, or hung with requests under way: every edit the
 // window showed before the kill reaches the service after the next start,
-// and the window shows it.
+// once (songs added are not added twice), and the window shows it.
 //
 // The parent signs in, then runs this test program again as a child (the
 // disabled test below) that starts from the stored sign-in on the same
-// data folder and makes ratings, titles and renames one after another,
+// data folder and makes ratings, titles, renames and songs added to
+// playlists one after another,
 // reporting each one shown on a pipe, until the parent kills it. Both sides
 // derive the edits from one seed, so the parent knows what the service must
 // hold after the n edits reported (or one more: shown, not yet reported).
@@ -37,9 +38,10 @@ std::string environment(char const* name, std::string const& fallback) {
   return value && *value ? value : fallback;
 }
 
-// One edit: a rating or a title of a song, or a playlist's name.
+// One edit: a rating or a title of a song, a playlist's name, or a song
+// added to a playlist.
 struct Edit {
-  enum Kind { Rating, Title, Rename } kind;
+  enum Kind { Rating, Title, Rename, Add } kind;
   std::string id;
   std::string text;
   unsigned rating = 0;
@@ -55,10 +57,13 @@ class EditScript {
   Edit next() {
     ++_made;
     Edit edit;
-    edit.kind = static_cast<Edit::Kind>(_random() % 3);
+    edit.kind = static_cast<Edit::Kind>(_random() % 4);
     if (edit.kind == Edit::Rename) {
       edit.id = kLists[_random() % 2];
       edit.text = (edit.id == "pl-mix" ? "Mix " : "Short ") + std::to_string(_made);
+    } else if (edit.kind == Edit::Add) {
+      edit.id = kLists[_random() % 2];
+      edit.text = kSongs[_random() % 6];
     } else {
       edit.id = kSongs[_random() % 6];
       edit.rating = 1 + _random() % 5;
@@ -77,8 +82,10 @@ struct Held {
   std::map<std::string, unsigned> ratings;
   std::map<std::string, std::string> titles;
   std::map<std::string, std::string> names;
+  std::map<std::string, std::vector<std::string>> songs;
   bool operator==(Held const& other) const {
-    return ratings == other.ratings && titles == other.titles && names == other.names;
+    return ratings == other.ratings && titles == other.titles && names == other.names &&
+           songs == other.songs;
   }
 };
 
@@ -86,6 +93,11 @@ std::ostream& operator<<(std::ostream& out, Held const& held) {
   for (auto const& rating : held.ratings) out << rating.first << "=" << rating.second << " ";
   for (auto const& title : held.titles) out << title.first << "=\"" << title.second << "\" ";
   for (auto const& name : held.names) out << name.first << "=\"" << name.second << "\" ";
+  for (auto const& list : held.songs) {
+    out << list.first << ":";
+    for (std::string const& id : list.second) out << " " << id;
+    out << " ";
+  }
   return out;
 }
 
@@ -99,6 +111,9 @@ void apply(Held& held, Edit const& edit) {
       break;
     case Edit::Rename:
       held.names[edit.id] = edit.text;
+      break;
+    case Edit::Add:
+      held.songs[edit.id].push_back(edit.text);
       break;
   }
 }
@@ -176,6 +191,9 @@ TEST(KilledAccountTest, DISABLED_Child) {
       case Edit::Rename:
         lists.at(edit.id)->setName(edit.text);
         break;
+      case Edit::Add:
+        lists.at(edit.id)->addSongs({songs.at(edit.text)});
+        break;
     }
     std::string const line = std::to_string(n) + "\n";
     ASSERT_EQ(static_cast<ssize_t>(line.size()), ::write(3, line.data(), line.size()));
@@ -196,7 +214,10 @@ class KilledAccountTest : public EditsWithoutServiceTest,
       held.ratings[id] = song.rating;
       held.titles[id] = song.title;
     }
-    for (auto const& playlist : service.playlists()) held.names[playlist.id] = playlist.name;
+    for (auto const& playlist : service.playlists()) {
+      held.names[playlist.id] = playlist.name;
+      held.songs[playlist.id] = playlist.songIds;
+    }
     return held;
   }
 
@@ -209,9 +230,32 @@ class KilledAccountTest : public EditsWithoutServiceTest,
       held.ratings[id] = static_cast<unsigned>(song->uintForKey("rating"));
       held.titles[id] = song->title();
     }
-    for (auto const& playlist : session()->userPlaylists())
+    for (auto const& playlist : session()->userPlaylists()) {
       held.names[playlist->id()] = playlist->name();
+      std::vector<std::string>& ids = held.songs[playlist->id()];
+      for (SongEntry const& entry : playlist->songArray()->allEntries())
+        ids.push_back(entry.song()->id());
+    }
     return held;
+  }
+
+  // Gone: the child is pointed at an address where nothing listens. Hung:
+  // the child signs in, and the service holds its edits without an answer
+  // until the end, when it applies them late.
+  void holdEdits(Outage outage, bool hold) {
+    if (outage != Outage::Hung) return;
+    for (char const* method : {"modifyentries", "editplaylist", "addtoplaylist"}) {
+      std::string const path = std::string("/music/services/") + method;
+      if (hold) {
+        Standin::Fault stall;
+        stall.stallBeforeHeaders = true;
+        stall.inOrder = true;
+        server.setFault(path, stall);
+      } else {
+        server.clearFault(path);
+      }
+    }
+    if (!hold) server.releaseStalls();
   }
 
   // Runs the child until killed delay after it showed the library; the
@@ -305,7 +349,7 @@ TEST_P(KilledAccountTest, EveryEditShownBeforeAKillReachesTheService) {
     // program's quit does.
     Base::Document::flushAllDocuments();
     stop();
-    begin(outage);
+    holdEdits(outage, true);
     std::chrono::milliseconds const delay(delays() % 200);
     int const shown = runChild(outage, seed, delay);
     ASSERT_GE(shown, 0) << "the child did not show the library";
@@ -315,7 +359,7 @@ TEST_P(KilledAccountTest, EveryEditShownBeforeAKillReachesTheService) {
     Held oneMore = expected;
     apply(oneMore, script.next());
 
-    end(outage);
+    holdEdits(outage, false);
     restart();
     googlePlay->restore();
     ASSERT_TRUE(runUntil([&] {
