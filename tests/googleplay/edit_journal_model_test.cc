@@ -445,6 +445,14 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     std::advance(chosen, static_cast<std::ptrdiff_t>(pick(model.lists.size())));
     boost::shared_ptr<IPlaylist> const playlist = shown(chosen->first, chosen->second);
     if (!playlist) return false;
+    // A refused edit of the playlist waiting may go with it unsent, and
+    // then be named by no one.
+    std::vector<std::string> involved = chosen->second.songs;
+    for (SongEntry const& row : playlist->songArray()->allEntries())
+      involved.push_back(row.song()->id());
+    involved.insert(involved.end(), accounts[current].waitingAdds[chosen->first].begin(),
+                    accounts[current].waitingAdds[chosen->first].end());
+    if (refusedNames(involved)) return false;
     // Only a playlist the service holds has an id its deletion names.
     std::string const deletedId = playlist->id();
     bool held = false;
