@@ -68,7 +68,13 @@ WebCookie GoogleMusicConnection::cookieNamed(std::string const& name) {
 }
 
 void GoogleMusicConnection::setUserName(std::string const& name) {
+  boost::lock_guard<boost::mutex> lock(_cookieMutex);
   _userName = name;
+}
+
+std::string GoogleMusicConnection::userName() const {
+  boost::lock_guard<boost::mutex> lock(_cookieMutex);
+  return _userName;
 }
 
 void GoogleMusicConnection::setUserAgent(std::string const& userAgent) {
@@ -90,16 +96,16 @@ std::map<std::string, std::string> GoogleMusicConnection::headers() {
         for (WebCookie const& cookie : _cookies)
           current.push_back(cookie.properties());
       }
-      std::string const account = _userName;
+      std::string const account = userName();
       loginWithCookies(current);
       // Completed on the page as another account, it renews nothing: this
       // account's requests, its store and its edits must not go out under
       // that sign-in. The old sign-in stays ended until the user signs in
       // again.
-      if (!sameAccount(_userName, account)) {
+      if (!sameAccount(userName(), account)) {
         std::cout << "sign-in renewed as another account: not taken" << std::endl;
         setCookies(before);
-        _userName = account;
+        setUserName(account);
         _loginState = 0;
       }
     }
@@ -196,7 +202,10 @@ bool GoogleMusicConnection::loginWithCookies(CookieMaps cookies) {
     if (name != cookie.end() && name->second == kTokenCookie) continue;
     injected.push_back(cookie);
   }
-  if (_userName.empty()) _userName = "unknown";
+  {
+    boost::lock_guard<boost::mutex> lock(_cookieMutex);
+    if (_userName.empty()) _userName = "unknown";
+  }
   _loginState = 1;
   boost::shared_ptr<GoogleMusicConnection> self = shared_from_this();
   {
@@ -280,18 +289,19 @@ void GoogleMusicConnection::handOverSignIn(GoogleMusicConnection& to) {
   // them.
   int const state = _loginState.exchange(0);
   std::vector<WebCookie> cookies;
-  std::string agent;
+  std::string agent, name;
   {
     boost::lock_guard<boost::mutex> lock(_cookieMutex);
     cookies.swap(_cookies);
     agent = _userAgent;
+    name = _userName;
   }
   {
     boost::lock_guard<boost::mutex> lock(to._cookieMutex);
     to._cookies = cookies;
     to._userAgent = agent;
+    to._userName = name;
   }
-  to._userName = _userName;
   to._expiry = _expiry.load();
   to._loginState = state;
 }
@@ -318,6 +328,7 @@ void GoogleMusicConnection::willNavigate() {
   std::string const email = _webWindow->elementValue("Email");
   // The same address typed in another letter case is the same account,
   // and keeps the name its store and edits go by.
+  boost::lock_guard<boost::mutex> lock(_cookieMutex);
   if (!email.empty() && !sameAccount(email, _userName)) _userName = email;
 }
 

@@ -639,8 +639,7 @@ boost::shared_ptr<ModifiableSong> GooglePlaySessionImpl::storeListSong(
   values.insert(std::make_pair("matchedKey", Base::AttributeValue(matchedKey)));
   if (!listId.empty()) values.insert(std::make_pair("playlist", Base::AttributeValue(listId)));
   boost::shared_ptr<GooglePlaySessionImpl> const self = this->self();
-  // Also reached from the table's executor, while a sign-in may replace
-  // the document.
+  // Also reached from the table's executor.
   boost::shared_ptr<Base::ManagedObject> const record =
       document()->insert(_songEntity, values, boost::weak_ptr<void const>(self));
   if (!record) return boost::shared_ptr<ModifiableSong>();

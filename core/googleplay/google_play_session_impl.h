@@ -401,8 +401,7 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   boost::shared_ptr<SongGoogleLibraryPlaylist> _libraryPlaylist;
   Base::EntityDescription _songEntity;
   Base::EntityDescription _playlistEntity;
-  // Replaced only on the request executor, under _documentMutex; read
-  // elsewhere through document().
+  // The session's one store document; read elsewhere through document().
   boost::shared_ptr<Base::Document> _document;
   mutable boost::mutex _documentMutex;
   // Request executor only: the store file of the account whose library and
