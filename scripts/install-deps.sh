@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache lld
   libboost-dev libboost-thread-dev libboost-chrono-dev libboost-locale-dev
   libboost-system-dev libboost-filesystem-dev
   libjsoncpp-dev libleveldb-dev libsnappy-dev libmpg123-dev libcurl4-openssl-dev libicu-dev

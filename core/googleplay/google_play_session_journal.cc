@@ -32,6 +32,7 @@
 #include "core/googleplay/google_music_protocol.h"
 #include "core/googleplay/google_play_session_impl.h"
 #include "core/googleplay/playlist_row.h"
+#include "core/model/account_name.h"
 #include "core/googleplay/song_google_library_playlist.h"
 #include "core/model/modifiable_playlist.h"
 #include "core/model/modifiable_song.h"
@@ -93,7 +94,7 @@ void GooglePlaySessionImpl::detachEdits(boost::shared_ptr<Base::Document> const&
 bool GooglePlaySessionImpl::sendJournal() {
   boost::shared_ptr<EditJournal> const journal = this->journal();
   // An account's journal goes out under that account's sign-in only.
-  if (!journal->account().empty() && journal->account() != userName()) return false;
+  if (!journal->account().empty() && !sameAccount(journal->account(), userName())) return false;
   bool check = false;
   while (!_cancelled) {
     boost::optional<JournalEntry> const entry = journal->beginSend(this);

@@ -9,6 +9,7 @@
 
 #include "core/base/json_parser.h"
 #include "core/base/json_read.h"
+#include "core/model/account_name.h"
 #include "core/store/managed_object.h"
 
 namespace Tulk {
@@ -27,6 +28,14 @@ boost::mutex& registryMutex() {
 std::map<std::string, boost::shared_ptr<EditJournal>>& registry() {
   static std::map<std::string, boost::shared_ptr<EditJournal>> journals;
   return journals;
+}
+
+// The registry's key of a store: its file name is the account's, and an
+// account is one whatever the letter case of its name.
+std::string storeKey(std::string const& path) {
+  std::string::size_type const slash = path.rfind('/');
+  std::string::size_type const name = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, name) + accountKey(path.substr(name));
 }
 
 // The stored records are written without an owner, so that letting go of
@@ -79,7 +88,7 @@ Base::EntityDescription EditJournal::legacySongEditEntity() {
 boost::shared_ptr<EditJournal> EditJournal::forStore(std::string const& path,
                                                      std::string const& account) {
   boost::lock_guard<boost::mutex> lock(registryMutex());
-  boost::shared_ptr<EditJournal>& journal = registry()[path];
+  boost::shared_ptr<EditJournal>& journal = registry()[storeKey(path)];
   if (!journal) journal.reset(new EditJournal(account));
   return journal;
 }

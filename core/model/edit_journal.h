@@ -57,7 +57,8 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   static Base::EntityDescription legacySongEditEntity();
 
   // The journal of the account's store at path, the same object for the
-  // life of the process.
+  // life of the process; paths whose file names differ only in letter
+  // case name one account's store.
   static boost::shared_ptr<EditJournal> forStore(std::string const& path,
                                                  std::string const& account);
   // A journal of no account, kept in memory only.

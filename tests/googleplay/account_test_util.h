@@ -1,6 +1,7 @@
 // A signed-in account against the stand-in: the client's settings pointed
 // at it, a fake application with a scripted browser, a data folder of its
-// own, and the session manager and service as the application makes them.
+// own, and the session manager and service as the application makes them;
+// and a player double that plays one song.
 
 #ifndef TULK_TESTS_GOOGLEPLAY_ACCOUNT_TEST_UTIL_H_
 #define TULK_TESTS_GOOGLEPLAY_ACCOUNT_TEST_UTIL_H_
@@ -27,6 +28,7 @@
 #include "core/model/i_playlist.h"
 #include "core/model/library_schema.h"
 #include "core/model/session_manager.h"
+#include "core/model/song.h"
 #include "core/playback/download_settings.h"
 #include "core/store/persistent_store.h"
 #include "core/model/song_array.h"
@@ -209,6 +211,28 @@ class AccountTest : public ::testing::Test {
   boost::shared_ptr<Base::SignalConnectionTokenBase> stateToken;
   boost::mutex statesMutex;
   std::vector<GooglePlayService::State> states;
+};
+
+// Plays one song, as the player bar shows it, until told that the account
+// it belongs to is signed out.
+class OneSongPlayer : public FakePlayer {
+ public:
+  void play(boost::shared_ptr<ISong> const& song) {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    _song = song;
+  }
+  boost::shared_ptr<ISong> playing() const {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    return _song;
+  }
+  void stopPlayingFrom(boost::shared_ptr<ISession> const& session) override {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    if (session && _song && _song->session() == session) _song.reset();
+  }
+
+ private:
+  mutable boost::mutex _mutex;
+  boost::shared_ptr<ISong> _song;
 };
 
 }  // namespace Tulk

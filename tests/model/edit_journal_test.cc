@@ -270,6 +270,8 @@ TEST_F(EditJournalTest, EditsMadeBeforeAStoreOpenedJoinTheAccountsJournalAfterIt
             whats(journal->entries()));
   EXPECT_NE(EditJournal::forStore(_folder + "/other.db", "b@example"), journal);
   EXPECT_TRUE(EditJournal::forStore(_folder + "/other.db", "b@example")->empty());
+  // The account's address typed in another letter case: the same journal.
+  EXPECT_EQ(EditJournal::forStore(_folder + "/Account.DB", "A@Example"), journal);
   document->close();
 }
 
