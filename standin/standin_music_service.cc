@@ -381,9 +381,11 @@ void MusicService::handleMethod(
   {
     std::lock_guard<std::mutex> lock(_mutex);
     call.account = accountOfLocked(headers);
-    // A sign-in the service no longer takes (revoked) is refused as the
-    // service refuses it, not taken as whichever account is chosen.
-    signInEnded = call.account.empty() && carriesEndedSignInLocked(headers);
+    // A sign-in the service no longer takes (revoked), or none at all, is
+    // refused as the service refuses an ended one, not taken as whichever
+    // account is chosen.
+    signInEnded = (call.account.empty() && carriesEndedSignInLocked(headers)) ||
+                  !carriesToken(query, headers);
   }
   if (signInEnded) {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -913,6 +915,21 @@ bool MusicService::carriesEndedSignInLocked(
     if (_signInAccounts.count(sid) != 0 && _signIns.count(sid) == 0) return true;
   }
   return false;
+}
+
+bool MusicService::carriesToken(std::string const& query,
+                                std::multimap<std::string, std::string> const& headers) const {
+  if (_config.token.empty()) return true;
+  bool inQuery = false;
+  for (std::string const& part : split(query, '&'))
+    inQuery = inQuery || part == "xt=" + _config.token;
+  bool present = false;
+  bool inCookie = false;
+  for (std::string part : split(headerValue(headers, "Cookie", &present), ';')) {
+    while (!part.empty() && part[0] == ' ') part.erase(0, 1);
+    inCookie = inCookie || part == "xt=" + _config.token;
+  }
+  return inQuery && inCookie;
 }
 
 std::string MusicService::accountOfLocked(

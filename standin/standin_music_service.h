@@ -14,7 +14,10 @@
 // any other gets the login form (element ids "Email" and "Passwd", posting
 // to "/signin", with a "Sign in" button). A "POST /signin" with a non-empty Email and the account's
 // password sets "SID" and "xt" (domain ".standin.test"). Switches hold back
-// or fail a "loadalltracks" page and revoke every sign-in.
+// or fail a "loadalltracks" page and revoke every sign-in. A method request
+// without the token (no cookies, an empty or another token) or with a
+// revoked sign-in is answered as the service answers a sign-in that has
+// ended: 401, taking nothing.
 //
 // Thread safety: every operation may be called from any thread; handlers run
 // on the server's threads.
@@ -293,6 +296,10 @@ class MusicService {
   // since (revoked).
   bool carriesEndedSignInLocked(std::multimap<std::string, std::string> const& headers) const;
   std::string accountOfLocked(std::multimap<std::string, std::string> const& headers) const;
+  // Whether the request carries the sign-in's token, in its query and as
+  // its "xt" cookie.
+  bool carriesToken(std::string const& query,
+                    std::multimap<std::string, std::string> const& headers) const;
   int _formSignIns = 0;
   int _startPageLoads = 0;
 };

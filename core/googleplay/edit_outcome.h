@@ -10,8 +10,9 @@ enum class EditOutcome { Taken, NoAnswer, Refused };
 
 // From whether an answer came and the call's failure code
 // (GoogleMusicConnection::lastCallFailure): a 4xx status is a refusal,
-// except those that ask to try again later (401 and 403: the sign-in is
-// renewed first; 408, 425 and 429).
+// except those that ask to try again later: 401 (the request was not
+// signed in; the connection renews the sign-in before the next request),
+// 403, 408, 425 and 429.
 EditOutcome editOutcome(bool answered, int failure);
 
 }  // namespace Tulk

@@ -23,6 +23,7 @@ namespace {
 std::string const kAddToPlaylist = "addtoplaylist";
 std::string const kTokenCookie = "xt";
 std::int64_t const kSignInLifetimeNanos = 3600LL * 1000 * 1000 * 1000;
+int const kNotSignedInStatus = 401;
 
 // Replaces every backslash-slash pair by a slash, searching again from the
 // start after each replacement, as the service expects its bodies.
@@ -183,6 +184,9 @@ boost::shared_ptr<Json::Value> GoogleMusicConnection::call(
   if (!transfer->isFinished() || transfer->hasFailed()) {
     std::cout << "no data" << std::endl;
     t_lastCallFailure = transfer->isFinished() ? transfer->hasFailed() : 1;
+    // The service's word that the request was not signed in (the sign-in
+    // ended before its hour): the next request signs in again first.
+    if (t_lastCallFailure == kNotSignedInStatus && _loginState == 3) _expiry = 0;
     return boost::shared_ptr<Json::Value>();
   }
 

@@ -8,7 +8,8 @@
 // page is loaded in a hidden web window holding the stored cookies; when they
 // still work the page sets the token cookie "xt" and the attempt ends by
 // itself, otherwise the window shows the service's login pages. A sign-in
-// lasts an hour; the first request after that signs in again.
+// lasts an hour, or until the service answers a request with 401 (not
+// signed in); the first request after that signs in again.
 //
 // Thread safety: call, headers, serviceUrl and cookieNamed may run on
 // several threads at once (each call has its own transfer); the cookie list,

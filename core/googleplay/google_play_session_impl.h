@@ -212,8 +212,9 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // once its store is open, until then one of this session alone.
   boost::shared_ptr<EditJournal> journal() const;
   // Request executor: sends the journal's entries in order until it is
-  // empty (true) or one gets no answer (false: tried again later). Then,
-  // after an outage or a refusal, fetches what may differ from the service.
+  // empty (true) or one gets no answer, or sending may not go on (false:
+  // tried again later; see maySend). Then, after an outage or a refusal,
+  // fetches what may differ from the service.
   bool sendJournal();
   // The session's notes beside the library; they end with the session
   // (cancel). Each note goes through one of the functions below, which
@@ -299,6 +300,15 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // of one account go to no other.
   void attachEdits();
   void detachEdits(boost::shared_ptr<Base::Document> const& document);
+  // The one gate of sending: an entry goes out only from a session not
+  // taken away (the one that holds the account's journal), under a live
+  // sign-in (not before it, nor during a renewal or after one that failed)
+  // of the journal's own account. Otherwise it waits; the sign-in's first
+  // refresh and the retries send it once the gate opens.
+  bool maySend(EditJournal const& journal) const;
+  // Takes _showingMutex into showing, then looks whether the session was
+  // taken away meanwhile: false when it was. The lock is held either way.
+  bool lockShowing(boost::unique_lock<boost::mutex>& showing);
   // Request executor: one entry's request, and what follows from the
   // answer for what the window shows.
   EditOutcome sendEntry(JournalEntry const& entry, boost::shared_ptr<Json::Value>& answer);
@@ -316,6 +326,7 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // without the service giving ids for them: dropped from the entry (true:
   // the journal changed, read the front again), or the whole entry when it
   // is about such a playlist or is left naming no entry (settled so).
+  // Under lockShowing, like every settling.
   bool dropUnknownStandIns(EditJournal& journal, JournalEntry const& entry);
   // Writes what a settled entry changed in the journal to the store.
   void keepSettled();
@@ -457,9 +468,10 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // The edits the service refused since the last refresh, named.
   std::vector<std::string> _editsNotTaken;
 
-  // Held by the sender from its last look at _cancelled until the store
-  // holds what an answer changed, or that a request that must not go
-  // twice is going; closeStore waits for it.
+  // Held by the sender (lockShowing) from its look at _cancelled until the
+  // store holds what an answer changed, what an entry settled without a
+  // request changed, or that a request that must not go twice is going;
+  // closeStore waits for it.
   boost::mutex _showingMutex;
   // A sign-in of another account than the stored library's, for the
   // session that takes it (guarded by _asideMutex).

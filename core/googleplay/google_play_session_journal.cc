@@ -17,6 +17,12 @@
 // into every entry after it before the next one is sent; an entry whose
 // stand-ins got no id (refused, or an answer without them) is sent
 // without them, or not at all when nothing is left of it.
+//
+// Nothing is sent but by the session holding the journal, under a live
+// sign-in of the journal's account (maySend): edits made before the
+// sign-in, during a renewal or after a sign-out wait, and an answer that
+// says the request was not signed in is no answer (the connection renews
+// the sign-in before the next request).
 
 #include <map>
 #include <set>
@@ -91,23 +97,38 @@ void GooglePlaySessionImpl::detachEdits(boost::shared_ptr<Base::Document> const&
   if (!_journal->account().empty()) _journal = EditJournal::unattached();
 }
 
+bool GooglePlaySessionImpl::maySend(EditJournal const& journal) const {
+  // Taken away (signed out, replaced by another session, or its sign-in
+  // failed): the journal is for the account's next session.
+  if (_cancelled) return false;
+  // Until the sign-in is over (a start from the stored sign-in shows the
+  // library and takes edits before it), during a renewal and after one
+  // that failed, a request would go out without the account's cookies and
+  // token: the service would not take it from this account, and might
+  // take it from another.
+  boost::shared_ptr<GoogleMusicConnection> const& connection = _protocol->connection();
+  if (connection->loginState() != 3) return false;
+  return journal.account().empty() || sameAccount(journal.account(), userName());
+}
+
+bool GooglePlaySessionImpl::lockShowing(boost::unique_lock<boost::mutex>& showing) {
+  showing = boost::unique_lock<boost::mutex>(_showingMutex);
+  return !_cancelled;
+}
+
 bool GooglePlaySessionImpl::sendJournal() {
   boost::shared_ptr<EditJournal> const journal = this->journal();
-  // An account's journal goes out under that account's sign-in only.
-  if (!journal->account().empty() && !sameAccount(journal->account(), userName())) return false;
   bool check = false;
-  while (!_cancelled) {
+  for (;;) {
+    // Signed out meanwhile, nothing more is sent or settled here (the store
+    // may be closing): what waits stays for the account's next session.
+    boost::unique_lock<boost::mutex> showing;
+    if (!lockShowing(showing) || !maySend(*journal)) break;
     boost::optional<JournalEntry> const entry = journal->beginSend(this);
     if (!entry) break;
     if (entry->answered()) {
       // Taken by a session signed out before it could show it: shown now,
       // on this session's store, without asking again.
-      boost::unique_lock<boost::mutex> showing(_showingMutex);
-      if (_cancelled) {
-        // Signed out meanwhile: it stays for the account's next session.
-        journal->endSend(this);
-        break;
-      }
       journal->settle(entry->sequence, true, this);
       if (entry->kind == JournalEntry::PlaylistCreate)
         notePlaylistBeingMade(creationKey(*entry), "");
@@ -120,13 +141,28 @@ bool GooglePlaySessionImpl::sendJournal() {
       journal->endSend(this);
       continue;
     }
-    boost::shared_ptr<Json::Value> answer;
-    EditOutcome outcome = EditOutcome::NoAnswer;
     bool const repeatable =
         entry->kind != JournalEntry::PlaylistCreate && entry->kind != JournalEntry::PlaylistAdd;
-    if (repeatable) {
+    bool const sentBefore = Base::jsonMember(entry->args, kSentOver).isArray();
+    if (!repeatable && !sentBefore) {
+      // What the playlists hold as it goes is in the store before the
+      // request leaves, so that a quit or a crash before the answer
+      // cannot make it look unsent.
+      Json::Value args = entry->args;
+      args[kSentOver] = sentOver(*entry);
+      journal->rewrite(entry->sequence, args);
+      boost::shared_ptr<Base::Document> const document = this->document();
+      if (document->isOpen()) document->flush();
+    }
+    // Not held while the request is under way: a sign-out may close the
+    // store meanwhile, and the answer is looked at again under the lock.
+    showing.unlock();
+
+    boost::shared_ptr<Json::Value> answer;
+    EditOutcome outcome = EditOutcome::NoAnswer;
+    if (repeatable || !sentBefore) {
       outcome = sendEntry(*entry, answer);
-    } else if (Base::jsonMember(entry->args, kSentOver).isArray()) {
+    } else {
       // Sent before, in this run or an earlier one, and not settled: the
       // service may have applied it, and sent again it would make the
       // playlist or add the songs twice. A fetch of the playlists says,
@@ -138,8 +174,7 @@ bool GooglePlaySessionImpl::sendJournal() {
       } else if (*applied) {
         // The fetch shows what the service made: the later entries name
         // its ids, and a new playlist's stand-in leaves.
-        boost::unique_lock<boost::mutex> showing(_showingMutex);
-        if (_cancelled) {
+        if (!lockShowing(showing)) {
           // Signed out meanwhile: the next session finds it applied.
           journal->endSend(this);
           break;
@@ -161,37 +196,17 @@ bool GooglePlaySessionImpl::sendJournal() {
       } else {
         outcome = sendEntry(*entry, answer);
       }
-    } else {
-      // What the playlists hold as it goes is in the store before the
-      // request leaves, so that a quit or a crash before the answer
-      // cannot make it look unsent. Signed out meanwhile, the store may
-      // be closed: it is not sent, or a later start would send it again.
-      {
-        boost::lock_guard<boost::mutex> const showing(_showingMutex);
-        if (_cancelled) {
-          journal->endSend(this);
-          break;
-        }
-        Json::Value args = entry->args;
-        args[kSentOver] = sentOver(*entry);
-        journal->rewrite(entry->sequence, args);
-        boost::shared_ptr<Base::Document> const document = this->document();
-        if (document->isOpen()) document->flush();
-      }
-      outcome = sendEntry(*entry, answer);
     }
     if (outcome == EditOutcome::NoAnswer) {
       journal->endSend(this);
       _outageSinceEmpty = true;
-      if (!_editsWaitingShown.exchange(true)) noteSongEditsWaiting(true);
-      scheduleRecovery();
-      return false;
+      break;
     }
     // From here until the store holds what the answer changed, a sign-out
     // waits to close the store: an entry that leaves the journal is shown
     // in the store it leaves, or stays in the journal for the next session.
-    boost::unique_lock<boost::mutex> showing(_showingMutex);
-    if (outcome == EditOutcome::Taken && _cancelled && !document()->isOpen()) {
+    bool const present = lockShowing(showing);
+    if (outcome == EditOutcome::Taken && !present && !document()->isOpen()) {
       // Signed out meanwhile and the store closed already (a sign-out
       // waits for the answer before it closes the store; a sign-in ended
       // as another account does not): the entry stays, marked
@@ -204,7 +219,7 @@ bool GooglePlaySessionImpl::sendJournal() {
     // Signed out meanwhile: a refusal is named by the account's next
     // session.
     journal->settle(entry->sequence, outcome == EditOutcome::Taken, this,
-                    _cancelled ? entry->what : std::string());
+                    present ? std::string() : entry->what);
     if (entry->kind == JournalEntry::PlaylistCreate) notePlaylistBeingMade(creationKey(*entry), "");
     // Before another sender may take the next entry: it may name the
     // stand-ins this answer gives ids for.
@@ -217,10 +232,14 @@ bool GooglePlaySessionImpl::sendJournal() {
     keepSettled();
     journal->endSend(this);
   }
-  if (!journal->empty()) {
-    // Signed out meanwhile, or another session of the account is still
-    // waiting for an answer to its front entry.
-    if (!_cancelled) scheduleRecovery();
+  if (!journal->empty() || !maySend(*journal)) {
+    // No answer, not signed in as the journal's account (yet, or during a
+    // renewal), signed out meanwhile, or another session of the account is
+    // still waiting for an answer to its front entry: tried again later.
+    if (!_cancelled) {
+      if (!journal->empty() && !_editsWaitingShown.exchange(true)) noteSongEditsWaiting(true);
+      scheduleRecovery();
+    }
     return false;
   }
   if (_editsWaitingShown.exchange(false)) noteSongEditsWaiting(false);
@@ -664,38 +683,31 @@ void GooglePlaySessionImpl::showCreatedPlaylist(EditJournal& journal, JournalEnt
   std::vector<boost::shared_ptr<ISong>> const songs = songsOfEdit(entry);
   std::vector<SongEntry> entries = entriesGiven(entry, songs, given);
   bool const whole = songs.size() == ids.size() && entries.size() == ids.size();
-  // The later edits name the ids the service gave from now on.
-  journal.renameIds(given);
   // The playlist shown under the stand-in id becomes the one made, so that
   // a window showing it goes on showing it.
   boost::shared_ptr<ModifiablePlaylist> playlist;
   if (!standInId.empty()) playlist = ownPlaylist(standInId);
   bool const known = playlist && playlist->record();
   if (!known) {
+    // The later edits name the ids the service gave from now on.
+    journal.renameIds(given);
     Base::AttributeValues values;
     values.insert(std::make_pair("id", Base::AttributeValue(id)));
     boost::shared_ptr<Base::ManagedObject> const record =
         _document->insert(_playlistEntity, values, boost::weak_ptr<void const>(session));
     if (!record) return;
     playlist = ModifiablePlaylist::create(record, session);
-  }
-  playlist->setServiceName(entry.text("name"));
-  if (!whole) {
-    // A short answer, or songs this run does not know: the next playlist
-    // fetch shows it as the service made it.
-    _playlistsOutOfStep = _checkAfterSending = true;
   } else {
-    _dataExecutor.addTaskAndWait([&] {
-      entries = session->storeAddedEntries(id, std::vector<SongEntry>(), entries);
-    });
-    playlist->setServiceEntries(entries);
-  }
-  if (known) {
-    // In one task, so that a deletion made meanwhile finds it under one id
-    // or the other.
+    // The playlist takes the id given in the same step as the later edits
+    // come to name it, before it shows anything again: shown under the
+    // stand-in with edits naming the new id, it would show none of them
+    // for a moment (its name and order as made), and the sidebar would
+    // sort it twice. In one task also so that a deletion made meanwhile
+    // finds it under one id or the other.
     boost::shared_ptr<Base::Document> const store = document();
     bool moved = false;
     _dataExecutor.addTaskAndWait([&] {
+      journal.renameIds(given);
       for (PlaylistTable* table : {&session->_playlists, &session->_deletedPlaylists}) {
         auto const shown = table->find(standInId);
         if (shown == table->end()) continue;
@@ -713,6 +725,19 @@ void GooglePlaySessionImpl::showCreatedPlaylist(EditJournal& journal, JournalEnt
       forgetPlaylist(standInId);
       _playlistsOutOfStep = _checkAfterSending = true;
     }
+  }
+  playlist->setServiceName(entry.text("name"));
+  if (!whole) {
+    // A short answer, or songs this run does not know: the next playlist
+    // fetch shows it as the service made it.
+    _playlistsOutOfStep = _checkAfterSending = true;
+  } else {
+    _dataExecutor.addTaskAndWait([&] {
+      entries = session->storeAddedEntries(id, std::vector<SongEntry>(), entries);
+    });
+    playlist->setServiceEntries(entries);
+  }
+  if (known) {
     playlist->refreshView();
     playlistsChanged();
     return;

@@ -9,8 +9,11 @@
 // back and a refresh done under each account used: window, store and
 // service agree with a model per account that applies the edits the
 // service was to take, in the order made; no request signed in as one
-// account names the other's songs or playlists; every refused edit was
-// named; and no note says edits wait.
+// account names the other's songs or playlists, and no edit went out
+// before a sign-in; every refused edit was named, and no other (none
+// refused for want of a sign-in, also when edits were made during a start
+// from the stored sign-in with the service away, and it came back at any
+// moment); and no note says edits wait.
 //
 // Each test is one seed's sequence on an account of its own; a failure
 // names its seed. TULK_JOURNAL_SEED=<seed> replays one; TULK_JOURNAL_RUNS=<n>
@@ -21,6 +24,8 @@
 #include <map>
 #include <random>
 #include <set>
+
+#include <boost/algorithm/string/split.hpp>
 
 #include "core/model/account_name.h"
 #include "tests/googleplay/outage_test_util.h"
@@ -294,18 +299,22 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     }
     // A quit and a start from the stored sign-in; now and then the service
     // no longer takes it, and the sign-in page is completed as either
-    // account.
+    // account. Started while the service is away, the stored library shows
+    // and takes edits before the sign-in; the service comes back with the
+    // library shown, or at a later step.
     bool const typed = pick(3) == 0;
     std::string const account = typed ? anAccount() : current;
+    boost::optional<Outage> const away = typed ? boost::none : outage;
+    bool const backAtOnce = away && pick(3) == 0;
     // The address in another letter case is the same account.
     std::string const typedAs = typed && pick(2) == 0 ? recased(account) : account;
     // The first account's objects, held and edited around the sign-in.
     bool const holding = typed && pick(2) == 0;
     std::string const first = current;
     lastStep = typed ? "restart, signed in again as " + typedAs : "restart";
+    if (away) lastStep += backAtOnce ? ", the service back at once" : ", the service still away";
     if (holding) lastStep += ", the first account's song and playlist held and edited";
     if (outage) end(*outage);
-    bool const away = outage.is_initialized() && !typed;
     outage = boost::none;
     for (auto& each : accounts) each.second.waitingAdds.clear();
     std::size_t const windowsShown = browser->shownTitles().size();
@@ -327,14 +336,15 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     EditJournal::forgetAllForTests();
     makeApp();
     start();
-    if (away) begin(Outage::Gone);
+    if (away) begin(*away);
     googlePlay->restore();
     if (!runUntil([&] { return session() && session()->libraryPlaylist() && librarySize() > 0; }))
       return false;
-    if (away) {
-      end(Outage::Gone);
-      outage = boost::none;
+    if (away && !backAtOnce) {
+      outage = away;
+      return true;
     }
+    if (away) end(*away);
     if (holding && !signInHolding(random, index, first, windowsShown)) return false;
     return runUntil([&] {
       return googlePlay->state() == GooglePlayService::Connected && session() &&
@@ -441,8 +451,10 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
   // a refresh done; then window, store and service agree with its model.
   void settleAndCheck() {
     SCOPED_TRACE("account " + current);
-    ASSERT_TRUE(runUntil([&] { return session() && session()->journal()->empty() && idle(); }))
-        << session()->journal()->size() << " edits still wait";
+    ASSERT_TRUE(runUntil([&] {
+      return googlePlay->state() == GooglePlayService::Connected && session() &&
+             session()->journal()->empty() && idle();
+    })) << session()->journal()->size() << " edits still wait";
     session()->refresh();
     session()->requestExecutor().addTaskAndWait([] {});
     ASSERT_TRUE(runUntil([&] { return idle(); }));
@@ -521,6 +533,33 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     if (refusals.size() <= 8) {
       for (std::string const& what : refusals)
         EXPECT_NE(std::string::npos, text.find(what)) << what << " in " << text;
+    }
+    // And none but those: nothing refused for want of a sign-in. The
+    // note's lines follow its first, each ending with a full stop.
+    std::set<std::string> const expectedRefusals(refusals.begin(), refusals.end());
+    std::vector<std::string> lines;
+    boost::split(lines, text, [](char c) { return c == '\n'; });
+    bool inNote = false;
+    for (std::string const& line : lines) {
+      bool const call = line.compare(0, 16, "showSessionNote ") == 0 ||
+                        line.compare(0, 16, "endSessionNotes ") == 0;
+      if (call) {
+        inNote = line.find("did not take these changes") != std::string::npos;
+        continue;
+      }
+      if (!inNote || line.empty()) continue;
+      EXPECT_EQ(1u, expectedRefusals.count(line.substr(0, line.size() - 1)))
+          << "named as not taken: " << line;
+    }
+    // No edit went out before a sign-in: every edit's request carried the
+    // sign-in's token.
+    std::set<std::string> const edits = {"modifyentries", "deletesong",          "createplaylist",
+                                         "addtoplaylist", "changeplaylistorder", "editplaylist",
+                                         "deleteplaylist"};
+    for (Standin::ServiceCall const& call : service.calls()) {
+      if (edits.count(call.method) == 0) continue;
+      EXPECT_NE(std::string::npos, (call.query + "&").find("xt=" + service.config().token + "&"))
+          << call.method << " went out without a sign-in: " << call.query;
     }
     // Nothing of one account in a request signed in as the other: neither
     // its songs nor its playlists, those there from the start or made.

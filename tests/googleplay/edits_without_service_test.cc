@@ -6,8 +6,6 @@
 // the window shows what the service holds; window and service agree, also
 // across a restart.
 
-#include <thread>
-
 #include "tests/googleplay/outage_test_util.h"
 
 namespace Tulk {
@@ -383,6 +381,83 @@ TEST_F(EditsWithoutServiceTest, APlaylistMadeWhileAwayIsShownEditedAndMadeOnce) 
   EXPECT_EQ(0u, notes().count(kSongEditsWaitingMessage));
 }
 
+// What the sidebar and a playlist's list are given, at each change, on the
+// thread that changes them.
+struct SeenChanges {
+  boost::mutex mutex;
+  std::vector<std::vector<std::string>> names;
+  std::vector<std::vector<std::string>> lists;
+};
+
+class RunAtOnce : public Base::IExecutor {
+ public:
+  void addTask(Base::Task const& task) override { task(); }
+  void addTaskAndWait(Base::Task const& task) override { task(); }
+};
+
+// A new playlist renamed and reordered while the service is away goes on
+// showing its waiting edits as the service's answer gives it its id: the
+// sidebar never again shows the name it was made with, nor its list the
+// order it was made in.
+TEST_F(EditsWithoutServiceTest, ANewPlaylistShowsItsWaitingEditsThroughTakingItsId) {
+  begin(Outage::Gone);
+  session()->createUserPlaylist({librarySong("song-0"), librarySong("song-1")}, "Road");
+  ASSERT_TRUE(runUntil([&] { return static_cast<bool>(playlistNamed("Road")); }));
+  boost::shared_ptr<IPlaylist> const road = playlistNamed("Road");
+  road->setName("Road Trip");
+  std::vector<SongEntry> const rows = road->songArray()->allEntries();
+  ASSERT_EQ(2u, rows.size());
+  ASSERT_TRUE(road->moveSongs({rows[1]}, SongEntry(), rows[0]));
+  std::vector<std::string> const order = {"song-1", "song-0"};
+
+  auto const seen = boost::make_shared<SeenChanges>();
+  boost::shared_ptr<Base::IExecutor> const atOnce = boost::make_shared<RunAtOnce>();
+  boost::weak_ptr<GooglePlaySessionImpl> const weak = session();
+  auto const names = session()->categoriesChanged().connect(
+      [seen, weak] {
+        boost::shared_ptr<GooglePlaySessionImpl> const shown = weak.lock();
+        if (!shown) return;
+        std::vector<std::string> given;
+        for (auto const& playlist : shown->userPlaylists()) given.push_back(playlist->name());
+        boost::lock_guard<boost::mutex> lock(seen->mutex);
+        seen->names.push_back(given);
+      },
+      atOnce);
+  boost::shared_ptr<ISongArray> const list = road->songArray();
+  boost::weak_ptr<ISongArray> const weakList = list;
+  auto const lists = list->changedSignal().connect(
+      [seen, weakList] {
+        boost::shared_ptr<ISongArray> const shown = weakList.lock();
+        if (!shown) return;
+        std::vector<std::string> given;
+        for (SongEntry const& entry : shown->allEntries()) given.push_back(entry.song()->id());
+        boost::lock_guard<boost::mutex> lock(seen->mutex);
+        seen->lists.push_back(given);
+      },
+      atOnce);
+
+  end(Outage::Gone);
+  ASSERT_TRUE(runUntil([&] {
+    return session()->journal()->empty() && idle() && !JournalEntry::isWaitingId(road->id());
+  }));
+  session()->dataExecutor().addTaskAndWait([] {});
+  EXPECT_EQ("Road Trip", road->name());
+  EXPECT_EQ(order, [&] {
+    std::vector<std::string> ids;
+    for (SongEntry const& entry : list->allEntries()) ids.push_back(entry.song()->id());
+    return ids;
+  }());
+  EXPECT_EQ((std::vector<ListView>{ListView{"Mix", {"song-0", "song-1", "song-2"}},
+                                   ListView{"Road Trip", order}, ListView{"Short", {"song-4"}}}),
+            serviceLists());
+  boost::lock_guard<boost::mutex> lock(seen->mutex);
+  for (std::vector<std::string> const& given : seen->names)
+    EXPECT_EQ(given.end(), std::find(given.begin(), given.end(), "Road"))
+        << testing::PrintToString(given);
+  for (std::vector<std::string> const& given : seen->lists)
+    EXPECT_EQ(order, given);
+}
+
 // A new playlist deleted before the main thread has run again (the sidebar
 // showed it on another list's change) stays away: from the window, the
 // service and the store.
@@ -509,9 +584,9 @@ TEST_F(EditsWithoutServiceTest, AnAnswerTakenAsTheAccountSignsOutIsStoredForTheN
     boost::shared_ptr<GooglePlaySessionImpl> const signedOut = session();
     boost::shared_ptr<EditJournal> const journal = signedOut->journal();
     boost::weak_ptr<Base::Document> const store = signedOut->document();
-    // The sign-out comes as the entry leaves the journal; the store is
-    // given until it has closed to do so (it does not while the answer is
-    // being shown: then the wait ends by its limit).
+    // The sign-out comes as the entry leaves the journal, before the
+    // answer is shown. Nothing is waited for here: the store's closing
+    // waits for the answer being shown, which this listener is part of.
     auto const signingOut = boost::make_shared<std::atomic<bool>>(false);
     JournalEntry::Kind const kind = c.kind;
     boost::weak_ptr<GooglePlayService> const signIn = googlePlay;
@@ -519,12 +594,6 @@ TEST_F(EditsWithoutServiceTest, AnAnswerTakenAsTheAccountSignsOutIsStoredForTheN
       boost::shared_ptr<GooglePlayService> const service = signIn.lock();
       if (!taken || entry.kind != kind || !service || signingOut->exchange(true)) return;
       service->disconnect();
-      auto const limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-      for (;;) {
-        boost::shared_ptr<Base::Document> const open = store.lock();
-        if (!open || !open->isOpen() || std::chrono::steady_clock::now() > limit) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
     });
     c.edit();
     ASSERT_TRUE(runUntil([&] {
@@ -686,6 +755,103 @@ TEST_F(EditsWithoutServiceTest, SongsTheServiceNoLongerHoldsLeaveTheStoreWithThe
   EXPECT_EQ(5u, librarySize());
   EXPECT_FALSE(librarySong("song-2"));
   service.releasePages();
+}
+
+// Started from the stored sign-in while the service does not answer, the
+// stored library takes a rename, a rating and a title. The service comes
+// back within milliseconds of them, or answers for a while before the
+// sign-in comes: nothing goes out before the sign-in, each edit reaches
+// the service once under it, and none is named as not taken.
+TEST_F(EditsWithoutServiceTest, EditsMadeBeforeTheStoredSignInWaitForIt) {
+  struct Case {
+    char const* what;
+    // Between two looks whether the service answers again.
+    std::chrono::milliseconds probeWait;
+    // The service comes back right after the edits, before they have been
+    // tried against it gone.
+    bool atOnce;
+    std::string name;
+    unsigned rating;
+    std::string title;
+  } const cases[] = {
+      {"back within milliseconds", std::chrono::milliseconds(50), true, "Mix Evening", 5,
+       "Retitled"},
+      {"answering before the sign-in", std::chrono::seconds(3), false, "Mix Night", 1,
+       "Renamed"},
+  };
+  auto callsNaming = [&](std::string const& method, std::string const& text) {
+    int count = 0;
+    for (Standin::ServiceCall const& call : service.callsTo(method))
+      count += Json::FastWriter().write(call.params).find(text) != std::string::npos;
+    return count;
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    patience.retryAfter = c.probeWait;
+    Base::Document::flushAllDocuments();
+    restart();
+    begin(Outage::Gone);
+    googlePlay->restore();
+    ASSERT_TRUE(runUntil([&] {
+      return session() && librarySize() == 6 && playlistWithId("pl-mix") &&
+             notes().count(kServiceUnreachableMessage) == 1;
+    }));
+    service.clear();
+    playlistWithId("pl-mix")->setName(c.name);
+    boost::shared_ptr<ISong> const rated = librarySong("song-4");
+    rated->setUint("rating", c.rating);
+    rated->save();
+    boost::shared_ptr<ISong> const retitled = librarySong("song-1");
+    retitled->setString("title", c.title);
+    retitled->save();
+    if (!c.atOnce) {
+      ASSERT_TRUE(runUntil([&] { return notes().count(kSongEditsWaitingMessage) == 1; }));
+    }
+    end(Outage::Gone);
+
+    bool const taken = runUntil(
+        [&] {
+          return googlePlay->state() == GooglePlayService::Connected &&
+                 session()->journal()->empty() && idle() &&
+                 serviceSong("song-4").rating == static_cast<int>(c.rating) &&
+                 serviceSong("song-1").title == c.title &&
+                 serviceName("pl-mix") == c.name;
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(taken) << lastText();
+    EXPECT_EQ("", lastText());
+    for (std::string const& problem : service.problems()) ADD_FAILURE() << problem;
+    EXPECT_EQ(1, callsNaming("editplaylist", c.name));
+    EXPECT_EQ(1, callsNaming("modifyentries", "song-4"));
+    EXPECT_EQ(1, callsNaming("modifyentries", "song-1"));
+    ASSERT_TRUE(runUntil([&] { return sessionLists() == serviceLists(); }));
+    EXPECT_EQ(c.name, playlistWithId("pl-mix")->name());
+    EXPECT_EQ(c.title, librarySong("song-1")->title());
+    if (!taken) return;
+  }
+}
+
+// The service's answer that a request was not signed in (here its sign-in
+// was revoked before its hour) is no answer: the edit waits, the sign-in is
+// renewed, and the edit reaches the service under the new one, not named
+// as not taken.
+TEST_F(EditsWithoutServiceTest, ANotSignedInAnswerKeepsTheEditWaitingAndRenewsTheSignIn) {
+  int const signIns = service.formSignIns();
+  service.revokeSignIns();
+  service.clear();
+  playlistWithId("pl-mix")->setName("Mix Renewed");
+  EXPECT_TRUE(runUntil(
+      [&] {
+        return service.formSignIns() > signIns && session()->journal()->empty() && idle() &&
+               serviceName("pl-mix") == "Mix Renewed";
+      },
+      std::chrono::seconds(20)));
+  EXPECT_EQ("Mix Renewed", playlistWithId("pl-mix")->name());
+  EXPECT_EQ("", lastText());
+  std::vector<Standin::ServiceCall> const sent = service.callsTo("editplaylist");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ("", sent.front().account) << "the first went under the revoked sign-in";
+  EXPECT_EQ(kAccount, sent.back().account);
 }
 
 // A library of the demo's size, every song of it dropped onto a playlist

@@ -117,6 +117,8 @@ class EditsWithoutServiceTest : public AccountTest {
     stall.inOrder = true;
     for (std::string const& method : Standin::MusicService::methodNames())
       server.setFault("/music/services/" + method, stall);
+    // Its start page too: a start from the stored sign-in finds it hung.
+    server.setFault("/", stall);
   }
 
   void end(Outage outage) {
@@ -126,6 +128,7 @@ class EditsWithoutServiceTest : public AccountTest {
     }
     for (std::string const& method : Standin::MusicService::methodNames())
       server.clearFault("/music/services/" + method);
+    server.clearFault("/");
     // The requests it held are applied now, late.
     server.releaseStalls();
   }
@@ -177,6 +180,13 @@ class EditsWithoutServiceTest : public AccountTest {
     for (SongEntry const& entry : session()->libraryPlaylist()->songArray()->allEntries())
       if (entry.song()->id() == id) return entry.song();
     return boost::shared_ptr<ISong>();
+  }
+
+  // The name the service holds for the playlist; "" when it has none.
+  std::string serviceName(std::string const& playlistId) {
+    for (auto const& playlist : service.playlists())
+      if (playlist.id == playlistId) return playlist.name;
+    return std::string();
   }
 
   Standin::ServiceSong serviceSong(std::string const& id) {
