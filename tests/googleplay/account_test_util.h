@@ -106,7 +106,10 @@ class AccountTest : public ::testing::Test {
   // waits until the store is closed. The document going is not enough: the
   // thread that lets go of it last (one of its own tasks, a request that
   // ends late) closes the database only afterwards, and until then a new
-  // start finds it held.
+  // start finds it held. The end of the process also closes its windows: a
+  // sign-in page that a request's renewal opened and nobody completes would
+  // otherwise keep that request, its session and the store forever (closed
+  // each time round, as the page may show only while this waits).
   void stop() {
     boost::weak_ptr<Base::Document> document;
     std::string openStore;
@@ -119,6 +122,7 @@ class AccountTest : public ::testing::Test {
     googlePlay.reset();
     manager.reset();
     runUntil([&] {
+      browser->closeVisibleWindows();
       return document.expired() && (openStore.empty() || storeOpens(openStore));
     });
   }
