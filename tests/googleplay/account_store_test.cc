@@ -201,6 +201,29 @@ TEST_F(AccountStoreTest, ARenewalCompletedAsAnotherAccountIsNotTaken) {
   EXPECT_FALSE(boost::filesystem::exists(storePathOf(kOtherAccount)));
 }
 
+// A quit while a request's renewal waits on the sign-in page (the service
+// ended the sign-in under a refresh): the page goes with the program, and
+// the next start opens the account's store and signs in.
+TEST_F(AccountStoreTest, AQuitWhileARenewalWaitsOnItsPageLeavesTheStoreToTheNextStart) {
+  start();
+  googlePlay->connect();
+  ASSERT_TRUE(runUntil([&] { return signedInAs(kAccount) && librarySize() == 6; }));
+  std::size_t const pagesShown = browser->shownTitles().size();
+  service.revokeSignIns();
+  ScriptedBrowser::Script script = browser->script();
+  script.action = ScriptedBrowser::Wait;
+  browser->setScript(script);
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] { return browser->shownTitles().size() > pagesShown; }));
+
+  restart();
+  script.action = ScriptedBrowser::SignIn;
+  browser->setScript(script);
+  googlePlay->restore();
+  ASSERT_TRUE(runUntil([&] { return signedInAs(kAccount) && librarySize() == 6; }));
+  EXPECT_TRUE(session()->document()->isOpen());
+}
+
 // The first account's objects, held (as the player bar, the sidebar and the
 // song table hold them) across a start from its stored sign-in that the
 // user completes on the page as another account: edited afterwards, they
