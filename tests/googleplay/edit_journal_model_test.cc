@@ -2,7 +2,10 @@
 // hangs past the channel's limit (and applies what it held late), refuses
 // the edits of one chosen song, comes back, and the program refreshes,
 // restarts, signs out, and signs in again as the same account or as
-// another with a library of its own. After each sequence, with the service
+// another with a library of its own, its address typed in any letter case;
+// now and then the first account's song and playlist are held and edited
+// while the sign-in page waits and after it is completed (as another
+// account, they are that account's no longer and send nothing). After each sequence, with the service
 // back and a refresh done under each account used: window, store and
 // service agree with a model per account that applies the edits the
 // service was to take, in the order made; no request signed in as one
@@ -24,6 +27,7 @@
 
 #include <boost/algorithm/string/split.hpp>
 
+#include "core/model/account_name.h"
 #include "tests/googleplay/outage_test_util.h"
 
 namespace Tulk {
@@ -54,6 +58,14 @@ struct Model {
 
 // The second account, with songs "track-<n>" and a playlist of its own.
 char const* const kOtherAccount = "bo@example.com";
+
+// The address as typed with capitals: "Ann@Example.com".
+std::string recased(std::string address) {
+  for (std::size_t i = 0; i < address.size(); ++i)
+    if ((i == 0 || address[i - 1] == '@') && address[i] >= 'a' && address[i] <= 'z')
+      address[i] = static_cast<char>(address[i] - 'a' + 'A');
+  return address;
+}
 
 class EditJournalModelTest : public EditsWithoutServiceTest,
                              public ::testing::WithParamInterface<int> {
@@ -93,8 +105,9 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     accounts[current].used = true;
   }
 
-  std::string songId(std::size_t n) const {
-    return (current == kAccount ? "song-" : "track-") + std::to_string(n);
+  std::string songId(std::size_t n) const { return songIdOf(current, n); }
+  static std::string songIdOf(std::string const& account, std::size_t n) {
+    return (account == kAccount ? "song-" : "track-") + std::to_string(n);
   }
 
   // The window's own playlist of the model's list: by id, or one made in
@@ -293,15 +306,23 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     std::string const account = typed ? anAccount() : current;
     boost::optional<Outage> const away = typed ? boost::none : outage;
     bool const backAtOnce = away && pick(3) == 0;
-    lastStep = typed ? "restart, signed in again as " + account : "restart";
+    // The address in another letter case is the same account.
+    std::string const typedAs = typed && pick(2) == 0 ? recased(account) : account;
+    // The first account's objects, held and edited around the sign-in.
+    bool const holding = typed && pick(2) == 0;
+    std::string const first = current;
+    lastStep = typed ? "restart, signed in again as " + typedAs : "restart";
     if (away) lastStep += backAtOnce ? ", the service back at once" : ", the service still away";
+    if (holding) lastStep += ", the first account's song and playlist held and edited";
     if (outage) end(*outage);
     outage = boost::none;
     for (auto& each : accounts) each.second.waitingAdds.clear();
+    std::size_t const windowsShown = browser->shownTitles().size();
     if (typed) {
       service.revokeSignIns();
       ScriptedBrowser::Script script = browser->script();
-      script.email = account;
+      script.email = typedAs;
+      script.action = holding ? ScriptedBrowser::Wait : ScriptedBrowser::SignIn;
       browser->setScript(script);
       current = account;
       accounts[current].used = true;
@@ -324,10 +345,77 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
       return true;
     }
     if (away) end(*away);
+    if (holding && !signInHolding(random, index, first, windowsShown)) return false;
     return runUntil([&] {
       return googlePlay->state() == GooglePlayService::Connected && session() &&
-             session()->userName() == current && librarySize() > 0;
+             sameAccount(session()->userName(), current) && librarySize() > 0;
     });
+  }
+
+  // The sign-in page waits: a song and a playlist of the stored library's
+  // account are held, edited, then the page is completed; they are edited
+  // again once the sign-in is over. As that account still, the edits all
+  // go out; as another, those made afterwards belong to no account signed
+  // in and go nowhere, and the song no longer plays.
+  bool signInHolding(std::mt19937& random, int index, std::string const& first,
+                     std::size_t windowsShown) {
+    auto pick = [&random](std::size_t count) {
+      return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    if (!runUntil([&] { return browser->shownTitles().size() > windowsShown; })) return false;
+    Model& model = accounts[first].model;
+    boost::shared_ptr<GooglePlaySessionImpl> const held = session();
+    std::string const songId = songIdOf(first, pick(8));
+    boost::shared_ptr<ISong> const song = librarySong(songId);
+    std::string listId;
+    boost::shared_ptr<IPlaylist> playlist;
+    for (auto const& list : model.lists) {
+      if (list.first.compare(0, 4, "new:") == 0) continue;
+      if ((playlist = shown(list.first, list.second))) {
+        listId = list.first;
+        break;
+      }
+    }
+    boost::shared_ptr<OneSongPlayer> const player = boost::make_shared<OneSongPlayer>();
+    app->setPlayer(player);
+    if (song) player->play(song);
+    auto edit = [&](bool counts, std::string const& when) {
+      if (song && model.library.count(songId) != 0) {
+        int const rating = static_cast<int>(1 + pick(5));
+        song->setUint("rating", static_cast<unsigned long long>(rating));
+        song->save();
+        lastStep += "\n    " + when.substr(1) + ": " + songId + " rated " +
+                    std::to_string(rating) + (counts ? "" : " (nowhere)");
+        if (counts && refusedNames({songId})) refused("changing rating of 1 song");
+        else if (counts) model.ratings[songId] = rating;
+      }
+      if (playlist) {
+        std::string const name = "Held " + std::to_string(index) + when;
+        playlist->setName(name);
+        lastStep += "\n    " + when.substr(1) + ": " + listId + " named " + name +
+                    (counts ? "" : " (nowhere)");
+        if (counts) model.lists[listId].name = name;
+      }
+    };
+    edit(true, " waiting");
+    ScriptedBrowser::Script script = browser->script();
+    script.action = ScriptedBrowser::SignIn;
+    browser->setScript(script);
+    browser->actInVisibleWindows();
+    if (!runUntil([&] {
+          return googlePlay->state() == GooglePlayService::Connected && session() &&
+                 sameAccount(session()->userName(), current) && librarySize() > 0 && idle();
+        }))
+      return false;
+    bool const same = sameAccount(first, current);
+    if (!same) {
+      // Its store is closed: no later edit of it can reach that account's
+      // journal either.
+      if (!runUntil([&] { return !held->document()->isOpen(); })) return false;
+      EXPECT_FALSE(player->playing()) << "the first account's song plays on";
+    }
+    edit(same, " signed in");
+    return true;
   }
 
   // A sign-out, whatever the service does meanwhile: a request under way
@@ -353,7 +441,7 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     googlePlay->connect();
     signedIn = runUntil([&] {
       return googlePlay->state() == GooglePlayService::Connected && session() &&
-             session()->userName() == account && session()->libraryPlaylist() &&
+             sameAccount(session()->userName(), account) && session()->libraryPlaylist() &&
              librarySize() > 0;
     });
     return signedIn;
@@ -482,7 +570,7 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     own[kOtherAccount].insert("pl-other");
     for (Standin::ServiceCall const& call : service.calls()) {
       if (call.account.empty()) continue;
-      std::string const other = call.account == kAccount ? kOtherAccount : kAccount;
+      std::string const other = sameAccount(call.account, kAccount) ? kOtherAccount : kAccount;
       std::string const named = Json::FastWriter().write(call.params);
       EXPECT_EQ(std::string::npos,
                 named.find(other == kAccount ? "\"song-" : "\"track-"))
