@@ -5,15 +5,18 @@
 // another with a library of its own, its address typed in any letter case;
 // now and then the first account's song and playlist are held and edited
 // while the sign-in page waits and after it is completed (as another
-// account, they are that account's no longer and send nothing). After each sequence, with the service
-// back and a refresh done under each account used: window, store and
-// service agree with a model per account that applies the edits the
-// service was to take, in the order made; no request signed in as one
-// account names the other's songs or playlists, and no edit went out
-// before a sign-in; every refused edit was named, and no other (none
-// refused for want of a sign-in, also when edits were made during a start
-// from the stored sign-in with the service away, and it came back at any
-// moment); and no note says edits wait.
+// account, they are that account's no longer and send nothing); a sign-out
+// comes with the service hung and requests under way, then a quit; blocks
+// of rows are dropped with an anchor among their own rows, and show where
+// they were dropped. After each sequence, with the service back and a
+// refresh done under each account used: window, store and service agree
+// with a model per account that applies the edits the service was to
+// take, in the order made; no request signed in as one account names the
+// other's songs or playlists, and no edit went out before a sign-in; a
+// deletion under way at a sign-out went once; every refused edit was
+// named, and no other (none refused for want of a sign-in, also when edits
+// were made during a start from the stored sign-in with the service away,
+// and it came back at any moment); and no note says edits wait.
 //
 // Each test is one seed's sequence on an account of its own; a failure
 // names its seed. TULK_JOURNAL_SEED=<seed> replays one; TULK_JOURNAL_RUNS=<n>
@@ -25,6 +28,7 @@
 #include <random>
 #include <set>
 
+#include <boost/algorithm/string/join.hpp>
 #include <boost/algorithm/string/split.hpp>
 
 #include "core/model/account_name.h"
@@ -165,11 +169,12 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
       lastStep = "sign-in as " + account;
       return signIn(account);
     }
-    int const kind = static_cast<int>(pick(14));
+    int const kind = static_cast<int>(pick(16));
     if (kind == 13) {
       lastStep = "sign-out";
       return signOut();
     }
+    if (kind == 14) return signOutUnderWayThenQuit(random);
     Model& model = accounts[current].model;
     std::map<std::string, std::set<std::string>>& waitingAdds = accounts[current].waitingAdds;
     std::vector<std::string> ids;
@@ -262,6 +267,7 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
       list.songs.insert(anchor, songId);
       return true;
     }
+    if (kind == 15) return dropBlockOntoItself(random, id, list, playlist);
     if (kind == 7) {  // deleted
       if (model.lists.size() < 2) return false;
       playlist->remove();
@@ -327,15 +333,7 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
       current = account;
       accounts[current].used = true;
     }
-    // As the program quits: what waits for the store's sweep is written.
-    Base::Document::flushAllDocuments();
-    stop();
-    // What this run named goes with its window.
-    for (std::string const& call : app->calls())
-      if (call.compare(0, 16, "showSessionNote ") == 0) named += call + "\n";
-    EditJournal::forgetAllForTests();
-    makeApp();
-    start();
+    quitAndStart();
     if (away) begin(*away);
     googlePlay->restore();
     if (!runUntil([&] { return session() && session()->libraryPlaylist() && librarySize() > 0; }))
@@ -350,6 +348,185 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
       return googlePlay->state() == GooglePlayService::Connected && session() &&
              sameAccount(session()->userName(), current) && librarySize() > 0;
     });
+  }
+
+  // As the program quits and starts again: what waits for the store's
+  // sweep is written first.
+  void quitAndStart() {
+    Base::Document::flushAllDocuments();
+    stop();
+    // What this run named goes with its window.
+    for (std::string const& call : app->calls())
+      if (call.compare(0, 16, "showSessionNote ") == 0) named += call + "\n";
+    EditJournal::forgetAllForTests();
+    makeApp();
+    start();
+  }
+
+  // A block of rows dropped with its after or before anchor among its own
+  // rows (a run of rows, or rows picked apart): the list shows the block
+  // where it was dropped, the staying rows around it as they were, so a
+  // run dropped onto itself keeps its place; the service is to end with
+  // that order.
+  bool dropBlockOntoItself(std::mt19937& random, std::string const& id, Model::List& list,
+                           boost::shared_ptr<IPlaylist> const& playlist) {
+    auto pick = [&random](std::size_t count) {
+      return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    std::vector<SongEntry> const rows = playlist->songArray()->allEntries();
+    std::size_t const count = rows.size();
+    std::vector<std::string> shownIds;
+    for (SongEntry const& row : rows) shownIds.push_back(row.song()->id());
+    // Edits the model does not hold still show (a refused one waits).
+    if (count < 2 || shownIds != list.songs) return false;
+    std::vector<bool> moved(count, false);
+    if (pick(2) == 0) {
+      std::size_t const first = pick(count);
+      std::size_t const length = 1 + pick(count - first);
+      for (std::size_t i = first; i < first + length; ++i) moved[i] = true;
+    } else {
+      for (std::size_t i = 0; i < count; ++i) moved[i] = pick(2) == 0;
+      moved[pick(count)] = true;
+    }
+    // The places to drop on with a moved row on either side.
+    std::vector<std::size_t> gaps;
+    for (std::size_t gap = 0; gap <= count; ++gap)
+      if ((gap > 0 && moved[gap - 1]) || (gap < count && moved[gap])) gaps.push_back(gap);
+    std::size_t const gap = gaps[pick(gaps.size())];
+    SongEntry const after = gap > 0 ? rows[gap - 1] : SongEntry();
+    SongEntry const before = gap < count ? rows[gap] : SongEntry();
+    std::vector<SongEntry> block;
+    std::vector<std::string> blockIds, expected;
+    for (std::size_t i = 0; i < count; ++i)
+      if (moved[i]) {
+        block.push_back(rows[i]);
+        blockIds.push_back(shownIds[i]);
+      }
+    for (std::size_t i = 0; i < gap; ++i)
+      if (!moved[i]) expected.push_back(shownIds[i]);
+    expected.insert(expected.end(), blockIds.begin(), blockIds.end());
+    for (std::size_t i = gap; i < count; ++i)
+      if (!moved[i]) expected.push_back(shownIds[i]);
+    lastStep = id + " \"" + playlist->name() + "\": " + boost::algorithm::join(blockIds, " ") +
+               " dropped after " + (after.valid() ? after.song()->id() : "none") + ", before " +
+               (before.valid() ? before.song()->id() : "none");
+    std::string const name = playlist->name();
+    if (!playlist->moveSongs(block, after, before)) {
+      ADD_FAILURE() << "the list refused the drop: " << lastStep;
+      return false;
+    }
+    if (refusedNames(blockIds)) {
+      refused("moving " + std::to_string(block.size()) +
+              (block.size() == 1 ? " song" : " songs") + " in playlist \"" + name + "\"");
+      return true;
+    }
+    std::vector<std::string> shown;
+    for (SongEntry const& row : playlist->songArray()->allEntries())
+      shown.push_back(row.song()->id());
+    EXPECT_EQ(expected, shown) << lastStep;
+    list.songs = expected;
+    return true;
+  }
+
+  // A sign-out while the service holds the account's requests: with the
+  // service hung a playlist is deleted (now and then a song rated as well),
+  // the sign-out comes once an edit's request is under way, the service
+  // then answers, and the program quits, starts and is signed in again as
+  // the same account. What the service answered after the sign-out is
+  // settled in the store before it closed: the next session sends none of
+  // it again, and the deletion reaches the service once.
+  bool signOutUnderWayThenQuit(std::mt19937& random) {
+    auto pick = [&random](std::size_t count) {
+      return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    Model& model = accounts[current].model;
+    if (model.lists.size() < 2) return false;
+    auto chosen = model.lists.begin();
+    std::advance(chosen, static_cast<std::ptrdiff_t>(pick(model.lists.size())));
+    boost::shared_ptr<IPlaylist> const playlist = shown(chosen->first, chosen->second);
+    if (!playlist) return false;
+    // A refused edit of the playlist waiting may go with it unsent, and
+    // then be named by no one.
+    std::vector<std::string> involved = chosen->second.songs;
+    for (SongEntry const& row : playlist->songArray()->allEntries())
+      involved.push_back(row.song()->id());
+    involved.insert(involved.end(), accounts[current].waitingAdds[chosen->first].begin(),
+                    accounts[current].waitingAdds[chosen->first].end());
+    if (refusedNames(involved)) return false;
+    // Only a playlist the service holds has an id its deletion names.
+    std::string const deletedId = playlist->id();
+    bool held = false;
+    for (auto const& each : service.playlists(current)) held = held || each.id == deletedId;
+    if (outage) end(*outage);
+    outage = boost::none;
+    std::size_t const sent = editRequests();
+    begin(Outage::Hung);
+    lastStep = "the service hangs; " + chosen->first + " \"" + playlist->name() + "\" deleted";
+    playlist->remove();
+    model.lists.erase(chosen);
+    std::string const songId = this->songId(pick(8));
+    if (pick(2) == 0 && model.library.count(songId) != 0) {
+      if (boost::shared_ptr<ISong> const song = librarySong(songId)) {
+        int const rating = static_cast<int>(1 + pick(5));
+        song->setUint("rating", static_cast<unsigned long long>(rating));
+        song->save();
+        lastStep += ", " + songId + " rated " + std::to_string(rating);
+        if (refusedNames({songId})) refused("changing rating of 1 song");
+        else model.ratings[songId] = rating;
+      }
+    }
+    bool const underWay =
+        runUntil([&] { return editRequests() > sent; }, std::chrono::seconds(10));
+    lastStep += underWay ? "; signed out with a request under way"
+                         : "; signed out (no request under way)";
+    boost::weak_ptr<Base::Document> const store = session()->document();
+    googlePlay->disconnect();
+    signedIn = false;
+    // Answered within the channel's limit, so the request is not given up
+    // on (a request given up on may well go twice).
+    end(Outage::Hung);
+    if (!runUntil([&] {
+          boost::shared_ptr<Base::Document> const open = store.lock();
+          return googlePlay->state() == GooglePlayService::Disconnected &&
+                 (!open || !open->isOpen());
+        }))
+      return false;
+    lastStep += "; quit, started, signed in again";
+    quitAndStart();
+    if (!signIn(current)) return false;
+    if (!runUntil([&] { return session()->journal()->empty() && idle(); })) return false;
+    if (held) {
+      EXPECT_EQ(1u, deletions(current, deletedId))
+          << deletedId << " deleted at the service as many times, after: " << lastStep;
+      deletedAcrossSignOut[current].insert(deletedId);
+    }
+    return true;
+  }
+
+  // The edits' requests the service has been sent, answered or not.
+  std::size_t editRequests() const {
+    std::size_t count = 0;
+    for (std::string const& method : editMethods())
+      count += server.requestsTo("/music/services/" + method).size();
+    return count;
+  }
+
+  static std::set<std::string> const& editMethods() {
+    static std::set<std::string> const methods = {
+        "modifyentries", "deletesong",   "createplaylist", "addtoplaylist",
+        "changeplaylistorder", "editplaylist", "deleteplaylist"};
+    return methods;
+  }
+
+  // How many deletions of the playlist the service took signed in as the
+  // account.
+  std::size_t deletions(std::string const& account, std::string const& playlistId) const {
+    std::size_t count = 0;
+    for (Standin::ServiceCall const& call : service.calls())
+      if (call.method == "deleteplaylist" && sameAccount(call.account, account) &&
+          call.params.isObject() && call.params["id"].isString() && call.params["id"].asString() == playlistId)
+        ++count;
+    return count;
   }
 
   // The sign-in page waits: a song and a playlist of the stored library's
@@ -553,14 +730,15 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     }
     // No edit went out before a sign-in: every edit's request carried the
     // sign-in's token.
-    std::set<std::string> const edits = {"modifyentries", "deletesong",          "createplaylist",
-                                         "addtoplaylist", "changeplaylistorder", "editplaylist",
-                                         "deleteplaylist"};
     for (Standin::ServiceCall const& call : service.calls()) {
-      if (edits.count(call.method) == 0) continue;
+      if (editMethods().count(call.method) == 0) continue;
       EXPECT_NE(std::string::npos, (call.query + "&").find("xt=" + service.config().token + "&"))
           << call.method << " went out without a sign-in: " << call.query;
     }
+    // A deletion under way at a sign-out went once, also after later steps.
+    for (auto const& each : deletedAcrossSignOut)
+      for (std::string const& id : each.second)
+        EXPECT_EQ(1u, deletions(each.first, id)) << id << " deleted as " << each.first;
     // Nothing of one account in a request signed in as the other: neither
     // its songs nor its playlists, those there from the start or made.
     std::map<std::string, std::set<std::string>> own;
@@ -598,6 +776,8 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
   std::string refusedSong;
   boost::optional<Outage> outage;
   bool shownWrong = false;
+  // By account, the playlists whose deletion was under way at a sign-out.
+  std::map<std::string, std::set<std::string>> deletedAcrossSignOut;
 };
 
 // How many sequences: TULK_JOURNAL_RUNS, or a few dozen by default (a
