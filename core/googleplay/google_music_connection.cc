@@ -84,7 +84,7 @@ void GoogleMusicConnection::setUserAgent(std::string const& userAgent) {
 }
 
 std::map<std::string, std::string> GoogleMusicConnection::headers() {
-  if (_loginState == 3) {
+  if (_loginState == 3 && !_abandoned) {
     // Other request threads wait here and then find the renewed expiry.
     boost::lock_guard<boost::mutex> relogin(_reloginMutex);
     if (_expiry < wallClockNanos()) {
@@ -214,6 +214,12 @@ bool GoogleMusicConnection::loginWithCookies(CookieMaps cookies) {
   boost::shared_ptr<GoogleMusicConnection> self = shared_from_this();
   {
     boost::unique_lock<boost::mutex> lock(_loginMutex);
+    // Checked under the lock that abandonSignIn takes: an attempt either
+    // starts before it, and is ended by it, or not at all.
+    if (_abandoned) {
+      _loginState = 0;
+      return false;
+    }
     _loginDone = false;
     // Posted under the lock, so the end of the attempt cannot be missed.
     Base::MainExecutor::instance().addTask(
@@ -308,6 +314,16 @@ void GoogleMusicConnection::handOverSignIn(GoogleMusicConnection& to) {
   }
   to._expiry = _expiry.load();
   to._loginState = state;
+}
+
+void GoogleMusicConnection::abandonSignIn() {
+  {
+    boost::lock_guard<boost::mutex> lock(_loginMutex);
+    _abandoned = true;
+    if (_loginDone) return;
+  }
+  _loginState = 0;
+  endAttempt();
 }
 
 void GoogleMusicConnection::endAttempt() {

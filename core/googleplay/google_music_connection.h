@@ -101,6 +101,12 @@ class GoogleMusicConnection
   // This one is left signed out without cookies: nothing sent through it
   // from now on goes out under that sign-in. Not during an attempt.
   void handOverSignIn(GoogleMusicConnection& to);
+  // For a connection whose session is taken away: an attempt under way
+  // ends now, not signed in (a renewal's page that nobody completes would
+  // keep its request, and the request the account's store, for ever), and
+  // no later request or login starts another. A request already sent gets
+  // its answer. Any thread.
+  void abandonSignIn();
   // 0 not signed in, 1 start page loading, 2 the user may be signing in,
   // 3 signed in.
   int loginState() const { return _loginState; }
@@ -132,6 +138,7 @@ class GoogleMusicConnection
   void endAttempt();
 
   std::atomic<int> _loginState{0};
+  std::atomic<bool> _abandoned{false};
   boost::mutex _loginMutex;
   // True while no attempt runs.
   bool _loginDone = true;

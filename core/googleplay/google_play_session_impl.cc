@@ -196,6 +196,10 @@ void GooglePlaySessionImpl::cancel() {
   _cancelled = true;
   _retry.cancel();
   _notes.end();
+  // A renewal waiting on its page would hold a request of this session,
+  // and with it the store, until someone completed a page meant for a
+  // session that is gone.
+  if (_protocol && _protocol->connection()) _protocol->connection()->abandonSignIn();
 }
 
 void GooglePlaySessionImpl::noteServiceReachable(bool reachable) {

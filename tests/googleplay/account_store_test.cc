@@ -224,6 +224,37 @@ TEST_F(AccountStoreTest, AQuitWhileARenewalWaitsOnItsPageLeavesTheStoreToTheNext
   EXPECT_TRUE(session()->document()->isOpen());
 }
 
+// A sign-out while an edit's request waits for its renewal on the sign-in
+// page (the service ended the sign-in): the renewal ends with the
+// session, whether or not anyone closes that page, the store closes, and
+// the next sign-in opens it and sends the edit.
+TEST_F(AccountStoreTest, ASignOutEndsTheRenewalWaitingOnItsPage) {
+  service.addPlaylist("pl-ann", "Ann's", {"song-0"});
+  start();
+  googlePlay->connect();
+  ASSERT_TRUE(runUntil([&] {
+    return signedInAs(kAccount) && librarySize() == 6 && playlistNames().size() == 1;
+  }));
+  std::size_t const pagesShown = browser->shownTitles().size();
+  service.revokeSignIns();
+  ScriptedBrowser::Script script = browser->script();
+  script.action = ScriptedBrowser::Wait;
+  browser->setScript(script);
+  session()->userPlaylists().front()->setName("Ann's Evening");
+  ASSERT_TRUE(runUntil([&] { return browser->shownTitles().size() > pagesShown; }));
+
+  googlePlay->disconnect();
+  ASSERT_TRUE(runUntil([&] { return googlePlay->state() == GooglePlayService::Disconnected; }));
+  script.action = ScriptedBrowser::SignIn;
+  browser->setScript(script);
+  googlePlay->connect();
+  ASSERT_TRUE(runUntil([&] { return signedInAs(kAccount) && librarySize() == 6; }));
+  EXPECT_TRUE(session()->document()->isOpen());
+  ASSERT_TRUE(runUntil([&] { return session()->journal()->empty(); }));
+  ASSERT_EQ(1u, service.playlists().size());
+  EXPECT_EQ("Ann's Evening", service.playlists().front().name);
+}
+
 // The first account's objects, held (as the player bar, the sidebar and the
 // song table hold them) across a start from its stored sign-in that the
 // user completes on the page as another account: edited afterwards, they

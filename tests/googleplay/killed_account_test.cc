@@ -144,6 +144,13 @@ TEST(KilledAccountTest, DISABLED_Child) {
   ServiceRetry::setWaits(waits);
   boost::shared_ptr<FakeApp> const app = FakeApp::install();
   app->setDataDirectory(folder);
+  // The stored sign-in is renewed through the sign-in page, as the
+  // program's own web window would load it.
+  ScriptedBrowser::Script user;
+  user.email = environment("TULK_KILLED_ACCOUNT", "");
+  user.password = config.password;
+  boost::shared_ptr<ScriptedBrowser> const browser = boost::make_shared<ScriptedBrowser>(user);
+  app->setWebWindowFactory(browser->factory());
   app->fakeKeychain()->save(GooglePlayService::keychainItemName(),
                             environment("TULK_KILLED_ACCOUNT", ""),
                             environment("TULK_KILLED_COOKIES", ""));
