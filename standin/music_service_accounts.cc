@@ -4,8 +4,20 @@
 
 namespace Standin {
 
+namespace {
+
+// As the service, an address in any letter case names one account.
+std::string folded(std::string email) {
+  for (char& c : email)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return email;
+}
+
+}  // namespace
+
 std::string MusicService::accountKeyLocked(std::string const& email) const {
-  return _separateAccounts.count(email) ? email : std::string();
+  std::string const key = folded(email);
+  return _separateAccounts.count(key) ? key : std::string();
 }
 
 void MusicService::chooseAccountLocked(std::string const& key) {
@@ -28,7 +40,7 @@ void MusicService::chooseAccountLocked(std::string const& key) {
 
 void MusicService::separateAccount(std::string const& email) {
   std::lock_guard<std::mutex> lock(_mutex);
-  _separateAccounts.insert(email);
+  _separateAccounts.insert(folded(email));
 }
 
 void MusicService::chooseAccount(std::string const& email) {

@@ -158,7 +158,8 @@ class MusicService {
   // no playlists, thumbs-up or stations. Requests signed in as it see and
   // change only that account. The setters and readers above act on the
   // account chosen here, until a request of another account comes or
-  // another is chosen; an empty address chooses the shared one.
+  // another is chosen; an empty address chooses the shared one. An address
+  // in any letter case names the same account.
   void separateAccount(std::string const& email);
   void chooseAccount(std::string const& email);
   // The library and playlists of one account, whichever is chosen.

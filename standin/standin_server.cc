@@ -126,11 +126,41 @@ void Server::listen(std::size_t threads) {
                            httplib::Response& response) {
     dispatch(request, response);
   };
+  // The library refuses a url-encoded body over 8,192 bytes (413, before
+  // any handler) unless the handler reads the body itself; the service
+  // takes far longer ones (songs added by the thousand). Read here, its
+  // fields are parsed as the library would.
+  httplib::Server::HandlerWithContentReader const reading =
+      [this](httplib::Request const& request, httplib::Response& response,
+             httplib::ContentReader const& content) {
+        httplib::Request whole = request;
+        if (request.is_multipart_form_data()) {
+          httplib::MultipartFormDataMap::iterator part = whole.files.end();
+          content(
+              [&whole, &part](httplib::MultipartFormData const& file) {
+                part = whole.files.emplace(file.name, file);
+                return true;
+              },
+              [&part](char const* data, std::size_t length) {
+                part->second.content.append(data, length);
+                return true;
+              });
+        } else {
+          content([&whole](char const* data, std::size_t length) {
+            whole.body.append(data, length);
+            return true;
+          });
+          if (whole.get_header_value("Content-Type")
+                  .rfind("application/x-www-form-urlencoded", 0) == 0)
+            httplib::detail::parse_query_text(whole.body, whole.params);
+        }
+        dispatch(whole, response);
+      };
   _server->Get(".*", handler);
-  _server->Post(".*", handler);
-  _server->Put(".*", handler);
+  _server->Post(".*", reading);
+  _server->Put(".*", reading);
   _server->Delete(".*", handler);
-  _server->Patch(".*", handler);
+  _server->Patch(".*", reading);
   _server->Options(".*", handler);
   int listening = -1;
   _server->set_socket_options([&listening](int socket) {

@@ -30,7 +30,7 @@ constexpr int kServiceReachableMessage = -4;
 // are kept and sent again once it answers.
 constexpr int kSongEditsWaitingMessage = 7;
 // As kSongEditsWaitingMessage, with no store to keep them in (the
-// account's store could not be opened): they are lost if Tulk quits before
+// account's store could not be opened, or refuses writes): they are lost if Tulk quits before
 // the service takes them. Replaces that note, and kSongEditsSentMessage
 // removes it the same way.
 constexpr int kSongEditsWaitingUnkeptMessage = 8;
@@ -60,9 +60,14 @@ constexpr int kSongDataReceivedMessage = -7;
 constexpr int kEditsNotTakenNote = 100;
 // A new playlist asked for again while the first request for it waits.
 constexpr int kPlaylistBeingMadeNote = 101;
+// The account's store refuses writes (the disk is full, its folder is not
+// writable, an I/O error): changes are kept in memory only until it takes
+// writes again. Its text is noteText's.
+constexpr int kStoreWritesRefusedNote = 102;
 
 // The text of a note code above (kServiceUnreachableMessage,
-// kRefreshIncompleteMessage, kSongEditsWaitingMessage); empty for any other.
+// kRefreshIncompleteMessage, kSongEditsWaitingMessage,
+// kStoreWritesRefusedNote); empty for any other.
 std::string noteText(int code);
 
 }  // namespace Tulk

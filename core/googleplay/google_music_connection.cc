@@ -14,6 +14,7 @@
 #include "core/googleplay/service_answer.h"
 #include "core/googleplay/wall_clock.h"
 #include "core/contracts/downloads.h"
+#include "core/model/account_name.h"
 
 namespace Tulk {
 
@@ -68,7 +69,13 @@ WebCookie GoogleMusicConnection::cookieNamed(std::string const& name) {
 }
 
 void GoogleMusicConnection::setUserName(std::string const& name) {
+  boost::lock_guard<boost::mutex> lock(_cookieMutex);
   _userName = name;
+}
+
+std::string GoogleMusicConnection::userName() const {
+  boost::lock_guard<boost::mutex> lock(_cookieMutex);
+  return _userName;
 }
 
 void GoogleMusicConnection::setUserAgent(std::string const& userAgent) {
@@ -77,7 +84,7 @@ void GoogleMusicConnection::setUserAgent(std::string const& userAgent) {
 }
 
 std::map<std::string, std::string> GoogleMusicConnection::headers() {
-  if (_loginState == 3) {
+  if (_loginState == 3 && !_abandoned) {
     // Other request threads wait here and then find the renewed expiry.
     boost::lock_guard<boost::mutex> relogin(_reloginMutex);
     if (_expiry < wallClockNanos()) {
@@ -90,16 +97,16 @@ std::map<std::string, std::string> GoogleMusicConnection::headers() {
         for (WebCookie const& cookie : _cookies)
           current.push_back(cookie.properties());
       }
-      std::string const account = _userName;
+      std::string const account = userName();
       loginWithCookies(current);
       // Completed on the page as another account, it renews nothing: this
       // account's requests, its store and its edits must not go out under
       // that sign-in. The old sign-in stays ended until the user signs in
       // again.
-      if (_userName != account) {
+      if (!sameAccount(userName(), account)) {
         std::cout << "sign-in renewed as another account: not taken" << std::endl;
         setCookies(before);
-        _userName = account;
+        setUserName(account);
         _loginState = 0;
       }
     }
@@ -199,11 +206,20 @@ bool GoogleMusicConnection::loginWithCookies(CookieMaps cookies) {
     if (name != cookie.end() && name->second == kTokenCookie) continue;
     injected.push_back(cookie);
   }
-  if (_userName.empty()) _userName = "unknown";
+  {
+    boost::lock_guard<boost::mutex> lock(_cookieMutex);
+    if (_userName.empty()) _userName = "unknown";
+  }
   _loginState = 1;
   boost::shared_ptr<GoogleMusicConnection> self = shared_from_this();
   {
     boost::unique_lock<boost::mutex> lock(_loginMutex);
+    // Checked under the lock that abandonSignIn takes: an attempt either
+    // starts before it, and is ended by it, or not at all.
+    if (_abandoned) {
+      _loginState = 0;
+      return false;
+    }
     _loginDone = false;
     // Posted under the lock, so the end of the attempt cannot be missed.
     Base::MainExecutor::instance().addTask(
@@ -277,6 +293,39 @@ void GoogleMusicConnection::finishLogin() {
   endAttempt();
 }
 
+void GoogleMusicConnection::handOverSignIn(GoogleMusicConnection& to) {
+  // Signed out before the cookies go. The expiry stays: a request that
+  // found the sign-in live a moment ago then starts no renewal without
+  // them.
+  int const state = _loginState.exchange(0);
+  std::vector<WebCookie> cookies;
+  std::string agent, name;
+  {
+    boost::lock_guard<boost::mutex> lock(_cookieMutex);
+    cookies.swap(_cookies);
+    agent = _userAgent;
+    name = _userName;
+  }
+  {
+    boost::lock_guard<boost::mutex> lock(to._cookieMutex);
+    to._cookies = cookies;
+    to._userAgent = agent;
+    to._userName = name;
+  }
+  to._expiry = _expiry.load();
+  to._loginState = state;
+}
+
+void GoogleMusicConnection::abandonSignIn() {
+  {
+    boost::lock_guard<boost::mutex> lock(_loginMutex);
+    _abandoned = true;
+    if (_loginDone) return;
+  }
+  _loginState = 0;
+  endAttempt();
+}
+
 void GoogleMusicConnection::endAttempt() {
   boost::lock_guard<boost::mutex> lock(_loginMutex);
   _loginDone = true;
@@ -297,7 +346,10 @@ void GoogleMusicConnection::loadFailed(std::string const&) {
 void GoogleMusicConnection::willNavigate() {
   if (!_webWindow) return;
   std::string const email = _webWindow->elementValue("Email");
-  if (!email.empty()) _userName = email;
+  // The same address typed in another letter case is the same account,
+  // and keeps the name its store and edits go by.
+  boost::lock_guard<boost::mutex> lock(_cookieMutex);
+  if (!email.empty() && !sameAccount(email, _userName)) _userName = email;
 }
 
 }  // namespace Tulk

@@ -12,9 +12,9 @@
 // signed in); the first request after that signs in again.
 //
 // Thread safety: call, headers, serviceUrl and cookieNamed may run on
-// several threads at once (each call has its own transfer); the cookie list
-// and the user agent are guarded by a mutex held only while they are copied
-// or replaced. call and headers block, so never call them on the main
+// several threads at once (each call has its own transfer); the cookie list,
+// the user agent and the account name are guarded by a mutex held only
+// while they are copied or replaced. call and headers block, so never call them on the main
 // thread. loginWithCookies blocks until the attempt is over and must not run
 // on the main thread; one attempt runs at a time. The web window callbacks
 // and finishLogin run on the main thread.
@@ -83,7 +83,8 @@ class GoogleMusicConnection
   WebCookie cookieNamed(std::string const& name);
 
   void setUserName(std::string const& name);
-  std::string const& userName() const { return _userName; }
+  // The account name; a copy, as a sign-in on the main thread may change it.
+  std::string userName() const;
   void setUserAgent(std::string const& userAgent);
 
   // One whole sign-in attempt with these cookies (a stored "xt" is left
@@ -95,6 +96,17 @@ class GoogleMusicConnection
   bool loginWithCookieJson(Json::Value const& cookies);
   // Ends the attempt, or re-checks in a second while the window is visible.
   void finishLogin();
+  // Moves the sign-in (cookies, user agent, state and expiry; the account
+  // name is copied) to the other connection, which no request uses yet.
+  // This one is left signed out without cookies: nothing sent through it
+  // from now on goes out under that sign-in. Not during an attempt.
+  void handOverSignIn(GoogleMusicConnection& to);
+  // For a connection whose session is taken away: an attempt under way
+  // ends now, not signed in (a renewal's page that nobody completes would
+  // keep its request, and the request the account's store, for ever), and
+  // no later request or login starts another. A request already sent gets
+  // its answer. Any thread.
+  void abandonSignIn();
   // 0 not signed in, 1 start page loading, 2 the user may be signing in,
   // 3 signed in.
   int loginState() const { return _loginState; }
@@ -118,13 +130,15 @@ class GoogleMusicConnection
   std::string _userAgent;
   std::vector<WebCookie> _cookies;
   std::string _userName;
-  // Guards _cookies and _userAgent against the sign-in replacing them.
-  boost::mutex _cookieMutex;
+  // Guards _cookies, _userAgent and _userName against the sign-in
+  // replacing them.
+  mutable boost::mutex _cookieMutex;
 
   void openWindow(CookieMaps const& cookies);
   void endAttempt();
 
   std::atomic<int> _loginState{0};
+  std::atomic<bool> _abandoned{false};
   boost::mutex _loginMutex;
   // True while no attempt runs.
   bool _loginDone = true;

@@ -38,7 +38,7 @@ class GoogleMusicProtocol {
     return _connection;
   }
   void setUserName(std::string const& name) { _connection->setUserName(name); }
-  std::string const& userName() const { return _connection->userName(); }
+  std::string userName() const { return _connection->userName(); }
   std::vector<WebCookie>& cookies() { return _connection->cookies(); }
 
   // [[null, 1], payload]

@@ -7,6 +7,7 @@
 #include "core/contracts/downloads.h"
 #include "core/contracts/i_keychain.h"
 #include "core/base/background_executor.h"
+#include "core/base/default_executor.h"
 #include "core/base/shared_from_this.h"
 #include "core/googleplay/google_music_settings.h"
 #include "core/googleplay/google_play_session_impl.h"
@@ -85,9 +86,7 @@ void GooglePlayService::runConnect(unsigned generation) {
   // new session out: every session taken away closes its store on the
   // closing queue, and the new one starts once that queue has run dry.
   if (previous) {
-    previous->cancel();
-    if (_sessionManager) _sessionManager->removeSession(previous);
-    _closingQueue.addTask([previous] { previous->closeStore(); });
+    takeAway(previous, false);
     previous.reset();
   }
   _closingQueue.addTaskAndWait([] {});
@@ -114,6 +113,33 @@ void GooglePlayService::runConnect(unsigned generation) {
     }
   }
 
+  if (signedIn && session->signedInAsAnotherAccount()) {
+    // The page was completed as another account than the stored library's:
+    // that account is left as at a sign-out, and the one signed in gets a
+    // session of its own. The first one's songs and playlists, whoever
+    // holds them, stay with the first session and record nothing into the
+    // second's journal.
+    boost::shared_ptr<GooglePlaySessionImpl> const next =
+        GooglePlaySessionImpl::create(IApp::instance());
+    bool current;
+    {
+      boost::lock_guard<boost::mutex> lock(_mutex);
+      current = generation == _generation;
+      if (current) _session = next;
+    }
+    // Superseded: disconnect has taken the first session away already.
+    if (current) {
+      takeAway(session, true);
+      if (_sessionManager) {
+        _sessionManager->addSession(next);
+        // A disconnect that came before it was added could not remove it.
+        if (this->superseded(generation)) _sessionManager->removeSession(next);
+      }
+      signedIn = next->takeSignIn(*session);
+      session = next;
+    }
+  }
+
   bool superseded;
   {
     boost::lock_guard<boost::mutex> lock(_mutex);
@@ -128,6 +154,22 @@ void GooglePlayService::runConnect(unsigned generation) {
     session->closeStore();
   }
   setState(signedIn ? Connected : Disconnected);
+}
+
+void GooglePlayService::takeAway(boost::shared_ptr<GooglePlaySessionImpl> const& session,
+                                 bool stopPlaying) {
+  session->cancel();
+  if (stopPlaying) {
+    // The player's own thread; it stops before the state says who is
+    // signed in now.
+    boost::shared_ptr<IApp> const app = IApp::instance();
+    if (boost::shared_ptr<IPlayer> const player = app ? app->player() : nullptr)
+      Base::MainExecutor::instance().addTask([player, session] {
+        player->stopPlayingFrom(session);
+      });
+  }
+  if (_sessionManager) _sessionManager->removeSession(session);
+  _closingQueue.addTask([session] { session->closeStore(); });
 }
 
 void GooglePlayService::setPatience(Patience const& patience) {

@@ -15,6 +15,12 @@
 // every earlier session's store has closed, however long something else
 // still holds the earlier session or its objects.
 //
+// A start from the stored sign-in that the user completes on the sign-in
+// page as another account ends the stored library's account as a sign-out
+// does (its session taken away, a song of it stopped) and goes on in a new
+// session of the account signed in. Addresses that differ only in letter
+// case are one account.
+//
 // A start with a stored sign-in does not wait for the service: the
 // connect shows the account's stored library first, then asks whether the
 // service answers at all (a short request with its own time limit, so a
@@ -88,6 +94,10 @@ class GooglePlayService : public IService,
   // (false); the stored library stays shown meanwhile, and the session's
   // note says why.
   bool waitForService(unsigned generation, GooglePlaySessionImpl& session);
+  // Cancels the session, takes it out of the session manager and closes
+  // its store on the closing queue; stopPlaying: the player stops a song
+  // of it, as at a sign-out.
+  void takeAway(boost::shared_ptr<GooglePlaySessionImpl> const& session, bool stopPlaying);
 
   boost::shared_ptr<SessionManager> _sessionManager;
   // Guards _session, _generation and _running.

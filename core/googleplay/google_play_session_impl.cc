@@ -19,6 +19,7 @@
 #include "core/googleplay/google_play_conceiver.h"
 #include "core/googleplay/google_play_thumbs_playlist.h"
 #include "core/googleplay/playlist_row.h"
+#include "core/model/account_name.h"
 #include "core/model/all_access_playlist.h"
 #include "core/model/library_schema.h"
 #include "core/model/modifiable_playlist.h"
@@ -30,6 +31,7 @@
 #include "core/googleplay/remote_google_playlist.h"
 #include "core/googleplay/song_google_library_playlist.h"
 #include "core/model/union_playlist.h"
+#include "core/store/folder_entry.h"
 #include "core/store/managed_object_model.h"
 
 namespace Tulk {
@@ -93,32 +95,62 @@ std::string GooglePlaySessionImpl::userName() const { return _protocol->userName
 
 bool GooglePlaySessionImpl::connectSync(std::string const& accountName,
                                         std::string const& cookieDocument) {
-  boost::shared_ptr<GooglePlaySessionImpl> self =
-      boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
   bool outcome = false;
   _requestExecutor.addTaskAndWait([&] {
     Json::Value cookies;
     if (Base::parseJson(cookieDocument, &cookies)) _protocol->setUserName(accountName);
     outcome = _protocol->login(cookies);
-    // Before any request queued meanwhile goes out under the new sign-in.
-    if (outcome) leaveStoreOfOtherAccount();
+    // Set aside before any request queued meanwhile could go out under it.
+    if (outcome && !_storeAccount.empty() &&
+        accountKey(_storeAccount) != accountKey(storeFileName(userName()))) {
+      boost::shared_ptr<GoogleMusicConnection> const aside = GoogleMusicConnection::create();
+      _protocol->connection()->handOverSignIn(*aside);
+      boost::lock_guard<boost::mutex> lock(_asideMutex);
+      _signInAside = aside;
+    }
   });
-  setupCategories();
-  if (outcome) {
-    _requestExecutor.addTask([self] {
-      {
-        boost::lock_guard<boost::mutex> lock(self->_cancelMutex);
-        if (self->_cancelled) return;
-        boost::shared_ptr<IApp> app = IApp::instance();
-        if (app && app->keychain())
-          app->keychain()->save(kKeychainItemName, self->_protocol->userName(),
-                                writeCookieDocument(self->_protocol->cookies()));
-      }
-      self->_connected.signal();
-      self->openStore();
-    });
-  }
+  if (signedInAsAnotherAccount()) return true;
+  goOnSignedIn(outcome);
   return outcome;
+}
+
+bool GooglePlaySessionImpl::signedInAsAnotherAccount() const {
+  boost::lock_guard<boost::mutex> lock(_asideMutex);
+  return bool(_signInAside);
+}
+
+bool GooglePlaySessionImpl::takeSignIn(GooglePlaySessionImpl& earlier) {
+  boost::shared_ptr<GoogleMusicConnection> aside;
+  {
+    boost::lock_guard<boost::mutex> lock(earlier._asideMutex);
+    aside.swap(earlier._signInAside);
+  }
+  if (!aside) return false;
+  bool const allAccess = earlier.isAllAccess();
+  _requestExecutor.addTaskAndWait([&] {
+    aside->handOverSignIn(*_protocol->connection());
+    setAllAccess(allAccess);
+  });
+  goOnSignedIn(true);
+  return true;
+}
+
+void GooglePlaySessionImpl::goOnSignedIn(bool signedIn) {
+  boost::shared_ptr<GooglePlaySessionImpl> const self = this->self();
+  setupCategories();
+  if (!signedIn) return;
+  _requestExecutor.addTask([self] {
+    {
+      boost::lock_guard<boost::mutex> lock(self->_cancelMutex);
+      if (self->_cancelled) return;
+      boost::shared_ptr<IApp> app = IApp::instance();
+      if (app && app->keychain())
+        app->keychain()->save(kKeychainItemName, self->_protocol->userName(),
+                              writeCookieDocument(self->_protocol->cookies()));
+    }
+    self->_connected.signal();
+    self->openStore();
+  });
 }
 
 void GooglePlaySessionImpl::showStoredLibrary(std::string const& accountName) {
@@ -143,41 +175,17 @@ void GooglePlaySessionImpl::showStoredLibrary(std::string const& accountName) {
   });
 }
 
-void GooglePlaySessionImpl::leaveStoreOfOtherAccount() {
-  if (_storeAccount.empty() || _storeAccount == storeFileName(userName())) return;
-  boost::shared_ptr<Base::Document> const left = _document;
-  {
-    boost::lock_guard<boost::mutex> lock(_cancelMutex);
-    // Taken away meanwhile: closeStore closes the store.
-    if (_cancelled) return;
-    boost::lock_guard<boost::mutex> documentLock(_documentMutex);
-    // A closed document stays closed: this account's store needs its own.
-    _document = Base::Document::create(left->model());
-  }
-  // Closed first: its songs, playlists and waiting edits are written to it
-  // and stay there for that account's next sign-in, rather than leave it
-  // with the objects dropped below.
-  left->close();
-  // Nothing of that account stays in view to be edited under this one.
-  if (boost::shared_ptr<IPlaylist> const library = libraryPlaylist())
-    boost::static_pointer_cast<SongLibraryPlaylist>(library)->setEntries({});
-  _dataExecutor.addTaskAndWait([this] { _playlists.clear(); });
-  playlistsChanged();
-  detachEdits(left);
-  // They wait for their own account, not for this one.
-  if (_editsWaitingShown.exchange(false)) noteSongEditsWaiting(false);
-  _storeAccount.clear();
-  _storedLibraryShown = false;
-}
-
 int GooglePlaySessionImpl::songEditsWaitingMessage() const {
   return journal()->isKept() ? kSongEditsWaitingMessage : kSongEditsWaitingUnkeptMessage;
 }
 
 std::string GooglePlaySessionImpl::storePath() {
-  std::string path;
-  if (app()) path = app()->dataDirectory() + "/";
-  return path + storeFileName(userName());
+  std::string folder;
+  if (app()) folder = app()->dataDirectory();
+  // The account's store keeps the name it was first written under, however
+  // the address is typed later.
+  std::string const name = Base::folderEntryInAnyCase(folder, storeFileName(userName()));
+  return app() ? folder + "/" + name : name;
 }
 
 // Every way a session is taken away (a sign-out, another account's
@@ -188,6 +196,10 @@ void GooglePlaySessionImpl::cancel() {
   _cancelled = true;
   _retry.cancel();
   _notes.end();
+  // A renewal waiting on its page would hold a request of this session,
+  // and with it the store, until someone completed a page meant for a
+  // session that is gone.
+  if (_protocol && _protocol->connection()) _protocol->connection()->abandonSignIn();
 }
 
 void GooglePlaySessionImpl::noteServiceReachable(bool reachable) {
@@ -209,6 +221,14 @@ void GooglePlaySessionImpl::noteSongEditsWaiting(bool waiting) {
               waiting ? noteText(songEditsWaitingMessage()) : std::string());
 }
 
+void GooglePlaySessionImpl::noteStoreWrites() {
+  boost::shared_ptr<Base::Document> const document = this->document();
+  bool const refused = document && document->isOpen() && document->writesRefused();
+  _notes.show(kStoreWritesRefusedNote, refused ? noteText(kStoreWritesRefusedNote) : std::string());
+  // The waiting edits' note says whether they outlive a quit.
+  if (_editsWaitingShown) noteSongEditsWaiting(true);
+}
+
 void GooglePlaySessionImpl::noteEditsNotTaken(std::string const& text) {
   _notes.show(kEditsNotTakenNote, text);
 }
@@ -225,8 +245,12 @@ void GooglePlaySessionImpl::notePlaylistBeingMade(std::string const& key,
 
 void GooglePlaySessionImpl::closeStore() {
   cancel();
-  // An answer being shown goes into the store first; a sender that comes
-  // later finds the session cancelled and leaves its entry in the journal.
+  // A request under way is answered (or given up on) and its answer
+  // settled in the store before that closes: taken, it is not sent again
+  // by the account's next session, after a quit neither. A sender that
+  // comes later finds the session cancelled and leaves its entry in the
+  // journal.
+  journal()->waitWhileSending(this);
   { boost::lock_guard<boost::mutex> const showing(_showingMutex); }
   // A deletion made before the sign-out enters the journal on the table's
   // executor: written to the store before it closes, not to a journal no
@@ -631,8 +655,7 @@ boost::shared_ptr<ModifiableSong> GooglePlaySessionImpl::storeListSong(
   values.insert(std::make_pair("matchedKey", Base::AttributeValue(matchedKey)));
   if (!listId.empty()) values.insert(std::make_pair("playlist", Base::AttributeValue(listId)));
   boost::shared_ptr<GooglePlaySessionImpl> const self = this->self();
-  // Also reached from the table's executor, while a sign-in may replace
-  // the document.
+  // Also reached from the table's executor.
   boost::shared_ptr<Base::ManagedObject> const record =
       document()->insert(_songEntity, values, boost::weak_ptr<void const>(self));
   if (!record) return boost::shared_ptr<ModifiableSong>();

@@ -5,7 +5,11 @@
 //
 // connectSync signs in (blocking), sets up the categories and, on success,
 // queues on the request executor: the keychain write of the cookies, the
-// connected event, the store opening and the first refresh. Every refresh
+// connected event, the store opening and the first refresh. A sign-in that
+// ends as another account than the stored library the session shows is
+// not this session's: it is set aside for a new session of that account
+// (takeSignIn), and the first account's session, with its songs and
+// playlists, is taken away as at a sign-out. Every refresh
 // first shows what the store holds, then fetches the library page by page
 // and the playlists; a failed fetch leaves what was shown before.
 //
@@ -45,6 +49,7 @@
 
 namespace Tulk {
 
+class GoogleMusicConnection;
 class GoogleMusicProtocol;
 class ModifiablePlaylist;
 class ModifiableSong;
@@ -67,6 +72,14 @@ class GooglePlaySessionImpl : public GooglePlaySession {
 
   // Blocks until the sign-in attempt is over; true when it succeeded.
   bool connectSync(std::string const& accountName, std::string const& cookieDocument);
+  // After connectSync: its sign-in ended as another account than the one
+  // whose stored library the session shows, and waits for takeSignIn;
+  // nothing else follows on this session.
+  bool signedInAsAnotherAccount() const;
+  // Goes on with the sign-in that the earlier session set aside, as
+  // connectSync goes on after its own; false when there is none. Blocks
+  // until the categories are set up.
+  bool takeSignIn(GooglePlaySessionImpl& earlier);
   // Without the service: sets up the categories and shows what the store of
   // the account holds (the library and its playlists), as a start before
   // the sign-in does. Blocks until shown; sends nothing. The sign-in that
@@ -213,6 +226,9 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   void noteRefreshComplete(bool complete);
   // Song edits wait for the service (true) or have all been taken.
   void noteSongEditsWaiting(bool waiting);
+  // Shows or takes back the note that the store refuses writes, as it is
+  // now.
+  void noteStoreWrites();
   // The edits the service did not take, as one text; empty: none (any more).
   void noteEditsNotTaken(std::string const& text);
   // A new playlist (its name and songs' ids as key) asked for again while
@@ -220,8 +236,8 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // removes the note when it is still about that playlist.
   void notePlaylistBeingMade(std::string const& key, std::string const& text);
   std::string userName() const;
-  // The store of the account signed in (a sign-in that ends as another
-  // account than the stored library's replaces it).
+  // The store of the account signed in, or of the stored library shown
+  // before the sign-in.
   boost::shared_ptr<Base::Document> document() const;
   boost::shared_ptr<GoogleMusicProtocol> const& protocol() const { return _protocol; }
   // The table's executor, so tests can wait for republishing.
@@ -249,11 +265,9 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   void appendStoredEntries(Base::Document::Objects const& records, bool own,
                            std::vector<SongEntry>& entries);
   static bool isOwnPlaylist(boost::shared_ptr<IPlaylist> const& playlist);
-  // Request executor, right after a sign-in: when it ended as another
-  // account than the one whose store the session holds, that store is
-  // closed with its waiting edits (they stay in it for their own account)
-  // and nothing of it stays shown; openStore then opens the new account's.
-  void leaveStoreOfOtherAccount();
+  // Sets up the categories and, when signed in, queues what follows a
+  // sign-in (connectSync).
+  void goOnSignedIn(bool signedIn);
   // Request executor: the note for edits the service has not taken, which
   // says whether they outlive a quit (only in the open store).
   int songEditsWaitingMessage() const;
@@ -401,8 +415,7 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   boost::shared_ptr<SongGoogleLibraryPlaylist> _libraryPlaylist;
   Base::EntityDescription _songEntity;
   Base::EntityDescription _playlistEntity;
-  // Replaced only on the request executor, under _documentMutex; read
-  // elsewhere through document().
+  // The session's one store document; read elsewhere through document().
   boost::shared_ptr<Base::Document> _document;
   mutable boost::mutex _documentMutex;
   // Request executor only: the store file of the account whose library and
@@ -460,6 +473,10 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // request changed, or that a request that must not go twice is going;
   // closeStore waits for it.
   boost::mutex _showingMutex;
+  // A sign-in of another account than the stored library's, for the
+  // session that takes it (guarded by _asideMutex).
+  mutable boost::mutex _asideMutex;
+  boost::shared_ptr<GoogleMusicConnection> _signInAside;
   // Held while the keychain is written, so cancel waits for it.
   boost::mutex _cancelMutex;
   std::atomic<bool> _cancelled{false};

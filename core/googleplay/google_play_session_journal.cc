@@ -38,6 +38,7 @@
 #include "core/googleplay/google_music_protocol.h"
 #include "core/googleplay/google_play_session_impl.h"
 #include "core/googleplay/playlist_row.h"
+#include "core/model/account_name.h"
 #include "core/googleplay/song_google_library_playlist.h"
 #include "core/model/modifiable_playlist.h"
 #include "core/model/modifiable_song.h"
@@ -71,6 +72,15 @@ void GooglePlaySessionImpl::attachEdits() {
     if (boost::shared_ptr<GooglePlaySessionImpl> const session = weak.lock())
       session->settledElsewhere(entry, taken);
   });
+  // Off the store's executor: the notes read the journal, whose writers
+  // wait for that executor.
+  document->setWritesRefusedListener([weak](bool) {
+    Base::defaultExecutor()->addTask([weak] {
+      if (boost::shared_ptr<GooglePlaySessionImpl> const session = weak.lock())
+        session->noteStoreWrites();
+    });
+  });
+  noteStoreWrites();
   // Refused while no session of the account was there to say so.
   for (std::string const& what : own->takeUntoldRefusals()) nameRefusal(what);
   // Edits said to be lost at a quit before the store opened are kept now.
@@ -78,6 +88,7 @@ void GooglePlaySessionImpl::attachEdits() {
 }
 
 void GooglePlaySessionImpl::detachEdits(boost::shared_ptr<Base::Document> const& document) {
+  if (document) document->setWritesRefusedListener(Base::Document::WritesRefusedListener());
   boost::shared_ptr<EditJournal> const journal = this->journal();
   journal->setSettledListener(this, EditJournal::Settled());
   journal->detach(document);
@@ -97,7 +108,7 @@ bool GooglePlaySessionImpl::maySend(EditJournal const& journal) const {
   // take it from another.
   boost::shared_ptr<GoogleMusicConnection> const& connection = _protocol->connection();
   if (connection->loginState() != 3) return false;
-  return journal.account().empty() || journal.account() == userName();
+  return journal.account().empty() || sameAccount(journal.account(), userName());
 }
 
 bool GooglePlaySessionImpl::lockShowing(boost::unique_lock<boost::mutex>& showing) {
@@ -195,8 +206,10 @@ bool GooglePlaySessionImpl::sendJournal() {
     // waits to close the store: an entry that leaves the journal is shown
     // in the store it leaves, or stays in the journal for the next session.
     bool const present = lockShowing(showing);
-    if (outcome == EditOutcome::Taken && !present) {
-      // Signed out meanwhile, the store closed: the entry stays, marked
+    if (outcome == EditOutcome::Taken && !present && !document()->isOpen()) {
+      // Signed out meanwhile and the store closed already (a sign-out
+      // waits for the answer before it closes the store; a sign-in ended
+      // as another account does not): the entry stays, marked
       // taken with the ids given, for the account's next session to show
       // on its own store (and for no one to send again).
       journal->markAnswered(entry->sequence, idsGiven(*entry, answer), this);

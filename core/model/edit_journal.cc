@@ -9,6 +9,7 @@
 
 #include "core/base/json_parser.h"
 #include "core/base/json_read.h"
+#include "core/model/account_name.h"
 #include "core/store/managed_object.h"
 
 namespace Tulk {
@@ -27,6 +28,14 @@ boost::mutex& registryMutex() {
 std::map<std::string, boost::shared_ptr<EditJournal>>& registry() {
   static std::map<std::string, boost::shared_ptr<EditJournal>> journals;
   return journals;
+}
+
+// The registry's key of a store: its file name is the account's, and an
+// account is one whatever the letter case of its name.
+std::string storeKey(std::string const& path) {
+  std::string::size_type const slash = path.rfind('/');
+  std::string::size_type const name = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, name) + accountKey(path.substr(name));
 }
 
 // The stored records are written without an owner, so that letting go of
@@ -53,6 +62,13 @@ boost::optional<JournalEntry> legacySongEdit(std::string const& songId, std::str
   return JournalEntry::songFields({songId}, strings, numbers);
 }
 
+// Removes the record now rather than with the next sweep.
+void removeStored(Base::Document& document, boost::shared_ptr<Base::ManagedObject> const& record) {
+  if (!record || !record->origin()) return;
+  record->origin()->removeFromStore();
+  document.writeNow(record->origin());
+}
+
 }  // namespace
 
 Base::EntityDescription EditJournal::entity() {
@@ -72,7 +88,7 @@ Base::EntityDescription EditJournal::legacySongEditEntity() {
 boost::shared_ptr<EditJournal> EditJournal::forStore(std::string const& path,
                                                      std::string const& account) {
   boost::lock_guard<boost::mutex> lock(registryMutex());
-  boost::shared_ptr<EditJournal>& journal = registry()[path];
+  boost::shared_ptr<EditJournal>& journal = registry()[storeKey(path)];
   if (!journal) journal.reset(new EditJournal(account));
   return journal;
 }
@@ -117,7 +133,7 @@ void EditJournal::attach(boost::shared_ptr<Base::Document> const& document) {
         JournalEntry::fromStoredText(record->valueForKey(kEntry).toString());
     if (key.empty() || *end != '\0' || sequence == 0 || !entry) {
       // Unreadable: it can never be sent, and must not block the others.
-      if (record->origin()) record->origin()->removeFromStore();
+      removeStored(*document, record);
       continue;
     }
     entry->sequence = sequence;
@@ -135,7 +151,7 @@ void EditJournal::attach(boost::shared_ptr<Base::Document> const& document) {
       _entries.push_back(*entry);
       writeLocked(*entry);
     }
-    if (record->origin()) record->origin()->removeFromStore();
+    removeStored(*document, record);
   }
   for (JournalEntry entry : madeBefore) {
     entry.sequence = _nextSequence++;
@@ -145,6 +161,8 @@ void EditJournal::attach(boost::shared_ptr<Base::Document> const& document) {
 }
 
 void EditJournal::bringStoreInLineLocked(Base::Document::Objects const& records) {
+  boost::shared_ptr<Base::Document> const document = _document.lock();
+  if (!document) return;
   std::set<std::uint64_t> waiting;
   for (JournalEntry const& entry : _entries) waiting.insert(entry.sequence);
   for (auto const& record : records) {
@@ -152,9 +170,9 @@ void EditJournal::bringStoreInLineLocked(Base::Document::Objects const& records)
     unsigned long long const sequence = std::strtoull(key.c_str(), nullptr, 10);
     if (waiting.count(sequence) != 0) {
       _records[sequence] = record;
-    } else if (record->origin()) {
+    } else {
       // Settled while no store was attached.
-      record->origin()->removeFromStore();
+      removeStored(*document, record);
     }
   }
   // Also those kept: an entry may have changed while detached (ids given,
@@ -172,7 +190,7 @@ void EditJournal::detach(boost::shared_ptr<Base::Document> const& document) {
 bool EditJournal::isKept() const {
   boost::lock_guard<boost::mutex> lock(_mutex);
   boost::shared_ptr<Base::Document> const document = _document.lock();
-  return document && document->isOpen();
+  return document && document->isOpen() && !document->writesRefused();
 }
 
 std::uint64_t EditJournal::append(JournalEntry entry) {
@@ -239,7 +257,14 @@ std::vector<JournalEntry>::iterator EditJournal::entryLocked(std::uint64_t seque
 
 void EditJournal::endSend(void const* sender) {
   boost::lock_guard<boost::mutex> lock(_mutex);
-  if (_sender == sender) _sender = nullptr;
+  if (_sender != sender) return;
+  _sender = nullptr;
+  _senderEnded.notify_all();
+}
+
+void EditJournal::waitWhileSending(void const* sender) {
+  boost::unique_lock<boost::mutex> lock(_mutex);
+  while (_sender == sender) _senderEnded.wait(lock);
 }
 
 void EditJournal::settle(std::uint64_t sequence, bool taken, void const* settler,
@@ -366,13 +391,22 @@ void EditJournal::writeLocked(JournalEntry const& entry) {
     return;
   }
   record->setValueForKey(kEntry, Base::AttributeValue(entry.storedText()));
+  // In the database before the window shows the edit, rather than with the
+  // next sweep: a process killed meanwhile would lose it. Refused, it waits
+  // in the document, and isKept says so.
+  document->writeNow(record->origin());
 }
 
 void EditJournal::removeRecordLocked(std::uint64_t sequence) {
   auto const found = _records.find(sequence);
   if (found == _records.end()) return;
-  if (found->second && found->second->origin()) found->second->origin()->removeFromStore();
+  boost::shared_ptr<Base::ManagedObject> const record = found->second;
   _records.erase(found);
+  // At once: the answer is not asked for again after a quit.
+  if (boost::shared_ptr<Base::Document> const document = _document.lock())
+    removeStored(*document, record);
+  else if (record && record->origin())
+    record->origin()->removeFromStore();
 }
 
 }  // namespace Tulk

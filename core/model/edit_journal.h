@@ -1,8 +1,10 @@
 // The edits of one account that the service has not taken yet, in the
 // order the user made them. Each entry is written to the account's store
-// when it is appended (before the window shows the edit) and leaves the
-// journal, and the store, only once the service has answered it: taken or
-// refused. An entry without an answer stays, and so does every entry after
+// when it is appended, by a write of its own that append waits for (before
+// the window shows the edit), and leaves the journal, and the store (again
+// at once), only once the service has answered it: taken or refused. The
+// writes are not synced: a killed process loses no entry, a power cut may
+// lose the last ones. An entry without an answer stays, and so does every entry after
 // it; one sender at a time works through them from the front.
 //
 // There is one journal per account's store for the life of the process
@@ -13,8 +15,10 @@
 // journal of no account (unattached) keeps edits made before any store
 // opened, until the account's journal adopts them.
 //
-// While no store is attached (none opened yet, or it failed to open) the
-// entries live in memory only; isKept says whether they outlive a quit.
+// While no store is attached (none opened yet, or it failed to open), or
+// the store refuses writes (a full disk), the entries live in memory only;
+// isKept says whether they outlive a quit. Refused writes wait in the
+// store's document and are written once it takes writes again.
 // An entry settled while detached leaves the store at the next attach.
 //
 // Thread safety: every operation may be called from any thread. Listeners
@@ -34,6 +38,7 @@
 #include <boost/optional.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
+#include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
 
 #include "core/model/journal_entry.h"
@@ -52,7 +57,8 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   static Base::EntityDescription legacySongEditEntity();
 
   // The journal of the account's store at path, the same object for the
-  // life of the process.
+  // life of the process; paths whose file names differ only in letter
+  // case name one account's store.
   static boost::shared_ptr<EditJournal> forStore(std::string const& path,
                                                  std::string const& account);
   // A journal of no account, kept in memory only.
@@ -69,7 +75,8 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   // Forgets the store (it is being closed) when it is the one attached;
   // the entries stay.
   void detach(boost::shared_ptr<Base::Document> const& document);
-  // Whether the entries are in an open store, so they outlive a quit.
+  // Whether the entries are in an open store that takes writes, so they
+  // outlive a quit.
   bool isKept() const;
 
   // Adds the entry at the end (numbered, written to the store when one is
@@ -90,6 +97,9 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   // that gave an entry is followed by endSend.
   boost::optional<JournalEntry> beginSend(void const* sender);
   void endSend(void const* sender);
+  // Blocks until the sender holds the journal no more (its request under
+  // way answered, or given up on, and settled).
+  void waitWhileSending(void const* sender);
 
   // The service answered the entry (taken, or refused): it leaves the
   // journal and the store. The listener of another holder than settler
@@ -149,6 +159,7 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   bool _readOnce = false;
   std::map<std::uint64_t, boost::shared_ptr<Base::ManagedObject>> _records;
   void const* _sender = nullptr;
+  boost::condition_variable _senderEnded;
   void const* _listenerHolder = nullptr;
   Settled _listener;
   std::vector<std::string> _untoldRefusals;

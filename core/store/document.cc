@@ -9,6 +9,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/thread/locks.hpp>
 
+#include "core/base/log_stream.h"
 #include "core/base/thread.h"
 
 namespace Base {
@@ -92,6 +93,7 @@ void Document::close() {
 }
 
 void Document::saveEverything() {
+  if (!takeWritesAgain()) return;
   std::vector<boost::shared_ptr<ManagedObjectOrigin>> failed;
   {
     boost::lock_guard<boost::mutex> lock(_mutex);
@@ -290,6 +292,7 @@ void Document::sweep() {
         ++it;
     }
   }
+  if (!takeWritesAgain()) return;
   // Retried after this sweep's other changes, as if changed now.
   std::vector<boost::shared_ptr<ManagedObjectOrigin>> failed;
   {
@@ -323,34 +326,120 @@ bool Document::saveOneChange() {
   boost::shared_ptr<PersistentStore> store;
   {
     boost::lock_guard<boost::mutex> lock(_mutex);
-    if (_dirtyOrigins.empty() || !_store) return false;
+    if (_dirtyOrigins.empty() || !_store || _writesRefused) return false;
     origin = _dirtyOrigins.front();
     _dirtyOrigins.pop_front();
     _dirtyPlaces.erase(origin.get());
     store = _store;
   }
+  saveOrigin(origin, *store);
+  return true;
+}
 
+bool Document::writeNow(boost::shared_ptr<ManagedObjectOrigin> const& origin) {
+  if (!origin) return false;
+  bool written = false;
+  _executor->addTaskAndWait([&] {
+    boost::shared_ptr<PersistentStore> store;
+    {
+      boost::lock_guard<boost::mutex> lock(_mutex);
+      // Refused: it waits with the others, to be written in their order.
+      if (!_store || _writesRefused) return;
+      store = _store;
+      auto const place = _dirtyPlaces.find(origin.get());
+      if (place == _dirtyPlaces.end()) {
+        // Nothing of it waits: written already.
+        written = true;
+        return;
+      }
+      _dirtyOrigins.erase(place->second);
+      _dirtyPlaces.erase(place);
+    }
+    written = saveOrigin(origin, *store);
+  });
+  return written;
+}
+
+bool Document::saveOrigin(boost::shared_ptr<ManagedObjectOrigin> const& origin,
+                          PersistentStore& store) {
   bool saved;
   if (origin->isDeleted()) {
     // Records that live objects hold now are theirs: a newer object under
     // the same key (whose change may have been queued before this removal)
     // or a child still in use.
     ManagedObjectOrigin const* const removed = origin.get();
-    saved = store->remove(origin, origin->storedKey(),
-                          [this, removed](std::string const& key) {
-                            return keyHeldByOtherObject(key, removed);
-                          });
+    saved = store.remove(origin, origin->storedKey(),
+                         [this, removed](std::string const& key) {
+                           return keyHeldByOtherObject(key, removed);
+                         });
     if (saved) origin->setStoredKey(std::string());
   } else {
     std::string key;
-    saved = store->save(origin, origin->storedKey(), &key);
+    saved = store.save(origin, origin->storedKey(), &key);
     if (saved) origin->setStoredKey(key);
   }
-  if (!saved) {
+  if (saved) return true;
+  bool first;
+  {
     boost::lock_guard<boost::mutex> lock(_mutex);
     _failedOrigins.push_back(origin);
+    first = !_writesRefused;
+    _writesRefused = true;
   }
+  if (first) tellWritesRefused(true);
+  return false;
+}
+
+bool Document::takeWritesAgain() {
+  boost::shared_ptr<PersistentStore> store;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    if (!_writesRefused) return true;
+    store = _store;
+  }
+  if (!store || !store->takesWrites() || !store->reopen()) return false;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    _writesRefused = false;
+    // The refused ones were changed before every change that waited behind
+    // them: written first, in their order.
+    for (auto it = _failedOrigins.rbegin(); it != _failedOrigins.rend(); ++it) {
+      auto const place = _dirtyPlaces.find(it->get());
+      if (place != _dirtyPlaces.end()) {
+        _dirtyOrigins.splice(_dirtyOrigins.begin(), _dirtyOrigins, place->second);
+      } else {
+        _dirtyPlaces.emplace(it->get(), _dirtyOrigins.insert(_dirtyOrigins.begin(), *it));
+      }
+    }
+    _failedOrigins.clear();
+  }
+  // What waited is in the database before anyone hears that it takes
+  // writes again.
+  while (saveOneChange()) {
+  }
+  if (writesRefused()) return false;
+  LogStream() << "the store takes writes again";
+  tellWritesRefused(false);
   return true;
+}
+
+bool Document::writesRefused() const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return _writesRefused;
+}
+
+void Document::setWritesRefusedListener(WritesRefusedListener const& listener) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  _writesRefusedListener = listener;
+}
+
+void Document::tellWritesRefused(bool refused) {
+  WritesRefusedListener listener;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    listener = _writesRefusedListener;
+  }
+  if (listener) listener(refused);
 }
 
 }  // namespace Base

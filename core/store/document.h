@@ -6,10 +6,19 @@
 // Nothing is written at the moment of a change: a maintenance thread posts a
 // sweep every second, and the sweep's save chain writes each changed object
 // and deletes each removed one, one per executor task, in the order of their
-// latest changes. A removal never deletes a record that a live object other
-// than the removed one holds (a newer object under the same key, a child
-// still in use). A write the database refuses is logged and retried by the
-// next sweep. Changes still waiting when the document goes are dropped:
+// latest changes; writeNow writes one object's changes at once instead. A
+// removal never deletes a record that a live object other than the removed
+// one holds (a newer object under the same key, a child still in use).
+//
+// A write the database refuses (no space left, a folder not writable, an
+// I/O error) is logged, and from then on nothing is written, so that no
+// write lands behind the refused one in the database's log: the changes
+// wait in memory. Each sweep then asks whether the database's folder takes
+// writes again; once it does, the database is opened anew (a new log) and
+// the waiting changes are written in order. The log has one line when the
+// writes start failing and one when they work again.
+//
+// Changes still waiting when the document goes are dropped:
 // whoever ends the process first writes them with flush (or
 // flushAllDocuments), which the program's quit path does.
 //
@@ -77,6 +86,25 @@ class Document : public boost::enable_shared_from_this<Document> {
   // the executor before the call are written too.
   void flush();
 
+  // Writes the origin's changes made so far (its record, or its removal
+  // once removeFromStore was called) now, ahead of the sweep, and returns
+  // once the database holds them: true, or false when the database refuses
+  // writes or the document is not open (the change then waits as any
+  // other). Blocks until the executor has run it. Called from one of the
+  // executor's own tasks it runs inline, and a change whose task has not
+  // run yet is left to the sweep.
+  bool writeNow(boost::shared_ptr<ManagedObjectOrigin> const& origin);
+
+  // Whether the database refuses writes now (see above).
+  bool writesRefused() const;
+
+  typedef boost::function<void(bool refused)> WritesRefusedListener;
+  // Hears when the database starts refusing writes and when it takes them
+  // again: on the executor, without the document's mutex, so it must not
+  // wait for the executor nor for a lock held by anyone who does. One
+  // listener at a time; an empty function lets go.
+  void setWritesRefusedListener(WritesRefusedListener const& listener);
+
   // flush on every document of the process that is still alive.
   static void flushAllDocuments();
 
@@ -141,8 +169,16 @@ class Document : public boost::enable_shared_from_this<Document> {
   // waiting one.
   void saveEverything();
   // Executor only: saves the first waiting origin; false when none waits
-  // (or the store is closed).
+  // (or the store is closed, or refuses writes).
   bool saveOneChange();
+  // Executor only: writes the origin; on a refusal keeps it for a retry and
+  // stops further writes.
+  bool saveOrigin(boost::shared_ptr<ManagedObjectOrigin> const& origin,
+                  PersistentStore& store);
+  // Executor only: true when writes are not refused, or are taken again
+  // now on the database opened anew.
+  bool takeWritesAgain();
+  void tellWritesRefused(bool refused);
   boost::shared_ptr<PersistentStore> store() const;
   // Executor only, under _mutex: the object of a fetched origin (for a
   // live owner the one alive under its key, refreshed, else a new one).
@@ -172,8 +208,11 @@ class Document : public boost::enable_shared_from_this<Document> {
       ManagedObjectOrigin const*,
       std::list<boost::shared_ptr<ManagedObjectOrigin>>::iterator>
       _dirtyPlaces;
-  // Origins whose write the database refused; the next sweep retries them.
+  // Origins whose write the database refused; retried once it takes
+  // writes again.
   std::vector<boost::shared_ptr<ManagedObjectOrigin>> _failedOrigins;
+  bool _writesRefused = false;
+  WritesRefusedListener _writesRefusedListener;
   boost::unordered_map<std::string, boost::weak_ptr<ManagedObject>>
       _objectsByKey;
 };

@@ -87,6 +87,20 @@ class PersistentStore {
                       std::string const& storedKey,
                       KeepKey const& keep = KeepKey()) = 0;
 
+  // After a refused write: whether the database's folder takes a small
+  // file now (the disk has room again, the folder is writable). The file
+  // is removed again.
+  virtual bool takesWrites() = 0;
+
+  // After a refused write: closes the database and opens it again, so that
+  // the next write goes to a new log rather than behind the refused one (a
+  // log torn in its middle reads as damaged, and the writes behind the
+  // tear are lost with it). False when it does not open again; then
+  // nothing is read or written until a later reopen succeeds. Never
+  // repairs: a database that cannot be written would lose its logs to a
+  // repair.
+  virtual bool reopen() = 0;
+
   // The record key of an object of the entity with these values; empty when
   // the values lack the entity's key attribute (or the entity has none).
   virtual std::string keyFor(EntityDescription const& entity,

@@ -151,7 +151,31 @@ std::string PersistentStoreLeveldb::repairMarkerPath() const {
   return _path + "/" + kRepairMarker;
 }
 
-bool PersistentStoreLeveldb::open() {
+bool PersistentStoreLeveldb::open() { return openDatabase(true); }
+
+bool PersistentStoreLeveldb::reopen() {
+  closeDatabase();
+  return openDatabase(false);
+}
+
+bool PersistentStoreLeveldb::takesWrites() {
+  leveldb::Env* const env = storeOptions(false).env;
+  std::string const probe = _path + "/WRITE-PROBE";
+  leveldb::WritableFile* file = nullptr;
+  leveldb::Status status = env->NewWritableFile(probe, &file);
+  if (status.ok()) {
+    // About a record's worth, written through to the system.
+    status = file->Append(std::string(4096, '\0'));
+    if (status.ok()) status = file->Flush();
+    leveldb::Status const closed = file->Close();
+    if (status.ok()) status = closed;
+    delete file;
+  }
+  env->RemoveFile(probe);
+  return status.ok();
+}
+
+bool PersistentStoreLeveldb::openDatabase(bool mayRepair) {
   if (_db) return true;
   leveldb::Env* const env = storeOptions(false).env;
   // The library, the playlists and the account's name are the user's own.
@@ -164,7 +188,7 @@ bool PersistentStoreLeveldb::open() {
   leveldb::Options const options = storeOptions(!existing);
 
   bool repaired = false;
-  if (env->FileExists(repairMarkerPath())) {
+  if (mayRepair && env->FileExists(repairMarkerPath())) {
     LogStream() << "error opening db: damage was met while reading, repairing";
     if (!repair(options)) return false;
     repaired = true;
@@ -184,6 +208,10 @@ bool PersistentStoreLeveldb::open() {
   }
   if (!status.ok()) {
     LogStream() << "error opening db: " << status.ToString();
+    // Short of space, a repair would fail to turn the logs into tables and
+    // set them aside all the same: the edits in them would be lost.
+    if (!mayRepair || status.ToString().find(std::strerror(ENOSPC)) != std::string::npos)
+      return false;
     if (!repair(options)) return false;
     db = nullptr;
     status = leveldb::DB::Open(options, _path, &db);

@@ -13,7 +13,8 @@
 // whenever the process stops either all of it is in the database or none.
 // Writes are not synced: a killed process loses nothing that was written,
 // a crashed machine may lose the last writes. Failures are logged and
-// reported to the caller.
+// reported to the caller. A database that does not open for want of disk
+// space is not repaired (a repair then would set its logs aside unread).
 //
 // A fetch of a large range (a whole library) reads it in slices side by
 // side, cut at the table files' boundaries: the first on the calling
@@ -69,6 +70,8 @@ class PersistentStoreLeveldb
               std::string const& storedKey, KeepKey const& keep) override;
   std::string keyFor(EntityDescription const& entity,
                      AttributeValues const& values) const override;
+  bool takesWrites() override;
+  bool reopen() override;
 
   // Copies of the entity's relationships of that kind, in set order.
   static std::vector<RelationshipDescription> relationshipsOfKind(
@@ -95,6 +98,8 @@ class PersistentStoreLeveldb
   // Writes the batch; on failure logs failure, key and the status.
   bool write(leveldb::WriteBatch* batch, char const* failure,
              std::string const& key);
+  // open; a database that does not open is repaired only when mayRepair.
+  bool openDatabase(bool mayRepair);
   // Runs LevelDB's repair under the database's lock; logs a failure.
   bool repair(leveldb::Options const& options);
   // A status that reports damage schedules a repair for the next open.

@@ -15,6 +15,8 @@
 #include "core/googleplay/google_music_connection.h"
 #include "core/googleplay/google_music_protocol.h"
 #include "core/googleplay/wall_clock.h"
+#include "core/model/account_name.h"
+#include "core/model/modifiable_song.h"
 #include "core/store/document.h"
 #include "tests/googleplay/account_test_util.h"
 
@@ -62,6 +64,28 @@ class AccountStoreTest : public AccountTest {
     std::vector<std::string> const calls = app->calls();
     return std::find(calls.begin(), calls.end(), line) != calls.end();
   }
+
+  // Signed in as the first account, with an edit of it that the service
+  // has not taken waiting in its store (song-4 rated 1; 0 at the service).
+  void signInLeavingAnEditWaiting(std::string const& typed) {
+    ScriptedBrowser::Script script = browser->script();
+    script.email = typed;
+    browser->setScript(script);
+    start();
+    googlePlay->connect();
+    ASSERT_TRUE(runUntil([&] {
+      return googlePlay->state() == GooglePlayService::Connected && idle() && librarySize() == 6;
+    }));
+    Standin::Fault refusing;
+    refusing.failStatus = 503;
+    server.setFault(kEditsPath, refusing);
+    session()->modifySongs({"song-4"}, {}, {{"rating", 1}});
+    ASSERT_TRUE(runUntil([&] { return app->sessionNoteShown(kSongEditsWaitingMessage); }));
+    Base::Document::flushAllDocuments();
+    ASSERT_TRUE(runUntil([&] { return storedLibrarySongs() == 6; }));
+  }
+
+  std::string const kEditsPath = "/music/services/modifyentries";
 };
 
 TEST_F(AccountStoreTest, ASignInAsAnotherAccountOpensItsOwnStoreAndLeavesTheFirstOnesEdits) {
@@ -176,6 +200,221 @@ TEST_F(AccountStoreTest, ARenewalCompletedAsAnotherAccountIsNotTaken) {
   EXPECT_EQ(kAccount, app->keychain()->userName(kItem));
   EXPECT_FALSE(boost::filesystem::exists(storePathOf(kOtherAccount)));
 }
+
+// A quit while a request's renewal waits on the sign-in page (the service
+// ended the sign-in under a refresh): the page goes with the program, and
+// the next start opens the account's store and signs in.
+TEST_F(AccountStoreTest, AQuitWhileARenewalWaitsOnItsPageLeavesTheStoreToTheNextStart) {
+  start();
+  googlePlay->connect();
+  ASSERT_TRUE(runUntil([&] { return signedInAs(kAccount) && librarySize() == 6; }));
+  std::size_t const pagesShown = browser->shownTitles().size();
+  service.revokeSignIns();
+  ScriptedBrowser::Script script = browser->script();
+  script.action = ScriptedBrowser::Wait;
+  browser->setScript(script);
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] { return browser->shownTitles().size() > pagesShown; }));
+
+  restart();
+  script.action = ScriptedBrowser::SignIn;
+  browser->setScript(script);
+  googlePlay->restore();
+  ASSERT_TRUE(runUntil([&] { return signedInAs(kAccount) && librarySize() == 6; }));
+  EXPECT_TRUE(session()->document()->isOpen());
+}
+
+// A sign-out while an edit's request waits for its renewal on the sign-in
+// page (the service ended the sign-in): the renewal ends with the
+// session, whether or not anyone closes that page, the store closes, and
+// the next sign-in opens it and sends the edit.
+TEST_F(AccountStoreTest, ASignOutEndsTheRenewalWaitingOnItsPage) {
+  service.addPlaylist("pl-ann", "Ann's", {"song-0"});
+  start();
+  googlePlay->connect();
+  ASSERT_TRUE(runUntil([&] {
+    return signedInAs(kAccount) && librarySize() == 6 && playlistNames().size() == 1;
+  }));
+  std::size_t const pagesShown = browser->shownTitles().size();
+  service.revokeSignIns();
+  ScriptedBrowser::Script script = browser->script();
+  script.action = ScriptedBrowser::Wait;
+  browser->setScript(script);
+  session()->userPlaylists().front()->setName("Ann's Evening");
+  ASSERT_TRUE(runUntil([&] { return browser->shownTitles().size() > pagesShown; }));
+
+  googlePlay->disconnect();
+  ASSERT_TRUE(runUntil([&] { return googlePlay->state() == GooglePlayService::Disconnected; }));
+  script.action = ScriptedBrowser::SignIn;
+  browser->setScript(script);
+  googlePlay->connect();
+  ASSERT_TRUE(runUntil([&] { return signedInAs(kAccount) && librarySize() == 6; }));
+  EXPECT_TRUE(session()->document()->isOpen());
+  ASSERT_TRUE(runUntil([&] { return session()->journal()->empty(); }));
+  ASSERT_EQ(1u, service.playlists().size());
+  EXPECT_EQ("Ann's Evening", service.playlists().front().name);
+}
+
+// The first account's objects, held (as the player bar, the sidebar and the
+// song table hold them) across a start from its stored sign-in that the
+// user completes on the page as another account: edited afterwards, they
+// send nothing under the other account's sign-in, and its song no longer
+// plays.
+TEST_F(AccountStoreTest, TheFirstAccountsObjectsSendNothingAsTheAccountSignedInAfterThem) {
+  service.separateAccount(kOtherAccount);
+  service.chooseAccount(kOtherAccount);
+  std::vector<Standin::ServiceSong> tracks = Standin::MusicService::makeLibrary(8);
+  for (Standin::ServiceSong& song : tracks) song.id = "track-" + song.id.substr(5);
+  service.setLibrary(tracks, 100);
+  service.addPlaylist("pl-other", "Other", {"track-0"});
+  service.chooseAccount(kAccount);
+  service.addPlaylist("pl-ann", "Ann's", {"song-0", "song-1"});
+  start();
+  googlePlay->connect();
+  ASSERT_TRUE(runUntil([&] {
+    return signedInAs(kAccount) && librarySize() == 6 && playlistNames().size() == 1;
+  }));
+  Base::Document::flushAllDocuments();
+  ASSERT_TRUE(runUntil([&] {
+    return storedLibrarySongs() == 6 && storedPlaylistNames() == std::vector<std::string>{"Ann's"};
+  }));
+
+  // The stored sign-in no longer works; the page waits for the user.
+  service.revokeSignIns();
+  ScriptedBrowser::Script script = browser->script();
+  script.action = ScriptedBrowser::Wait;
+  script.email = kOtherAccount;
+  browser->setScript(script);
+  restart();
+  boost::shared_ptr<OneSongPlayer> const player = boost::make_shared<OneSongPlayer>();
+  app->setPlayer(player);
+  googlePlay->restore();
+  ASSERT_TRUE(runUntil([&] {
+    return browser->shownTitles().size() == 2 && librarySize() == 6 &&
+           playlistNames() == std::vector<std::string>{"Ann's"};
+  })) << browser->shownTitles().size() << " windows shown, " << librarySize() << " songs, "
+      << testing::PrintToString(playlistNames());
+  boost::shared_ptr<GooglePlaySessionImpl> heldSession = session();
+  boost::shared_ptr<ModifiableSong> heldSong;
+  for (SongEntry const& entry : heldSession->libraryPlaylist()->songArray()->allEntries())
+    if (entry.song() && entry.song()->id() == "song-4")
+      heldSong = boost::dynamic_pointer_cast<ModifiableSong>(entry.song());
+  ASSERT_TRUE(heldSong);
+  boost::shared_ptr<IPlaylist> heldPlaylist = heldSession->userPlaylists().front();
+  player->play(heldSong);
+
+  script.action = ScriptedBrowser::SignIn;
+  browser->setScript(script);
+  browser->actInVisibleWindows();
+  ASSERT_TRUE(runUntil([&] {
+    return googlePlay->state() == GooglePlayService::Connected && idle() &&
+           session()->userName() == kOtherAccount && librarySize() == 8 &&
+           playlistNames() == std::vector<std::string>{"Other"};
+  }));
+  EXPECT_FALSE(player->playing()) << "the first account's song plays on";
+
+  heldSong->setUint("rating", 5);
+  heldSong->save();
+  heldPlaylist->setName("Ann's Evening");
+  // An edit of the account signed in goes out after anything recorded
+  // before it into its journal.
+  session()->modifySongs({"track-3"}, {}, {{"rating", 5}});
+  ASSERT_TRUE(runUntil([&] {
+    for (auto const& song : service.library(kOtherAccount))
+      if (song.id == "track-3") return song.rating == 5 && session()->journal()->empty() && idle();
+    return false;
+  }));
+  heldSession->requestExecutor().addTaskAndWait([] {});
+  session()->requestExecutor().addTaskAndWait([] {});
+  for (Standin::ServiceCall const& call : service.calls()) {
+    if (!sameAccount(call.account, kOtherAccount)) continue;
+    std::string const named = Json::FastWriter().write(call.params);
+    EXPECT_EQ(std::string::npos, named.find("\"song-")) << call.method << ": " << named;
+    EXPECT_EQ(std::string::npos, named.find("\"pl-ann\"")) << call.method << ": " << named;
+  }
+  EXPECT_EQ(std::vector<std::string>{"Other"}, storedPlaylistNames());
+  heldPlaylist.reset();
+  heldSong.reset();
+  heldSession.reset();
+}
+
+// An address typed in another letter case is the same account: the store
+// it was first written under is used, whatever the case typed later, and
+// the edits waiting in it go out.
+struct TypedCase {
+  char const* first;
+  char const* later;
+  // Where the address is typed again.
+  enum Way { Restart, AfterSignOut, HourlyRenewal } way;
+};
+
+void PrintTo(TypedCase const& typed, std::ostream* out) {
+  static char const* const ways[] = {"restart", "after a sign-out", "hourly renewal"};
+  *out << typed.first << " then " << typed.later << " (" << ways[typed.way] << ")";
+}
+
+class AccountCaseTest : public AccountStoreTest, public ::testing::WithParamInterface<TypedCase> {
+ protected:
+  void SetUp() override {
+    AccountStoreTest::SetUp();
+    setWallClockSource([this] {
+      boost::lock_guard<boost::mutex> lock(clockMutex);
+      return std::int64_t(1800000000) * 1000000000 + clockOffset;
+    });
+  }
+
+  boost::mutex clockMutex;
+  std::int64_t clockOffset = 0;
+};
+
+TEST_P(AccountCaseTest, OneStoreAndOneJournalWhateverTheCaseTyped) {
+  TypedCase const typed = GetParam();
+  signInLeavingAnEditWaiting(typed.first);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(boost::filesystem::is_directory(storePathOf(typed.first)));
+  if (typed.way == TypedCase::Restart) {
+    server.clearFault(kEditsPath);
+    restartTyping(typed.later);
+  } else if (typed.way == TypedCase::HourlyRenewal) {
+    // The hour is over and the service has ended the sign-in: the next
+    // request renews it on the page.
+    server.clearFault(kEditsPath);
+    service.revokeSignIns();
+    ScriptedBrowser::Script script = browser->script();
+    script.email = typed.later;
+    browser->setScript(script);
+    {
+      boost::lock_guard<boost::mutex> lock(clockMutex);
+      clockOffset += std::int64_t(2) * 3600 * 1000000000;
+    }
+    session()->refresh();
+  } else {
+    googlePlay->disconnect();
+    ASSERT_TRUE(runUntil([&] { return googlePlay->state() == GooglePlayService::Disconnected; }));
+    server.clearFault(kEditsPath);
+    ScriptedBrowser::Script script = browser->script();
+    script.email = typed.later;
+    browser->setScript(script);
+    googlePlay->connect();
+  }
+  ASSERT_TRUE(runUntil([&] {
+    return googlePlay->state() == GooglePlayService::Connected && idle() && librarySize() == 6 &&
+           serviceRating("song-4") == 1;
+  })) << "store " << (session() ? session()->storePath() : std::string("none")) << ", rating "
+      << serviceRating("song-4");
+  EXPECT_EQ(storePathOf(typed.first), session()->storePath());
+  EXPECT_EQ(3, session()->protocol()->connection()->loginState());
+  EXPECT_FALSE(boost::filesystem::exists(storePathOf(typed.later)));
+  EXPECT_TRUE(session()->journal()->empty());
+  EXPECT_EQ(6u, storedLibrarySongs());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, AccountCaseTest,
+    ::testing::Values(TypedCase{"ann@example.com", "Ann@Example.com", TypedCase::Restart},
+                      TypedCase{"ann@example.com", "ANN@example.COM", TypedCase::AfterSignOut},
+                      TypedCase{"Ann@Example.com", "ann@example.com", TypedCase::Restart},
+                      TypedCase{"ann@example.com", "Ann@Example.com", TypedCase::HourlyRenewal}));
 
 }  // namespace
 }  // namespace Tulk

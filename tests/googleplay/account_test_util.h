@@ -1,6 +1,7 @@
 // A signed-in account against the stand-in: the client's settings pointed
 // at it, a fake application with a scripted browser, a data folder of its
-// own, and the session manager and service as the application makes them.
+// own, and the session manager and service as the application makes them;
+// and a player double that plays one song.
 
 #ifndef TULK_TESTS_GOOGLEPLAY_ACCOUNT_TEST_UTIL_H_
 #define TULK_TESTS_GOOGLEPLAY_ACCOUNT_TEST_UTIL_H_
@@ -27,6 +28,7 @@
 #include "core/model/i_playlist.h"
 #include "core/model/library_schema.h"
 #include "core/model/session_manager.h"
+#include "core/model/song.h"
 #include "core/playback/download_settings.h"
 #include "core/store/persistent_store.h"
 #include "core/model/song_array.h"
@@ -104,7 +106,10 @@ class AccountTest : public ::testing::Test {
   // waits until the store is closed. The document going is not enough: the
   // thread that lets go of it last (one of its own tasks, a request that
   // ends late) closes the database only afterwards, and until then a new
-  // start finds it held.
+  // start finds it held. The end of the process also closes its windows: a
+  // sign-in page that a request's renewal opened and nobody completes would
+  // otherwise keep that request, its session and the store forever (closed
+  // each time round, as the page may show only while this waits).
   void stop() {
     boost::weak_ptr<Base::Document> document;
     std::string openStore;
@@ -117,6 +122,7 @@ class AccountTest : public ::testing::Test {
     googlePlay.reset();
     manager.reset();
     runUntil([&] {
+      browser->closeVisibleWindows();
       return document.expired() && (openStore.empty() || storeOpens(openStore));
     });
   }
@@ -209,6 +215,28 @@ class AccountTest : public ::testing::Test {
   boost::shared_ptr<Base::SignalConnectionTokenBase> stateToken;
   boost::mutex statesMutex;
   std::vector<GooglePlayService::State> states;
+};
+
+// Plays one song, as the player bar shows it, until told that the account
+// it belongs to is signed out.
+class OneSongPlayer : public FakePlayer {
+ public:
+  void play(boost::shared_ptr<ISong> const& song) {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    _song = song;
+  }
+  boost::shared_ptr<ISong> playing() const {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    return _song;
+  }
+  void stopPlayingFrom(boost::shared_ptr<ISession> const& session) override {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    if (session && _song && _song->session() == session) _song.reset();
+  }
+
+ private:
+  mutable boost::mutex _mutex;
+  boost::shared_ptr<ISong> _song;
 };
 
 }  // namespace Tulk

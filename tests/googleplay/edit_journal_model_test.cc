@@ -2,15 +2,21 @@
 // hangs past the channel's limit (and applies what it held late), refuses
 // the edits of one chosen song, comes back, and the program refreshes,
 // restarts, signs out, and signs in again as the same account or as
-// another with a library of its own. After each sequence, with the service
-// back and a refresh done under each account used: window, store and
-// service agree with a model per account that applies the edits the
-// service was to take, in the order made; no request signed in as one
-// account names the other's songs or playlists, and no edit went out
-// before a sign-in; every refused edit was named, and no other (none
-// refused for want of a sign-in, also when edits were made during a start
-// from the stored sign-in with the service away, and it came back at any
-// moment); and no note says edits wait.
+// another with a library of its own, its address typed in any letter case;
+// now and then the first account's song and playlist are held and edited
+// while the sign-in page waits and after it is completed (as another
+// account, they are that account's no longer and send nothing); a sign-out
+// comes with the service hung and requests under way, then a quit; blocks
+// of rows are dropped with an anchor among their own rows, and show where
+// they were dropped. After each sequence, with the service back and a
+// refresh done under each account used: window, store and service agree
+// with a model per account that applies the edits the service was to
+// take, in the order made; no request signed in as one account names the
+// other's songs or playlists, and no edit went out before a sign-in; a
+// deletion under way at a sign-out went once; every refused edit was
+// named, and no other (none refused for want of a sign-in, also when edits
+// were made during a start from the stored sign-in with the service away,
+// and it came back at any moment); and no note says edits wait.
 //
 // Each test is one seed's sequence on an account of its own; a failure
 // names its seed. TULK_JOURNAL_SEED=<seed> replays one; TULK_JOURNAL_RUNS=<n>
@@ -22,8 +28,10 @@
 #include <random>
 #include <set>
 
+#include <boost/algorithm/string/join.hpp>
 #include <boost/algorithm/string/split.hpp>
 
+#include "core/model/account_name.h"
 #include "tests/googleplay/outage_test_util.h"
 
 namespace Tulk {
@@ -54,6 +62,14 @@ struct Model {
 
 // The second account, with songs "track-<n>" and a playlist of its own.
 char const* const kOtherAccount = "bo@example.com";
+
+// The address as typed with capitals: "Ann@Example.com".
+std::string recased(std::string address) {
+  for (std::size_t i = 0; i < address.size(); ++i)
+    if ((i == 0 || address[i - 1] == '@') && address[i] >= 'a' && address[i] <= 'z')
+      address[i] = static_cast<char>(address[i] - 'a' + 'A');
+  return address;
+}
 
 class EditJournalModelTest : public EditsWithoutServiceTest,
                              public ::testing::WithParamInterface<int> {
@@ -93,8 +109,9 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     accounts[current].used = true;
   }
 
-  std::string songId(std::size_t n) const {
-    return (current == kAccount ? "song-" : "track-") + std::to_string(n);
+  std::string songId(std::size_t n) const { return songIdOf(current, n); }
+  static std::string songIdOf(std::string const& account, std::size_t n) {
+    return (account == kAccount ? "song-" : "track-") + std::to_string(n);
   }
 
   // The window's own playlist of the model's list: by id, or one made in
@@ -152,11 +169,12 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
       lastStep = "sign-in as " + account;
       return signIn(account);
     }
-    int const kind = static_cast<int>(pick(14));
+    int const kind = static_cast<int>(pick(16));
     if (kind == 13) {
       lastStep = "sign-out";
       return signOut();
     }
+    if (kind == 14) return signOutUnderWayThenQuit(random);
     Model& model = accounts[current].model;
     std::map<std::string, std::set<std::string>>& waitingAdds = accounts[current].waitingAdds;
     std::vector<std::string> ids;
@@ -249,6 +267,7 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
       list.songs.insert(anchor, songId);
       return true;
     }
+    if (kind == 15) return dropBlockOntoItself(random, id, list, playlist);
     if (kind == 7) {  // deleted
       if (model.lists.size() < 2) return false;
       playlist->remove();
@@ -293,28 +312,28 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     std::string const account = typed ? anAccount() : current;
     boost::optional<Outage> const away = typed ? boost::none : outage;
     bool const backAtOnce = away && pick(3) == 0;
-    lastStep = typed ? "restart, signed in again as " + account : "restart";
+    // The address in another letter case is the same account.
+    std::string const typedAs = typed && pick(2) == 0 ? recased(account) : account;
+    // The first account's objects, held and edited around the sign-in.
+    bool const holding = typed && pick(2) == 0;
+    std::string const first = current;
+    lastStep = typed ? "restart, signed in again as " + typedAs : "restart";
     if (away) lastStep += backAtOnce ? ", the service back at once" : ", the service still away";
+    if (holding) lastStep += ", the first account's song and playlist held and edited";
     if (outage) end(*outage);
     outage = boost::none;
     for (auto& each : accounts) each.second.waitingAdds.clear();
+    std::size_t const windowsShown = browser->shownTitles().size();
     if (typed) {
       service.revokeSignIns();
       ScriptedBrowser::Script script = browser->script();
-      script.email = account;
+      script.email = typedAs;
+      script.action = holding ? ScriptedBrowser::Wait : ScriptedBrowser::SignIn;
       browser->setScript(script);
       current = account;
       accounts[current].used = true;
     }
-    // As the program quits: what waits for the store's sweep is written.
-    Base::Document::flushAllDocuments();
-    stop();
-    // What this run named goes with its window.
-    for (std::string const& call : app->calls())
-      if (call.compare(0, 16, "showSessionNote ") == 0) named += call + "\n";
-    EditJournal::forgetAllForTests();
-    makeApp();
-    start();
+    quitAndStart();
     if (away) begin(*away);
     googlePlay->restore();
     if (!runUntil([&] { return session() && session()->libraryPlaylist() && librarySize() > 0; }))
@@ -324,10 +343,256 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
       return true;
     }
     if (away) end(*away);
+    if (holding && !signInHolding(random, index, first, windowsShown)) return false;
     return runUntil([&] {
       return googlePlay->state() == GooglePlayService::Connected && session() &&
-             session()->userName() == current && librarySize() > 0;
+             sameAccount(session()->userName(), current) && librarySize() > 0;
     });
+  }
+
+  // As the program quits and starts again: what waits for the store's
+  // sweep is written first.
+  void quitAndStart() {
+    Base::Document::flushAllDocuments();
+    stop();
+    // What this run named goes with its window.
+    for (std::string const& call : app->calls())
+      if (call.compare(0, 16, "showSessionNote ") == 0) named += call + "\n";
+    EditJournal::forgetAllForTests();
+    makeApp();
+    start();
+  }
+
+  // A block of rows dropped with its after or before anchor among its own
+  // rows (a run of rows, or rows picked apart): the list shows the block
+  // where it was dropped, the staying rows around it as they were, so a
+  // run dropped onto itself keeps its place; the service is to end with
+  // that order.
+  bool dropBlockOntoItself(std::mt19937& random, std::string const& id, Model::List& list,
+                           boost::shared_ptr<IPlaylist> const& playlist) {
+    auto pick = [&random](std::size_t count) {
+      return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    std::vector<SongEntry> const rows = playlist->songArray()->allEntries();
+    std::size_t const count = rows.size();
+    std::vector<std::string> shownIds;
+    for (SongEntry const& row : rows) shownIds.push_back(row.song()->id());
+    // Edits the model does not hold still show (a refused one waits).
+    if (count < 2 || shownIds != list.songs) return false;
+    std::vector<bool> moved(count, false);
+    if (pick(2) == 0) {
+      std::size_t const first = pick(count);
+      std::size_t const length = 1 + pick(count - first);
+      for (std::size_t i = first; i < first + length; ++i) moved[i] = true;
+    } else {
+      for (std::size_t i = 0; i < count; ++i) moved[i] = pick(2) == 0;
+      moved[pick(count)] = true;
+    }
+    // The places to drop on with a moved row on either side.
+    std::vector<std::size_t> gaps;
+    for (std::size_t gap = 0; gap <= count; ++gap)
+      if ((gap > 0 && moved[gap - 1]) || (gap < count && moved[gap])) gaps.push_back(gap);
+    std::size_t const gap = gaps[pick(gaps.size())];
+    SongEntry const after = gap > 0 ? rows[gap - 1] : SongEntry();
+    SongEntry const before = gap < count ? rows[gap] : SongEntry();
+    std::vector<SongEntry> block;
+    std::vector<std::string> blockIds, expected;
+    for (std::size_t i = 0; i < count; ++i)
+      if (moved[i]) {
+        block.push_back(rows[i]);
+        blockIds.push_back(shownIds[i]);
+      }
+    for (std::size_t i = 0; i < gap; ++i)
+      if (!moved[i]) expected.push_back(shownIds[i]);
+    expected.insert(expected.end(), blockIds.begin(), blockIds.end());
+    for (std::size_t i = gap; i < count; ++i)
+      if (!moved[i]) expected.push_back(shownIds[i]);
+    lastStep = id + " \"" + playlist->name() + "\": " + boost::algorithm::join(blockIds, " ") +
+               " dropped after " + (after.valid() ? after.song()->id() : "none") + ", before " +
+               (before.valid() ? before.song()->id() : "none");
+    std::string const name = playlist->name();
+    if (!playlist->moveSongs(block, after, before)) {
+      ADD_FAILURE() << "the list refused the drop: " << lastStep;
+      return false;
+    }
+    if (refusedNames(blockIds)) {
+      refused("moving " + std::to_string(block.size()) +
+              (block.size() == 1 ? " song" : " songs") + " in playlist \"" + name + "\"");
+      return true;
+    }
+    std::vector<std::string> shown;
+    for (SongEntry const& row : playlist->songArray()->allEntries())
+      shown.push_back(row.song()->id());
+    EXPECT_EQ(expected, shown) << lastStep;
+    list.songs = expected;
+    return true;
+  }
+
+  // A sign-out while the service holds the account's requests: with the
+  // service hung a playlist is deleted (now and then a song rated as well),
+  // the sign-out comes once an edit's request is under way, the service
+  // then answers, and the program quits, starts and is signed in again as
+  // the same account. What the service answered after the sign-out is
+  // settled in the store before it closed: the next session sends none of
+  // it again, and the deletion reaches the service once.
+  bool signOutUnderWayThenQuit(std::mt19937& random) {
+    auto pick = [&random](std::size_t count) {
+      return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    Model& model = accounts[current].model;
+    if (model.lists.size() < 2) return false;
+    auto chosen = model.lists.begin();
+    std::advance(chosen, static_cast<std::ptrdiff_t>(pick(model.lists.size())));
+    boost::shared_ptr<IPlaylist> const playlist = shown(chosen->first, chosen->second);
+    if (!playlist) return false;
+    // A refused edit of the playlist waiting may go with it unsent, and
+    // then be named by no one.
+    std::vector<std::string> involved = chosen->second.songs;
+    for (SongEntry const& row : playlist->songArray()->allEntries())
+      involved.push_back(row.song()->id());
+    involved.insert(involved.end(), accounts[current].waitingAdds[chosen->first].begin(),
+                    accounts[current].waitingAdds[chosen->first].end());
+    if (refusedNames(involved)) return false;
+    // Only a playlist the service holds has an id its deletion names.
+    std::string const deletedId = playlist->id();
+    bool held = false;
+    for (auto const& each : service.playlists(current)) held = held || each.id == deletedId;
+    if (outage) end(*outage);
+    outage = boost::none;
+    std::size_t const sent = editRequests();
+    begin(Outage::Hung);
+    lastStep = "the service hangs; " + chosen->first + " \"" + playlist->name() + "\" deleted";
+    playlist->remove();
+    model.lists.erase(chosen);
+    std::string const songId = this->songId(pick(8));
+    if (pick(2) == 0 && model.library.count(songId) != 0) {
+      if (boost::shared_ptr<ISong> const song = librarySong(songId)) {
+        int const rating = static_cast<int>(1 + pick(5));
+        song->setUint("rating", static_cast<unsigned long long>(rating));
+        song->save();
+        lastStep += ", " + songId + " rated " + std::to_string(rating);
+        if (refusedNames({songId})) refused("changing rating of 1 song");
+        else model.ratings[songId] = rating;
+      }
+    }
+    bool const underWay =
+        runUntil([&] { return editRequests() > sent; }, std::chrono::seconds(10));
+    lastStep += underWay ? "; signed out with a request under way"
+                         : "; signed out (no request under way)";
+    boost::weak_ptr<Base::Document> const store = session()->document();
+    googlePlay->disconnect();
+    signedIn = false;
+    // Answered within the channel's limit, so the request is not given up
+    // on (a request given up on may well go twice).
+    end(Outage::Hung);
+    if (!runUntil([&] {
+          boost::shared_ptr<Base::Document> const open = store.lock();
+          return googlePlay->state() == GooglePlayService::Disconnected &&
+                 (!open || !open->isOpen());
+        }))
+      return false;
+    lastStep += "; quit, started, signed in again";
+    quitAndStart();
+    if (!signIn(current)) return false;
+    if (!runUntil([&] { return session()->journal()->empty() && idle(); })) return false;
+    if (held) {
+      EXPECT_EQ(1u, deletions(current, deletedId))
+          << deletedId << " deleted at the service as many times, after: " << lastStep;
+      deletedAcrossSignOut[current].insert(deletedId);
+    }
+    return true;
+  }
+
+  // The edits' requests the service has been sent, answered or not.
+  std::size_t editRequests() const {
+    std::size_t count = 0;
+    for (std::string const& method : editMethods())
+      count += server.requestsTo("/music/services/" + method).size();
+    return count;
+  }
+
+  static std::set<std::string> const& editMethods() {
+    static std::set<std::string> const methods = {
+        "modifyentries", "deletesong",   "createplaylist", "addtoplaylist",
+        "changeplaylistorder", "editplaylist", "deleteplaylist"};
+    return methods;
+  }
+
+  // How many deletions of the playlist the service took signed in as the
+  // account.
+  std::size_t deletions(std::string const& account, std::string const& playlistId) const {
+    std::size_t count = 0;
+    for (Standin::ServiceCall const& call : service.calls())
+      if (call.method == "deleteplaylist" && sameAccount(call.account, account) &&
+          call.params.isObject() && call.params["id"].isString() && call.params["id"].asString() == playlistId)
+        ++count;
+    return count;
+  }
+
+  // The sign-in page waits: a song and a playlist of the stored library's
+  // account are held, edited, then the page is completed; they are edited
+  // again once the sign-in is over. As that account still, the edits all
+  // go out; as another, those made afterwards belong to no account signed
+  // in and go nowhere, and the song no longer plays.
+  bool signInHolding(std::mt19937& random, int index, std::string const& first,
+                     std::size_t windowsShown) {
+    auto pick = [&random](std::size_t count) {
+      return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    if (!runUntil([&] { return browser->shownTitles().size() > windowsShown; })) return false;
+    Model& model = accounts[first].model;
+    boost::shared_ptr<GooglePlaySessionImpl> const held = session();
+    std::string const songId = songIdOf(first, pick(8));
+    boost::shared_ptr<ISong> const song = librarySong(songId);
+    std::string listId;
+    boost::shared_ptr<IPlaylist> playlist;
+    for (auto const& list : model.lists) {
+      if (list.first.compare(0, 4, "new:") == 0) continue;
+      if ((playlist = shown(list.first, list.second))) {
+        listId = list.first;
+        break;
+      }
+    }
+    boost::shared_ptr<OneSongPlayer> const player = boost::make_shared<OneSongPlayer>();
+    app->setPlayer(player);
+    if (song) player->play(song);
+    auto edit = [&](bool counts, std::string const& when) {
+      if (song && model.library.count(songId) != 0) {
+        int const rating = static_cast<int>(1 + pick(5));
+        song->setUint("rating", static_cast<unsigned long long>(rating));
+        song->save();
+        lastStep += "\n    " + when.substr(1) + ": " + songId + " rated " +
+                    std::to_string(rating) + (counts ? "" : " (nowhere)");
+        if (counts && refusedNames({songId})) refused("changing rating of 1 song");
+        else if (counts) model.ratings[songId] = rating;
+      }
+      if (playlist) {
+        std::string const name = "Held " + std::to_string(index) + when;
+        playlist->setName(name);
+        lastStep += "\n    " + when.substr(1) + ": " + listId + " named " + name +
+                    (counts ? "" : " (nowhere)");
+        if (counts) model.lists[listId].name = name;
+      }
+    };
+    edit(true, " waiting");
+    ScriptedBrowser::Script script = browser->script();
+    script.action = ScriptedBrowser::SignIn;
+    browser->setScript(script);
+    browser->actInVisibleWindows();
+    if (!runUntil([&] {
+          return googlePlay->state() == GooglePlayService::Connected && session() &&
+                 sameAccount(session()->userName(), current) && librarySize() > 0 && idle();
+        }))
+      return false;
+    bool const same = sameAccount(first, current);
+    if (!same) {
+      // Its store is closed: no later edit of it can reach that account's
+      // journal either.
+      if (!runUntil([&] { return !held->document()->isOpen(); })) return false;
+      EXPECT_FALSE(player->playing()) << "the first account's song plays on";
+    }
+    edit(same, " signed in");
+    return true;
   }
 
   // A sign-out, whatever the service does meanwhile: a request under way
@@ -353,7 +618,7 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     googlePlay->connect();
     signedIn = runUntil([&] {
       return googlePlay->state() == GooglePlayService::Connected && session() &&
-             session()->userName() == account && session()->libraryPlaylist() &&
+             sameAccount(session()->userName(), account) && session()->libraryPlaylist() &&
              librarySize() > 0;
     });
     return signedIn;
@@ -465,14 +730,15 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     }
     // No edit went out before a sign-in: every edit's request carried the
     // sign-in's token.
-    std::set<std::string> const edits = {"modifyentries", "deletesong",          "createplaylist",
-                                         "addtoplaylist", "changeplaylistorder", "editplaylist",
-                                         "deleteplaylist"};
     for (Standin::ServiceCall const& call : service.calls()) {
-      if (edits.count(call.method) == 0) continue;
+      if (editMethods().count(call.method) == 0) continue;
       EXPECT_NE(std::string::npos, (call.query + "&").find("xt=" + service.config().token + "&"))
           << call.method << " went out without a sign-in: " << call.query;
     }
+    // A deletion under way at a sign-out went once, also after later steps.
+    for (auto const& each : deletedAcrossSignOut)
+      for (std::string const& id : each.second)
+        EXPECT_EQ(1u, deletions(each.first, id)) << id << " deleted as " << each.first;
     // Nothing of one account in a request signed in as the other: neither
     // its songs nor its playlists, those there from the start or made.
     std::map<std::string, std::set<std::string>> own;
@@ -482,7 +748,7 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     own[kOtherAccount].insert("pl-other");
     for (Standin::ServiceCall const& call : service.calls()) {
       if (call.account.empty()) continue;
-      std::string const other = call.account == kAccount ? kOtherAccount : kAccount;
+      std::string const other = sameAccount(call.account, kAccount) ? kOtherAccount : kAccount;
       std::string const named = Json::FastWriter().write(call.params);
       EXPECT_EQ(std::string::npos,
                 named.find(other == kAccount ? "\"song-" : "\"track-"))
@@ -510,6 +776,8 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
   std::string refusedSong;
   boost::optional<Outage> outage;
   bool shownWrong = false;
+  // By account, the playlists whose deletion was under way at a sign-out.
+  std::map<std::string, std::set<std::string>> deletedAcrossSignOut;
 };
 
 // How many sequences: TULK_JOURNAL_RUNS, or a few dozen by default (a

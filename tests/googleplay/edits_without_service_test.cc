@@ -644,13 +644,17 @@ TEST_F(EditsWithoutServiceTest, APlaylistDeletedWhileBeingMadeStaysAwayAtTheNext
   playlistNamed("Brief")->remove();
   boost::shared_ptr<EditJournal> const journal = session()->journal();
   ASSERT_EQ(2u, journal->size());
+  boost::weak_ptr<Base::Document> const store = session()->document();
   googlePlay->disconnect();
   server.clearFault(create);
   server.releaseStalls();
-  // Taken after the sign-out: the entry stays, answered.
+  // Taken after the sign-out, and settled in the store before it closed:
+  // the deletion waits.
   ASSERT_TRUE(runUntil([&] {
+    boost::shared_ptr<Base::Document> const open = store.lock();
     std::vector<JournalEntry> const entries = journal->entries();
-    return !entries.empty() && entries.front().answered();
+    return (!open || !open->isOpen()) && entries.size() == 1 &&
+           entries.front().kind == JournalEntry::PlaylistDelete;
   }));
 
   std::string const remove = "/music/services/deleteplaylist";
@@ -674,6 +678,37 @@ TEST_F(EditsWithoutServiceTest, APlaylistDeletedWhileBeingMadeStaysAwayAtTheNext
   EXPECT_EQ(before, sessionLists());
   Base::Document::flushAllDocuments();
   EXPECT_EQ(namesOf(before), storedPlaylistNames());
+}
+
+// A playlist deletion the service answers only after the sign-out, then a
+// quit: the answer is in the store before it closes, so the next start
+// neither sends the deletion again nor shows the playlist.
+TEST_F(EditsWithoutServiceTest, AnAnswerAfterASignOutOutlivesAQuit) {
+  std::string const remove = "/music/services/deleteplaylist";
+  Standin::Fault hold;
+  hold.stallBeforeHeaders = true;
+  server.setFault(remove, hold);
+  playlistWithId("pl-short")->remove();
+  ASSERT_TRUE(runUntil([&] { return !server.requestsTo(remove).empty(); }));
+  boost::weak_ptr<Base::Document> const store = session()->document();
+  googlePlay->disconnect();
+  server.clearFault(remove);
+  server.releaseStalls();
+  ASSERT_TRUE(runUntil([&] {
+    boost::shared_ptr<Base::Document> const open = store.lock();
+    return (!open || !open->isOpen()) && service.playlists().size() == 1;
+  }));
+
+  restart();
+  googlePlay->connect();
+  ASSERT_TRUE(runUntil([&] {
+    return googlePlay->state() == GooglePlayService::Connected && idle() && librarySize() == 6 &&
+           sessionLists().size() == 1;
+  }));
+  EXPECT_EQ(1u, server.requestsTo(remove).size());
+  EXPECT_FALSE(playlistWithId("pl-short"));
+  EXPECT_TRUE(session()->journal()->empty());
+  EXPECT_EQ(0u, notes().count(kEditsNotTakenNote)) << notes()[kEditsNotTakenNote];
 }
 
 // An edit made with the service gone, then a quit: the next start (the
@@ -817,6 +852,33 @@ TEST_F(EditsWithoutServiceTest, ANotSignedInAnswerKeepsTheEditWaitingAndRenewsTh
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ("", sent.front().account) << "the first went under the revoked sign-in";
   EXPECT_EQ(kAccount, sent.back().account);
+}
+
+// A library of the demo's size, every song of it dropped onto a playlist
+// while the service is away: once it is back it takes them all, as the
+// service does, in one request far longer than a form's usual limit.
+class WholeLibraryEditsTest : public EditsWithoutServiceTest {
+ protected:
+  void fillService() override {
+    service.setLibrary(Standin::MusicService::makeLibrary(2400), 500);
+    service.addPlaylist("pl-short", "Short", {"song-4"});
+  }
+};
+
+TEST_F(WholeLibraryEditsTest, TheWholeLibraryAddedToAPlaylistReachesTheService) {
+  std::vector<boost::shared_ptr<ISong>> songs;
+  for (SongEntry const& entry : session()->libraryPlaylist()->songArray()->allEntries())
+    songs.push_back(entry.song());
+  ASSERT_EQ(2400u, songs.size());
+  begin(Outage::Gone);
+  playlistWithId("pl-short")->addSongs(songs);
+  ASSERT_TRUE(runUntil([&] { return app->sessionNoteShown(kSongEditsWaitingMessage); }));
+  end(Outage::Gone);
+  ASSERT_TRUE(runUntil([&] { return session()->journal()->empty() && idle(); }));
+  EXPECT_EQ(0u, notes().count(kEditsNotTakenNote)) << notes()[kEditsNotTakenNote];
+  ASSERT_EQ(1u, service.playlists().size());
+  EXPECT_EQ(2401u, service.playlists().front().songIds.size());
+  EXPECT_EQ(2401u, playlistWithId("pl-short")->songArray()->count());
 }
 
 }  // namespace

@@ -331,18 +331,19 @@ TEST_F(GooglePlayServiceTest, ADisconnectDuringTheConnectWins) {
   googlePlay->disconnect();
   EXPECT_TRUE(manager->sessions().empty());
 
-  // The user finishes signing in in the window that is still open: the
-  // sign-in succeeds, but its results are dropped.
+  // The sign-in ends with the disconnect: the user finishing it in the
+  // window, should it still be open, signs nothing in.
   script.action = ScriptedBrowser::SignIn;
   browser->setScript(script);
   browser->actInVisibleWindows();
   ASSERT_TRUE(runUntil([&] {
     // The connect task has set up the categories once the sign-in ended.
-    return abandoned->protocol()->connection()->loginState() == 3 &&
-           abandoned->categories()[3].playlists().size() == 4;
+    return abandoned->categories()[3].playlists().size() == 4;
   }));
   // The follow-up of the sign-in has run (or been dropped) after this.
   abandoned->requestExecutor().addTaskAndWait([] {});
+  runUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_NE(3, abandoned->protocol()->connection()->loginState());
   EXPECT_EQ(googlePlay->state(), GooglePlayService::Disconnected);
   EXPECT_EQ(app->keychain()->userName(kItem), "");
   EXPECT_FALSE(abandoned->document()->isOpen());

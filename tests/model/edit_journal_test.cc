@@ -108,6 +108,39 @@ TEST_F(EditJournalTest, AnEntrySettledAtOnceNeverComesBack) {
   document->close();
 }
 
+// The store dropped without a flush or a close, as a killed process leaves
+// it, at once after each step: an entry appended is there, one settled is
+// gone, without waiting for the store's sweep.
+TEST_F(EditJournalTest, AnEntryIsStoredWhenAppendedAndLeavesTheStoreWhenSettled) {
+  std::string const path = _folder + "/account.db";
+  auto const storedWhats = [&] {
+    EditJournal::forgetAllForTests();  // a new process
+    boost::shared_ptr<Base::Document> const document = open();
+    boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+    journal->attach(document);
+    std::vector<std::string> const stored = whats(journal->entries());
+    document->close();
+    return stored;
+  };
+  std::uint64_t first = 0;
+  {
+    boost::shared_ptr<Base::Document> const document = open();
+    boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+    journal->attach(document);
+    first = journal->append(JournalEntry::playlistRename("pl-1", "B", "A"));
+    journal->append(JournalEntry::playlistDelete("pl-2", "Old"));
+  }
+  std::vector<std::string> const appended = storedWhats();
+  ASSERT_EQ(2u, appended.size());
+  {
+    boost::shared_ptr<Base::Document> const document = open();
+    boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+    journal->attach(document);
+    journal->settle(first, true, nullptr);
+  }
+  EXPECT_EQ(std::vector<std::string>{appended[1]}, storedWhats());
+}
+
 TEST_F(EditJournalTest, AnEntrySettledWhileNoStoreIsAttachedLeavesItAtTheNextAttach) {
   boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(_folder + "/account.db", "a@example");
   std::uint64_t sequence = 0;
@@ -237,6 +270,8 @@ TEST_F(EditJournalTest, EditsMadeBeforeAStoreOpenedJoinTheAccountsJournalAfterIt
             whats(journal->entries()));
   EXPECT_NE(EditJournal::forStore(_folder + "/other.db", "b@example"), journal);
   EXPECT_TRUE(EditJournal::forStore(_folder + "/other.db", "b@example")->empty());
+  // The account's address typed in another letter case: the same journal.
+  EXPECT_EQ(EditJournal::forStore(_folder + "/Account.DB", "A@Example"), journal);
   document->close();
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/store/store_test_util.h"
+#include "tests/support/limited_space_env.h"
 
 namespace {
 
@@ -420,7 +422,8 @@ TEST_F(DocumentTest, RetriesAWriteTheDatabaseRefused) {
   env.setFailing(true);
   Object object = document->insert(songEntity(), song("s1", "all"), _owner);
   object->setValueForKey("title", AttributeValue("Blue"));
-  ASSERT_TRUE(eventually([&] { return log.count("error writing record Song/all/s1") >= 2; }));
+  ASSERT_TRUE(eventually([&] { return log.count("error writing record Song/all/s1") >= 1; }));
+  EXPECT_TRUE(document->writesRefused());
   env.setFailing(false);
   ASSERT_TRUE(eventually([&] { return storedHas(*document, "Song/all/s1", "title", "Blue"); }));
 
@@ -433,6 +436,74 @@ TEST_F(DocumentTest, RetriesAWriteTheDatabaseRefused) {
   _owner.reset();
   StoreTest::releaseDocument(document, _path);
   EXPECT_TRUE(StoreTest::rawEntries(_path).empty());
+}
+
+// writeNow puts a change in the database before it returns, ahead of the
+// sweep. A full disk (a log write cut short) stops every write: later
+// changes wait, the log has one line for it however long it lasts, and a
+// listener hears of it. Room given back, the database is opened anew, the
+// waiting changes are written, and the next open reads them all without a
+// repair.
+TEST_F(DocumentTest, AChangeIsWrittenNowOrWaitsWhileTheDiskIsFull) {
+  Tulk::LimitedSpaceEnv env;
+  boost::shared_ptr<Document> document = openDocument();
+  std::vector<bool> heard;
+  std::mutex heardMutex;
+  document->setWritesRefusedListener([&](bool refused) {
+    std::lock_guard<std::mutex> lock(heardMutex);
+    heard.push_back(refused);
+  });
+  auto const heardNow = [&] {
+    std::lock_guard<std::mutex> lock(heardMutex);
+    return heard;
+  };
+  StoreTest::LogCapture log;
+  Object first = document->insert(songEntity(), song("s1", "all"), _owner);
+  first->setValueForKey("title", AttributeValue("Blue"));
+  EXPECT_TRUE(document->writeNow(first->origin()));
+  EXPECT_TRUE(storedHas(*document, "Song/all/s1", "title", "Blue"));
+
+  env.leaveRoom(12);
+  first->setValueForKey("title", AttributeValue("Green"));
+  EXPECT_FALSE(document->writeNow(first->origin()));
+  EXPECT_TRUE(document->writesRefused());
+  Object second = document->insert(songEntity(), song("s2", "all"), _owner);
+  second->setValueForKey("title", AttributeValue("Red"));
+  EXPECT_FALSE(document->writeNow(second->origin()));
+  first->origin()->removeFromStore();
+  Object third = document->insert(songEntity(), song("s3", "all"), _owner);
+  third->setValueForKey("title", AttributeValue("Gold"));
+  // Sweeps ask whether the disk takes writes again; none writes.
+  ASSERT_TRUE(eventually([&] { return env.filesOpened("WRITE-PROBE") >= 2; }));
+  EXPECT_EQ(1, log.count("error "));
+  EXPECT_EQ(std::vector<bool>{true}, heardNow());
+
+  env.giveRoomBack();
+  ASSERT_TRUE(eventually([&] { return !document->writesRefused(); }));
+  ASSERT_TRUE(eventually([&] {
+    return !storedHas(*document, "Song/all/s1", "title", "Green") &&
+           storedHas(*document, "Song/all/s2", "title", "Red") &&
+           storedHas(*document, "Song/all/s3", "title", "Gold");
+  }));
+  EXPECT_EQ(1, log.count("the store takes writes again"));
+  EXPECT_EQ((std::vector<bool>{true, false}), heardNow());
+  Object fourth = document->insert(songEntity(), song("s4", "all"), _owner);
+  fourth->setValueForKey("title", AttributeValue("Grey"));
+  EXPECT_TRUE(document->writeNow(fourth->origin()));
+
+  _owner.reset();
+  first.reset();
+  second.reset();
+  third.reset();
+  fourth.reset();
+  StoreTest::releaseDocument(document, _path);
+  document = openDocument();
+  std::map<std::string, AttributeValues> const records = stored(*document);
+  EXPECT_EQ(0, log.count("error opening db"));
+  EXPECT_EQ(0u, records.count("Song/all/s1"));
+  EXPECT_TRUE(storedHas(*document, "Song/all/s2", "title", "Red"));
+  EXPECT_TRUE(storedHas(*document, "Song/all/s3", "title", "Gold"));
+  EXPECT_TRUE(storedHas(*document, "Song/all/s4", "title", "Grey"));
 }
 
 TEST_F(DocumentTest, EndsItsSweepAndClosesTheDatabaseWhenReleased) {
