@@ -106,8 +106,7 @@ bool GooglePlaySessionImpl::maySend(EditJournal const& journal) const {
   // that failed, a request would go out without the account's cookies and
   // token: the service would not take it from this account, and might
   // take it from another.
-  boost::shared_ptr<GoogleMusicConnection> const& connection = _protocol->connection();
-  if (connection->loginState() != 3) return false;
+  if (!_protocol->connection()->isSignedIn()) return false;
   return journal.account().empty() || sameAccount(journal.account(), userName());
 }
 
