@@ -40,6 +40,7 @@
 #include "core/googleplay/playlist_row.h"
 #include "core/model/account_name.h"
 #include "core/googleplay/song_google_library_playlist.h"
+#include "core/googleplay/waiting_playlist_edits.h"
 #include "core/model/modifiable_playlist.h"
 #include "core/model/modifiable_song.h"
 #include "core/model/sorted_song_array.h"
@@ -182,7 +183,7 @@ bool GooglePlaySessionImpl::sendJournal() {
         journal->renameIds(given);
         journal->settle(entry->sequence, true, this);
         if (entry->kind == JournalEntry::PlaylistCreate) {
-          forgetPlaylist(entry->playlistId());
+          forgetUnmadePlaylists(*journal);
           notePlaylistBeingMade(creationKey(*entry), "");
           playlistsChanged();
         }
@@ -328,7 +329,7 @@ bool GooglePlaySessionImpl::dropUnknownStandIns(EditJournal& journal, JournalEnt
     // Nothing of it reaches the service, and nothing is shown of it: the
     // edit it depended on was named already.
     journal.settle(entry.sequence, true, this);
-    if (entry.kind == JournalEntry::PlaylistDelete) forgetPlaylist(entry.playlistId());
+    if (entry.kind == JournalEntry::PlaylistDelete) forgetUnmadePlaylists(journal);
     return true;
   }
   if (unknown.empty()) return false;
@@ -345,25 +346,22 @@ void GooglePlaySessionImpl::dropStandIns(EditJournal& journal, JournalEntry cons
 
 void GooglePlaySessionImpl::dropWaitingPlaylist(EditJournal& journal, JournalEntry const& create) {
   dropStandIns(journal, create);
-  if (forgetPlaylist(create.playlistId())) playlistsChanged();
+  if (forgetUnmadePlaylists(journal)) playlistsChanged();
 }
 
-bool GooglePlaySessionImpl::forgetPlaylist(std::string const& id) {
-  boost::shared_ptr<IPlaylist> found;
+bool GooglePlaySessionImpl::forgetUnmadePlaylists(EditJournal const& journal) {
+  std::vector<boost::shared_ptr<IPlaylist>> gone;
   boost::shared_ptr<GooglePlaySessionImpl> const session = self();
   _dataExecutor.addTaskAndWait([&] {
-    for (PlaylistTable* table : {&session->_playlists, &session->_deletedPlaylists}) {
-      auto const shown = table->find(id);
-      if (shown == table->end()) continue;
-      found = shown->second;
-      table->erase(shown);
-      return;
-    }
+    gone = WaitingPlaylistEdits(journal.entries())
+               .takeGone(session->_playlists, session->_deletedPlaylists);
   });
-  auto const stored = boost::dynamic_pointer_cast<StoredPlaylist>(found);
-  if (stored && stored->record() && stored->record()->origin())
-    stored->record()->origin()->removeFromStore();
-  return static_cast<bool>(found);
+  for (boost::shared_ptr<IPlaylist> const& playlist : gone) {
+    auto const stored = boost::dynamic_pointer_cast<StoredPlaylist>(playlist);
+    if (stored && stored->record() && stored->record()->origin())
+      stored->record()->origin()->removeFromStore();
+  }
+  return !gone.empty();
 }
 
 std::vector<SongEntry> GooglePlaySessionImpl::entriesGiven(
@@ -475,10 +473,8 @@ void GooglePlaySessionImpl::entryTaken(EditJournal& journal, JournalEntry const&
       boost::shared_ptr<IPlaylist> deleted;
       boost::shared_ptr<GooglePlaySessionImpl> const session = self();
       _dataExecutor.addTaskAndWait([&] {
-        auto const found = session->_deletedPlaylists.find(playlistId);
-        if (found == session->_deletedPlaylists.end()) return;
-        deleted = found->second;
-        session->_deletedPlaylists.erase(found);
+        deleted = WaitingPlaylistEdits(journal.entries())
+                      .takeSettled(playlistId, session->_deletedPlaylists);
       });
       auto const stored = boost::dynamic_pointer_cast<StoredPlaylist>(deleted);
       if (stored && stored->record() && stored->record()->origin()) {
@@ -530,10 +526,10 @@ void GooglePlaySessionImpl::entryRefused(EditJournal& journal, JournalEntry cons
     case JournalEntry::PlaylistDelete: {
       boost::shared_ptr<GooglePlaySessionImpl> const session = self();
       _dataExecutor.addTaskAndWait([&] {
-        auto const found = session->_deletedPlaylists.find(playlistId);
-        if (found == session->_deletedPlaylists.end()) return;
-        session->_playlists.insert(*found);
-        session->_deletedPlaylists.erase(found);
+        WaitingPlaylistEdits const waiting(journal.entries());
+        boost::shared_ptr<IPlaylist> const kept =
+            waiting.takeSettled(playlistId, session->_deletedPlaylists);
+        if (kept) waiting.place(playlistId, kept, session->_playlists, session->_deletedPlaylists);
       });
       playlistsChanged();
       break;
@@ -708,21 +704,24 @@ void GooglePlaySessionImpl::showCreatedPlaylist(EditJournal& journal, JournalEnt
     bool moved = false;
     _dataExecutor.addTaskAndWait([&] {
       journal.renameIds(given);
+      WaitingPlaylistEdits const waiting(journal.entries());
       for (PlaylistTable* table : {&session->_playlists, &session->_deletedPlaylists}) {
         auto const shown = table->find(standInId);
         if (shown == table->end()) continue;
+        if (session->_playlists.count(id) != 0 || session->_deletedPlaylists.count(id) != 0)
+          return;
         if (!store->changeKey(playlist->record(), Base::AttributeValue(id))) return;
         boost::shared_ptr<IPlaylist> const same = shown->second;
         table->erase(shown);
-        table->insert(std::make_pair(id, same));
-        moved = true;
+        // Shown, or kept aside when a deletion of it waits.
+        moved = waiting.place(id, same, session->_playlists, session->_deletedPlaylists);
         return;
       }
     });
     if (!moved) {
       // Another object shows the id already (a fetch found it), or the
       // store is gone: the stand-in leaves, the fetch shows what was made.
-      forgetPlaylist(standInId);
+      forgetUnmadePlaylists(journal);
       _playlistsOutOfStep = _checkAfterSending = true;
     }
   }
