@@ -341,6 +341,10 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // ones), their records the store; whether any did. Only once the entry
   // is settled, on the request executor, so that no answer is half shown.
   bool forgetUnmadePlaylists(EditJournal const& journal);
+  // The deletion of the playlist left the journal: taken, the playlist
+  // kept aside leaves with its record (the record of that id all the
+  // same when none is kept); refused, it is shown again.
+  void deletionSettled(EditJournal& journal, std::string const& playlistId, bool taken);
   // The songs as entries under the ids given for the entry's stand-ins;
   // none unless every song has one.
   static std::vector<SongEntry> entriesGiven(JournalEntry const& entry,
