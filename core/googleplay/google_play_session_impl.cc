@@ -670,13 +670,20 @@ void GooglePlaySessionImpl::appendStoredEntries(Base::Document::Objects const& r
   boost::shared_ptr<GooglePlaySessionImpl> self =
       boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
   boost::weak_ptr<SongManipulationSession> const session = self;
+  std::vector<boost::shared_ptr<ModifiableSong>> made;
+  made.reserve(records.size());
   for (auto const& record : records) {
     boost::shared_ptr<ModifiableSong> song = boost::make_shared<ModifiableSong>(record, session);
     std::string entryId = own ? song->stringForKey("playlistEntryId") : std::string();
     // The same fallback as for fetched songs, so a refresh finds the entry.
     if (entryId.empty()) entryId = song->id();
+    made.push_back(song);
     entries.emplace_back(std::move(song), std::move(entryId));
   }
+  // An edit the service has not taken yet stays shown over the record: the
+  // record is written with the store's next sweep, the journal's entry at
+  // once, so a process killed in between left the record as it was.
+  applyWaitingSongFields(made);
 }
 
 void GooglePlaySessionImpl::handEntries(boost::shared_ptr<IPlaylist> const& playlist,
