@@ -647,6 +647,11 @@ void GooglePlaySessionImpl::loadPlaylistFromStore(boost::shared_ptr<IPlaylist> c
   boost::weak_ptr<void const> const owner =
       boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
   bool const own = isOwnPlaylist(playlist);
+  // An edit the service has not taken yet stays shown over the records: a
+  // song's record is written with the store's next sweep, the journal's
+  // entry at once, so a process killed in between left the record as it
+  // was before the edit.
+  SongFieldEdits const waiting = waitingSongFields();
   std::vector<SongEntry> entries;
   _document->fetch(_songEntity, Base::DbPredicate("playlist", playlistId, 0), owner,
                    kStoredSongsPerPart, [&](Base::Document::Objects const& part) {
@@ -654,9 +659,16 @@ void GooglePlaySessionImpl::loadPlaylistFromStore(boost::shared_ptr<IPlaylist> c
                      appendStoredEntries(part, own, entries);
                      // The keys need the songs only, not their entry ids.
                      std::vector<SongEntry> songs;
+                     std::vector<boost::shared_ptr<ModifiableSong>> edited;
                      songs.reserve(entries.size() - first);
-                     for (std::size_t i = first; i < entries.size(); ++i)
+                     for (std::size_t i = first; i < entries.size(); ++i) {
                        songs.emplace_back(entries[i].song(), std::string());
+                       if (!waiting.empty())
+                         if (auto const song =
+                                 boost::dynamic_pointer_cast<ModifiableSong>(entries[i].song()))
+                           edited.push_back(song);
+                     }
+                     applySongFields(waiting, edited);
                      SongKeys::prepareInBackground(std::move(songs));
                    });
   if (auto const modifiable = boost::dynamic_pointer_cast<ModifiablePlaylist>(playlist))
@@ -670,20 +682,13 @@ void GooglePlaySessionImpl::appendStoredEntries(Base::Document::Objects const& r
   boost::shared_ptr<GooglePlaySessionImpl> self =
       boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
   boost::weak_ptr<SongManipulationSession> const session = self;
-  std::vector<boost::shared_ptr<ModifiableSong>> made;
-  made.reserve(records.size());
   for (auto const& record : records) {
     boost::shared_ptr<ModifiableSong> song = boost::make_shared<ModifiableSong>(record, session);
     std::string entryId = own ? song->stringForKey("playlistEntryId") : std::string();
     // The same fallback as for fetched songs, so a refresh finds the entry.
     if (entryId.empty()) entryId = song->id();
-    made.push_back(song);
     entries.emplace_back(std::move(song), std::move(entryId));
   }
-  // An edit the service has not taken yet stays shown over the record: the
-  // record is written with the store's next sweep, the journal's entry at
-  // once, so a process killed in between left the record as it was.
-  applyWaitingSongFields(made);
 }
 
 void GooglePlaySessionImpl::handEntries(boost::shared_ptr<IPlaylist> const& playlist,

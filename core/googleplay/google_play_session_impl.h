@@ -380,6 +380,13 @@ class GooglePlaySessionImpl : public GooglePlaySession {
                            std::map<std::string, std::string> const& given);
   // Loads the values of the waiting song edits over what the service gave.
   void applyWaitingSongFields(std::vector<boost::shared_ptr<ModifiableSong>> const& songs);
+  // The waiting song edits by song id, in the order made: read from the
+  // journal once, applied to songs made later without its lock (inside a
+  // store's fetch, whose executor a journal's write waits for).
+  typedef std::unordered_map<std::string, std::vector<JournalEntry>> SongFieldEdits;
+  SongFieldEdits waitingSongFields();
+  static void applySongFields(SongFieldEdits const& edits,
+                              std::vector<boost::shared_ptr<ModifiableSong>> const& songs);
   // Writes an edit's fields into the songs of every list of the session
   // holding the edited songs.
   void showSongFieldsInEveryList(std::vector<std::string> const& songIds,

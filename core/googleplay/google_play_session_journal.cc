@@ -627,10 +627,19 @@ std::vector<boost::shared_ptr<ISong>> GooglePlaySessionImpl::songsOfEdit(
 
 void GooglePlaySessionImpl::applyWaitingSongFields(
     std::vector<boost::shared_ptr<ModifiableSong>> const& songs) {
-  std::unordered_map<std::string, std::vector<JournalEntry>> bySong;
+  applySongFields(waitingSongFields(), songs);
+}
+
+GooglePlaySessionImpl::SongFieldEdits GooglePlaySessionImpl::waitingSongFields() {
+  SongFieldEdits bySong;
   for (JournalEntry const& entry : journal()->entries())
     if (entry.kind == JournalEntry::SongFields)
       for (std::string const& id : entry.texts("songIds")) bySong[id].push_back(entry);
+  return bySong;
+}
+
+void GooglePlaySessionImpl::applySongFields(
+    SongFieldEdits const& bySong, std::vector<boost::shared_ptr<ModifiableSong>> const& songs) {
   if (bySong.empty()) return;
   for (auto const& song : songs) {
     auto const found = bySong.find(song->id());
