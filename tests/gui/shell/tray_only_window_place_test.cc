@@ -98,6 +98,39 @@ QRect settledPlace(QWidget const& window) {
   return framed ? place : QRect();
 }
 
+// Moves the window through the window manager, as a user's drag or a
+// pager does (the program asks nothing): its own area to place.
+void moveAsTheUser(QWidget const& window, QPoint const& place) {
+  xcb_connection_t* const x = xcb_connect(nullptr, nullptr);
+  if (!xcb_connection_has_error(x)) {
+    xcb_window_t const root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window.winId());
+    event.type = atom(x, "_NET_MOVERESIZE_WINDOW");
+    // The place is of the window's own area (static gravity); x and y are
+    // given; the request comes from the user.
+    event.data.data32[0] = XCB_GRAVITY_STATIC | (1u << 8) | (1u << 9) | (2u << 12);
+    event.data.data32[1] = uint32_t(place.x());
+    event.data.data32[2] = uint32_t(place.y());
+    xcb_send_event(x, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<char const*>(&event));
+    // Sent once the server has answered a later request: a connection
+    // closed right away may lose what the server had not read yet.
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+  }
+  xcb_disconnect(x);
+}
+
+// Whether the window stands at place on the screen, as the program has it,
+// framed by the window manager (as a normal window when asked).
+bool settledAt(QWidget const& window, QRect const& place, bool normal) {
+  return window.geometry() == place && window.frameGeometry() != window.geometry() &&
+         placeOnScreen(window, normal) == place;
+}
+
 std::string text(QRect const& r) {
   return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
          "x" + std::to_string(r.height());
@@ -145,6 +178,45 @@ TEST(TrayOnlyOnWindowManager, TheWindowAndItsSavedFrameStayInPlace) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return (again = placeOnScreen(*next.window)) == before; },
                               5000))
       << "the next start put it at " << text(again) << ", not " << text(before);
+}
+
+// A move the user makes right after the taskbar entry came back is the
+// user's: the window stays where it was moved to, in the program's view as
+// on the screen.
+TEST(TrayOnlyOnWindowManager, AMoveOfTheUserRightAfterIsKept) {
+  if (!qEnvironmentVariableIsSet(kOnWindowManager))
+    GTEST_SKIP() << "runs inside TrayOnlyWindowPlaceTest";
+  ScratchFolder folder;
+  std::string const path = folder.path("settings.json");
+  {
+    SettingsFilePreferences file(path);
+    file.setValueForKey(kMainWindowFrameKey, WindowStateKeeper::valueFromFrame(
+                                                 WindowStateKeeper::Frame{QRect(40, 60, 720, 400)}));
+  }
+  WindowStart start(path, true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(start.window.get()));
+  QRect const before = settledPlace(*start.window);
+  ASSERT_FALSE(before.isEmpty()) << "the window manager never framed the window";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return settledAt(*start.window, before, false); }, 20000))
+      << "the program has its window at " << text(start.window->geometry());
+  start.window->showInTaskbar();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(start.window.get()));
+  // The user sees the window back in place before moving it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return settledAt(*start.window, before, true); }, 5000))
+      << "the window is at " << text(placeOnScreen(*start.window, true))
+      << " and the program has it at " << text(start.window->geometry());
+
+  QRect const moved(before.topLeft() + QPoint(120, 80), before.size());
+  moveAsTheUser(*start.window, moved.topLeft());
+  QRect now;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return (now = placeOnScreen(*start.window, true)) == moved &&
+               start.window->geometry() == moved;
+      },
+      5000))
+      << "moved to " << text(moved) << ", the window is at " << text(now)
+      << " and the program has it at " << text(start.window->geometry());
 }
 
 }  // namespace
