@@ -3,8 +3,10 @@
 // so does the frame saved for the next start. The window runs in a second
 // run of this test program, on an X server of its own with a window
 // manager.
+#include <QScreen>
 #include <QTest>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -98,9 +100,10 @@ QRect settledPlace(QWidget const& window) {
   return framed ? place : QRect();
 }
 
-// Moves the window through the window manager, as a user's drag or a
-// pager does (the program asks nothing): its own area to place.
-void moveAsTheUser(QWidget const& window, QPoint const& place) {
+// Sends the window manager a request about the window, as a user's drag
+// or a click on its title bar does (the program asks nothing).
+void askTheWindowManager(QWidget const& window, char const* type,
+                         std::array<uint32_t, 5> const& data) {
   xcb_connection_t* const x = xcb_connect(nullptr, nullptr);
   if (!xcb_connection_has_error(x)) {
     xcb_window_t const root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
@@ -108,12 +111,8 @@ void moveAsTheUser(QWidget const& window, QPoint const& place) {
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = xcb_window_t(window.winId());
-    event.type = atom(x, "_NET_MOVERESIZE_WINDOW");
-    // The place is of the window's own area (static gravity); x and y are
-    // given; the request comes from the user.
-    event.data.data32[0] = XCB_GRAVITY_STATIC | (1u << 8) | (1u << 9) | (2u << 12);
-    event.data.data32[1] = uint32_t(place.x());
-    event.data.data32[2] = uint32_t(place.y());
+    event.type = atom(x, type);
+    for (size_t i = 0; i < data.size(); ++i) event.data.data32[i] = data[i];
     xcb_send_event(x, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<char const*>(&event));
@@ -122,6 +121,24 @@ void moveAsTheUser(QWidget const& window, QPoint const& place) {
     std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
   }
   xcb_disconnect(x);
+}
+
+// Moves the window's own area to place, as the user's drag does.
+void moveAsTheUser(QWidget const& window, QPoint const& place) {
+  // Static gravity (the own area's place), x and y given, from the user.
+  askTheWindowManager(window, "_NET_MOVERESIZE_WINDOW",
+                      {XCB_GRAVITY_STATIC | (1u << 8) | (1u << 9) | (2u << 12),
+                       uint32_t(place.x()), uint32_t(place.y()), 0, 0});
+}
+
+// Maximises the window, as the user's click on its title bar does.
+void maximiseAsTheUser(QWidget const& window) {
+  xcb_connection_t* const x = xcb_connect(nullptr, nullptr);
+  xcb_atom_t const horizontal = atom(x, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  xcb_atom_t const vertical = atom(x, "_NET_WM_STATE_MAXIMIZED_VERT");
+  xcb_disconnect(x);
+  // Added, from the user.
+  askTheWindowManager(window, "_NET_WM_STATE", {1, horizontal, vertical, 2, 0});
 }
 
 // Whether the window stands at place on the screen, as the program has it,
@@ -182,41 +199,57 @@ TEST(TrayOnlyOnWindowManager, TheWindowAndItsSavedFrameStayInPlace) {
 
 // A move the user makes right after the taskbar entry came back is the
 // user's: the window stays where it was moved to, in the program's view as
-// on the screen.
+// on the screen, be it a drag or maximising.
 TEST(TrayOnlyOnWindowManager, AMoveOfTheUserRightAfterIsKept) {
   if (!qEnvironmentVariableIsSet(kOnWindowManager))
     GTEST_SKIP() << "runs inside TrayOnlyWindowPlaceTest";
-  ScratchFolder folder;
-  std::string const path = folder.path("settings.json");
-  {
-    SettingsFilePreferences file(path);
-    file.setValueForKey(kMainWindowFrameKey, WindowStateKeeper::valueFromFrame(
-                                                 WindowStateKeeper::Frame{QRect(40, 60, 720, 400)}));
-  }
-  WindowStart start(path, true);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(start.window.get()));
-  QRect const before = settledPlace(*start.window);
-  ASSERT_FALSE(before.isEmpty()) << "the window manager never framed the window";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return settledAt(*start.window, before, false); }, 20000))
-      << "the program has its window at " << text(start.window->geometry());
-  start.window->showInTaskbar();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(start.window.get()));
-  // The user sees the window back in place before moving it.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return settledAt(*start.window, before, true); }, 5000))
-      << "the window is at " << text(placeOnScreen(*start.window, true))
-      << " and the program has it at " << text(start.window->geometry());
+  struct Case {
+    char const* name;
+    bool maximise;
+  };
+  for (Case const& c : {Case{"a drag", false}, Case{"maximising", true}}) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    std::string const path = folder.path("settings.json");
+    {
+      SettingsFilePreferences file(path);
+      file.setValueForKey(kMainWindowFrameKey,
+                          WindowStateKeeper::valueFromFrame(
+                              WindowStateKeeper::Frame{QRect(40, 60, 720, 400)}));
+    }
+    WindowStart start(path, true);
+    MainWindow& window = *start.window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QRect const before = settledPlace(window);
+    ASSERT_FALSE(before.isEmpty()) << "the window manager never framed the window";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settledAt(window, before, false); }, 20000))
+        << "the program has its window at " << text(window.geometry());
+    window.showInTaskbar();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The user sees the window back in place before moving it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settledAt(window, before, true); }, 5000))
+        << "the window is at " << text(placeOnScreen(window, true))
+        << " and the program has it at " << text(window.geometry());
 
-  QRect const moved(before.topLeft() + QPoint(120, 80), before.size());
-  moveAsTheUser(*start.window, moved.topLeft());
-  QRect now;
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        return (now = placeOnScreen(*start.window, true)) == moved &&
-               start.window->geometry() == moved;
-      },
-      5000))
-      << "moved to " << text(moved) << ", the window is at " << text(now)
-      << " and the program has it at " << text(start.window->geometry());
+    QRect const moved(before.topLeft() + QPoint(120, 80), before.size());
+    if (c.maximise)
+      maximiseAsTheUser(window);
+    else
+      moveAsTheUser(window, moved.topLeft());
+    // Maximised, the window spans the screen's width from its left edge
+    // (the window manager draws no borders then).
+    auto const kept = [&](QRect const& place) {
+      return c.maximise ? window.isMaximized() && place.left() == 0 &&
+                              place.width() == window.screen()->size().width()
+                        : place == moved;
+    };
+    QRect now;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return kept(now = placeOnScreen(window, true)) && window.geometry() == now; },
+        5000))
+        << "the window is at " << text(now) << " and the program has it at "
+        << text(window.geometry()) << ", before at " << text(before);
+  }
 }
 
 }  // namespace
