@@ -3,6 +3,7 @@
 // so does the frame saved for the next start. The window runs in a second
 // run of this test program, on an X server of its own with a window
 // manager.
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 
@@ -148,6 +149,42 @@ bool settledAt(QWidget const& window, QRect const& place, bool normal) {
          placeOnScreen(window, normal) == place;
 }
 
+// Whether the window manager has handled all the program asked so far:
+// a name set on the window after those requests comes back as the name
+// the window manager shows.
+bool windowManagerCaughtUp(QWidget const& window) {
+  auto* const program = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!program) return false;
+  // Once the server has answered the program, its requests are ahead of
+  // the name.
+  xcb_connection_t* const own = program->connection();
+  std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+  static int round = 0;
+  QByteArray const marker = "caught up " + QByteArray::number(++round);
+  xcb_connection_t* const x = xcb_connect(nullptr, nullptr);
+  bool caughtUp = false;
+  if (!xcb_connection_has_error(x)) {
+    xcb_window_t const id = xcb_window_t(window.winId());
+    xcb_atom_t const utf8 = atom(x, "UTF8_STRING");
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, id, atom(x, "_NET_WM_ICON_NAME"), utf8, 8,
+                        uint32_t(marker.size()), marker.constData());
+    xcb_atom_t const shown = atom(x, "_NET_WM_VISIBLE_ICON_NAME");
+    caughtUp = QTest::qWaitFor(
+        [&] {
+          xcb_get_property_reply_t* const reply = xcb_get_property_reply(
+              x, xcb_get_property(x, 0, id, shown, utf8, 0, 64), nullptr);
+          bool const same =
+              reply && QByteArray(static_cast<char const*>(xcb_get_property_value(reply)),
+                                  xcb_get_property_value_length(reply)) == marker;
+          std::free(reply);
+          return same;
+        },
+        5000);
+  }
+  xcb_disconnect(x);
+  return caughtUp;
+}
+
 std::string text(QRect const& r) {
   return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
          "x" + std::to_string(r.height());
@@ -220,13 +257,24 @@ TEST(TrayOnlyOnWindowManager, AMoveOfTheUserRightAfterIsKept) {
     WindowStart start(path, true);
     MainWindow& window = *start.window;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QRect const before = settledPlace(window);
-    ASSERT_FALSE(before.isEmpty()) << "the window manager never framed the window";
+    ASSERT_FALSE(settledPlace(window).isEmpty()) << "the window manager never framed the window";
+    // Where the start left it, once the window manager has done what the
+    // start asked.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return settledAt(window, placeOnScreen(window), false); }, 20000))
+        << "the program has its window at " << text(window.geometry());
+    ASSERT_TRUE(windowManagerCaughtUp(window));
+    QRect const before = placeOnScreen(window);
     ASSERT_TRUE(QTest::qWaitFor([&] { return settledAt(window, before, false); }, 20000))
         << "the program has its window at " << text(window.geometry());
     window.showInTaskbar();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    // The user sees the window back in place before moving it.
+    // The user sees the window back in place before moving it, once the
+    // window manager has done what the switch asked.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settledAt(window, before, true); }, 5000))
+        << "the window is at " << text(placeOnScreen(window, true))
+        << " and the program has it at " << text(window.geometry());
+    ASSERT_TRUE(windowManagerCaughtUp(window));
     ASSERT_TRUE(QTest::qWaitFor([&] { return settledAt(window, before, true); }, 5000))
         << "the window is at " << text(placeOnScreen(window, true))
         << " and the program has it at " << text(window.geometry());
