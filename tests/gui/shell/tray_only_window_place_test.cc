@@ -214,15 +214,25 @@ TEST(TrayOnlyOnWindowManager, TheWindowAndItsSavedFrameStayInPlace) {
         },
         20000))
         << "the program has its window at " << text(start.window->geometry());
+    // The start may still have a request of its own on the way.
+    ASSERT_TRUE(windowManagerCaughtUp(*start.window));
+    before = placeOnScreen(*start.window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settledAt(*start.window, before, false); }, 20000))
+        << "the program has its window at " << text(start.window->geometry());
 
     start.window->showInTaskbar();
     EXPECT_EQ(start.window->windowType(), Qt::Window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(start.window.get()));
-    // Wait for the window manager to show it again as a normal window.
+    // Wait for the window manager to show it again as a normal window, and
+    // for the program to know its place and frame, as when the user quits.
     QRect after;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return (after = placeOnScreen(*start.window, true)) == before; }, 5000))
         << "the window went from " << text(before) << " to " << text(after);
+    ASSERT_TRUE(windowManagerCaughtUp(*start.window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settledAt(*start.window, before, true); }, 5000))
+        << "the window is at " << text(placeOnScreen(*start.window, true))
+        << " and the program has it at " << text(start.window->geometry());
     start.keeper->saveNow();
   }
   // The next start, without the mode, comes back at the same place.
