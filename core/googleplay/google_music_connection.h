@@ -110,6 +110,8 @@ class GoogleMusicConnection
   // 0 not signed in, 1 start page loading, 2 the user may be signing in,
   // 3 signed in.
   int loginState() const { return _loginState; }
+  // State 3: requests carry the account's cookies and token.
+  bool isSignedIn() const { return _loginState == 3; }
   // Wall-clock nanoseconds after which the sign-in counts as expired.
   std::int64_t expiry() const { return _expiry; }
 

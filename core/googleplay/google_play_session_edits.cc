@@ -25,6 +25,7 @@
 #include "core/model/modifiable_playlist.h"
 #include "core/model/modifiable_song.h"
 #include "core/googleplay/song_google_library_playlist.h"
+#include "core/googleplay/waiting_playlist_edits.h"
 #include "core/model/song_array.h"
 #include "core/model/sorted_song_array.h"
 #include "core/store/managed_object_origin.h"
@@ -359,8 +360,9 @@ void GooglePlaySessionImpl::createUserPlaylist(std::vector<boost::shared_ptr<ISo
   // Into the table in the task that writes the journal, so that a fetch
   // finishing on this executor keeps it (its creation waits).
   _dataExecutor.addTaskAndWait([&] {
-    session->_playlists.insert(std::make_pair(standInId, playlist));
     journal->append(edit);
+    WaitingPlaylistEdits(journal->entries())
+        .place(standInId, playlist, session->_playlists, session->_deletedPlaylists);
   });
   queueSending();
   // Its name and songs are the waiting creation's.
@@ -380,7 +382,8 @@ void GooglePlaySessionImpl::registerPlaylist(
   boost::shared_ptr<GooglePlaySessionImpl> session = self();
   _dataExecutor.addTaskAndWait([session, id, playlist] {
     // A playlist of that id already in the table stays: it is the one shown.
-    session->_playlists.insert(std::make_pair(id, playlist));
+    WaitingPlaylistEdits(session->journal()->entries())
+        .place(id, playlist, session->_playlists, session->_deletedPlaylists);
   });
   playlistsChanged();
 }
@@ -464,9 +467,10 @@ void GooglePlaySessionImpl::removePlaylist(boost::shared_ptr<IPlaylist> const& p
     std::string const name = playlist->name();
     // Into the journal in the same task that takes it out of the table, so
     // that a fetch finishing on this executor sees one or the other.
-    if (session->_playlists.erase(id) > 0) {
+    if (session->_playlists.count(id) > 0) {
       journal->append(JournalEntry::playlistDelete(id, name));
-      session->_deletedPlaylists[id] = playlist;
+      WaitingPlaylistEdits(journal->entries())
+          .arrange(session->_playlists, session->_deletedPlaylists);
       session->queueSending();
     }
     session->playlistsChanged();

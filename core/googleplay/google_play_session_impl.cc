@@ -30,6 +30,7 @@
 #include "core/model/stored_entry_records.h"
 #include "core/googleplay/remote_google_playlist.h"
 #include "core/googleplay/song_google_library_playlist.h"
+#include "core/googleplay/waiting_playlist_edits.h"
 #include "core/model/union_playlist.h"
 #include "core/store/folder_entry.h"
 #include "core/store/managed_object_model.h"
@@ -459,26 +460,11 @@ void GooglePlaySessionImpl::loadFromCache() {
   boost::weak_ptr<void const> owner = self;
   boost::shared_ptr<IPlaylist> library = libraryPlaylist();
   if (library) loadPlaylistFromStore(library, kLibraryId);
-  std::set<std::string> deleting, creating;
-  std::vector<JournalEntry> const entries = journal()->entries();
-  for (JournalEntry const& entry : entries) {
-    if (entry.kind == JournalEntry::PlaylistDelete) deleting.insert(entry.playlistId());
-    if (entry.kind == JournalEntry::PlaylistCreate) creating.insert(entry.playlistId());
-  }
-  // A new playlist the service made for a session signed out before it
-  // showed it is stored under its stand-in id still, while the entries
-  // after it, a deletion too, name the id the service gave.
-  for (JournalEntry const& entry : entries) {
-    if (entry.kind != JournalEntry::PlaylistCreate || !entry.answered()) continue;
-    std::map<std::string, std::string> const given = entry.givenIds();
-    auto const made = given.find(entry.playlistId());
-    if (made != given.end() && deleting.count(made->second) != 0)
-      deleting.insert(entry.playlistId());
-  }
+  boost::shared_ptr<WaitingPlaylistEdits const> const waiting =
+      boost::make_shared<WaitingPlaylistEdits const>(journal()->entries());
   for (auto const& record : _document->fetch(_playlistEntity, Base::DbPredicate(), owner)) {
     std::string const id = record->valueForKey("id").toString();
-    bool const standIn = JournalEntry::isWaitingId(id);
-    if (standIn && creating.count(id) == 0) {
+    if (waiting->placeOf(id) == WaitingPlaylistEdits::Gone) {
       // A new playlist whose creation left the journal before its record
       // took the id the service gave: the fetch shows what was made.
       if (record->origin()) record->origin()->removeFromStore();
@@ -486,11 +472,11 @@ void GooglePlaySessionImpl::loadFromCache() {
     }
     boost::shared_ptr<ModifiablePlaylist> playlist = ModifiablePlaylist::create(record, self);
     // One still being made: its name and songs are the waiting creation's.
-    if (standIn) playlist->setServiceName(std::string());
-    bool const deleted = deleting.count(id) != 0;
-    _dataExecutor.addTask([self, id, playlist, deleted] {
-      // One whose deletion waits stays out of sight until the service answers.
-      (deleted ? self->_deletedPlaylists : self->_playlists).insert(std::make_pair(id, playlist));
+    if (JournalEntry::isWaitingId(id)) playlist->setServiceName(std::string());
+    _dataExecutor.addTask([self, id, playlist, waiting] {
+      // One whose deletion waits stays out of sight until the service
+      // answers; one shown already stays the one shown.
+      waiting->place(id, playlist, self->_playlists, self->_deletedPlaylists);
     });
     loadPlaylistFromStore(playlist, id);
   }
@@ -545,13 +531,11 @@ bool GooglePlaySessionImpl::fetchPlaylists(std::vector<PlaylistRow>* fetched) {
   boost::shared_ptr<GooglePlaySessionImpl> self =
       boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
   boost::shared_ptr<PlaylistTable> fresh = boost::make_shared<PlaylistTable>();
-  std::set<std::string> deleting;
-  for (JournalEntry const& entry : journal()->entries())
-    if (entry.kind == JournalEntry::PlaylistDelete) deleting.insert(entry.playlistId());
+  WaitingPlaylistEdits const waiting(journal()->entries());
   for (PlaylistRow const& row : *rows) {
     std::string const& id = row.id;
     // Its deletion waits: it stays out of sight.
-    if (deleting.count(id) != 0) continue;
+    if (waiting.placeOf(id) != WaitingPlaylistEdits::Shown) continue;
     if (row.type == PlaylistRow::kFollowed) {
       // A followed shared playlist: a new object each fetch, its songs
       // fetched by share token when shown; the row's songs are only stored.
@@ -589,21 +573,10 @@ bool GooglePlaySessionImpl::fetchPlaylists(std::vector<PlaylistRow>* fetched) {
     });
   }
   _dataExecutor.addTaskAndWait([&] {
-    // A new playlist the service has not made yet stays shown.
-    for (JournalEntry const& entry : self->journal()->entries()) {
-      if (entry.kind != JournalEntry::PlaylistCreate) continue;
-      auto const shown = self->_playlists.find(entry.playlistId());
-      if (shown != self->_playlists.end()) fresh->insert(*shown);
-    }
-    self->_playlists = *fresh;
-    // A deletion made while the playlists came stays out of sight too.
-    for (JournalEntry const& entry : self->journal()->entries()) {
-      if (entry.kind != JournalEntry::PlaylistDelete) continue;
-      auto const shown = self->_playlists.find(entry.playlistId());
-      if (shown == self->_playlists.end()) continue;
-      self->_deletedPlaylists[shown->first] = shown->second;
-      self->_playlists.erase(shown);
-    }
+    // A new playlist the service has not made yet stays shown, and a
+    // deletion made while the playlists came stays out of sight too.
+    WaitingPlaylistEdits(self->journal()->entries())
+        .show(std::move(*fresh), self->_playlists, self->_deletedPlaylists);
   });
   playlistsChanged();
   return true;
@@ -674,6 +647,11 @@ void GooglePlaySessionImpl::loadPlaylistFromStore(boost::shared_ptr<IPlaylist> c
   boost::weak_ptr<void const> const owner =
       boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
   bool const own = isOwnPlaylist(playlist);
+  // An edit the service has not taken yet stays shown over the records: a
+  // song's record is written with the store's next sweep, the journal's
+  // entry at once, so a process killed in between left the record as it
+  // was before the edit.
+  SongFieldEdits const waiting = waitingSongFields();
   std::vector<SongEntry> entries;
   _document->fetch(_songEntity, Base::DbPredicate("playlist", playlistId, 0), owner,
                    kStoredSongsPerPart, [&](Base::Document::Objects const& part) {
@@ -681,9 +659,16 @@ void GooglePlaySessionImpl::loadPlaylistFromStore(boost::shared_ptr<IPlaylist> c
                      appendStoredEntries(part, own, entries);
                      // The keys need the songs only, not their entry ids.
                      std::vector<SongEntry> songs;
+                     std::vector<boost::shared_ptr<ModifiableSong>> edited;
                      songs.reserve(entries.size() - first);
-                     for (std::size_t i = first; i < entries.size(); ++i)
+                     for (std::size_t i = first; i < entries.size(); ++i) {
                        songs.emplace_back(entries[i].song(), std::string());
+                       if (!waiting.empty())
+                         if (auto const song =
+                                 boost::dynamic_pointer_cast<ModifiableSong>(entries[i].song()))
+                           edited.push_back(song);
+                     }
+                     applySongFields(waiting, edited);
                      SongKeys::prepareInBackground(std::move(songs));
                    });
   if (auto const modifiable = boost::dynamic_pointer_cast<ModifiablePlaylist>(playlist))

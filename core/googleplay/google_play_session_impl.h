@@ -44,6 +44,7 @@
 #include "core/googleplay/service_retry.h"
 #include "core/model/edit_journal.h"
 #include "core/googleplay/session_notes.h"
+#include "core/googleplay/waiting_playlist_edits.h"
 #include "core/store/document.h"
 #include "core/store/entity_description.h"
 
@@ -276,8 +277,6 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   friend class Base::SharedFromThis<GooglePlaySessionImpl>;
   explicit GooglePlaySessionImpl(boost::shared_ptr<IApp> const& app);
 
-  typedef std::unordered_map<std::string, boost::shared_ptr<IPlaylist>> PlaylistTable;
-
   boost::shared_ptr<GooglePlaySessionImpl> self();
   std::vector<SongEntry> conceivedSongs(Json::Value const& answer, int kind);
   // The main-thread step of a playlist the service made that was not
@@ -337,9 +336,15 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // The entry's own stand-ins (a new playlist's, songs added) get no id:
   // the entries after it drop them.
   void dropStandIns(EditJournal& journal, JournalEntry const& entry);
-  // Takes the playlist of that id out of the table (or of the deleted
-  // ones) and its record out of the store; whether there was one.
-  bool forgetPlaylist(std::string const& id);
+  // The stand-ins of new playlists whose creation left the journal (made
+  // under another id, or not at all) leave the table (and the deleted
+  // ones), their records the store; whether any did. Only once the entry
+  // is settled, on the request executor, so that no answer is half shown.
+  bool forgetUnmadePlaylists(EditJournal const& journal);
+  // The deletion of the playlist left the journal: taken, the playlist
+  // kept aside leaves with its record (the record of that id all the
+  // same when none is kept); refused, it is shown again.
+  void deletionSettled(EditJournal& journal, std::string const& playlistId, bool taken);
   // The songs as entries under the ids given for the entry's stand-ins;
   // none unless every song has one.
   static std::vector<SongEntry> entriesGiven(JournalEntry const& entry,
@@ -375,6 +380,13 @@ class GooglePlaySessionImpl : public GooglePlaySession {
                            std::map<std::string, std::string> const& given);
   // Loads the values of the waiting song edits over what the service gave.
   void applyWaitingSongFields(std::vector<boost::shared_ptr<ModifiableSong>> const& songs);
+  // The waiting song edits by song id, in the order made: read from the
+  // journal once, applied to songs made later without its lock (inside a
+  // store's fetch, whose executor a journal's write waits for).
+  typedef std::unordered_map<std::string, std::vector<JournalEntry>> SongFieldEdits;
+  SongFieldEdits waitingSongFields();
+  static void applySongFields(SongFieldEdits const& edits,
+                              std::vector<boost::shared_ptr<ModifiableSong>> const& songs);
   // Writes an edit's fields into the songs of every list of the session
   // holding the edited songs.
   void showSongFieldsInEveryList(std::vector<std::string> const& songIds,

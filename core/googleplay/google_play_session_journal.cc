@@ -106,8 +106,7 @@ bool GooglePlaySessionImpl::maySend(EditJournal const& journal) const {
   // that failed, a request would go out without the account's cookies and
   // token: the service would not take it from this account, and might
   // take it from another.
-  boost::shared_ptr<GoogleMusicConnection> const& connection = _protocol->connection();
-  if (connection->loginState() != 3) return false;
+  if (!_protocol->connection()->isSignedIn()) return false;
   return journal.account().empty() || sameAccount(journal.account(), userName());
 }
 
@@ -182,7 +181,7 @@ bool GooglePlaySessionImpl::sendJournal() {
         journal->renameIds(given);
         journal->settle(entry->sequence, true, this);
         if (entry->kind == JournalEntry::PlaylistCreate) {
-          forgetPlaylist(entry->playlistId());
+          forgetUnmadePlaylists(*journal);
           notePlaylistBeingMade(creationKey(*entry), "");
           playlistsChanged();
         }
@@ -328,7 +327,7 @@ bool GooglePlaySessionImpl::dropUnknownStandIns(EditJournal& journal, JournalEnt
     // Nothing of it reaches the service, and nothing is shown of it: the
     // edit it depended on was named already.
     journal.settle(entry.sequence, true, this);
-    if (entry.kind == JournalEntry::PlaylistDelete) forgetPlaylist(entry.playlistId());
+    if (entry.kind == JournalEntry::PlaylistDelete) forgetUnmadePlaylists(journal);
     return true;
   }
   if (unknown.empty()) return false;
@@ -345,25 +344,7 @@ void GooglePlaySessionImpl::dropStandIns(EditJournal& journal, JournalEntry cons
 
 void GooglePlaySessionImpl::dropWaitingPlaylist(EditJournal& journal, JournalEntry const& create) {
   dropStandIns(journal, create);
-  if (forgetPlaylist(create.playlistId())) playlistsChanged();
-}
-
-bool GooglePlaySessionImpl::forgetPlaylist(std::string const& id) {
-  boost::shared_ptr<IPlaylist> found;
-  boost::shared_ptr<GooglePlaySessionImpl> const session = self();
-  _dataExecutor.addTaskAndWait([&] {
-    for (PlaylistTable* table : {&session->_playlists, &session->_deletedPlaylists}) {
-      auto const shown = table->find(id);
-      if (shown == table->end()) continue;
-      found = shown->second;
-      table->erase(shown);
-      return;
-    }
-  });
-  auto const stored = boost::dynamic_pointer_cast<StoredPlaylist>(found);
-  if (stored && stored->record() && stored->record()->origin())
-    stored->record()->origin()->removeFromStore();
-  return static_cast<bool>(found);
+  if (forgetUnmadePlaylists(journal)) playlistsChanged();
 }
 
 std::vector<SongEntry> GooglePlaySessionImpl::entriesGiven(
@@ -471,31 +452,9 @@ void GooglePlaySessionImpl::entryTaken(EditJournal& journal, JournalEntry const&
         playlist->editTaken(entry, std::vector<SongEntry>());
       if (entry.kind == JournalEntry::PlaylistRename) playlistsChanged();
       break;
-    case JournalEntry::PlaylistDelete: {
-      boost::shared_ptr<IPlaylist> deleted;
-      boost::shared_ptr<GooglePlaySessionImpl> const session = self();
-      _dataExecutor.addTaskAndWait([&] {
-        auto const found = session->_deletedPlaylists.find(playlistId);
-        if (found == session->_deletedPlaylists.end()) return;
-        deleted = found->second;
-        session->_deletedPlaylists.erase(found);
-      });
-      auto const stored = boost::dynamic_pointer_cast<StoredPlaylist>(deleted);
-      if (stored && stored->record() && stored->record()->origin()) {
-        stored->record()->origin()->removeFromStore();
-        break;
-      }
-      // Not the object this session set aside (another session's, or one
-      // made again from the store meanwhile): the record of that id leaves
-      // all the same (the object alive under it, if any), or the next start
-      // would show it again.
-      Base::AttributeValues values;
-      values.insert(std::make_pair("id", Base::AttributeValue(playlistId)));
-      boost::shared_ptr<Base::ManagedObject> const record =
-          document()->insert(_playlistEntity, values, boost::weak_ptr<void const>(session));
-      if (record && record->origin()) record->origin()->removeFromStore();
+    case JournalEntry::PlaylistDelete:
+      deletionSettled(journal, playlistId, true);
       break;
-    }
   }
 }
 
@@ -527,17 +486,9 @@ void GooglePlaySessionImpl::entryRefused(EditJournal& journal, JournalEntry cons
       if (entry.kind == JournalEntry::PlaylistRename) playlistsChanged();
       _playlistsOutOfStep = true;
       break;
-    case JournalEntry::PlaylistDelete: {
-      boost::shared_ptr<GooglePlaySessionImpl> const session = self();
-      _dataExecutor.addTaskAndWait([&] {
-        auto const found = session->_deletedPlaylists.find(playlistId);
-        if (found == session->_deletedPlaylists.end()) return;
-        session->_playlists.insert(*found);
-        session->_deletedPlaylists.erase(found);
-      });
-      playlistsChanged();
+    case JournalEntry::PlaylistDelete:
+      deletionSettled(journal, playlistId, false);
       break;
-    }
   }
 }
 
@@ -674,85 +625,21 @@ std::vector<boost::shared_ptr<ISong>> GooglePlaySessionImpl::songsOfEdit(
   return found;
 }
 
-void GooglePlaySessionImpl::showCreatedPlaylist(EditJournal& journal, JournalEntry const& entry,
-                                                std::string const& id,
-                                                std::map<std::string, std::string> const& given) {
-  boost::shared_ptr<GooglePlaySessionImpl> const session = self();
-  std::string const standInId = entry.playlistId();
-  std::vector<std::string> const ids = entry.texts("songIds");
-  std::vector<boost::shared_ptr<ISong>> const songs = songsOfEdit(entry);
-  std::vector<SongEntry> entries = entriesGiven(entry, songs, given);
-  bool const whole = songs.size() == ids.size() && entries.size() == ids.size();
-  // The playlist shown under the stand-in id becomes the one made, so that
-  // a window showing it goes on showing it.
-  boost::shared_ptr<ModifiablePlaylist> playlist;
-  if (!standInId.empty()) playlist = ownPlaylist(standInId);
-  bool const known = playlist && playlist->record();
-  if (!known) {
-    // The later edits name the ids the service gave from now on.
-    journal.renameIds(given);
-    Base::AttributeValues values;
-    values.insert(std::make_pair("id", Base::AttributeValue(id)));
-    boost::shared_ptr<Base::ManagedObject> const record =
-        _document->insert(_playlistEntity, values, boost::weak_ptr<void const>(session));
-    if (!record) return;
-    playlist = ModifiablePlaylist::create(record, session);
-  } else {
-    // The playlist takes the id given in the same step as the later edits
-    // come to name it, before it shows anything again: shown under the
-    // stand-in with edits naming the new id, it would show none of them
-    // for a moment (its name and order as made), and the sidebar would
-    // sort it twice. In one task also so that a deletion made meanwhile
-    // finds it under one id or the other.
-    boost::shared_ptr<Base::Document> const store = document();
-    bool moved = false;
-    _dataExecutor.addTaskAndWait([&] {
-      journal.renameIds(given);
-      for (PlaylistTable* table : {&session->_playlists, &session->_deletedPlaylists}) {
-        auto const shown = table->find(standInId);
-        if (shown == table->end()) continue;
-        if (!store->changeKey(playlist->record(), Base::AttributeValue(id))) return;
-        boost::shared_ptr<IPlaylist> const same = shown->second;
-        table->erase(shown);
-        table->insert(std::make_pair(id, same));
-        moved = true;
-        return;
-      }
-    });
-    if (!moved) {
-      // Another object shows the id already (a fetch found it), or the
-      // store is gone: the stand-in leaves, the fetch shows what was made.
-      forgetPlaylist(standInId);
-      _playlistsOutOfStep = _checkAfterSending = true;
-    }
-  }
-  playlist->setServiceName(entry.text("name"));
-  if (!whole) {
-    // A short answer, or songs this run does not know: the next playlist
-    // fetch shows it as the service made it.
-    _playlistsOutOfStep = _checkAfterSending = true;
-  } else {
-    _dataExecutor.addTaskAndWait([&] {
-      entries = session->storeAddedEntries(id, std::vector<SongEntry>(), entries);
-    });
-    playlist->setServiceEntries(entries);
-  }
-  if (known) {
-    playlist->refreshView();
-    playlistsChanged();
-    return;
-  }
-  if (!whole) return;
-  Base::MainExecutor::instance().addTask(
-      [session, playlist] { session->registerPlaylist(playlist); });
-}
-
 void GooglePlaySessionImpl::applyWaitingSongFields(
     std::vector<boost::shared_ptr<ModifiableSong>> const& songs) {
-  std::unordered_map<std::string, std::vector<JournalEntry>> bySong;
+  applySongFields(waitingSongFields(), songs);
+}
+
+GooglePlaySessionImpl::SongFieldEdits GooglePlaySessionImpl::waitingSongFields() {
+  SongFieldEdits bySong;
   for (JournalEntry const& entry : journal()->entries())
     if (entry.kind == JournalEntry::SongFields)
       for (std::string const& id : entry.texts("songIds")) bySong[id].push_back(entry);
+  return bySong;
+}
+
+void GooglePlaySessionImpl::applySongFields(
+    SongFieldEdits const& bySong, std::vector<boost::shared_ptr<ModifiableSong>> const& songs) {
   if (bySong.empty()) return;
   for (auto const& song : songs) {
     auto const found = bySong.find(song->id());

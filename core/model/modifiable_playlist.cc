@@ -65,11 +65,12 @@ void ModifiablePlaylist::addSongs(std::vector<boost::shared_ptr<ISong>> const& s
   refreshViewLocked();
 }
 
-void ModifiablePlaylist::removeSongs(std::vector<SongEntry> const& entries) {
+void ModifiablePlaylist::removeSongs(std::vector<SongEntry> const& shown) {
   bool complete = true;
-  for (SongEntry const& entry : entries) complete = complete && entry.song();
+  for (SongEntry const& entry : shown) complete = complete && entry.song();
   boost::shared_ptr<SongManipulationSession> const session = _session.lock();
   boost::unique_lock<boost::recursive_mutex> lock(_viewMutex);
+  std::vector<SongEntry> const entries = withGivenIdsLocked(shown);
   if (!complete || !session) {
     // An entry without a song cannot be named to the service: the removal
     // stays in this window only.
@@ -85,15 +86,17 @@ bool ModifiablePlaylist::moveSongs(std::vector<SongEntry> const& moved,
                                    SongEntry const& after, SongEntry const& before) {
   boost::shared_ptr<SongManipulationSession> const session = _session.lock();
   boost::unique_lock<boost::recursive_mutex> lock(_viewMutex);
+  std::vector<SongEntry> const block = withGivenIdsLocked(moved);
+  SongEntry const below = withGivenIdLocked(after), above = withGivenIdLocked(before);
   // Resolved once, against the list the user dropped on: the list, the
   // journal's replay and the service then put the block in one place.
-  MoveAnchors const anchors = resolveMoveAnchors(songArray()->allEntries(), moved, after, before);
-  if (!session) return moveEntries(moved, anchors.after, anchors.before);
+  MoveAnchors const anchors = resolveMoveAnchors(songArray()->allEntries(), block, below, above);
+  if (!session) return moveEntries(block, anchors.after, anchors.before);
   // A move the list refuses is not sent. The lock keeps a fetch from
   // showing the list between the move and its entry in the journal.
-  if (!moveEntries(moved, anchors.after, anchors.before)) return false;
+  if (!moveEntries(block, anchors.after, anchors.before)) return false;
   session->recordPlaylistEdit(
-      JournalEntry::playlistMove(id(), name(), moved, anchors.after, anchors.before),
+      JournalEntry::playlistMove(id(), name(), block, anchors.after, anchors.before),
       boost::static_pointer_cast<ModifiablePlaylist>(shared_from_this()));
   return true;
 }
@@ -146,11 +149,28 @@ void ModifiablePlaylist::editTaken(JournalEntry const& edit, std::vector<SongEnt
     _baseNameKnown = true;
   } else if (edit.kind == JournalEntry::PlaylistAdd) {
     _base.insert(_base.end(), added.begin(), added.end());
+    std::vector<std::string> const standIns = edit.texts("entryIds");
+    for (std::size_t i = 0; i < standIns.size() && standIns.size() == added.size(); ++i)
+      _givenEntryIds[standIns[i]] = added[i].entryId();
   } else {
     applyListEdit(_base, edit);
   }
   keepBaseOrderLocked();
   refreshViewLocked();
+}
+
+SongEntry ModifiablePlaylist::withGivenIdLocked(SongEntry const& entry) const {
+  auto const given = _givenEntryIds.find(entry.entryId());
+  if (given == _givenEntryIds.end()) return entry;
+  return SongEntry(entry.song(), given->second);
+}
+
+std::vector<SongEntry> ModifiablePlaylist::withGivenIdsLocked(
+    std::vector<SongEntry> const& entries) const {
+  std::vector<SongEntry> named;
+  named.reserve(entries.size());
+  for (SongEntry const& entry : entries) named.push_back(withGivenIdLocked(entry));
+  return named;
 }
 
 void ModifiablePlaylist::refreshView() {

@@ -15,6 +15,8 @@
 #ifndef TULK_CORE_MODEL_MODIFIABLE_PLAYLIST_H_
 #define TULK_CORE_MODEL_MODIFIABLE_PLAYLIST_H_
 
+#include <map>
+
 #include <boost/thread/recursive_mutex.hpp>
 
 #include "core/base/shared_from_this.h"
@@ -72,6 +74,10 @@ class ModifiablePlaylist : public StoredPlaylist {
   void keepBaseOrderLocked();
   static char const kEntryOrderKey[];
   std::vector<JournalEntry> waitingEdits() const;
+  // The entry as the list now names it: rows shown under a stand-in id
+  // just before the service's answer gave them theirs still name them.
+  SongEntry withGivenIdLocked(SongEntry const& entry) const;
+  std::vector<SongEntry> withGivenIdsLocked(std::vector<SongEntry> const& entries) const;
 
   boost::weak_ptr<SongManipulationSession> _session;
   // Recursive: a session without a journal may settle an edit while the
@@ -80,6 +86,8 @@ class ModifiablePlaylist : public StoredPlaylist {
   std::vector<SongEntry> _base;
   std::string _baseName;
   bool _baseNameKnown = false;
+  // Stand-in entry id to the one the service gave, for added songs taken.
+  std::map<std::string, std::string> _givenEntryIds;
   std::string _shareToken;
   bool _removable;
 };

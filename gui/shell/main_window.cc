@@ -43,7 +43,7 @@ namespace {
 
 constexpr int kBottomBarHeight = 26;
 // How long after getting its taskbar entry the window's frame is put back
-// where it stood, should the window manager frame it elsewhere.
+// where it stood, should the window manager frame it a title bar higher.
 constexpr int kFrameSettleMs = 2000;
 
 }  // namespace
@@ -353,7 +353,8 @@ void MainWindow::showInTaskbar() {
   setGeometry(area);
   if (!visible) return;
   _cornerToKeep = corner;
-  _keepCorner = true;
+  _areaToKeep = area.topLeft();
+  _keepCorner = area.topLeft() != corner;
   // After a while a move is the user's own.
   QTimer::singleShot(kFrameSettleMs, this, [this] { _keepCorner = false; });
   show();
@@ -361,11 +362,38 @@ void MainWindow::showInTaskbar() {
 
 void MainWindow::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
-  // Framing the new native window may take the window manager several
-  // moves, the last of them where Qt first asked (the frame's old corner
-  // taken for the window's own): each is put back while the switch settles.
-  if (!_keepCorner || !windowHandle() || windowHandle()->frameMargins().isNull()) return;
-  if (pos() != _cornerToKeep) move(_cornerToKeep);
+  if (!_keepCorner) return;
+  if (windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)) {
+    _keepCorner = false;
+    return;
+  }
+  QPoint const area = geometry().topLeft();
+  if (area == _cornerToKeep) {
+    // The window manager's misplacement, maybe reported more than once:
+    // put back once, after the reports already come in, so that a report
+    // older than the put-back never puts back a move made after it.
+    if (!_putBackQueued) {
+      _putBackQueued = true;
+      QTimer::singleShot(0, this, &MainWindow::putBackCorner);
+    }
+    return;
+  }
+  // Until the window manager has framed it, the window moves on its own
+  // (no one can drag it yet); once framed, any other move is the user's.
+  bool const framed = windowHandle() && !windowHandle()->frameMargins().isNull();
+  if (area != _areaToKeep && framed) _keepCorner = false;
+}
+
+void MainWindow::putBackCorner() {
+  _putBackQueued = false;
+  if (!_keepCorner || geometry().topLeft() != _cornerToKeep) return;
+  _keepCorner = false;
+  if (windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)) return;
+  // By the frame's corner once the frame is known, as it was first placed.
+  if (windowHandle() && !windowHandle()->frameMargins().isNull())
+    move(_cornerToKeep);
+  else
+    setGeometry(QRect(_areaToKeep, size()));
 }
 
 void MainWindow::setFindAction(QAction* action) {

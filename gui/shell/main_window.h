@@ -153,6 +153,9 @@ class MainWindow : public QMainWindow {
   void layoutFrame();
   QTableView* songTableView() const;
   void frameResized();
+  // Puts the window back where it was before the window manager framed it
+  // a title bar higher, unless it has moved since.
+  void putBackCorner();
 
   QWidget* _frame;
   QWidget* _topContainer;
@@ -186,10 +189,14 @@ class MainWindow : public QMainWindow {
   // The first show places the window on the screen.
   bool _placed = false;
   bool _frameRestored = false;
-  // Where the frame stood when the window got its taskbar entry, while the
-  // window manager frames the new native window.
+  // Where the frame and the window's own area stood when the window got
+  // its taskbar entry, while the window manager frames the new native
+  // window: should it put the own area at the frame's corner, the window
+  // is put back, once.
   QPoint _cornerToKeep;
+  QPoint _areaToKeep;
   bool _keepCorner = false;
+  bool _putBackQueued = false;
   bool _albumViewVisible = false;
 };
 

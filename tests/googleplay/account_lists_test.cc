@@ -203,6 +203,42 @@ TEST_F(AccountListsTest, ANewPlaylistIsOfferedForRenaming) {
   EXPECT_EQ(playlistNamed("Fresh"), edited[0]);
 }
 
+// Another session of the account is sending the journal (it holds the
+// sender): the service makes the new playlist for it, and a deletion made
+// there names the id the service gave, while this session shows the
+// playlist under its stand-in still. A fetch keeps it out of sight, as a
+// start from the store does; once the journal is this session's to send,
+// the deletion reaches the service and the playlist stays away.
+TEST_F(AccountListsTest, APlaylistWhoseDeletionNamesTheIdGivenStaysAwayAtAFetch) {
+  boost::shared_ptr<EditJournal> const journal = session()->journal();
+  int const elsewhere = 0;
+  journal->append(JournalEntry::songFields({"song-0"}, {}, {}));
+  ASSERT_TRUE(journal->beginSend(&elsewhere));
+  session()->createUserPlaylist({}, "Brief");
+  ASSERT_TRUE(runUntil([&] { return playlistNamed("Brief") != nullptr; }));
+  std::vector<JournalEntry> const entries = journal->entries();
+  ASSERT_EQ(2u, entries.size());
+  JournalEntry const& create = entries[1];
+  service.addPlaylist("pl-brief", "Brief", {});
+  journal->markAnswered(create.sequence, {{create.playlistId(), "pl-brief"}}, &elsewhere);
+  journal->append(JournalEntry::playlistDelete(create.playlistId(), "Brief"));
+  ASSERT_EQ("pl-brief", journal->entries().back().playlistId());
+
+  session()->refresh();
+  session()->requestExecutor().addTaskAndWait([] {});
+  ASSERT_TRUE(runUntil([&] { return idle(); }));
+  EXPECT_FALSE(playlistNamed("Brief")) << "shown while its deletion waits";
+
+  journal->settle(entries[0].sequence, true, &elsewhere);
+  journal->endSend(&elsewhere);
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] { return journal->empty() && idle(); }));
+  session()->requestExecutor().addTaskAndWait([] {});
+  EXPECT_FALSE(playlistNamed("Brief"));
+  for (auto const& playlist : service.playlists()) EXPECT_NE("pl-brief", playlist.id);
+  EXPECT_TRUE(playlistNamed("Mine"));
+}
+
 TEST_F(AccountListsTest, APlaylistHoldingASongTwiceShowsBothEntriesAfterARestart) {
   boost::shared_ptr<IPlaylist> own = playlistNamed("Mine");
   ASSERT_TRUE(own);

@@ -388,5 +388,57 @@ TEST_P(KilledAccountTest, EveryEditShownBeforeAKillReachesTheService) {
 INSTANTIATE_TEST_SUITE_P(Outages, KilledAccountTest,
                          ::testing::Values(Outage::Gone, Outage::Hung));
 
+class KilledBeforeTheSweepTest : public EditsWithoutServiceTest {};
+
+// Killed after a song's edit reached the journal but before the song's own
+// records were written (they wait for the store's next sweep): the next
+// start, with the service still away, shows the edit in the library and in
+// the playlist holding the song, as the window showed it before the kill,
+// and the service gets it once it answers.
+TEST_F(KilledBeforeTheSweepTest, TheStoredLibraryShowsTheWaitingSongEdit) {
+  std::string const path = session()->storePath();
+  std::string const account = session()->userName();
+  // The library's records as the program's quit writes them.
+  Base::Document::flushAllDocuments();
+  stop();
+  EditJournal::forgetAllForTests();
+  {
+    // The store as the kill left it: the song's records as the service gave
+    // them, the edit in the journal.
+    boost::shared_ptr<Base::Document> const document = Base::Document::create(
+        Base::ManagedObjectModel({EditJournal::entity(), EditJournal::legacySongEditEntity()}));
+    document->open(path);
+    ASSERT_TRUE(document->isOpen());
+    boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, account);
+    journal->attach(document);
+    journal->append(JournalEntry::songFields({"song-1"}, {{"title", "Retitled"}}, {{"rating", 5}}));
+    document->close();
+    journal->detach(document);
+  }
+  restart();
+  begin(Outage::Gone);
+  googlePlay->restore();
+  ASSERT_TRUE(runUntil([&] {
+    return librarySize() == 6 && playlistNamed("Mix") &&
+           playlistNamed("Mix")->songArray()->count() == 3;
+  })) << librarySize() << " songs";
+  EXPECT_TRUE(runUntil([&] { return notes().count(kSongEditsWaitingMessage) == 1; }));
+  EXPECT_EQ("Retitled", librarySong("song-1")->title());
+  EXPECT_EQ(5u, librarySong("song-1")->uintForKey("rating"));
+  SongEntry const inMix = playlistNamed("Mix")->songArray()->allEntries()[1];
+  ASSERT_TRUE(inMix.song());
+  EXPECT_EQ("song-1", inMix.song()->id());
+  EXPECT_EQ("Retitled", inMix.song()->title());
+
+  end(Outage::Gone);
+  ASSERT_TRUE(runUntil([&] {
+    return googlePlay->state() == GooglePlayService::Connected && session()->journal()->empty() &&
+           idle();
+  }));
+  EXPECT_EQ("Retitled", serviceSong("song-1").title);
+  EXPECT_EQ(5u, serviceSong("song-1").rating);
+  EXPECT_EQ("Retitled", librarySong("song-1")->title());
+}
+
 }  // namespace
 }  // namespace Tulk

@@ -90,8 +90,12 @@ class LibraryEditsTest : public AccountTest {
 
   // The service catches up with the session (its requests are queued).
   void expectInStep(char const* step) {
+    // Once the step is answered and its answer shown: until then the rows
+    // may still carry the entry ids they were shown with, which the answer
+    // replaces.
     bool const same = runUntil([&] {
-      return sessionPlaylists() == servicePlaylists() && sessionRatings() == serviceRatings();
+      return session()->journal()->empty() && idle() && sessionPlaylists() == servicePlaylists() &&
+             sessionRatings() == serviceRatings();
     });
     EXPECT_TRUE(same) << step;
     if (!same) {
@@ -131,7 +135,13 @@ TEST_F(LibraryEditsTest, EveryStepLeavesTheServiceAsTheSessionShowsIt) {
 
   // Move the last entry to the front.
   std::vector<SongEntry> entries = mix->songArray()->allEntries();
-  ASSERT_TRUE(mix->moveSongs({entries[3]}, SongEntry(), entries[0]));
+  ASSERT_TRUE(mix->moveSongs({entries[3]}, SongEntry(), entries[0])) << [&] {
+    std::string ids = "rows taken:";
+    for (SongEntry const& entry : entries) ids += " " + entry.entryId();
+    ids += "; rows now:";
+    for (SongEntry const& entry : mix->songArray()->allEntries()) ids += " " + entry.entryId();
+    return ids;
+  }();
   EXPECT_EQ(mix->songArray()->allEntries()[0].song()->id(), "song-2");
   expectInStep("move");
 

@@ -253,6 +253,32 @@ TEST(ModifiablePlaylistJournalTest, AMoveAnchoredAmongItsOwnRowsLandsAlikeEveryw
 // Two new names while the service is away show the last; when both are
 // refused the name is the service's again, and when only the first is,
 // the second shows.
+// Rows taken from the window while an added song still showed under its
+// stand-in id, used after the service's answer gave it its own: the move
+// and the removal find them, and name them to the service by their ids.
+TEST(ModifiablePlaylistJournalTest, RowsTakenBeforeAnAddWasAnsweredStillMoveAndRemove) {
+  Base::initGlobalLocale();
+  boost::shared_ptr<FakeApp> const app = FakeApp::install();
+  boost::shared_ptr<JournalSession> const session = JournalSession::create(app);
+  boost::shared_ptr<ModifiablePlaylist> const playlist =
+      ModifiablePlaylist::create(playlistRecord("pl-1", "Road Trip"), session);
+  playlist->songArray()->setSortDescriptors(SortDescriptors());
+  playlist->setServiceEntries({entry("s1", "e1"), entry("s2", "e2")});
+  playlist->addSongs({FakeSong::create("s8"), FakeSong::create("s9")});
+  std::vector<SongEntry> const taken = playlist->songArray()->allEntries();
+  ASSERT_EQ(4u, taken.size());
+  session->answerFront(*playlist, true, {entry("s8", "e8"), entry("s9", "e9")});
+
+  ASSERT_TRUE(playlist->moveSongs({taken[3]}, SongEntry(), taken[0]));
+  EXPECT_EQ((std::vector<std::string>{"e9", "e1", "e2", "e8"}), entryIds(*playlist->songArray()));
+  playlist->removeSongs({taken[2]});
+  EXPECT_EQ((std::vector<std::string>{"e9", "e1", "e2"}), entryIds(*playlist->songArray()));
+  std::vector<JournalEntry> const sent = session->waitingPlaylistEdits("pl-1");
+  ASSERT_EQ(2u, sent.size());
+  EXPECT_EQ((std::vector<std::string>{"e9"}), sent[0].texts("entryIds"));
+  EXPECT_EQ((std::vector<std::string>{"e8"}), sent[1].texts("entryIds"));
+}
+
 TEST(ModifiablePlaylistJournalTest, TheNameShownIsTheLastWaitingOneOrTheServices) {
   Base::initGlobalLocale();
   boost::shared_ptr<FakeApp> const app = FakeApp::install();

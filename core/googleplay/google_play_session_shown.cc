@@ -1,0 +1,138 @@
+// What the window shows of the account's playlists as the answers to
+// their creations and deletions come: the stand-in of a new playlist takes
+// the id the service gave, or leaves; a playlist kept aside while its
+// deletion waited leaves for good, or comes back. Where each goes is
+// WaitingPlaylistEdits' to say, here as everywhere the table changes.
+
+#include <boost/make_shared.hpp>
+
+#include "core/base/default_executor.h"
+#include "core/googleplay/google_play_session_impl.h"
+#include "core/googleplay/waiting_playlist_edits.h"
+#include "core/model/modifiable_playlist.h"
+#include "core/store/managed_object_origin.h"
+
+namespace Tulk {
+
+bool GooglePlaySessionImpl::forgetUnmadePlaylists(EditJournal const& journal) {
+  std::vector<boost::shared_ptr<IPlaylist>> gone;
+  boost::shared_ptr<GooglePlaySessionImpl> const session = self();
+  _dataExecutor.addTaskAndWait([&] {
+    gone = WaitingPlaylistEdits(journal.entries())
+               .takeGone(session->_playlists, session->_deletedPlaylists);
+  });
+  for (boost::shared_ptr<IPlaylist> const& playlist : gone) {
+    auto const stored = boost::dynamic_pointer_cast<StoredPlaylist>(playlist);
+    if (stored && stored->record() && stored->record()->origin())
+      stored->record()->origin()->removeFromStore();
+  }
+  return !gone.empty();
+}
+
+void GooglePlaySessionImpl::deletionSettled(EditJournal& journal, std::string const& playlistId,
+                                            bool taken) {
+  boost::shared_ptr<IPlaylist> deleted;
+  boost::shared_ptr<GooglePlaySessionImpl> const session = self();
+  _dataExecutor.addTaskAndWait([&] {
+    WaitingPlaylistEdits const waiting(journal.entries());
+    deleted = waiting.takeSettled(playlistId, session->_deletedPlaylists);
+    if (deleted && !taken)
+      waiting.place(playlistId, deleted, session->_playlists, session->_deletedPlaylists);
+  });
+  if (!taken) {
+    playlistsChanged();
+    return;
+  }
+  auto const stored = boost::dynamic_pointer_cast<StoredPlaylist>(deleted);
+  if (stored && stored->record() && stored->record()->origin()) {
+    stored->record()->origin()->removeFromStore();
+    return;
+  }
+  // Not the object this session set aside (another session's, or one
+  // made again from the store meanwhile): the record of that id leaves
+  // all the same (the object alive under it, if any), or the next start
+  // would show it again.
+  Base::AttributeValues values;
+  values.insert(std::make_pair("id", Base::AttributeValue(playlistId)));
+  boost::shared_ptr<Base::ManagedObject> const record =
+      document()->insert(_playlistEntity, values, boost::weak_ptr<void const>(session));
+  if (record && record->origin()) record->origin()->removeFromStore();
+}
+
+void GooglePlaySessionImpl::showCreatedPlaylist(EditJournal& journal, JournalEntry const& entry,
+                                                std::string const& id,
+                                                std::map<std::string, std::string> const& given) {
+  boost::shared_ptr<GooglePlaySessionImpl> const session = self();
+  std::string const standInId = entry.playlistId();
+  std::vector<std::string> const ids = entry.texts("songIds");
+  std::vector<boost::shared_ptr<ISong>> const songs = songsOfEdit(entry);
+  std::vector<SongEntry> entries = entriesGiven(entry, songs, given);
+  bool const whole = songs.size() == ids.size() && entries.size() == ids.size();
+  // The playlist shown under the stand-in id becomes the one made, so that
+  // a window showing it goes on showing it.
+  boost::shared_ptr<ModifiablePlaylist> playlist;
+  if (!standInId.empty()) playlist = ownPlaylist(standInId);
+  bool const known = playlist && playlist->record();
+  if (!known) {
+    // The later edits name the ids the service gave from now on.
+    journal.renameIds(given);
+    Base::AttributeValues values;
+    values.insert(std::make_pair("id", Base::AttributeValue(id)));
+    boost::shared_ptr<Base::ManagedObject> const record =
+        _document->insert(_playlistEntity, values, boost::weak_ptr<void const>(session));
+    if (!record) return;
+    playlist = ModifiablePlaylist::create(record, session);
+  } else {
+    // The playlist takes the id given in the same step as the later edits
+    // come to name it, before it shows anything again: shown under the
+    // stand-in with edits naming the new id, it would show none of them
+    // for a moment (its name and order as made), and the sidebar would
+    // sort it twice. In one task also so that a deletion made meanwhile
+    // finds it under one id or the other.
+    boost::shared_ptr<Base::Document> const store = document();
+    bool moved = false;
+    _dataExecutor.addTaskAndWait([&] {
+      journal.renameIds(given);
+      WaitingPlaylistEdits const waiting(journal.entries());
+      for (PlaylistTable* table : {&session->_playlists, &session->_deletedPlaylists}) {
+        auto const shown = table->find(standInId);
+        if (shown == table->end()) continue;
+        if (session->_playlists.count(id) != 0 || session->_deletedPlaylists.count(id) != 0)
+          return;
+        if (!store->changeKey(playlist->record(), Base::AttributeValue(id))) return;
+        boost::shared_ptr<IPlaylist> const same = shown->second;
+        table->erase(shown);
+        // Shown, or kept aside when a deletion of it waits.
+        moved = waiting.place(id, same, session->_playlists, session->_deletedPlaylists);
+        return;
+      }
+    });
+    if (!moved) {
+      // Another object shows the id already (a fetch found it), or the
+      // store is gone: the stand-in leaves, the fetch shows what was made.
+      forgetUnmadePlaylists(journal);
+      _playlistsOutOfStep = _checkAfterSending = true;
+    }
+  }
+  playlist->setServiceName(entry.text("name"));
+  if (!whole) {
+    // A short answer, or songs this run does not know: the next playlist
+    // fetch shows it as the service made it.
+    _playlistsOutOfStep = _checkAfterSending = true;
+  } else {
+    _dataExecutor.addTaskAndWait([&] {
+      entries = session->storeAddedEntries(id, std::vector<SongEntry>(), entries);
+    });
+    playlist->setServiceEntries(entries);
+  }
+  if (known) {
+    playlist->refreshView();
+    playlistsChanged();
+    return;
+  }
+  if (!whole) return;
+  Base::MainExecutor::instance().addTask(
+      [session, playlist] { session->registerPlaylist(playlist); });
+}
+
+}  // namespace Tulk
