@@ -180,16 +180,19 @@ void Server::listen(std::size_t threads) {
   while (!_server->is_running()) std::this_thread::yield();
 }
 
-Server::~Server() {
+void Server::stop() {
   {
     std::lock_guard<std::mutex> lock(_mutex);
     _stopping = true;
   }
   _wake.notify_all();
+  if (!_thread.joinable()) return;
   _server->stop();
   endOpenConnections(_port);
   _thread.join();
 }
+
+Server::~Server() { stop(); }
 
 std::string Server::baseUrl() const {
   return (_tls ? "https://127.0.0.1:" : "http://127.0.0.1:") +

@@ -95,6 +95,9 @@ class Server {
   Server(std::string const& certFile, std::string const& keyFile,
          std::size_t threads = 16);
   // Releases stalled requests and stops; returns when every thread is done.
+  // Call it before whatever the handlers use goes (a request in flight
+  // still runs its handler); later calls, and the destructor, do nothing.
+  void stop();
   ~Server();
 
   Server(Server const&) = delete;

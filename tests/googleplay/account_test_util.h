@@ -71,6 +71,9 @@ class AccountTest : public ::testing::Test {
 
   void TearDown() override {
     stop();
+    // A request the client gave up on may still be in a handler, which
+    // uses the service: it ends before the service goes.
+    server.stop();
     EditJournal::forgetAllForTests();
     IApp::setInstance(boost::shared_ptr<IApp>());
     setGoogleMusicSettingsSource(GoogleMusicSettingsSource());

@@ -14,21 +14,13 @@
 // TULK_KILLED_ROUNDS sets the rounds per outage (3 by default),
 // TULK_KILLED_SEED fixes the first seed.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <random>
-#include <thread>
 
 #include "tests/googleplay/outage_test_util.h"
-
-extern char** environ;
+#include "tests/support/child_test_run.h"
 
 namespace Tulk {
 namespace {
@@ -135,13 +127,7 @@ TEST(KilledAccountTest, DISABLED_Child) {
   settings.clientKey = config.clientKey;
   settings.signInPage = host + "/";
   setGoogleMusicSettingsSource([settings] { return settings; });
-  DownloadSettings downloads;
-  downloads.lowSpeedSeconds = 1;
-  setDownloadSettingsSource([downloads] { return downloads; });
-  ServiceRetryWaits waits;
-  waits.first = std::chrono::milliseconds(20);
-  waits.longest = std::chrono::milliseconds(200);
-  ServiceRetry::setWaits(waits);
+  useShortOutageWaits();
   boost::shared_ptr<FakeApp> const app = FakeApp::install();
   app->setDataDirectory(folder);
   // The stored sign-in is renewed through the sign-in page, as the
@@ -270,75 +256,21 @@ class KilledAccountTest : public EditsWithoutServiceTest,
   int runChild(Outage outage, unsigned seed, std::chrono::milliseconds delay) {
     std::string const account = app->fakeKeychain()->userName(GooglePlayService::keychainItemName());
     std::string const cookies = app->fakeKeychain()->password(GooglePlayService::keychainItemName());
-    int pipe[2];
-    EXPECT_EQ(0, ::pipe(pipe));
-    // Out of the way of descriptor 3, which the child's end is put on.
-    for (int& end : pipe) {
-      int const moved = ::fcntl(end, F_DUPFD_CLOEXEC, 10);
-      ::close(end);
-      end = moved;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe[1], 3);
-    posix_spawn_file_actions_addclose(&actions, pipe[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable; ++variable) variables.push_back(*variable);
-    variables.push_back("TULK_KILLED_FOLDER=" + dataFolder.string());
-    variables.push_back("TULK_KILLED_HOST=" +
-                        (outage == Outage::Gone ? deadServiceHost() : server.baseUrl()));
-    variables.push_back("TULK_KILLED_SEED=" + std::to_string(seed));
-    variables.push_back("TULK_KILLED_ACCOUNT=" + account);
-    variables.push_back("TULK_KILLED_COOKIES=" + cookies);
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(&variable[0]);
-    envp.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    std::string filter = "--gtest_filter=KilledAccountTest.DISABLED_Child";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {&program[0], &filter[0], &disabled[0], nullptr};
-    pid_t child = 0;
-    EXPECT_EQ(0, posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, envp.data()));
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe[1]);
-    // Read while the child writes: a full pipe would stop it between two
-    // edits.
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::string reported;
-    bool ended = false;
-    std::thread reader([&] {
-      char buffer[4096];
-      for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) {
-        std::lock_guard<std::mutex> lock(mutex);
-        reported.append(buffer, static_cast<std::size_t>(got));
-        arrived.notify_all();
-      }
-      std::lock_guard<std::mutex> lock(mutex);
-      ended = true;
-      arrived.notify_all();
-    });
-    {
-      // Timed from the library shown: how long the child takes to start
-      // is the machine's business.
-      std::unique_lock<std::mutex> lock(mutex);
-      arrived.wait_for(lock, std::chrono::seconds(60), [&] { return !reported.empty() || ended; });
-    }
-    std::this_thread::sleep_for(delay);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
-    reader.join();
-    ::close(pipe[0]);
-    int last = -1;
-    std::size_t begin = 0;
-    for (std::size_t end; (end = reported.find('\n', begin)) != std::string::npos;
-         begin = end + 1)
-      last = std::stoi(reported.substr(begin, end - begin));
-    return last;
+    ChildTestRun run;
+    run.test = "KilledAccountTest.DISABLED_Child";
+    run.environment = {
+        "TULK_KILLED_FOLDER=" + dataFolder.string(),
+        "TULK_KILLED_HOST=" + (outage == Outage::Gone ? deadServiceHost() : server.baseUrl()),
+        "TULK_KILLED_SEED=" + std::to_string(seed), "TULK_KILLED_ACCOUNT=" + account,
+        "TULK_KILLED_COOKIES=" + cookies};
+    // Timed from the library shown: how long the child takes to start is
+    // the machine's business.
+    run.killAfter = delay;
+    run.fromFirstReport = true;
+    run.quietErrors = true;
+    ChildTestResult const child = runChildTestUntilKilled(run);
+    EXPECT_TRUE(child.killed) << "the child ended by itself: " << child.status;
+    return child.lastNumber(-1);
   }
 };
 

@@ -64,20 +64,24 @@ inline std::ostream& operator<<(std::ostream& out, ListView const& view) {
   return out;
 }
 
+// A hung service is given up on after a second, and the service is asked
+// again soon after; a start from the stored sign-in while the service is
+// away asks whether it is back as often. Process-wide settings.
+inline void useShortOutageWaits() {
+  DownloadSettings downloads;
+  downloads.lowSpeedSeconds = 1;
+  setDownloadSettingsSource([downloads] { return downloads; });
+  ServiceRetryWaits waits;
+  waits.first = std::chrono::milliseconds(20);
+  waits.longest = std::chrono::milliseconds(200);
+  ServiceRetry::setWaits(waits);
+}
+
 class EditsWithoutServiceTest : public AccountTest {
  protected:
   void SetUp() override {
     AccountTest::SetUp();
-    // A hung service is given up on after a second, and the service is
-    // asked again soon after; a start from the stored sign-in while the
-    // service is away asks whether it is back as often.
-    DownloadSettings downloads;
-    downloads.lowSpeedSeconds = 1;
-    setDownloadSettingsSource([downloads] { return downloads; });
-    ServiceRetryWaits waits;
-    waits.first = std::chrono::milliseconds(20);
-    waits.longest = std::chrono::milliseconds(200);
-    ServiceRetry::setWaits(waits);
+    useShortOutageWaits();
     patience.retryAfter = std::chrono::milliseconds(50);
     fillService();
     start();

@@ -423,7 +423,8 @@ TEST_F(DocumentTest, RetriesAWriteTheDatabaseRefused) {
   Object object = document->insert(songEntity(), song("s1", "all"), _owner);
   object->setValueForKey("title", AttributeValue("Blue"));
   ASSERT_TRUE(eventually([&] { return log.count("error writing record Song/all/s1") >= 1; }));
-  EXPECT_TRUE(document->writesRefused());
+  // The store logs the refusal before the document hears of it.
+  EXPECT_TRUE(eventually([&] { return document->writesRefused(); }));
   env.setFailing(false);
   ASSERT_TRUE(eventually([&] { return storedHas(*document, "Song/all/s1", "title", "Blue"); }));
 

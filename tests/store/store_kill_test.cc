@@ -12,22 +12,15 @@
 // TULK_STORE_KILL_ROUNDS sets the number of rounds (3 by default; run 50 or
 // more on demand), TULK_STORE_KILL_SEED fixes the seed.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -38,8 +31,7 @@
 #include "core/store/persistent_store.h"
 #include "core/store/record_writer.h"
 #include "tests/store/store_test_util.h"
-
-extern char** environ;
+#include "tests/support/child_test_run.h"
 
 namespace {
 
@@ -250,73 +242,18 @@ TEST(StoreKillTest, DISABLED_ChildWriter) {
 // operation count it reported.
 int runChild(std::string const& path, std::uint64_t seed, int start,
              std::chrono::milliseconds delay, bool duringStart) {
-  int pipe[2];
-  EXPECT_EQ(0, ::pipe(pipe));
-  // Out of the way of descriptor 3, which the child's end is put on.
-  for (int& end : pipe) {
-    int const moved = ::fcntl(end, F_DUPFD_CLOEXEC, 10);
-    ::close(end);
-    end = moved;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe[1], 3);
-  posix_spawn_file_actions_addclose(&actions, pipe[0]);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-
-  std::vector<std::string> variables;
-  for (char** variable = environ; *variable; ++variable) variables.push_back(*variable);
-  variables.push_back("TULK_KILL_CHILD_DB=" + path);
-  variables.push_back("TULK_KILL_CHILD_SEED=" + std::to_string(seed));
-  variables.push_back("TULK_KILL_CHILD_START=" + std::to_string(start));
-  std::vector<char*> envp;
-  for (std::string& variable : variables) envp.push_back(&variable[0]);
-  envp.push_back(nullptr);
-  std::string program = "/proc/self/exe";
-  std::string filter = "--gtest_filter=StoreKillTest.DISABLED_ChildWriter";
-  std::string disabled = "--gtest_also_run_disabled_tests";
-  char* argv[] = {&program[0], &filter[0], &disabled[0], nullptr};
-
-  pid_t child = 0;
-  EXPECT_EQ(0, posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, envp.data()));
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe[1]);
-  // Read while the child writes: a full pipe would stop it between two
-  // operations, where a kill finds nothing half done.
-  std::mutex mutex;
-  std::condition_variable arrived;
-  std::string reported;
-  bool ended = false;
-  std::thread reader([&] {
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) {
-      std::lock_guard<std::mutex> lock(mutex);
-      reported.append(buffer, static_cast<std::size_t>(got));
-      arrived.notify_all();
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    ended = true;
-    arrived.notify_all();
-  });
-  if (!duringStart) {
-    // Timed from its first finished operation: how long the child takes
-    // to start is the machine's business.
-    std::unique_lock<std::mutex> lock(mutex);
-    arrived.wait_for(lock, std::chrono::seconds(60), [&] { return !reported.empty() || ended; });
-  }
-  std::this_thread::sleep_for(delay);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
-  reader.join();
-  ::close(pipe[0]);
-  int last = start;
-  std::size_t begin = 0;
-  for (std::size_t end; (end = reported.find('\n', begin)) != std::string::npos;
-       begin = end + 1)
-    last = std::stoi(reported.substr(begin, end - begin));
-  return last;
+  Tulk::ChildTestRun run;
+  run.test = "StoreKillTest.DISABLED_ChildWriter";
+  run.environment = {"TULK_KILL_CHILD_DB=" + path,
+                     "TULK_KILL_CHILD_SEED=" + std::to_string(seed),
+                     "TULK_KILL_CHILD_START=" + std::to_string(start)};
+  run.killAfter = delay;
+  // Timed from its first finished operation unless asked otherwise: how
+  // long the child takes to start is the machine's business.
+  run.fromFirstReport = !duringStart;
+  Tulk::ChildTestResult const child = Tulk::runChildTestUntilKilled(run);
+  EXPECT_TRUE(child.killed) << "the child ended by itself: " << child.status;
+  return child.lastNumber(start);
 }
 
 std::map<std::string, std::size_t> sizesOnDisk(std::string const& path) {
