@@ -2,21 +2,13 @@
 // its own, and one for each address made separate.
 #include "standin/standin_music_service.h"
 
+#include "core/base/ascii_case.h"
+
 namespace Standin {
 
-namespace {
-
-// As the service, an address in any letter case names one account.
-std::string folded(std::string email) {
-  for (char& c : email)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return email;
-}
-
-}  // namespace
-
 std::string MusicService::accountKeyLocked(std::string const& email) const {
-  std::string const key = folded(email);
+  // As the service, an address in any letter case names one account.
+  std::string const key = Base::asciiLowercase(email);
   return _separateAccounts.count(key) ? key : std::string();
 }
 
@@ -40,7 +32,7 @@ void MusicService::chooseAccountLocked(std::string const& key) {
 
 void MusicService::separateAccount(std::string const& email) {
   std::lock_guard<std::mutex> lock(_mutex);
-  _separateAccounts.insert(folded(email));
+  _separateAccounts.insert(Base::asciiLowercase(email));
 }
 
 void MusicService::chooseAccount(std::string const& email) {

@@ -1,13 +1,10 @@
 #include "core/model/account_name.h"
 
+#include "core/base/ascii_case.h"
+
 namespace Tulk {
 
-std::string accountKey(std::string const& name) {
-  std::string key = name;
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
-}
+std::string accountKey(std::string const& name) { return Base::asciiLowercase(name); }
 
 bool sameAccount(std::string const& a, std::string const& b) {
   return a.size() == b.size() && accountKey(a) == accountKey(b);

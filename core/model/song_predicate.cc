@@ -6,6 +6,7 @@
 #include <queue>
 
 #include "core/contracts/i_preferences.h"
+#include "core/base/ascii_case.h"
 #include "core/base/global_locale.h"
 #include "core/contracts/settings_keys.h"
 
@@ -77,10 +78,7 @@ SongPredicate::SongPredicate(std::string const& key, std::string const& text)
 std::string lowerForSearch(std::string const& text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) return Base::lowercase(text);
-  std::string lower = text;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
+  return Base::asciiLowercase(text);
 }
 
 std::vector<std::string> searchWords(std::string const& text) {
