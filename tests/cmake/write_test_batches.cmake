@@ -1,7 +1,7 @@
 # Run after a test program's build (see test_batches.cmake): lists the
 # program's tests and writes the ctest file of its batches, one per suite.
 # -D ARGUMENTS=<file setting PROGRAM, PREFIX, SUFFIX, FILTER, COSTS,
-# PROPERTIES, LIST, WORKING_DIRECTORY and OUTPUT>
+# SECONDS_PER_TEST, PROPERTIES, LIST, WORKING_DIRECTORY and OUTPUT>
 cmake_minimum_required(VERSION 3.22)
 include(${ARGUMENTS})
 
@@ -63,7 +63,7 @@ foreach(_suite IN LISTS _suites)
     endforeach()
     math(EXPR _cost "${_cost} + ${_seconds}")
   endforeach()
-  math(EXPR _timeout "300 + 30 * ${_count}")
+  math(EXPR _timeout "300 + ${SECONDS_PER_TEST} * ${_count}")
   string(REPLACE ";" ":" _filter "${_tests}")
   set(_name "${PREFIX}:${_suite}${SUFFIX}")
   list(APPEND _names "${_name}")
