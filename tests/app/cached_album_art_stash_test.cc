@@ -422,7 +422,10 @@ TEST_F(CachedAlbumArtStashTest, RequestsForOneAlbumShareAPromise) {
   boost::shared_ptr<PromisedImage> small = art("Fay", "G", url, 100);
   ASSERT_TRUE(eventually([&] { return !bytesOf(*small).empty(); }));
   settle();
+  // The first album's download may have reached the address before its
+  // promise went: count from here.
   std::size_t const lookups = lastFmCallsFor("Fay");
+  std::size_t const fetches = requestsTo("/f.jpg");
   boost::shared_ptr<PromisedImage> large = art("Fay", "G", url, 300);
   EXPECT_EQ(large, small);
   EXPECT_EQ(boost::dynamic_pointer_cast<ImageToDeliver>(large)->size(), 300);
@@ -430,7 +433,7 @@ TEST_F(CachedAlbumArtStashTest, RequestsForOneAlbumShareAPromise) {
   settle();
   // One look further on Last.fm; the disk and the address are not read again.
   EXPECT_EQ(lastFmCallsFor("Fay"), lookups + 1);
-  EXPECT_EQ(requestsTo("/f.jpg"), 1u);
+  EXPECT_EQ(requestsTo("/f.jpg"), fetches);
 }
 
 TEST_F(CachedAlbumArtStashTest, WithNothingToGoOnLastFmIsAskedSmallThenAtTheWantedSize) {

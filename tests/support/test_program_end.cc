@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -16,6 +18,13 @@ void endTestProgram(int status) {
 #if defined(__SANITIZE_ADDRESS__)
   __lsan_do_leak_check();
 #endif
+  // After the leak check, which ends the process on a leak: ctest runs a
+  // suite's tests in one process, and this line (its regex) tells it that
+  // the run as a whole was skipped, which the exit code cannot.
+  ::testing::UnitTest const& run = *::testing::UnitTest::GetInstance();
+  if (status == 0 && run.skipped_test_count() > 0 && run.successful_test_count() == 0) {
+    std::printf("Every test of this run was skipped.\n");
+  }
   std::fflush(nullptr);
 #if defined(__SANITIZE_THREAD__)
   // ThreadSanitizer intercepts _exit (not _Exit) and gives the failing exit

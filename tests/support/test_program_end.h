@@ -8,9 +8,10 @@
 namespace Tulk {
 
 // Runs the leak check of an AddressSanitizer build (its report and exit code
-// as at a normal exit), flushes the standard streams and ends the process
-// with `status` without running static destructors (a web engine's threads
-// may still draw then). Races that ThreadSanitizer reported during the run
+// as at a normal exit), says "Every test of this run was skipped." when every
+// test that ran was skipped (ctest reads it), flushes the standard streams
+// and ends the process with `status` without running static destructors (a
+// web engine's threads may still draw then). Races that ThreadSanitizer reported during the run
 // still give its failing exit code.
 [[noreturn]] void endTestProgram(int status);
 
