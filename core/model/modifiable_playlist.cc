@@ -150,8 +150,9 @@ void ModifiablePlaylist::editTaken(JournalEntry const& edit, std::vector<SongEnt
   } else if (edit.kind == JournalEntry::PlaylistAdd) {
     _base.insert(_base.end(), added.begin(), added.end());
     std::vector<std::string> const standIns = edit.texts("entryIds");
-    for (std::size_t i = 0; i < standIns.size() && standIns.size() == added.size(); ++i)
-      _givenEntryIds[standIns[i]] = added[i].entryId();
+    if (standIns.size() == added.size())
+      for (std::size_t i = 0; i < standIns.size(); ++i)
+        _givenEntryIds[standIns[i]] = added[i].entryId();
   } else {
     applyListEdit(_base, edit);
   }

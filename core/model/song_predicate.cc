@@ -5,9 +5,9 @@
 #include <functional>
 #include <queue>
 
-#include "core/contracts/i_preferences.h"
 #include "core/base/ascii_case.h"
 #include "core/base/global_locale.h"
+#include "core/contracts/i_preferences.h"
 #include "core/contracts/settings_keys.h"
 
 namespace Tulk {

@@ -16,7 +16,8 @@ std::string folderEntryInAnyCase(std::string const& folder, std::string const& n
   std::string found;
   for (std::string const& entry : entries) {
     if (entry == name) return name;
-    if (entry.size() == name.size() && asciiLowercase(entry) == wanted && (found.empty() || entry < found))
+    if (entry.size() == name.size() && asciiLowercase(entry) == wanted &&
+        (found.empty() || entry < found))
       found = entry;
   }
   return found.empty() ? name : found;

@@ -18,7 +18,6 @@
 # which runs several times slower). Its COST (the order in which a first run
 # starts the tests, longest first) is the sum of its tests' seconds: those of
 # the first COSTS entry whose regex matches the test's full name, 2 otherwise.
-# The tests' names go to the ctest variable <target>_<name>.
 
 set(_tulk_test_batches_script ${CMAKE_CURRENT_LIST_DIR}/write_test_batches.cmake)
 
@@ -44,7 +43,6 @@ function(tulk_add_test_batches target)
     "set(COSTS [==[${arg_COSTS}]==])\n"
     "set(SECONDS_PER_TEST ${_seconds_per_test})\n"
     "set(PROPERTIES [==[${arg_PROPERTIES}]==])\n"
-    "set(LIST [==[${target}_${arg_NAME}]==])\n"
     "set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
     "set(OUTPUT [==[${_base}_batches.cmake]==])\n")
   file(GENERATE OUTPUT ${_base}_batch_arguments.cmake CONTENT "${_arguments}")

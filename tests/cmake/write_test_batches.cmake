@@ -1,7 +1,7 @@
 # Run after a test program's build (see test_batches.cmake): lists the
 # program's tests and writes the ctest file of its batches, one per suite.
 # -D ARGUMENTS=<file setting PROGRAM, PREFIX, SUFFIX, FILTER, COSTS,
-# SECONDS_PER_TEST, PROPERTIES, LIST, WORKING_DIRECTORY and OUTPUT>
+# SECONDS_PER_TEST, PROPERTIES, WORKING_DIRECTORY and OUTPUT>
 cmake_minimum_required(VERSION 3.22)
 include(${ARGUMENTS})
 
@@ -42,7 +42,6 @@ foreach(_item IN LISTS PROPERTIES)
 endforeach()
 
 set(_content "# Written by write_test_batches.cmake after the build of ${PROGRAM}.\n")
-set(_names)
 foreach(_suite IN LISTS _suites)
   string(MAKE_C_IDENTIFIER "${_suite}" _key)
   set(_tests ${_tests_${_key}})
@@ -66,12 +65,10 @@ foreach(_suite IN LISTS _suites)
   math(EXPR _timeout "300 + ${SECONDS_PER_TEST} * ${_count}")
   string(REPLACE ";" ":" _filter "${_tests}")
   set(_name "${PREFIX}:${_suite}${SUFFIX}")
-  list(APPEND _names "${_name}")
   string(APPEND _content
     "add_test([==[${_name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${_filter}]==])\n"
     "set_tests_properties([==[${_name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
     " TIMEOUT ${_timeout} COST ${_cost}"
     " SKIP_REGULAR_EXPRESSION [==[Every test of this run was skipped\\.]==]${_properties_text})\n")
 endforeach()
-string(APPEND _content "set([==[${LIST}]==] [==[${_names}]==])\n")
 file(WRITE "${OUTPUT}" "${_content}")
