@@ -70,6 +70,12 @@ class GooglePlayService : public IService,
   void restore() override;
   void connect() override;
   void disconnect() override;
+  // The session is taken off as at a sign-out, but the sign-in and the
+  // state stay and nobody is told (the windows are gone): a connect under
+  // way goes no further, nothing more is sent, and the answer of the
+  // request under way is stored before the store closes. Waits, within
+  // limit, for that and for the closes of the sign-outs before.
+  bool settleForQuit(std::chrono::milliseconds limit) override;
 
   // The session of the latest connect, while it lives.
   boost::shared_ptr<GooglePlaySessionImpl> session();
