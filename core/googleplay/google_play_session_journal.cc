@@ -18,6 +18,11 @@
 // stand-ins got no id (refused, or an answer without them) is sent
 // without them, or not at all when nothing is left of it.
 //
+// A new playlist or songs added, which the service would apply twice,
+// leave only once the store holds that they went (a later start asks the
+// service whether it applied them rather than sending them again); while
+// the store refuses writes (a full disk) they wait, said to.
+//
 // Nothing is sent but by the session holding the journal, under a live
 // sign-in of the journal's account (maySend): edits made before the
 // sign-in, during a renewal or after a sign-out wait, and an answer that
