@@ -10,8 +10,9 @@
 // disconnect supersedes a running connect: its session is cancelled and
 // removed at once, and its outcome changes neither the state nor the
 // keychain. A failed connect removes its session again. A session taken
-// away (by a disconnect, a later connect or its failure) closes the
-// account's store, writing what waits; a connect opens the store only after
+// away (by a disconnect, a later connect or its failure, or the program's
+// quit) closes the account's store, writing what waits and, first, the
+// answer of the request under way; a connect opens the store only after
 // every earlier session's store has closed, however long something else
 // still holds the earlier session or its objects.
 //
