@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -46,8 +47,17 @@ ChildTestResult runChildTestUntilKilled(ChildTestRun const& run) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   if (run.quietErrors) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
+  // A given variable replaces this program's of the same name: the child's
+  // getenv would find the first one (a seed given to replay a run would
+  // reach every child).
+  std::set<std::string> given;
+  for (std::string const& variable : run.environment)
+    given.insert(variable.substr(0, variable.find('=')));
   std::vector<std::string> variables;
-  for (char** variable = environ; *variable; ++variable) variables.push_back(*variable);
+  for (char** variable = environ; *variable; ++variable) {
+    std::string const text = *variable;
+    if (given.count(text.substr(0, text.find('='))) == 0) variables.push_back(text);
+  }
   variables.insert(variables.end(), run.environment.begin(), run.environment.end());
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(&variable[0]);
