@@ -338,9 +338,18 @@ void make(GooglePlaySessionImpl& session, Edit const& edit) {
       if (entry.song() && entry.song()->id() == id) return entry.song();
     return boost::shared_ptr<ISong>();
   };
+  bool const ofList = edit.kind == Edit::Rename || edit.kind == Edit::Add ||
+                      edit.kind == Edit::Remove || edit.kind == Edit::Move ||
+                      edit.kind == Edit::Delete;
   boost::shared_ptr<IPlaylist> list;
-  for (auto const& playlist : session.userPlaylists())
-    if (playlist->name() == edit.list) list = playlist;
+  auto const listShown = [&] {
+    for (auto const& playlist : session.userPlaylists())
+      if (playlist->name() == edit.list) list = playlist;
+    return list != nullptr;
+  };
+  // As the user would: a playlist just made is edited once the sidebar
+  // shows it.
+  if (ofList) Base::MainQueue::runUntil(listShown, std::chrono::seconds(10));
   std::vector<SongEntry> const entries =
       list ? list->songArray()->allEntries() : std::vector<SongEntry>();
   std::vector<boost::shared_ptr<ISong>> songs;
@@ -348,9 +357,6 @@ void make(GooglePlaySessionImpl& session, Edit const& edit) {
     songs.push_back(song(id));
     ASSERT_TRUE(songs.back()) << "no song " << id << " for " << edit;
   }
-  bool const ofList = edit.kind == Edit::Rename || edit.kind == Edit::Add ||
-                      edit.kind == Edit::Remove || edit.kind == Edit::Move ||
-                      edit.kind == Edit::Delete;
   ASSERT_TRUE(list || !ofList) << "no playlist for " << edit;
   switch (edit.kind) {
     case Edit::Rating:
@@ -532,6 +538,7 @@ class KilledAccountTest : public EditsWithoutServiceTest,
     ChildTestResult const child = runChildTestUntilKilled(run);
     EXPECT_TRUE(child.killed) << "the child ended by itself: " << child.status << "\n"
                               << child.reported;
+    EXPECT_EQ(std::string::npos, child.reported.find("child failed")) << child.reported;
     return child.lastNumber(-1);
   }
 };
@@ -584,7 +591,6 @@ TEST_P(KilledAccountTest, TheNextStartShowsEveryEditAndTheServiceGetsEachOnce) {
         << "the start with the service away, after " << shown << " edits shown (killed "
         << delay.count() << " ms after the library showed):" << made.str()
         << "\nshows: " << atStart << "\nexpected: " << expected;
-    if (HasFailure()) return;
 
     end(Outage::Gone);
     ASSERT_TRUE(runUntil([&] {
@@ -593,8 +599,13 @@ TEST_P(KilledAccountTest, TheNextStartShowsEveryEditAndTheServiceGetsEachOnce) {
     }));
     session()->refresh();
     ASSERT_TRUE(runUntil([&] { return idle() && session()->journal()->empty(); }));
+    // Each edit the start showed, once; after a wrong start, the edits
+    // shown before the kill.
     Shown const held = serviceHolds();
-    EXPECT_EQ(atStart, held) << "the service, after " << shown << " edits shown:" << made.str();
+    if (atStart == expected || atStart == oneMore)
+      EXPECT_EQ(atStart, held) << "the service, after " << shown << " edits shown:" << made.str();
+    else
+      EXPECT_TRUE(held == expected || held == oneMore) << "the service: " << held;
     EXPECT_EQ(held, windowShows());
     EXPECT_EQ(0u, notes().count(kEditsNotTakenNote)) << notes()[kEditsNotTakenNote];
     if (HasFailure()) return;
