@@ -455,31 +455,11 @@ void GooglePlaySessionImpl::refreshSync() {
 }
 
 void GooglePlaySessionImpl::loadFromCache() {
-  boost::shared_ptr<GooglePlaySessionImpl> self =
-      boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
-  boost::weak_ptr<void const> owner = self;
-  boost::shared_ptr<IPlaylist> library = libraryPlaylist();
-  if (library) loadPlaylistFromStore(library, kLibraryId);
-  boost::shared_ptr<WaitingPlaylistEdits const> const waiting =
-      boost::make_shared<WaitingPlaylistEdits const>(journal()->entries());
-  for (auto const& record : _document->fetch(_playlistEntity, Base::DbPredicate(), owner)) {
-    std::string const id = record->valueForKey("id").toString();
-    if (waiting->placeOf(id) == WaitingPlaylistEdits::Gone) {
-      // A new playlist whose creation left the journal before its record
-      // took the id the service gave: the fetch shows what was made.
-      if (record->origin()) record->origin()->removeFromStore();
-      continue;
-    }
-    boost::shared_ptr<ModifiablePlaylist> playlist = ModifiablePlaylist::create(record, self);
-    // One still being made: its name and songs are the waiting creation's.
-    if (JournalEntry::isWaitingId(id)) playlist->setServiceName(std::string());
-    _dataExecutor.addTask([self, id, playlist, waiting] {
-      // One whose deletion waits stays out of sight until the service
-      // answers; one shown already stays the one shown.
-      waiting->place(id, playlist, self->_playlists, self->_deletedPlaylists);
-    });
-    loadPlaylistFromStore(playlist, id);
-  }
+  // The library's songs first: the waiting edits of the playlists name
+  // them.
+  if (boost::shared_ptr<IPlaylist> const library = libraryPlaylist())
+    loadPlaylistFromStore(library, kLibraryId);
+  showStoredPlaylists();
   {
     boost::lock_guard<boost::mutex> lock(_cacheMutex);
     _cacheLoaded = true;

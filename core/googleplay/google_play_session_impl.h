@@ -203,6 +203,8 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // The account's store file in the application's data folder.
   std::string storePath();
   void refreshSync();
+  // What a start shows: the stored library and playlists with every
+  // waiting edit of the journal on them (showStoredPlaylists).
   void loadFromCache();
   // Each true when the service's answer arrived whole (false: the request
   // failed or timed out, and what is shown stays).
@@ -341,6 +343,9 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // ones), their records the store; whether any did. Only once the entry
   // is settled, on the request executor, so that no answer is half shown.
   bool forgetUnmadePlaylists(EditJournal const& journal);
+  // The stored playlists as a start shows them, with the journal's
+  // waiting edits on them (the one rule, see google_play_session_shown.cc).
+  void showStoredPlaylists();
   // The deletion of the playlist left the journal: taken, the playlist
   // kept aside leaves with its record (the record of that id all the
   // same when none is kept); refused, it is shown again.

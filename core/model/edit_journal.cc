@@ -402,11 +402,15 @@ void EditJournal::removeRecordLocked(std::uint64_t sequence) {
   if (found == _records.end()) return;
   boost::shared_ptr<Base::ManagedObject> const record = found->second;
   _records.erase(found);
-  // At once: the answer is not asked for again after a quit.
-  if (boost::shared_ptr<Base::Document> const document = _document.lock())
+  // At once: the answer is not asked for again after a quit. What the
+  // edit changed in the records (a song's fields, a playlist's name) goes
+  // first: a start after a kill in between would show neither.
+  if (boost::shared_ptr<Base::Document> const document = _document.lock()) {
+    if (document->isOpen()) document->flush();
     removeStored(*document, record);
-  else if (record && record->origin())
+  } else if (record && record->origin()) {
     record->origin()->removeFromStore();
+  }
 }
 
 }  // namespace Tulk

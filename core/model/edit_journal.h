@@ -2,7 +2,8 @@
 // order the user made them. Each entry is written to the account's store
 // when it is appended, by a write of its own that append waits for (before
 // the window shows the edit), and leaves the journal, and the store (again
-// at once), only once the service has answered it: taken or refused. The
+// at once, after every change the store's document still held), only once
+// the service has answered it: taken or refused. The
 // writes are not synced: a killed process loses no entry, a power cut may
 // lose the last ones. An entry without an answer stays, and so does every entry after
 // it; one sender at a time works through them from the front.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include "core/base/global_locale.h"
 #include "core/model/playlist_edit_replay.h"
 #include "core/store/document.h"
@@ -139,6 +141,54 @@ TEST_F(EditJournalTest, AnEntryIsStoredWhenAppendedAndLeavesTheStoreWhenSettled)
     journal->settle(first, true, nullptr);
   }
   EXPECT_EQ(std::vector<std::string>{appended[1]}, storedWhats());
+}
+
+// What the edit changed in the store's records (a playlist's new name)
+// waits for the store's sweep; the entry leaves at once when settled. The
+// store dropped right after the settle, as a killed process leaves it,
+// holds the change: a start shows the stored records with the waiting
+// entries on them, and would show neither.
+TEST_F(EditJournalTest, ASettledEntryLeavesTheStoreOnlyAfterTheChangesBeforeIt) {
+  std::string const path = _folder + "/account.db";
+  Base::AttributeDescription id("id", Base::AttributeDescription::StringType);
+  id.setKey(true);
+  Base::EntityDescription const playlist(
+      "Playlist", {id, Base::AttributeDescription("name", Base::AttributeDescription::StringType)},
+      {});
+  Base::ManagedObjectModel const model(
+      {EditJournal::entity(), EditJournal::legacySongEditEntity(), playlist});
+  auto const openStore = [&] {
+    boost::shared_ptr<Base::Document> const document = Base::Document::create(model);
+    for (int attempt = 0; attempt < 2000 && !document->isOpen(); ++attempt) {
+      document->open(path);
+      if (!document->isOpen()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return document;
+  };
+  boost::shared_ptr<void const> const owner = boost::make_shared<int>(0);
+  Base::AttributeValues values;
+  values.insert(std::make_pair("id", Base::AttributeValue("pl-1")));
+  {
+    boost::shared_ptr<Base::Document> const document = openStore();
+    ASSERT_TRUE(document->isOpen());
+    boost::shared_ptr<Base::ManagedObject> const record = document->insert(playlist, values, owner);
+    record->setValueForKey("name", Base::AttributeValue("A"));
+    document->flush();
+    boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+    journal->attach(document);
+    std::uint64_t const rename = journal->append(JournalEntry::playlistRename("pl-1", "B", "A"));
+    record->setValueForKey("name", Base::AttributeValue("B"));
+    journal->settle(rename, true, nullptr);
+  }
+  EditJournal::forgetAllForTests();  // a new process
+  boost::shared_ptr<Base::Document> const document = openStore();
+  boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+  journal->attach(document);
+  EXPECT_TRUE(journal->empty());
+  Base::Document::Objects const stored = document->fetch(playlist, Base::DbPredicate(), owner);
+  ASSERT_EQ(1u, stored.size());
+  EXPECT_EQ("B", stored[0]->valueForKey("name").toString());
+  document->close();
 }
 
 TEST_F(EditJournalTest, AnEntrySettledWhileNoStoreIsAttachedLeavesItAtTheNextAttach) {
