@@ -189,7 +189,7 @@ bool GooglePlaySessionImpl::openDocument(std::string const& path) {
   });
   _document->open(path);
   if (!_document->isOpen()) {
-    if (!_cancelled) showStoreFailure();
+    showStoreFailure();
     return false;
   }
   if (_storeFailureShown.exchange(false) && app()) app()->showMessage(kStoreOpenedMessage);
@@ -211,6 +211,10 @@ void GooglePlaySessionImpl::showStoreFailure() {
     default:
       break;
   }
+  // Under the lock that a sign-out's cancel takes: shown before it, the
+  // message is taken back by its close; after it, never shown.
+  boost::lock_guard<boost::mutex> lock(_cancelMutex);
+  if (_cancelled) return;
   _storeFailureShown = true;
   // Never a silent empty library: the user sees why there is none.
   if (app()) app()->showMessage(code);
