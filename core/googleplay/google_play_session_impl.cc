@@ -166,14 +166,75 @@ void GooglePlaySessionImpl::showStoredLibrary(std::string const& accountName) {
     // Edits made from now on are this account's, whether its store opens
     // or not.
     self->_storeAccount = storeFileName(self->userName());
-    self->_document->open(self->storePath());
-    if (!self->_document->isOpen()) return;
-    // Edits made before the service answers wait in the store too.
-    self->attachEdits();
-    self->loadFromCache();
-    // The first refresh need not read it again.
-    self->_storedLibraryShown = true;
+    if (!self->openDocument(self->storePath())) return;
+    self->showStoreBeforeSignIn();
   });
+}
+
+void GooglePlaySessionImpl::showStoreBeforeSignIn() {
+  // Edits made before the service answers wait in the store too.
+  attachEdits();
+  loadFromCache();
+  // The first refresh need not read it again.
+  _storedLibraryShown = true;
+}
+
+bool GooglePlaySessionImpl::openDocument(std::string const& path) {
+  boost::weak_ptr<GooglePlaySessionImpl> const weak = self();
+  // Set before the open: the document's retries may open it as soon as
+  // this open has failed.
+  _document->setOpenListener([weak](Base::OpenFailure) {
+    if (boost::shared_ptr<GooglePlaySessionImpl> const session = weak.lock())
+      session->_requestExecutor.addTask([session] { session->storeOpenRetried(); });
+  });
+  _document->open(path);
+  if (!_document->isOpen()) {
+    showStoreFailure();
+    return false;
+  }
+  if (_storeFailureShown.exchange(false) && app()) app()->showMessage(kStoreOpenedMessage);
+  return true;
+}
+
+void GooglePlaySessionImpl::showStoreFailure() {
+  int code = kStoreUnavailableMessage;
+  switch (_document->openFailure()) {
+    case Base::OpenFailure::kHeld:
+      code = kStoreHeldMessage;
+      break;
+    case Base::OpenFailure::kDiskFull:
+      code = kStoreDiskFullMessage;
+      break;
+    case Base::OpenFailure::kNotWritable:
+      code = kStoreNotWritableMessage;
+      break;
+    default:
+      break;
+  }
+  // Under the lock that a sign-out's cancel takes: shown before it, the
+  // message is taken back by its close; after it, never shown.
+  boost::lock_guard<boost::mutex> lock(_cancelMutex);
+  if (_cancelled) return;
+  _storeFailureShown = true;
+  // Never a silent empty library: the user sees why there is none.
+  if (app()) app()->showMessage(code);
+}
+
+void GooglePlaySessionImpl::storeOpenRetried() {
+  if (_cancelled || !_storeFailureShown) return;
+  if (!_document->isOpen()) {
+    showStoreFailure();  // another cause now
+    return;
+  }
+  _storeFailureShown = false;
+  if (app()) app()->showMessage(kStoreOpenedMessage);
+  // What the start or the sign-in would have done had it opened then.
+  if (!_storeOpenedSignedIn) {
+    showStoreBeforeSignIn();
+    return;
+  }
+  attachEdits();
+  refreshSync();
 }
 
 int GooglePlaySessionImpl::songEditsWaitingMessage() const {
@@ -246,6 +307,8 @@ void GooglePlaySessionImpl::notePlaylistBeingMade(std::string const& key,
 
 void GooglePlaySessionImpl::closeStore() {
   cancel();
+  // The next account's library must not stay hidden behind it.
+  if (_storeFailureShown.exchange(false) && app()) app()->showMessage(kStoreOpenedMessage);
   // A request under way is answered (or given up on) and its answer
   // settled in the store before that closes: taken, it is not sent again
   // by the account's next session, after a quit neither. A sender that
@@ -384,16 +447,14 @@ void GooglePlaySessionImpl::openStore() {
   setRefreshing(true);
   std::string const path = storePath();
   _storeAccount = storeFileName(userName());
-  _document->open(path);
-  if (_document->isOpen()) {
+  _storeOpenedSignedIn = true;
+  if (openDocument(path)) {
     attachEdits();
     refreshSync();
   } else if (_cancelled) {
     setRefreshing(false);  // closed meanwhile: taken away, nothing to report
   } else {
     std::cerr << "error opening store " << path << std::endl;
-    // Never a silent empty library: the user sees why there is none.
-    if (app()) app()->showMessage(kStoreUnavailableMessage);
     setRefreshing(false);
   }
 }

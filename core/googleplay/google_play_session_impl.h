@@ -200,6 +200,18 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   void playlistsChanged();
   // Opens the store and, when it opened, refreshes on the calling thread.
   void openStore();
+  // Request executor: opens the document on the path; when it does not
+  // open, shows why instead of the library (the document tries again while
+  // the cause may pass, and storeOpenRetried goes on from there). False
+  // when it did not open.
+  bool openDocument(std::string const& path);
+  // Request executor: the message for the document's open failure.
+  void showStoreFailure();
+  // Request executor: a retry of the document opened the store, or found
+  // another cause; takes the message away and shows the library.
+  void storeOpenRetried();
+  // Request executor: the stored library shown before the sign-in.
+  void showStoreBeforeSignIn();
   // The account's store file in the application's data folder.
   std::string storePath();
   void refreshSync();
@@ -440,6 +452,12 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // been shown since the last fetch.
   std::string _storeAccount;
   bool _storedLibraryShown = false;
+  // Request executor only: the sign-in has asked for the store (a store
+  // opened later is refreshed, not only shown).
+  bool _storeOpenedSignedIn = false;
+  // A message says why the store did not open (set on the request
+  // executor, taken back by a sign-out too).
+  std::atomic<bool> _storeFailureShown{false};
   boost::shared_ptr<IConceiverFactory<GooglePlaySession>> _conceiverFactory;
 
   // The one search of the session; read and written by its one caller.

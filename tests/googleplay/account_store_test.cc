@@ -140,7 +140,7 @@ TEST_F(AccountStoreTest, EditsWithoutAStoreAreNotToldAsKeptOverAQuit) {
   googlePlay->connect();
   ASSERT_TRUE(runUntil([&] {
     return googlePlay->state() == GooglePlayService::Connected && idle() &&
-           called("showMessage " + std::to_string(kStoreUnavailableMessage));
+           called("showMessage " + std::to_string(kStoreHeldMessage));
   }));
   std::string const editsPath = "/music/services/modifyentries";
   Standin::Fault refusing;
