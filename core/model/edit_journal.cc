@@ -212,6 +212,42 @@ void EditJournal::adopt(EditJournal& other) {
   for (JournalEntry& entry : taken) append(entry);
 }
 
+void EditJournal::adoptStore(Base::Document& other) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  boost::shared_ptr<Base::Document> const document = _document.lock();
+  if (!document || !document->isOpen() || document->writesRefused() || !other.isOpen()) return;
+  // In record-key order, which is the order they were made in.
+  Base::Document::Objects const records = other.fetch(entity(), Base::DbPredicate(), kNoOwner);
+  Base::Document::Objects const legacy =
+      other.fetch(legacySongEditEntity(), Base::DbPredicate(), kNoOwner);
+  std::vector<JournalEntry> taken;
+  for (auto const& record : records)
+    if (boost::optional<JournalEntry> entry =
+            JournalEntry::fromStoredText(record->valueForKey(kEntry).toString()))
+      taken.push_back(*entry);
+  for (auto const& record : legacy)
+    if (boost::optional<JournalEntry> entry = legacySongEdit(
+            record->valueForKey("id").toString(), record->valueForKey("fields").toString()))
+      taken.push_back(*entry);
+  std::size_t const before = _entries.size();
+  for (JournalEntry& entry : taken) {
+    renameIdsLocked(entry);
+    entry.sequence = _nextSequence++;
+    _entries.push_back(entry);
+    writeLocked(entry);
+  }
+  if (document->writesRefused()) {
+    // Not kept here: the other store keeps them; the writes still waiting
+    // in the document are undone by the removals that follow them.
+    for (std::size_t i = before; i < _entries.size(); ++i) removeRecordLocked(_entries[i].sequence);
+    _entries.resize(before);
+    return;
+  }
+  // Unreadable ones too: they can never be sent.
+  for (auto const& record : records) removeStored(other, record);
+  for (auto const& record : legacy) removeStored(other, record);
+}
+
 std::vector<JournalEntry> EditJournal::entries() const {
   boost::lock_guard<boost::mutex> lock(_mutex);
   return _entries;

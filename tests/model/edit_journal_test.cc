@@ -16,6 +16,7 @@
 #include "core/model/playlist_edit_replay.h"
 #include "core/store/document.h"
 #include "tests/support/fake_song.h"
+#include "tests/support/limited_space_env.h"
 
 namespace Tulk {
 namespace {
@@ -34,12 +35,12 @@ class EditJournalTest : public ::testing::Test {
     std::filesystem::remove_all(_folder);
   }
 
-  boost::shared_ptr<Base::Document> open() {
+  boost::shared_ptr<Base::Document> open(std::string const& name = "account.db") {
     boost::shared_ptr<Base::Document> document = Base::Document::create(Base::ManagedObjectModel(
         {EditJournal::entity(), EditJournal::legacySongEditEntity()}));
     // The database of a document closed just before may still be closing.
     for (int attempt = 0; attempt < 2000 && !document->isOpen(); ++attempt) {
-      document->open(_folder + "/account.db");
+      document->open(_folder + "/" + name);
       if (!document->isOpen()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return document;
@@ -273,6 +274,70 @@ TEST_F(EditJournalTest, EditsMadeBeforeAStoreOpenedJoinTheAccountsJournalAfterIt
   // The account's address typed in another letter case: the same journal.
   EXPECT_EQ(EditJournal::forStore(_folder + "/Account.DB", "A@Example"), journal);
   document->close();
+}
+
+// Another store of the account (a folder named in another letter case by
+// an earlier version) gives its waiting entries, older per-song records
+// after them, to the journal after the journal's own, and keeps none; on a
+// full disk it gives none and keeps them all for a later attach.
+TEST_F(EditJournalTest, AnotherStoreOfTheAccountGivesItsEntriesOnceAndKeepsThemOnAFullDisk) {
+  LimitedSpaceEnv env;
+  {
+    boost::shared_ptr<Base::Document> const other = open("Account.db");
+    boost::shared_ptr<EditJournal> const earlier = EditJournal::unattached();
+    earlier->attach(other);
+    earlier->append(JournalEntry::playlistDelete("pl-2", "Two"));
+    earlier->append(JournalEntry::playlistRename("pl-3", "Three", "3"));
+    Base::AttributeValues legacy;
+    legacy.emplace("id", Base::AttributeValue("song-4"));
+    other->insert(EditJournal::legacySongEditEntity(), legacy, boost::weak_ptr<void const>())
+        ->setValueForKey("fields", Base::AttributeValue("{\"numbers\":{\"rating\":5}}"));
+    other->flush();
+    other->close();
+  }
+  boost::shared_ptr<Base::Document> const document = open();
+  boost::shared_ptr<EditJournal> const journal =
+      EditJournal::forStore(_folder + "/account.db", "a@example");
+  journal->attach(document);
+  journal->append(JournalEntry::playlistDelete("pl-1", "One"));
+  boost::shared_ptr<Base::Document> const other = open("Account.db");
+  auto const storedIn = [](Base::Document& store) {
+    return store.fetch(EditJournal::entity(), Base::DbPredicate(), boost::weak_ptr<void const>())
+               .size() +
+           store
+               .fetch(EditJournal::legacySongEditEntity(), Base::DbPredicate(),
+                      boost::weak_ptr<void const>())
+               .size();
+  };
+
+  env.leaveRoom(0);
+  journal->adoptStore(*other);
+  EXPECT_EQ((std::vector<std::string>{"deleting playlist \"One\""}), whats(journal->entries()));
+  env.giveRoomBack();
+  document->flush();
+  other->flush();
+  EXPECT_EQ(1u, storedIn(*document)) << "the refused writes left records behind";
+  EXPECT_EQ(3u, storedIn(*other));
+
+  journal->adoptStore(*other);
+  std::vector<std::string> const all{"deleting playlist \"One\"", "deleting playlist \"Two\"",
+                                     "renaming playlist \"3\" to \"Three\"",
+                                     "changing rating of 1 song"};
+  EXPECT_EQ(all, whats(journal->entries()));
+  journal->adoptStore(*other);
+  EXPECT_EQ(all, whats(journal->entries())) << "taken twice";
+  EXPECT_EQ(0u, storedIn(*other));
+  other->close();
+  document->close();
+  journal->detach(document);
+
+  EditJournal::forgetAllForTests();  // a new process reads them in that order
+  boost::shared_ptr<Base::Document> const reopened = open();
+  boost::shared_ptr<EditJournal> const reread =
+      EditJournal::forStore(_folder + "/account.db", "a@example");
+  reread->attach(reopened);
+  EXPECT_EQ(all, whats(reread->entries()));
+  reopened->close();
 }
 
 // The ids the service gives a new playlist and the songs added reach
