@@ -197,7 +197,7 @@ void GooglePlaySessionImpl::adoptEditsOfOtherCaseStores(EditJournal& journal) {
     if (other == open) continue;
     boost::shared_ptr<Base::Document> const store = Base::Document::create(document()->model());
     store->open(app() ? folder + "/" + other : other);
-    journal.adoptStore(*store);
+    journal.adoptStore(*store, other);
     store->close();
   }
 }

@@ -212,25 +212,33 @@ void EditJournal::adopt(EditJournal& other) {
   for (JournalEntry& entry : taken) append(entry);
 }
 
-void EditJournal::adoptStore(Base::Document& other) {
+void EditJournal::adoptStore(Base::Document& other, std::string const& otherName) {
   boost::lock_guard<boost::mutex> lock(_mutex);
   boost::shared_ptr<Base::Document> const document = _document.lock();
   if (!document || !document->isOpen() || document->writesRefused() || !other.isOpen()) return;
+  // Taken before, by a process killed before the other store lost them.
+  std::set<std::string> taken;
+  for (JournalEntry const& entry : _entries)
+    if (!entry.adoptedFrom.empty()) taken.insert(entry.adoptedFrom);
   // In record-key order, which is the order they were made in.
   Base::Document::Objects const records = other.fetch(entity(), Base::DbPredicate(), kNoOwner);
   Base::Document::Objects const legacy =
       other.fetch(legacySongEditEntity(), Base::DbPredicate(), kNoOwner);
-  std::vector<JournalEntry> taken;
+  std::vector<JournalEntry> adopted;
+  auto const take = [&](boost::optional<JournalEntry> entry, char const* kind,
+                        boost::shared_ptr<Base::ManagedObject> const& record) {
+    if (!entry) return;
+    entry->adoptedFrom = otherName + "/" + kind + "/" + record->valueForKey("id").toString();
+    if (taken.count(entry->adoptedFrom) == 0) adopted.push_back(*entry);
+  };
   for (auto const& record : records)
-    if (boost::optional<JournalEntry> entry =
-            JournalEntry::fromStoredText(record->valueForKey(kEntry).toString()))
-      taken.push_back(*entry);
+    take(JournalEntry::fromStoredText(record->valueForKey(kEntry).toString()), "entry", record);
   for (auto const& record : legacy)
-    if (boost::optional<JournalEntry> entry = legacySongEdit(
-            record->valueForKey("id").toString(), record->valueForKey("fields").toString()))
-      taken.push_back(*entry);
+    take(legacySongEdit(record->valueForKey("id").toString(),
+                        record->valueForKey("fields").toString()),
+         "song", record);
   std::size_t const before = _entries.size();
-  for (JournalEntry& entry : taken) {
+  for (JournalEntry& entry : adopted) {
     renameIdsLocked(entry);
     entry.sequence = _nextSequence++;
     _entries.push_back(entry);

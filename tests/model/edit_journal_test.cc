@@ -279,65 +279,91 @@ TEST_F(EditJournalTest, EditsMadeBeforeAStoreOpenedJoinTheAccountsJournalAfterIt
 // Another store of the account (a folder named in another letter case by
 // an earlier version) gives its waiting entries, older per-song records
 // after them, to the journal after the journal's own, and keeps none; on a
-// full disk it gives none and keeps them all for a later attach.
-TEST_F(EditJournalTest, AnotherStoreOfTheAccountGivesItsEntriesOnceAndKeepsThemOnAFullDisk) {
+// full disk it gives none and keeps them all for a later attach; killed
+// before the other store lost them, the next process does not take them
+// twice.
+TEST_F(EditJournalTest, AnotherStoreOfTheAccountGivesItsEntriesOnce) {
+  typedef std::vector<std::pair<std::string, std::string>> Records;
+  Base::EntityDescription const legacyEntity = EditJournal::legacySongEditEntity();
+  auto const write = [](Base::Document& store, Base::EntityDescription const& entity,
+                        char const* attribute, Records const& records) {
+    for (auto const& record : records) {
+      Base::AttributeValues key;
+      key.emplace("id", Base::AttributeValue(record.first));
+      store.insert(entity, key, boost::weak_ptr<void const>())
+          ->setValueForKey(attribute, Base::AttributeValue(record.second));
+    }
+    store.flush();
+  };
+  auto const read = [](Base::Document& store, Base::EntityDescription const& entity,
+                       char const* attribute) {
+    Records records;
+    for (auto const& record : store.fetch(entity, Base::DbPredicate(), boost::weak_ptr<void const>()))
+      records.emplace_back(record->valueForKey("id").toString(),
+                           record->valueForKey(attribute).toString());
+    return records;
+  };
+  auto const storedIn = [&](Base::Document& store) {
+    return read(store, EditJournal::entity(), "entry").size() +
+           read(store, legacyEntity, "fields").size();
+  };
   LimitedSpaceEnv env;
+  Records entries, legacy{{"song-4", "{\"numbers\":{\"rating\":5}}"}};
   {
     boost::shared_ptr<Base::Document> const other = open("Account.db");
     boost::shared_ptr<EditJournal> const earlier = EditJournal::unattached();
     earlier->attach(other);
     earlier->append(JournalEntry::playlistDelete("pl-2", "Two"));
     earlier->append(JournalEntry::playlistRename("pl-3", "Three", "3"));
-    Base::AttributeValues legacy;
-    legacy.emplace("id", Base::AttributeValue("song-4"));
-    other->insert(EditJournal::legacySongEditEntity(), legacy, boost::weak_ptr<void const>())
-        ->setValueForKey("fields", Base::AttributeValue("{\"numbers\":{\"rating\":5}}"));
-    other->flush();
+    write(*other, legacyEntity, "fields", legacy);
+    entries = read(*other, EditJournal::entity(), "entry");
     other->close();
   }
+  std::vector<std::string> const all{"deleting playlist \"One\"", "deleting playlist \"Two\"",
+                                     "renaming playlist \"3\" to \"Three\"",
+                                     "changing rating of 1 song"};
+  {
+    boost::shared_ptr<Base::Document> const document = open();
+    boost::shared_ptr<EditJournal> const journal =
+        EditJournal::forStore(_folder + "/account.db", "a@example");
+    journal->attach(document);
+    journal->append(JournalEntry::playlistDelete("pl-1", "One"));
+    boost::shared_ptr<Base::Document> const other = open("Account.db");
+
+    env.leaveRoom(0);
+    journal->adoptStore(*other, "Account.db");
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 1), whats(journal->entries()));
+    env.giveRoomBack();
+    document->flush();
+    other->flush();
+    EXPECT_EQ(1u, storedIn(*document)) << "the refused writes left records behind";
+    EXPECT_EQ(3u, storedIn(*other));
+
+    journal->adoptStore(*other, "Account.db");
+    EXPECT_EQ(all, whats(journal->entries()));
+    journal->adoptStore(*other, "Account.db");
+    EXPECT_EQ(all, whats(journal->entries())) << "taken twice";
+    EXPECT_EQ(0u, storedIn(*other));
+    // Killed before the other store's removals reached its disk.
+    write(*other, EditJournal::entity(), "entry", entries);
+    write(*other, legacyEntity, "fields", legacy);
+    other->close();
+    document->close();
+    journal->detach(document);
+  }
+
+  EditJournal::forgetAllForTests();  // a new process
   boost::shared_ptr<Base::Document> const document = open();
   boost::shared_ptr<EditJournal> const journal =
       EditJournal::forStore(_folder + "/account.db", "a@example");
   journal->attach(document);
-  journal->append(JournalEntry::playlistDelete("pl-1", "One"));
+  EXPECT_EQ(all, whats(journal->entries())) << "read back in their order";
   boost::shared_ptr<Base::Document> const other = open("Account.db");
-  auto const storedIn = [](Base::Document& store) {
-    return store.fetch(EditJournal::entity(), Base::DbPredicate(), boost::weak_ptr<void const>())
-               .size() +
-           store
-               .fetch(EditJournal::legacySongEditEntity(), Base::DbPredicate(),
-                      boost::weak_ptr<void const>())
-               .size();
-  };
-
-  env.leaveRoom(0);
-  journal->adoptStore(*other);
-  EXPECT_EQ((std::vector<std::string>{"deleting playlist \"One\""}), whats(journal->entries()));
-  env.giveRoomBack();
-  document->flush();
-  other->flush();
-  EXPECT_EQ(1u, storedIn(*document)) << "the refused writes left records behind";
-  EXPECT_EQ(3u, storedIn(*other));
-
-  journal->adoptStore(*other);
-  std::vector<std::string> const all{"deleting playlist \"One\"", "deleting playlist \"Two\"",
-                                     "renaming playlist \"3\" to \"Three\"",
-                                     "changing rating of 1 song"};
-  EXPECT_EQ(all, whats(journal->entries()));
-  journal->adoptStore(*other);
-  EXPECT_EQ(all, whats(journal->entries())) << "taken twice";
+  journal->adoptStore(*other, "Account.db");
+  EXPECT_EQ(all, whats(journal->entries())) << "taken again after the kill";
   EXPECT_EQ(0u, storedIn(*other));
   other->close();
   document->close();
-  journal->detach(document);
-
-  EditJournal::forgetAllForTests();  // a new process reads them in that order
-  boost::shared_ptr<Base::Document> const reopened = open();
-  boost::shared_ptr<EditJournal> const reread =
-      EditJournal::forStore(_folder + "/account.db", "a@example");
-  reread->attach(reopened);
-  EXPECT_EQ(all, whats(reread->entries()));
-  reopened->close();
 }
 
 // The ids the service gives a new playlist and the songs added reach
