@@ -250,6 +250,19 @@ std::string GooglePlaySessionImpl::storePath() {
   return app() ? folder + "/" + name : name;
 }
 
+void GooglePlaySessionImpl::adoptEditsOfOtherCaseStores(EditJournal& journal) {
+  std::string const folder = app() ? app()->dataDirectory() : std::string();
+  std::string const name = storeFileName(userName());
+  std::string const open = Base::folderEntryInAnyCase(folder, name);
+  for (std::string const& other : Base::folderEntriesInAnyCase(folder, name)) {
+    if (other == open) continue;
+    boost::shared_ptr<Base::Document> const store = Base::Document::create(document()->model());
+    store->open(app() ? folder + "/" + other : other);
+    journal.adoptStore(*store, other);
+    store->close();
+  }
+}
+
 // Every way a session is taken away (a sign-out, another account's
 // session, a sign-in that failed) cancels it: its notes go with it, and
 // an answer that comes late says nothing any more.

@@ -312,6 +312,10 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // the store open); and lets go of it when that store closes: the edits
   // of one account go to no other.
   void attachEdits();
+  // The waiting edits of the account's other stores, whose folder names
+  // differ from the open store's only in letter case (earlier versions
+  // named the folder as the address was typed), join the journal.
+  void adoptEditsOfOtherCaseStores(EditJournal& journal);
   void detachEdits(boost::shared_ptr<Base::Document> const& document);
   // The one gate of sending: an entry goes out only from a session not
   // taken away (the one that holds the account's journal), under a live
