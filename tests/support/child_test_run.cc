@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,8 +25,13 @@ int ChildTestResult::lastNumber(int none) const {
   int last = none;
   std::size_t begin = 0;
   for (std::size_t end; (end = reported.find('\n', begin)) != std::string::npos;
-       begin = end + 1)
-    last = std::stoi(reported.substr(begin, end - begin));
+       begin = end + 1) {
+    // Lines of text (a child's failure) hold no number.
+    std::string const line = reported.substr(begin, end - begin);
+    char* rest = nullptr;
+    long const number = std::strtol(line.c_str(), &rest, 10);
+    if (!line.empty() && *rest == '\0') last = static_cast<int>(number);
+  }
   return last;
 }
 
@@ -46,8 +52,17 @@ ChildTestResult runChildTestUntilKilled(ChildTestRun const& run) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   if (run.quietErrors) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
+  // The given values replace this program's for the same names: getenv
+  // takes the first of two.
+  auto const given = [&run](std::string const& variable) {
+    std::string const name = variable.substr(0, variable.find('='));
+    for (std::string const& other : run.environment)
+      if (other.substr(0, other.find('=')) == name) return true;
+    return false;
+  };
   std::vector<std::string> variables;
-  for (char** variable = environ; *variable; ++variable) variables.push_back(*variable);
+  for (char** variable = environ; *variable; ++variable)
+    if (!given(*variable)) variables.push_back(*variable);
   variables.insert(variables.end(), run.environment.begin(), run.environment.end());
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(&variable[0]);
