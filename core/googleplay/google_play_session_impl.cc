@@ -277,6 +277,16 @@ void GooglePlaySessionImpl::cancel() {
   if (_protocol && _protocol->connection()) _protocol->connection()->abandonSignIn();
 }
 
+void GooglePlaySessionImpl::setBeforeTakingEntryForTests(boost::function<void()> const& hook) {
+  boost::lock_guard<boost::mutex> lock(_testHookMutex);
+  _beforeTakingEntry = hook;
+}
+
+boost::function<void()> GooglePlaySessionImpl::beforeTakingEntryHook() {
+  boost::lock_guard<boost::mutex> lock(_testHookMutex);
+  return _beforeTakingEntry;
+}
+
 void GooglePlaySessionImpl::noteServiceReachable(bool reachable) {
   _notes.show(kServiceUnreachableMessage,
               reachable ? std::string() : noteText(kServiceUnreachableMessage));
@@ -324,10 +334,16 @@ void GooglePlaySessionImpl::closeStore() {
   if (_storeFailureShown.exchange(false) && app()) app()->showMessage(kStoreOpenedMessage);
   // A request under way is answered (or given up on) and its answer
   // settled in the store before that closes: taken, it is not sent again
-  // by the account's next session, after a quit neither. A sender that
-  // comes later finds the session cancelled and leaves its entry in the
-  // journal.
+  // by the account's next session, after a quit neither. The sender looks
+  // whether the session was cancelled, and takes the journal's front
+  // entry, under the showing lock: once it has been taken here, a sender
+  // that looked before the cancel holds the journal (and is waited for
+  // below) or looks again and sends nothing; a later one finds the session
+  // cancelled and leaves its entry in the journal.
+  { boost::lock_guard<boost::mutex> const showing(_showingMutex); }
   journal()->waitWhileSending(this);
+  // The sender lets go of the journal before the showing lock: what it
+  // shows of its answer is in the store once both are free.
   { boost::lock_guard<boost::mutex> const showing(_showingMutex); }
   // A deletion made before the sign-out enters the journal on the table's
   // executor: written to the store before it closes, not to a journal no

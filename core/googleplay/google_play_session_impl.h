@@ -32,6 +32,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
@@ -93,9 +94,10 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   bool isCancelled() const { return _cancelled; }
   // For a session taken away: cancels it, then writes what waits and
   // releases the account's store, so that the next session can open it
-  // whoever still holds this one, its lists or its document. An answer
-  // the sender is showing reaches the store first. Blocks until the
-  // store's executor has run the close; not on the main thread.
+  // whoever still holds this one, its lists or its document. No request
+  // leaves once it began; the one under way is answered (or given up on)
+  // and its answer reaches the store first. Blocks until the store's
+  // executor has run the close; not on the main thread.
   void closeStore();
 
   // ISession
@@ -188,6 +190,11 @@ class GooglePlaySessionImpl : public GooglePlaySession {
       boost::shared_ptr<IConceiverFactory<GooglePlaySession>> const& factory) {
     _conceiverFactory = factory;
   }
+
+  // Tests: runs on the sender's thread, under the showing lock, between
+  // its look whether it may send and its taking of the journal's front
+  // entry, so that a test can put a sign-out's close in between.
+  void setBeforeTakingEntryForTests(boost::function<void()> const& hook);
 
   // The library playlist's stored song list; empty before setupCategories.
   boost::shared_ptr<StoredSongArray> librarySongs();
@@ -323,6 +330,7 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // of the journal's own account. Otherwise it waits; the sign-in's first
   // refresh and the retries send it once the gate opens.
   bool maySend(EditJournal const& journal) const;
+  boost::function<void()> beforeTakingEntryHook();
   // Takes _showingMutex into showing, then looks whether the session was
   // taken away meanwhile: false when it was. The lock is held either way.
   bool lockShowing(boost::unique_lock<boost::mutex>& showing);
@@ -516,6 +524,8 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // session that takes it (guarded by _asideMutex).
   mutable boost::mutex _asideMutex;
   boost::shared_ptr<GoogleMusicConnection> _signInAside;
+  boost::mutex _testHookMutex;
+  boost::function<void()> _beforeTakingEntry;
   // Held while the keychain is written, so cancel waits for it.
   boost::mutex _cancelMutex;
   std::atomic<bool> _cancelled{false};

@@ -345,6 +345,26 @@ void EditJournal::rewrite(std::uint64_t sequence, Json::Value const& args) {
   }
 }
 
+bool EditJournal::rewriteKept(std::uint64_t sequence, Json::Value const& args) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  auto const found = entryLocked(sequence);
+  if (found == _entries.end()) return false;
+  boost::shared_ptr<Base::Document> const document = _document.lock();
+  if (!document || !document->isOpen()) {
+    found->args = args;
+    return true;
+  }
+  Json::Value const before = found->args;
+  found->args = args;
+  if (writeLocked(*found)) return true;
+  // The record waiting in the document goes back to what the database
+  // holds, so that a write taken later does not bring the new form in
+  // after all.
+  found->args = before;
+  writeLocked(*found);
+  return false;
+}
+
 void EditJournal::markAnswered(std::uint64_t sequence,
                                std::map<std::string, std::string> const& given,
                                void const* settler) {
@@ -421,9 +441,9 @@ void EditJournal::setSettledListener(void const* holder, Settled const& listener
   _listener = listener;
 }
 
-void EditJournal::writeLocked(JournalEntry const& entry) {
+bool EditJournal::writeLocked(JournalEntry const& entry) {
   boost::shared_ptr<Base::Document> const document = _document.lock();
-  if (!document || !document->isOpen()) return;
+  if (!document || !document->isOpen()) return false;
   boost::shared_ptr<Base::ManagedObject>& record = _records[entry.sequence];
   if (!record) {
     Base::AttributeValues values;
@@ -432,13 +452,13 @@ void EditJournal::writeLocked(JournalEntry const& entry) {
   }
   if (!record) {
     _records.erase(entry.sequence);
-    return;
+    return false;
   }
   record->setValueForKey(kEntry, Base::AttributeValue(entry.storedText()));
   // In the database before the window shows the edit, rather than with the
   // next sweep: a process killed meanwhile would lose it. Refused, it waits
   // in the document, and isKept says so.
-  document->writeNow(record->origin());
+  return document->writeNow(record->origin());
 }
 
 void EditJournal::removeRecordLocked(std::uint64_t sequence) {

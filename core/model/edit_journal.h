@@ -127,6 +127,13 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   // Rewrites the arguments of a waiting entry (an id the service gave to
   // an edit before it, now known).
   void rewrite(std::uint64_t sequence, Json::Value const& args);
+  // Rewrites them only where the entry is kept as the new form: in the
+  // attached store's database, written before this returns, or in memory
+  // alone while no store is attached (the entry ends with the process
+  // then). True when rewritten; false (the entry unchanged) when the
+  // entry is gone or the store refuses the write (a full disk), so that
+  // what the database holds of it and what is done next agree.
+  bool rewriteKept(std::uint64_t sequence, Json::Value const& args);
 
   // The service took the entry but the settler can no longer show it (its
   // store closed): it stays, marked answered with the ids given, which the
@@ -155,7 +162,8 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
 
   // Called with _mutex held.
   std::vector<JournalEntry>::iterator entryLocked(std::uint64_t sequence);
-  void writeLocked(JournalEntry const& entry);
+  // Whether the database holds the entry now (false also without a store).
+  bool writeLocked(JournalEntry const& entry);
   void readStoreLocked();
   void bringStoreInLineLocked(Base::Document::Objects const& records);
   void removeRecordLocked(std::uint64_t sequence);

@@ -281,6 +281,61 @@ TEST_F(EditJournalTest, OneSenderAtATimeAndOthersHearOfWhatItSettled) {
   EXPECT_FALSE(journal->beginSend(&newSession));
 }
 
+// A rewrite that must be kept is made only where the entry is kept: on a
+// full disk the entry stays as the database holds it, in memory and, once
+// the store takes writes again, in the database too (the next start reads
+// it as it was); with room the database holds the new form at once;
+// without a store it is made in memory.
+TEST_F(EditJournalTest, ARewriteThatMustBeKeptIsMadeOnlyWhereTheEntryIsKept) {
+  LimitedSpaceEnv disk;
+  std::string const path = _folder + "/account.db";
+  auto const storedMarks = [&] {
+    EditJournal::forgetAllForTests();  // a new process
+    boost::shared_ptr<Base::Document> const document = open();
+    boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+    journal->attach(document);
+    std::vector<std::string> marks;
+    for (JournalEntry const& entry : journal->entries()) marks.push_back(entry.text("mark"));
+    document->close();
+    return marks;
+  };
+  auto const marked = [](JournalEntry const& entry, std::string const& mark) {
+    Json::Value args = entry.args;
+    args["mark"] = mark;
+    return args;
+  };
+  {
+    boost::shared_ptr<Base::Document> const document = open();
+    boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+    journal->attach(document);
+    std::uint64_t const sequence = journal->append(JournalEntry::playlistDelete("pl-1", "One"));
+    disk.leaveRoom(0);
+    EXPECT_FALSE(journal->rewriteKept(sequence, marked(journal->entries()[0], "full")));
+    EXPECT_EQ("", journal->entries()[0].text("mark"));
+    disk.giveRoomBack();
+    for (int look = 0; look < 1000 && document->writesRefused(); ++look)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(document->writesRefused());
+    document->flush();
+  }
+  EXPECT_EQ(std::vector<std::string>{""}, storedMarks());
+  {
+    boost::shared_ptr<Base::Document> const document = open();
+    boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+    journal->attach(document);
+    JournalEntry const entry = journal->entries().at(0);
+    EXPECT_TRUE(journal->rewriteKept(entry.sequence, marked(entry, "room")));
+    EXPECT_EQ("room", journal->entries()[0].text("mark"));
+    EXPECT_FALSE(journal->rewriteKept(entry.sequence + 1, marked(entry, "gone")));
+  }
+  // Dropped without a flush or a close, as a killed process leaves it.
+  EXPECT_EQ(std::vector<std::string>{"room"}, storedMarks());
+  boost::shared_ptr<EditJournal> const alone = EditJournal::unattached();
+  std::uint64_t const sequence = alone->append(JournalEntry::playlistDelete("pl-2", "Two"));
+  EXPECT_TRUE(alone->rewriteKept(sequence, marked(alone->entries()[0], "memory")));
+  EXPECT_EQ("memory", alone->entries()[0].text("mark"));
+}
+
 // A refusal answered to a session signed out meanwhile: a listening
 // session of the account names it; with none, it waits for the next one,
 // once.
