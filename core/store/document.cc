@@ -416,7 +416,7 @@ bool Document::writeRecordNow(EntityDescription const& entity, AttributeValues c
     if (!store) return false;
     std::string const key = store->keyFor(entity, values);
     if (key.empty()) {
-      LogStream() << "not storing a " << entity.name() << " record without its key attribute";
+      LogStream() << "not writing a " << entity.name() << " record without its key attribute";
       return false;
     }
     if (!_writesRefused) {

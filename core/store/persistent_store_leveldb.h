@@ -34,8 +34,8 @@
 #include <vector>
 
 #include <boost/enable_shared_from_this.hpp>
-#include <boost/thread/mutex.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/thread/mutex.hpp>
 
 #include "core/base/shared_from_this.h"
 #include "core/store/persistent_store_private.h"
