@@ -10,16 +10,22 @@
 # tulk_add_test_batches(<target> NAME <name> [FILTER <gtest filter>]
 #                       [COSTS <test regex>=<seconds>...]
 #                       [PROPERTIES <ctest property> <value>...])
-# After each build of <target> (or a change of these arguments), lists its
-# tests that FILTER selects, and adds one ctest test per suite among them,
-# named "<prefix>:<suite>" with ":<name>" added unless <name> is "shared"
-# (<prefix>: the target's name without "_tests"), with the PROPERTIES given.
-# Its timeout is 300 s and 30 s more per test (150 s under ThreadSanitizer,
-# which runs several times slower). Its COST (the order in which a first run
+# Every build of <target> (alone or with the rest, and again when these
+# arguments change) lists its tests that FILTER selects, disabled ones left
+# out (another test runs those as a child), and writes one ctest test per
+# suite among them, named "<prefix>:<suite>" with ":<name>" added unless
+# <name> is "shared" (<prefix>: the target's name without "_tests"), with the
+# PROPERTIES given. A batch runs through run_test_batch.sh, which fails it
+# when it did not run every test it names (a crash, a hang, a test gone)
+# and names those; it is skipped only when the program says so by its exit
+# code (every test skipped, tests/support/test_program_end.h). Its time
+# limit is 300 s and 30 s more per test (150 s under ThreadSanitizer, which
+# runs several times slower). Its COST (the order in which a first run
 # starts the tests, longest first) is the sum of its tests' seconds: those of
 # the first COSTS entry whose regex matches the test's full name, 2 otherwise.
 
 set(_tulk_test_batches_script ${CMAKE_CURRENT_LIST_DIR}/write_test_batches.cmake)
+set(_tulk_test_batch_runner ${CMAKE_CURRENT_LIST_DIR}/run_test_batch.sh)
 
 function(tulk_add_test_batches target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;FILTER" "COSTS;PROPERTIES")
@@ -37,6 +43,7 @@ function(tulk_add_test_batches target)
   # survive a command line unchanged.
   set(_arguments "set(PROGRAM [==[$<TARGET_FILE:${target}>]==])\n")
   string(APPEND _arguments
+    "set(RUNNER [==[${_tulk_test_batch_runner}]==])\n"
     "set(PREFIX [==[${_prefix}]==])\n"
     "set(SUFFIX [==[${_suffix}]==])\n"
     "set(FILTER [==[${arg_FILTER}]==])\n"
@@ -46,18 +53,26 @@ function(tulk_add_test_batches target)
     "set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
     "set(OUTPUT [==[${_base}_batches.cmake]==])\n")
   file(GENERATE OUTPUT ${_base}_batch_arguments.cmake CONTENT "${_arguments}")
-  # Written again when the program or the arguments change.
-  add_custom_command(OUTPUT ${_base}_batches.cmake
+  # Part of the program's own build, so that building it alone lists what
+  # it holds now; a change of the arguments or of the script links it again.
+  add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D ARGUMENTS=${_base}_batch_arguments.cmake
       -P ${_tulk_test_batches_script}
-    DEPENDS ${target} ${_base}_batch_arguments.cmake ${_tulk_test_batches_script}
     VERBATIM)
-  add_custom_target(${target}_${arg_NAME}_batches ALL DEPENDS ${_base}_batches.cmake)
-  file(WRITE ${_base}_include.cmake
-    "if(EXISTS [==[${_base}_batches.cmake]==])\n"
-    "  include([==[${_base}_batches.cmake]==])\n"
-    "else()\n"
-    "  add_test([==[${target}_${arg_NAME}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
-    "endif()\n")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+    ${_base}_batch_arguments.cmake ${_tulk_test_batches_script})
+  # A list older than its program (its writing failed) would run tests that
+  # are no longer there and miss new ones: that fails instead.
+  set(_program "[==[$<TARGET_FILE:${target}>]==]")
+  set(_list "[==[${_base}_batches.cmake]==]")
+  file(GENERATE OUTPUT ${_base}_include.cmake CONTENT
+    "if(NOT EXISTS ${_list})
+  add_test([==[${target}_${arg_NAME}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])
+elseif(NOT ${_list} IS_NEWER_THAN ${_program})
+  add_test([==[${target}_${arg_NAME}_LIST_OUT_OF_DATE]==] [==[${target}_LIST_OUT_OF_DATE]==])
+else()
+  include(${_list})
+endif()
+")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_base}_include.cmake)
 endfunction()

@@ -1,6 +1,6 @@
 # Run after a test program's build (see test_batches.cmake): lists the
 # program's tests and writes the ctest file of its batches, one per suite.
-# -D ARGUMENTS=<file setting PROGRAM, PREFIX, SUFFIX, FILTER, COSTS,
+# -D ARGUMENTS=<file setting PROGRAM, RUNNER, PREFIX, SUFFIX, FILTER, COSTS,
 # SECONDS_PER_TEST, PROPERTIES, WORKING_DIRECTORY and OUTPUT>
 cmake_minimum_required(VERSION 3.22)
 include(${ARGUMENTS})
@@ -30,7 +30,11 @@ foreach(_line IN LISTS _lines)
     string(MAKE_C_IDENTIFIER "${_suite}" _key)
     set(_tests_${_key})
   elseif(_line MATCHES "^  +([^ ]+)$" AND _suite)
-    list(APPEND _tests_${_key} "${_suite}.${CMAKE_MATCH_1}")
+    # A disabled test runs only when another test runs it as a child.
+    set(_test "${CMAKE_MATCH_1}")
+    if(NOT _suite MATCHES "(^|/)DISABLED_" AND NOT _test MATCHES "^DISABLED_")
+      list(APPEND _tests_${_key} "${_suite}.${_test}")
+    endif()
   elseif(NOT _line STREQUAL "")
     message(FATAL_ERROR "${PROGRAM}: unexpected line in the test list: ${_line}")
   endif()
@@ -62,13 +66,20 @@ foreach(_suite IN LISTS _suites)
     endforeach()
     math(EXPR _cost "${_cost} + ${_seconds}")
   endforeach()
-  math(EXPR _timeout "300 + ${SECONDS_PER_TEST} * ${_count}")
-  string(REPLACE ";" ":" _filter "${_tests}")
+  # The runner stops the program at its limit and says what did not run;
+  # ctest's own limit, a minute later, is only a backstop.
+  math(EXPR _limit "300 + ${SECONDS_PER_TEST} * ${_count}")
+  math(EXPR _timeout "${_limit} + 60")
+  set(_test_arguments)
+  foreach(_test IN LISTS _tests)
+    string(APPEND _test_arguments " [==[${_test}]==]")
+  endforeach()
   set(_name "${PREFIX}:${_suite}${SUFFIX}")
+  # Skipped only by the program's exit code (77: every test skipped),
+  # never by what its output holds.
   string(APPEND _content
-    "add_test([==[${_name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${_filter}]==])\n"
+    "add_test([==[${_name}]==] [==[${RUNNER}]==] ${_limit} [==[${PROGRAM}]==]${_test_arguments})\n"
     "set_tests_properties([==[${_name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
-    " TIMEOUT ${_timeout} COST ${_cost}"
-    " SKIP_REGULAR_EXPRESSION [==[Every test of this run was skipped\\.]==]${_properties_text})\n")
+    " TIMEOUT ${_timeout} COST ${_cost} SKIP_RETURN_CODE 77${_properties_text})\n")
 endforeach()
 file(WRITE "${OUTPUT}" "${_content}")

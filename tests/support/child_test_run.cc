@@ -46,8 +46,17 @@ ChildTestResult runChildTestUntilKilled(ChildTestRun const& run) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   if (run.quietErrors) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
+  // The given values replace this program's for the same names: getenv
+  // takes the first of two.
+  auto const given = [&run](std::string const& variable) {
+    std::string const name = variable.substr(0, variable.find('='));
+    for (std::string const& other : run.environment)
+      if (other.substr(0, other.find('=')) == name) return true;
+    return false;
+  };
   std::vector<std::string> variables;
-  for (char** variable = environ; *variable; ++variable) variables.push_back(*variable);
+  for (char** variable = environ; *variable; ++variable)
+    if (!given(*variable)) variables.push_back(*variable);
   variables.insert(variables.end(), run.environment.begin(), run.environment.end());
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(&variable[0]);

@@ -3,8 +3,8 @@
 // leaves behind.
 //
 // The child is /proc/self/exe running only the named test (disabled tests
-// run on request), with this program's environment plus the given
-// variables. It reports on file descriptor 3, which is a pipe read on a
+// run on request), with this program's environment and the given variables,
+// which replace this program's of the same names. It reports on file descriptor 3, which is a pipe read on a
 // thread while it runs (a full pipe would stop it where a kill finds nothing
 // half done); its standard output, and on request its standard error, go to
 // /dev/null. Blocks the caller until the child is killed and reaped: not for
@@ -21,7 +21,8 @@ namespace Tulk {
 struct ChildTestRun {
   // "Suite.DISABLED_Name" of this test program.
   std::string test;
-  // "NAME=value" added to this program's environment.
+  // "NAME=value" added to this program's environment, or replacing its
+  // value there.
   std::vector<std::string> environment;
   // How long the child runs before the kill.
   std::chrono::milliseconds killAfter{0};

@@ -19,11 +19,12 @@ void endTestProgram(int status) {
   __lsan_do_leak_check();
 #endif
   // After the leak check, which ends the process on a leak: ctest runs a
-  // suite's tests in one process, and this line (its regex) tells it that
-  // the run as a whole was skipped, which the exit code cannot.
+  // suite's tests in one process, and the exit code tells it that the run
+  // as a whole was skipped.
   ::testing::UnitTest const& run = *::testing::UnitTest::GetInstance();
   if (status == 0 && run.skipped_test_count() > 0 && run.successful_test_count() == 0) {
     std::printf("Every test of this run was skipped.\n");
+    status = kEveryTestSkippedExitCode;
   }
   std::fflush(nullptr);
 #if defined(__SANITIZE_THREAD__)

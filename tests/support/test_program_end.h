@@ -7,12 +7,17 @@
 
 namespace Tulk {
 
+// The exit code of a run that passed with every test it ran skipped; ctest
+// reports such a batch as skipped (SKIP_RETURN_CODE).
+constexpr int kEveryTestSkippedExitCode = 77;
+
 // Runs the leak check of an AddressSanitizer build (its report and exit code
-// as at a normal exit), says "Every test of this run was skipped." when every
-// test that ran was skipped (ctest reads it), flushes the standard streams
-// and ends the process with `status` without running static destructors (a
-// web engine's threads may still draw then). Races that ThreadSanitizer reported during the run
-// still give its failing exit code.
+// as at a normal exit), flushes the standard streams and ends the process
+// with `status`, or with kEveryTestSkippedExitCode when `status` is 0 and
+// every test that ran was skipped (and at least one ran), without running
+// static destructors (a web engine's threads may still draw then). Races
+// that ThreadSanitizer reported during the run still give its failing exit
+// code.
 [[noreturn]] void endTestProgram(int status);
 
 }  // namespace Tulk
