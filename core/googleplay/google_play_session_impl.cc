@@ -166,14 +166,75 @@ void GooglePlaySessionImpl::showStoredLibrary(std::string const& accountName) {
     // Edits made from now on are this account's, whether its store opens
     // or not.
     self->_storeAccount = storeFileName(self->userName());
-    self->_document->open(self->storePath());
-    if (!self->_document->isOpen()) return;
-    // Edits made before the service answers wait in the store too.
-    self->attachEdits();
-    self->loadFromCache();
-    // The first refresh need not read it again.
-    self->_storedLibraryShown = true;
+    if (!self->openDocument(self->storePath())) return;
+    self->showStoreBeforeSignIn();
   });
+}
+
+void GooglePlaySessionImpl::showStoreBeforeSignIn() {
+  // Edits made before the service answers wait in the store too.
+  attachEdits();
+  loadFromCache();
+  // The first refresh need not read it again.
+  _storedLibraryShown = true;
+}
+
+bool GooglePlaySessionImpl::openDocument(std::string const& path) {
+  boost::weak_ptr<GooglePlaySessionImpl> const weak = self();
+  // Set before the open: the document's retries may open it as soon as
+  // this open has failed.
+  _document->setOpenListener([weak](Base::OpenFailure) {
+    if (boost::shared_ptr<GooglePlaySessionImpl> const session = weak.lock())
+      session->_requestExecutor.addTask([session] { session->storeOpenRetried(); });
+  });
+  _document->open(path);
+  if (!_document->isOpen()) {
+    showStoreFailure();
+    return false;
+  }
+  if (_storeFailureShown.exchange(false) && app()) app()->showMessage(kStoreOpenedMessage);
+  return true;
+}
+
+void GooglePlaySessionImpl::showStoreFailure() {
+  int code = kStoreUnavailableMessage;
+  switch (_document->openFailure()) {
+    case Base::OpenFailure::kHeld:
+      code = kStoreHeldMessage;
+      break;
+    case Base::OpenFailure::kDiskFull:
+      code = kStoreDiskFullMessage;
+      break;
+    case Base::OpenFailure::kNotWritable:
+      code = kStoreNotWritableMessage;
+      break;
+    default:
+      break;
+  }
+  // Under the lock that a sign-out's cancel takes: shown before it, the
+  // message is taken back by its close; after it, never shown.
+  boost::lock_guard<boost::mutex> lock(_cancelMutex);
+  if (_cancelled) return;
+  _storeFailureShown = true;
+  // Never a silent empty library: the user sees why there is none.
+  if (app()) app()->showMessage(code);
+}
+
+void GooglePlaySessionImpl::storeOpenRetried() {
+  if (_cancelled || !_storeFailureShown) return;
+  if (!_document->isOpen()) {
+    showStoreFailure();  // another cause now
+    return;
+  }
+  _storeFailureShown = false;
+  if (app()) app()->showMessage(kStoreOpenedMessage);
+  // What the start or the sign-in would have done had it opened then.
+  if (!_storeOpenedSignedIn) {
+    showStoreBeforeSignIn();
+    return;
+  }
+  attachEdits();
+  refreshSync();
 }
 
 int GooglePlaySessionImpl::songEditsWaitingMessage() const {
@@ -187,6 +248,19 @@ std::string GooglePlaySessionImpl::storePath() {
   // the address is typed later.
   std::string const name = Base::folderEntryInAnyCase(folder, storeFileName(userName()));
   return app() ? folder + "/" + name : name;
+}
+
+void GooglePlaySessionImpl::adoptEditsOfOtherCaseStores(EditJournal& journal) {
+  std::string const folder = app() ? app()->dataDirectory() : std::string();
+  std::string const name = storeFileName(userName());
+  std::string const open = Base::folderEntryInAnyCase(folder, name);
+  for (std::string const& other : Base::folderEntriesInAnyCase(folder, name)) {
+    if (other == open) continue;
+    boost::shared_ptr<Base::Document> const store = Base::Document::create(document()->model());
+    store->open(app() ? folder + "/" + other : other);
+    journal.adoptStore(*store, other);
+    store->close();
+  }
 }
 
 // Every way a session is taken away (a sign-out, another account's
@@ -246,6 +320,8 @@ void GooglePlaySessionImpl::notePlaylistBeingMade(std::string const& key,
 
 void GooglePlaySessionImpl::closeStore() {
   cancel();
+  // The next account's library must not stay hidden behind it.
+  if (_storeFailureShown.exchange(false) && app()) app()->showMessage(kStoreOpenedMessage);
   // A request under way is answered (or given up on) and its answer
   // settled in the store before that closes: taken, it is not sent again
   // by the account's next session, after a quit neither. A sender that
@@ -384,16 +460,14 @@ void GooglePlaySessionImpl::openStore() {
   setRefreshing(true);
   std::string const path = storePath();
   _storeAccount = storeFileName(userName());
-  _document->open(path);
-  if (_document->isOpen()) {
+  _storeOpenedSignedIn = true;
+  if (openDocument(path)) {
     attachEdits();
     refreshSync();
   } else if (_cancelled) {
     setRefreshing(false);  // closed meanwhile: taken away, nothing to report
   } else {
     std::cerr << "error opening store " << path << std::endl;
-    // Never a silent empty library: the user sees why there is none.
-    if (app()) app()->showMessage(kStoreUnavailableMessage);
     setRefreshing(false);
   }
 }
@@ -455,31 +529,11 @@ void GooglePlaySessionImpl::refreshSync() {
 }
 
 void GooglePlaySessionImpl::loadFromCache() {
-  boost::shared_ptr<GooglePlaySessionImpl> self =
-      boost::static_pointer_cast<GooglePlaySessionImpl>(shared_from_this());
-  boost::weak_ptr<void const> owner = self;
-  boost::shared_ptr<IPlaylist> library = libraryPlaylist();
-  if (library) loadPlaylistFromStore(library, kLibraryId);
-  boost::shared_ptr<WaitingPlaylistEdits const> const waiting =
-      boost::make_shared<WaitingPlaylistEdits const>(journal()->entries());
-  for (auto const& record : _document->fetch(_playlistEntity, Base::DbPredicate(), owner)) {
-    std::string const id = record->valueForKey("id").toString();
-    if (waiting->placeOf(id) == WaitingPlaylistEdits::Gone) {
-      // A new playlist whose creation left the journal before its record
-      // took the id the service gave: the fetch shows what was made.
-      if (record->origin()) record->origin()->removeFromStore();
-      continue;
-    }
-    boost::shared_ptr<ModifiablePlaylist> playlist = ModifiablePlaylist::create(record, self);
-    // One still being made: its name and songs are the waiting creation's.
-    if (JournalEntry::isWaitingId(id)) playlist->setServiceName(std::string());
-    _dataExecutor.addTask([self, id, playlist, waiting] {
-      // One whose deletion waits stays out of sight until the service
-      // answers; one shown already stays the one shown.
-      waiting->place(id, playlist, self->_playlists, self->_deletedPlaylists);
-    });
-    loadPlaylistFromStore(playlist, id);
-  }
+  // The library's songs first: the waiting edits of the playlists name
+  // them.
+  if (boost::shared_ptr<IPlaylist> const library = libraryPlaylist())
+    loadPlaylistFromStore(library, kLibraryId);
+  showStoredPlaylists();
   {
     boost::lock_guard<boost::mutex> lock(_cacheMutex);
     _cacheLoaded = true;

@@ -200,9 +200,23 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   void playlistsChanged();
   // Opens the store and, when it opened, refreshes on the calling thread.
   void openStore();
+  // Request executor: opens the document on the path; when it does not
+  // open, shows why instead of the library (the document tries again while
+  // the cause may pass, and storeOpenRetried goes on from there). False
+  // when it did not open.
+  bool openDocument(std::string const& path);
+  // Request executor: the message for the document's open failure.
+  void showStoreFailure();
+  // Request executor: a retry of the document opened the store, or found
+  // another cause; takes the message away and shows the library.
+  void storeOpenRetried();
+  // Request executor: the stored library shown before the sign-in.
+  void showStoreBeforeSignIn();
   // The account's store file in the application's data folder.
   std::string storePath();
   void refreshSync();
+  // What a start shows: the stored library and playlists with every
+  // waiting edit of the journal on them (showStoredPlaylists).
   void loadFromCache();
   // Each true when the service's answer arrived whole (false: the request
   // failed or timed out, and what is shown stays).
@@ -298,6 +312,10 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // the store open); and lets go of it when that store closes: the edits
   // of one account go to no other.
   void attachEdits();
+  // The waiting edits of the account's other stores, whose folder names
+  // differ from the open store's only in letter case (earlier versions
+  // named the folder as the address was typed), join the journal.
+  void adoptEditsOfOtherCaseStores(EditJournal& journal);
   void detachEdits(boost::shared_ptr<Base::Document> const& document);
   // The one gate of sending: an entry goes out only from a session not
   // taken away (the one that holds the account's journal), under a live
@@ -341,6 +359,9 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // ones), their records the store; whether any did. Only once the entry
   // is settled, on the request executor, so that no answer is half shown.
   bool forgetUnmadePlaylists(EditJournal const& journal);
+  // The stored playlists as a start shows them, with the journal's
+  // waiting edits on them (the one rule, see google_play_session_shown.cc).
+  void showStoredPlaylists();
   // The deletion of the playlist left the journal: taken, the playlist
   // kept aside leaves with its record (the record of that id all the
   // same when none is kept); refused, it is shown again.
@@ -435,6 +456,12 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // been shown since the last fetch.
   std::string _storeAccount;
   bool _storedLibraryShown = false;
+  // Request executor only: the sign-in has asked for the store (a store
+  // opened later is refreshed, not only shown).
+  bool _storeOpenedSignedIn = false;
+  // A message says why the store did not open (set on the request
+  // executor, taken back by a sign-out too).
+  std::atomic<bool> _storeFailureShown{false};
   boost::shared_ptr<IConceiverFactory<GooglePlaySession>> _conceiverFactory;
 
   // The one search of the session; read and written by its one caller.

@@ -58,6 +58,7 @@ void GooglePlaySessionImpl::attachEdits() {
   if (!document->isOpen()) return;
   boost::shared_ptr<EditJournal> const own = EditJournal::forStore(storePath(), userName());
   own->attach(document);
+  adoptEditsOfOtherCaseStores(*own);
   boost::shared_ptr<EditJournal> before;
   {
     boost::lock_guard<boost::mutex> lock(_journalMutex);

@@ -1,6 +1,7 @@
-// What the window shows of the account's playlists as the answers to
-// their creations and deletions come: the stand-in of a new playlist takes
-// the id the service gave, or leaves; a playlist kept aside while its
+// What the window shows of the account's playlists: at a start, the
+// stored ones with the waiting edits on them; as the answers to their
+// creations and deletions come, the stand-in of a new playlist takes the
+// id the service gave, or leaves; a playlist kept aside while its
 // deletion waited leaves for good, or comes back. Where each goes is
 // WaitingPlaylistEdits' to say, here as everywhere the table changes.
 
@@ -13,6 +14,57 @@
 #include "core/store/managed_object_origin.h"
 
 namespace Tulk {
+
+// The one rule for what a start shows: the stored records as the base,
+// every waiting entry of the journal replayed over them. A kill may find
+// the journal ahead of the records (an entry is written at once, the
+// records it changes with the store's next sweep, or not at all for a new
+// playlist not yet named), so nothing an edit wrote into a record is
+// relied on: the name and list shown are the base's with the waiting
+// renames, additions, removals and moves on them (ModifiablePlaylist), a
+// playlist being made shows from its creation even with no record, one
+// being deleted is kept aside (WaitingPlaylistEdits); the library's songs
+// take the waiting song fields and removals as they are read
+// (loadPlaylistFromStore).
+void GooglePlaySessionImpl::showStoredPlaylists() {
+  boost::shared_ptr<GooglePlaySessionImpl> const self = this->self();
+  boost::weak_ptr<void const> const owner = self;
+  boost::shared_ptr<WaitingPlaylistEdits const> const waiting =
+      boost::make_shared<WaitingPlaylistEdits const>(journal()->entries());
+  std::set<std::string> unstored = waiting->beingMade();
+  auto show = [&](boost::shared_ptr<Base::ManagedObject> const& record, std::string const& id) {
+    boost::shared_ptr<ModifiablePlaylist> const playlist = ModifiablePlaylist::create(record, self);
+    // The stored name is the base, whether or not the sweep wrote a
+    // waiting rename into it before the kill; one being made takes its
+    // name from its creation.
+    playlist->setServiceName(JournalEntry::isWaitingId(id) ? std::string() : playlist->name());
+    _dataExecutor.addTask([self, id, playlist, waiting] {
+      // One whose deletion waits stays out of sight until the service
+      // answers; one shown already stays the one shown.
+      waiting->place(id, playlist, self->_playlists, self->_deletedPlaylists);
+    });
+    loadPlaylistFromStore(playlist, id);
+  };
+  for (auto const& record : _document->fetch(_playlistEntity, Base::DbPredicate(), owner)) {
+    std::string const id = record->valueForKey("id").toString();
+    if (waiting->placeOf(id) == WaitingPlaylistEdits::Gone) {
+      // A new playlist whose creation left the journal before its record
+      // took the id the service gave: the fetch shows what was made.
+      if (record->origin()) record->origin()->removeFromStore();
+      continue;
+    }
+    unstored.erase(id);
+    show(record, id);
+  }
+  // Made just before a kill, before the store's sweep wrote its record.
+  for (std::string const& id : unstored) {
+    Base::AttributeValues values;
+    values.insert(std::make_pair("id", Base::AttributeValue(id)));
+    if (boost::shared_ptr<Base::ManagedObject> const record =
+            _document->insert(_playlistEntity, values, owner))
+      show(record, id);
+  }
+}
 
 bool GooglePlaySessionImpl::forgetUnmadePlaylists(EditJournal const& journal) {
   std::vector<boost::shared_ptr<IPlaylist>> gone;

@@ -57,6 +57,8 @@ class WaitingPlaylistEdits {
   Place placeOf(std::string const& id) const;
   // Whether its creation waits: shown though the service lists it not.
   bool beingMade(std::string const& id) const;
+  // The stand-in ids of every playlist being made.
+  std::set<std::string> const& beingMade() const { return _creating; }
 
   // A listing (the service's playlists, none of them kept aside) takes
   // the place of what shown held: shown becomes listed, with the

@@ -203,6 +203,50 @@ void EditJournal::adopt(EditJournal& other) {
   for (JournalEntry& entry : taken) append(entry);
 }
 
+void EditJournal::adoptStore(Base::Document& other, std::string const& otherName) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  boost::shared_ptr<Base::Document> const document = _document.lock();
+  if (!document || !document->isOpen() || document->writesRefused() || !other.isOpen()) return;
+  // Taken before, by a process killed before the other store lost them.
+  std::set<std::string> taken;
+  for (JournalEntry const& entry : _entries)
+    if (!entry.adoptedFrom.empty()) taken.insert(entry.adoptedFrom);
+  // In record-key order, which is the order they were made in.
+  Base::Document::Objects const records = other.fetch(entity(), Base::DbPredicate(), kNoOwner);
+  Base::Document::Objects const legacy =
+      other.fetch(legacySongEditEntity(), Base::DbPredicate(), kNoOwner);
+  std::vector<JournalEntry> adopted;
+  auto const take = [&](boost::optional<JournalEntry> entry, char const* kind,
+                        boost::shared_ptr<Base::ManagedObject> const& record) {
+    if (!entry) return;
+    entry->adoptedFrom = otherName + "/" + kind + "/" + record->valueForKey("id").toString();
+    if (taken.count(entry->adoptedFrom) == 0) adopted.push_back(*entry);
+  };
+  for (auto const& record : records)
+    take(JournalEntry::fromStoredText(record->valueForKey(kEntry).toString()), "entry", record);
+  for (auto const& record : legacy)
+    take(legacySongEdit(record->valueForKey("id").toString(),
+                        record->valueForKey("fields").toString()),
+         "song", record);
+  std::size_t const before = _entries.size();
+  for (JournalEntry& entry : adopted) {
+    renameIdsLocked(entry);
+    entry.sequence = _nextSequence++;
+    _entries.push_back(entry);
+    writeLocked(entry);
+  }
+  if (document->writesRefused()) {
+    // Not kept here: the other store keeps them; the writes still waiting
+    // in the document are undone by the removals that follow them.
+    for (std::size_t i = before; i < _entries.size(); ++i) removeRecordLocked(_entries[i].sequence);
+    _entries.resize(before);
+    return;
+  }
+  // Unreadable ones too: they can never be sent.
+  for (auto const& record : records) removeStored(other, record);
+  for (auto const& record : legacy) removeStored(other, record);
+}
+
 std::vector<JournalEntry> EditJournal::entries() const {
   boost::lock_guard<boost::mutex> lock(_mutex);
   return _entries;
@@ -262,6 +306,16 @@ void EditJournal::settle(std::uint64_t sequence, bool taken, void const* settler
                          std::string const& untoldRefusal) {
   JournalEntry settled;
   Settled listener;
+  boost::shared_ptr<Base::Document> document;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    document = _document.lock();
+  }
+  // What the edit changed in the records (a song's fields, a playlist's
+  // name) goes before its entry: a start after a kill in between would
+  // show neither. Without the lock: the flush waits for the store's queue,
+  // and an edit made in the window meanwhile must not.
+  if (document && document->isOpen()) document->flush();
   {
     boost::lock_guard<boost::mutex> lock(_mutex);
     auto const found = entryLocked(sequence);

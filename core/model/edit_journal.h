@@ -2,10 +2,11 @@
 // order the user made them. Each entry is written to the account's store
 // when it is appended, by a write of its own that append waits for (before
 // the window shows the edit), and leaves the journal, and the store (again
-// at once), only once the service has answered it: taken or refused. These
-// writes are made on the caller's thread, apart from the store's queue:
-// they wait for no read or write of the store's objects (a library read
-// at a start), and each reaches the database in the order made. The
+// at once, after every change the store's document still held), only once
+// the service has answered it: taken or refused. These writes are made on
+// the caller's thread, apart from the store's queue: an append waits for
+// no read or write of the store's objects (a library read at a start), and
+// each write reaches the database in the order made. The
 // writes are not synced: a killed process loses no entry, a power cut may
 // lose the last ones. An entry without an answer stays, and so does every entry after
 // it; one sender at a time works through them from the front.
@@ -87,6 +88,18 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   std::uint64_t append(JournalEntry entry);
   // Appends the other journal's entries in their order and empties it.
   void adopt(EditJournal& other);
+  // Takes the waiting entries kept in another open store of the account (a
+  // folder whose name differs only in letter case, left by an earlier
+  // version): appended in their order, older per-song records after them,
+  // written to the attached store and only then removed from the other, so
+  // that each is sent once and none is lost. An entry keeps where it came
+  // from (otherName, the other store's folder name, and its key there): one
+  // still in the other store after a kill between the two is not taken
+  // again. When the attached store does not take them all, none is taken
+  // and the other store keeps them for a later attach. Does nothing while
+  // no store is attached; call it after attach, so that the attached
+  // store's own entries come first.
+  void adoptStore(Base::Document& other, std::string const& otherName);
 
   std::vector<JournalEntry> entries() const;
   // The waiting edits of one playlist, in order; for a stand-in id the

@@ -44,5 +44,20 @@ TEST(ChildTestRunTest, TheChildSeesTheValuesItIsGiven) {
   ::unsetenv(kProbe);
 }
 
+// A child's lines of text (why it failed) among its counts are no count.
+TEST(ChildTestRunTest, TheLastNumberSkipsLinesOfText) {
+  struct Case {
+    char const* reported;
+    int last;
+  };
+  for (Case const& c : {Case{"", -1}, Case{"0\n1\n2\n", 2}, Case{"0\n1\n2", 1},
+                        Case{"0\n7\nchild failed: a.cc:3: no list\n", 7},
+                        Case{"child failed: x\n", -1}, Case{"3\n\n12abc\n", 3}}) {
+    ChildTestResult result;
+    result.reported = c.reported;
+    EXPECT_EQ(c.last, result.lastNumber(-1)) << c.reported;
+  }
+}
+
 }  // namespace
 }  // namespace Tulk

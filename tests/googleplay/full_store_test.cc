@@ -58,5 +58,33 @@ TEST_F(FullStoreTest, EditsMadeOnAFullDiskAreSaidUnkeptThenKeptAndReachTheServic
   EXPECT_EQ(0u, notes().count(kEditsNotTakenNote)) << notes()[kEditsNotTakenNote];
 }
 
+// A start on a disk already full, with the service away: the stored
+// library cannot be shown, and the window says why (not that another
+// program holds the store); once there is room it shows without a restart,
+// and the service back, the sign-in goes on from there.
+TEST_F(FullStoreTest, AStartOnAFullDiskSaysSoAndShowsTheStoredLibraryOnceThereIsRoom) {
+  auto const shown = [&](int code) { return called("showMessage " + std::to_string(code)); };
+  Base::Document::flushAllDocuments();
+  ASSERT_TRUE(runUntil([&] { return storedLibrarySongs() == 6; }));
+  begin(Outage::Gone);
+  restart();
+  disk.leaveRoom(0);
+  googlePlay->restore();
+  ASSERT_TRUE(runUntil([&] { return shown(kStoreDiskFullMessage); }));
+  EXPECT_EQ(0u, librarySize());
+  EXPECT_FALSE(shown(kStoreUnavailableMessage));
+
+  disk.giveRoomBack();
+  ASSERT_TRUE(runUntil([&] {
+    return shown(kStoreOpenedMessage) && librarySize() == 6 && sessionLists().size() == 2;
+  })) << librarySize() << " songs";
+  EXPECT_NE(GooglePlayService::Connected, googlePlay->state());
+  end(Outage::Gone);
+  ASSERT_TRUE(runUntil([&] {
+    return googlePlay->state() == GooglePlayService::Connected && idle() && librarySize() == 6 &&
+           sessionLists() == serviceLists();
+  }));
+}
+
 }  // namespace
 }  // namespace Tulk

@@ -13,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include "core/base/global_locale.h"
 #include "core/model/playlist_edit_replay.h"
 #include "core/store/document.h"
 #include "tests/support/fake_song.h"
+#include "tests/support/limited_space_env.h"
 
 namespace Tulk {
 namespace {
@@ -35,12 +38,12 @@ class EditJournalTest : public ::testing::Test {
     std::filesystem::remove_all(_folder);
   }
 
-  boost::shared_ptr<Base::Document> open() {
+  boost::shared_ptr<Base::Document> open(std::string const& name = "account.db") {
     boost::shared_ptr<Base::Document> document = Base::Document::create(Base::ManagedObjectModel(
         {EditJournal::entity(), EditJournal::legacySongEditEntity()}));
     // The database of a document closed just before may still be closing.
     for (int attempt = 0; attempt < 2000 && !document->isOpen(); ++attempt) {
-      document->open(_folder + "/account.db");
+      document->open(_folder + "/" + name);
       if (!document->isOpen()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return document;
@@ -194,6 +197,54 @@ TEST_F(EditJournalTest, EntriesAreStoredAtOnceWhileTheStoreIsBusyReading) {
   document->close();
 }
 
+// What the edit changed in the store's records (a playlist's new name)
+// waits for the store's sweep; the entry leaves at once when settled. The
+// store dropped right after the settle, as a killed process leaves it,
+// holds the change: a start shows the stored records with the waiting
+// entries on them, and would show neither.
+TEST_F(EditJournalTest, ASettledEntryLeavesTheStoreOnlyAfterTheChangesBeforeIt) {
+  std::string const path = _folder + "/account.db";
+  Base::AttributeDescription id("id", Base::AttributeDescription::StringType);
+  id.setKey(true);
+  Base::EntityDescription const playlist(
+      "Playlist", {id, Base::AttributeDescription("name", Base::AttributeDescription::StringType)},
+      {});
+  Base::ManagedObjectModel const model(
+      {EditJournal::entity(), EditJournal::legacySongEditEntity(), playlist});
+  auto const openStore = [&] {
+    boost::shared_ptr<Base::Document> const document = Base::Document::create(model);
+    for (int attempt = 0; attempt < 2000 && !document->isOpen(); ++attempt) {
+      document->open(path);
+      if (!document->isOpen()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return document;
+  };
+  boost::shared_ptr<void const> const owner = boost::make_shared<int>(0);
+  Base::AttributeValues values;
+  values.insert(std::make_pair("id", Base::AttributeValue("pl-1")));
+  {
+    boost::shared_ptr<Base::Document> const document = openStore();
+    ASSERT_TRUE(document->isOpen());
+    boost::shared_ptr<Base::ManagedObject> const record = document->insert(playlist, values, owner);
+    record->setValueForKey("name", Base::AttributeValue("A"));
+    document->flush();
+    boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+    journal->attach(document);
+    std::uint64_t const rename = journal->append(JournalEntry::playlistRename("pl-1", "B", "A"));
+    record->setValueForKey("name", Base::AttributeValue("B"));
+    journal->settle(rename, true, nullptr);
+  }
+  EditJournal::forgetAllForTests();  // a new process
+  boost::shared_ptr<Base::Document> const document = openStore();
+  boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+  journal->attach(document);
+  EXPECT_TRUE(journal->empty());
+  Base::Document::Objects const stored = document->fetch(playlist, Base::DbPredicate(), owner);
+  ASSERT_EQ(1u, stored.size());
+  EXPECT_EQ("B", stored[0]->valueForKey("name").toString());
+  document->close();
+}
+
 TEST_F(EditJournalTest, AnEntrySettledWhileNoStoreIsAttachedLeavesItAtTheNextAttach) {
   boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(_folder + "/account.db", "a@example");
   std::uint64_t sequence = 0;
@@ -325,6 +376,96 @@ TEST_F(EditJournalTest, EditsMadeBeforeAStoreOpenedJoinTheAccountsJournalAfterIt
   EXPECT_TRUE(EditJournal::forStore(_folder + "/other.db", "b@example")->empty());
   // The account's address typed in another letter case: the same journal.
   EXPECT_EQ(EditJournal::forStore(_folder + "/Account.DB", "A@Example"), journal);
+  document->close();
+}
+
+// Another store of the account (a folder named in another letter case by
+// an earlier version) gives its waiting entries, older per-song records
+// after them, to the journal after the journal's own, and keeps none; on a
+// full disk it gives none and keeps them all for a later attach; killed
+// before the other store lost them, the next process does not take them
+// twice.
+TEST_F(EditJournalTest, AnotherStoreOfTheAccountGivesItsEntriesOnce) {
+  typedef std::vector<std::pair<std::string, std::string>> Records;
+  Base::EntityDescription const legacyEntity = EditJournal::legacySongEditEntity();
+  auto const write = [](Base::Document& store, Base::EntityDescription const& entity,
+                        char const* attribute, Records const& records) {
+    for (auto const& record : records) {
+      Base::AttributeValues key;
+      key.emplace("id", Base::AttributeValue(record.first));
+      store.insert(entity, key, boost::weak_ptr<void const>())
+          ->setValueForKey(attribute, Base::AttributeValue(record.second));
+    }
+    store.flush();
+  };
+  auto const read = [](Base::Document& store, Base::EntityDescription const& entity,
+                       char const* attribute) {
+    Records records;
+    for (auto const& record : store.fetch(entity, Base::DbPredicate(), boost::weak_ptr<void const>()))
+      records.emplace_back(record->valueForKey("id").toString(),
+                           record->valueForKey(attribute).toString());
+    return records;
+  };
+  auto const storedIn = [&](Base::Document& store) {
+    return read(store, EditJournal::entity(), "entry").size() +
+           read(store, legacyEntity, "fields").size();
+  };
+  LimitedSpaceEnv env;
+  Records entries, legacy{{"song-4", "{\"numbers\":{\"rating\":5}}"}};
+  {
+    boost::shared_ptr<Base::Document> const other = open("Account.db");
+    boost::shared_ptr<EditJournal> const earlier = EditJournal::unattached();
+    earlier->attach(other);
+    earlier->append(JournalEntry::playlistDelete("pl-2", "Two"));
+    earlier->append(JournalEntry::playlistRename("pl-3", "Three", "3"));
+    write(*other, legacyEntity, "fields", legacy);
+    entries = read(*other, EditJournal::entity(), "entry");
+    other->close();
+  }
+  std::vector<std::string> const all{"deleting playlist \"One\"", "deleting playlist \"Two\"",
+                                     "renaming playlist \"3\" to \"Three\"",
+                                     "changing rating of 1 song"};
+  {
+    boost::shared_ptr<Base::Document> const document = open();
+    boost::shared_ptr<EditJournal> const journal =
+        EditJournal::forStore(_folder + "/account.db", "a@example");
+    journal->attach(document);
+    journal->append(JournalEntry::playlistDelete("pl-1", "One"));
+    boost::shared_ptr<Base::Document> const other = open("Account.db");
+
+    env.leaveRoom(0);
+    journal->adoptStore(*other, "Account.db");
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 1), whats(journal->entries()));
+    env.giveRoomBack();
+    document->flush();
+    other->flush();
+    EXPECT_EQ(1u, storedIn(*document)) << "the refused writes left records behind";
+    EXPECT_EQ(3u, storedIn(*other));
+
+    journal->adoptStore(*other, "Account.db");
+    EXPECT_EQ(all, whats(journal->entries()));
+    journal->adoptStore(*other, "Account.db");
+    EXPECT_EQ(all, whats(journal->entries())) << "taken twice";
+    EXPECT_EQ(0u, storedIn(*other));
+    // Killed before the other store's removals reached its disk.
+    write(*other, EditJournal::entity(), "entry", entries);
+    write(*other, legacyEntity, "fields", legacy);
+    other->close();
+    document->close();
+    journal->detach(document);
+  }
+
+  EditJournal::forgetAllForTests();  // a new process
+  boost::shared_ptr<Base::Document> const document = open();
+  boost::shared_ptr<EditJournal> const journal =
+      EditJournal::forStore(_folder + "/account.db", "a@example");
+  journal->attach(document);
+  EXPECT_EQ(all, whats(journal->entries())) << "read back in their order";
+  boost::shared_ptr<Base::Document> const other = open("Account.db");
+  journal->adoptStore(*other, "Account.db");
+  EXPECT_EQ(all, whats(journal->entries())) << "taken again after the kill";
+  EXPECT_EQ(0u, storedIn(*other));
+  other->close();
   document->close();
 }
 

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,8 +25,13 @@ int ChildTestResult::lastNumber(int none) const {
   int last = none;
   std::size_t begin = 0;
   for (std::size_t end; (end = reported.find('\n', begin)) != std::string::npos;
-       begin = end + 1)
-    last = std::stoi(reported.substr(begin, end - begin));
+       begin = end + 1) {
+    // Lines of text (a child's failure) hold no number.
+    std::string const line = reported.substr(begin, end - begin);
+    char* rest = nullptr;
+    long const number = std::strtol(line.c_str(), &rest, 10);
+    if (!line.empty() && *rest == '\0') last = static_cast<int>(number);
+  }
   return last;
 }
 

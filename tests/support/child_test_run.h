@@ -42,7 +42,8 @@ struct ChildTestResult {
   bool killed = false;
   int status = 0;
 
-  // The number on the last whole line reported, or none if there is none.
+  // The number on the last whole line reported that is one, or none if
+  // there is none.
   int lastNumber(int none) const;
 };
 
