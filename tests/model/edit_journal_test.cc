@@ -146,8 +146,9 @@ TEST_F(EditJournalTest, AnEntryIsStoredWhenAppendedAndLeavesTheStoreWhenSettled)
 }
 
 // Edits made while the store reads (the library at a start holds its
-// queue): append, rewrite and settle wait for no read, and each is in the
-// store when it returns.
+// queue): append and rewrite wait for no read, and each is in the store
+// when it returns. (A settle writes the store's waiting changes first,
+// and so waits for the read; it is the sender's, never the window's.)
 TEST_F(EditJournalTest, EntriesAreStoredAtOnceWhileTheStoreIsBusyReading) {
   std::string const path = _folder + "/account.db";
   std::uint64_t kept = 0;
@@ -170,19 +171,20 @@ TEST_F(EditJournalTest, EntriesAreStoredAtOnceWhileTheStoreIsBusyReading) {
       if (first) reading.set_value();
     });
     reading.get_future().wait();
-    std::future<void> edits = std::async(std::launch::async, [&] {
-      std::uint64_t const settled = journal->append(JournalEntry::playlistDelete("pl-2", "Old"));
+    std::future<std::uint64_t> edits = std::async(std::launch::async, [&] {
+      std::uint64_t const answered = journal->append(JournalEntry::playlistDelete("pl-2", "Old"));
       journal->append(JournalEntry::playlistRename("pl-3", "D", "C"));
-      journal->settle(settled, true, nullptr);
       Json::Value args = journal->entries().front().args;
       args["name"] = "E";
       journal->rewrite(kept, args);
+      return answered;
     });
     bool const returned = edits.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
     released.set_value();
     reader.join();
-    edits.get();
+    std::uint64_t const answered = edits.get();
     ASSERT_TRUE(returned) << "the edits waited for the store's read";
+    journal->settle(answered, true, nullptr);
     // Dropped without a flush or a close, as a killed process leaves it.
   }
   EditJournal::forgetAllForTests();  // a new process
