@@ -1,5 +1,7 @@
 #include "core/app/service_manager.h"
 
+#include <algorithm>
+
 #include <boost/thread/lock_guard.hpp>
 #include <boost/thread/mutex.hpp>
 
@@ -46,6 +48,17 @@ ServiceManager::ServiceManager(boost::shared_ptr<SessionManager> const& sessionM
 
 void ServiceManager::restore() {
   for (boost::shared_ptr<IService> const& service : _services) service->restore();
+}
+
+bool ServiceManager::settleForQuit(std::chrono::milliseconds limit) {
+  auto const deadline = std::chrono::steady_clock::now() + limit;
+  bool settled = true;
+  for (boost::shared_ptr<IService> const& service : _services) {
+    auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    settled = service->settleForQuit(std::max(left, std::chrono::milliseconds(0))) && settled;
+  }
+  return settled;
 }
 
 }  // namespace Tulk

@@ -12,6 +12,7 @@
 #ifndef TULK_CORE_APP_SERVICE_MANAGER_H_
 #define TULK_CORE_APP_SERVICE_MANAGER_H_
 
+#include <chrono>
 #include <vector>
 
 #include <boost/function.hpp>
@@ -40,6 +41,9 @@ class ServiceManager {
   std::vector<boost::shared_ptr<IService>> services() const { return _services; }
   // Every service's restore, in list order.
   void restore();
+  // Every service's settleForQuit, all of them within limit; whether every
+  // one stored what it waited for.
+  bool settleForQuit(std::chrono::milliseconds limit);
   // The service the Google Play Music factory made; empty when none.
   boost::shared_ptr<IService> googlePlayService() const { return _googlePlayService; }
 

@@ -6,4 +6,6 @@ IService::IService() { _state.signal(Disconnected); }
 
 IService::~IService() {}
 
+bool IService::settleForQuit(std::chrono::milliseconds) { return true; }
+
 }  // namespace Tulk

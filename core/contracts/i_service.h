@@ -10,6 +10,7 @@
 #ifndef TULK_CORE_CONTRACTS_I_SERVICE_H_
 #define TULK_CORE_CONTRACTS_I_SERVICE_H_
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,11 @@ class IService {
   virtual void connect() = 0;
   // Switches off or signs out.
   virtual void disconnect() = 0;
+  // The program ends: nothing more is sent, and what a request under way
+  // changes is waited for and stored, for at most limit; whether all of it
+  // was. Blocks the calling thread (not the main thread). Stays switched
+  // on for the next start. The default has nothing to wait for.
+  virtual bool settleForQuit(std::chrono::milliseconds limit);
 
   // Connecting delivers the current state at once.
   Base::ValueSignal<State>& stateSignal() { return _state; }

@@ -8,14 +8,14 @@
 
 namespace Tulk {
 
-// The account's store could not be opened (another process holds it, or it
-// cannot be read): the library cannot be shown.
+// The account's store could not be opened (it cannot be read, or is in use
+// by another program): the library cannot be shown.
 constexpr int kStoreUnavailableMessage = 2;
 // No sound output can be reached: nothing can be played.
 constexpr int kNoSoundOutputMessage = 3;
 // Playback stopped because several songs in a row could not be started.
 constexpr int kPlaybackFailedMessage = 4;
-// The codes from 5 on are notes shown beside the library (which stays in
+// The codes from 5 to 8 are notes shown beside the library (which stays in
 // view) rather than instead of it.
 // The music service cannot be reached: the stored library is shown and the
 // sign-in follows by itself once the service answers.
@@ -34,6 +34,17 @@ constexpr int kSongEditsWaitingMessage = 7;
 // the service takes them. Replaces that note, and kSongEditsSentMessage
 // removes it the same way.
 constexpr int kSongEditsWaitingUnkeptMessage = 8;
+// As kStoreUnavailableMessage, for a cause that may pass while Tulk runs:
+// the store is opened, and the library shown, once it has. Another copy of
+// Tulk holds the store.
+constexpr int kStoreHeldMessage = 9;
+// The disk the store is on is full (the text is that of
+// kStoreWritesRefusedNote).
+constexpr int kStoreDiskFullMessage = 10;
+// The store's folder refuses writes.
+constexpr int kStoreNotWritableMessage = 11;
+// The store opened after all: removes the store's message, and only that.
+constexpr int kStoreOpenedMessage = -8;
 // A refresh got the playlists again: removes the refresh-incomplete note,
 // and only that one.
 constexpr int kRefreshCompleteMessage = -6;

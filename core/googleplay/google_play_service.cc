@@ -1,5 +1,7 @@
 #include "core/googleplay/google_play_service.h"
 
+#include <future>
+
 #include <boost/make_shared.hpp>
 #include <boost/thread/locks.hpp>
 
@@ -267,6 +269,25 @@ void GooglePlayService::disconnect() {
   if (_sessionManager) _sessionManager->removeSession(session);
   // Off the main thread; a later connect waits for it.
   _closingQueue.addTask([session] { session->closeStore(); });
+}
+
+bool GooglePlayService::settleForQuit(std::chrono::milliseconds limit) {
+  boost::shared_ptr<GooglePlaySessionImpl> session;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    ++_generation;
+    session = _session.lock();
+  }
+  _wake.notify_all();
+  if (session) {
+    session->cancel();
+    _closingQueue.addTask([session] { session->closeStore(); });
+  }
+  // After the closes of earlier sign-outs, whose answers count as much.
+  auto const closed = boost::make_shared<std::promise<void>>();
+  std::future<void> const done = closed->get_future();
+  _closingQueue.addTask([closed] { closed->set_value(); });
+  return done.wait_for(limit) == std::future_status::ready;
 }
 
 }  // namespace Tulk

@@ -10,8 +10,9 @@
 // disconnect supersedes a running connect: its session is cancelled and
 // removed at once, and its outcome changes neither the state nor the
 // keychain. A failed connect removes its session again. A session taken
-// away (by a disconnect, a later connect or its failure) closes the
-// account's store, writing what waits; a connect opens the store only after
+// away (by a disconnect, a later connect or its failure, or the program's
+// quit) closes the account's store, writing what waits and, first, the
+// answer of the request under way; a connect opens the store only after
 // every earlier session's store has closed, however long something else
 // still holds the earlier session or its objects.
 //
@@ -70,6 +71,12 @@ class GooglePlayService : public IService,
   void restore() override;
   void connect() override;
   void disconnect() override;
+  // The session is taken off as at a sign-out, but the sign-in and the
+  // state stay and nobody is told (the windows are gone): a connect under
+  // way goes no further, nothing more is sent, and the answer of the
+  // request under way is stored before the store closes. Waits, within
+  // limit, for that and for the closes of the sign-outs before.
+  bool settleForQuit(std::chrono::milliseconds limit) override;
 
   // The session of the latest connect, while it lives.
   boost::shared_ptr<GooglePlaySessionImpl> session();

@@ -166,14 +166,75 @@ void GooglePlaySessionImpl::showStoredLibrary(std::string const& accountName) {
     // Edits made from now on are this account's, whether its store opens
     // or not.
     self->_storeAccount = storeFileName(self->userName());
-    self->_document->open(self->storePath());
-    if (!self->_document->isOpen()) return;
-    // Edits made before the service answers wait in the store too.
-    self->attachEdits();
-    self->loadFromCache();
-    // The first refresh need not read it again.
-    self->_storedLibraryShown = true;
+    if (!self->openDocument(self->storePath())) return;
+    self->showStoreBeforeSignIn();
   });
+}
+
+void GooglePlaySessionImpl::showStoreBeforeSignIn() {
+  // Edits made before the service answers wait in the store too.
+  attachEdits();
+  loadFromCache();
+  // The first refresh need not read it again.
+  _storedLibraryShown = true;
+}
+
+bool GooglePlaySessionImpl::openDocument(std::string const& path) {
+  boost::weak_ptr<GooglePlaySessionImpl> const weak = self();
+  // Set before the open: the document's retries may open it as soon as
+  // this open has failed.
+  _document->setOpenListener([weak](Base::OpenFailure) {
+    if (boost::shared_ptr<GooglePlaySessionImpl> const session = weak.lock())
+      session->_requestExecutor.addTask([session] { session->storeOpenRetried(); });
+  });
+  _document->open(path);
+  if (!_document->isOpen()) {
+    showStoreFailure();
+    return false;
+  }
+  if (_storeFailureShown.exchange(false) && app()) app()->showMessage(kStoreOpenedMessage);
+  return true;
+}
+
+void GooglePlaySessionImpl::showStoreFailure() {
+  int code = kStoreUnavailableMessage;
+  switch (_document->openFailure()) {
+    case Base::OpenFailure::kHeld:
+      code = kStoreHeldMessage;
+      break;
+    case Base::OpenFailure::kDiskFull:
+      code = kStoreDiskFullMessage;
+      break;
+    case Base::OpenFailure::kNotWritable:
+      code = kStoreNotWritableMessage;
+      break;
+    default:
+      break;
+  }
+  // Under the lock that a sign-out's cancel takes: shown before it, the
+  // message is taken back by its close; after it, never shown.
+  boost::lock_guard<boost::mutex> lock(_cancelMutex);
+  if (_cancelled) return;
+  _storeFailureShown = true;
+  // Never a silent empty library: the user sees why there is none.
+  if (app()) app()->showMessage(code);
+}
+
+void GooglePlaySessionImpl::storeOpenRetried() {
+  if (_cancelled || !_storeFailureShown) return;
+  if (!_document->isOpen()) {
+    showStoreFailure();  // another cause now
+    return;
+  }
+  _storeFailureShown = false;
+  if (app()) app()->showMessage(kStoreOpenedMessage);
+  // What the start or the sign-in would have done had it opened then.
+  if (!_storeOpenedSignedIn) {
+    showStoreBeforeSignIn();
+    return;
+  }
+  attachEdits();
+  refreshSync();
 }
 
 int GooglePlaySessionImpl::songEditsWaitingMessage() const {
@@ -189,6 +250,19 @@ std::string GooglePlaySessionImpl::storePath() {
   return app() ? folder + "/" + name : name;
 }
 
+void GooglePlaySessionImpl::adoptEditsOfOtherCaseStores(EditJournal& journal) {
+  std::string const folder = app() ? app()->dataDirectory() : std::string();
+  std::string const name = storeFileName(userName());
+  std::string const open = Base::folderEntryInAnyCase(folder, name);
+  for (std::string const& other : Base::folderEntriesInAnyCase(folder, name)) {
+    if (other == open) continue;
+    boost::shared_ptr<Base::Document> const store = Base::Document::create(document()->model());
+    store->open(app() ? folder + "/" + other : other);
+    journal.adoptStore(*store, other);
+    store->close();
+  }
+}
+
 // Every way a session is taken away (a sign-out, another account's
 // session, a sign-in that failed) cancels it: its notes go with it, and
 // an answer that comes late says nothing any more.
@@ -201,6 +275,16 @@ void GooglePlaySessionImpl::cancel() {
   // and with it the store, until someone completed a page meant for a
   // session that is gone.
   if (_protocol && _protocol->connection()) _protocol->connection()->abandonSignIn();
+}
+
+void GooglePlaySessionImpl::setBeforeTakingEntryForTests(boost::function<void()> const& hook) {
+  boost::lock_guard<boost::mutex> lock(_testHookMutex);
+  _beforeTakingEntry = hook;
+}
+
+boost::function<void()> GooglePlaySessionImpl::beforeTakingEntryHook() {
+  boost::lock_guard<boost::mutex> lock(_testHookMutex);
+  return _beforeTakingEntry;
 }
 
 void GooglePlaySessionImpl::noteServiceReachable(bool reachable) {
@@ -246,12 +330,20 @@ void GooglePlaySessionImpl::notePlaylistBeingMade(std::string const& key,
 
 void GooglePlaySessionImpl::closeStore() {
   cancel();
+  // The next account's library must not stay hidden behind it.
+  if (_storeFailureShown.exchange(false) && app()) app()->showMessage(kStoreOpenedMessage);
   // A request under way is answered (or given up on) and its answer
   // settled in the store before that closes: taken, it is not sent again
-  // by the account's next session, after a quit neither. A sender that
-  // comes later finds the session cancelled and leaves its entry in the
-  // journal.
+  // by the account's next session, after a quit neither. The sender looks
+  // whether the session was cancelled, and takes the journal's front
+  // entry, under the showing lock: once it has been taken here, a sender
+  // that looked before the cancel holds the journal (and is waited for
+  // below) or looks again and sends nothing; a later one finds the session
+  // cancelled and leaves its entry in the journal.
+  { boost::lock_guard<boost::mutex> const showing(_showingMutex); }
   journal()->waitWhileSending(this);
+  // The sender lets go of the journal before the showing lock: what it
+  // shows of its answer is in the store once both are free.
   { boost::lock_guard<boost::mutex> const showing(_showingMutex); }
   // A deletion made before the sign-out enters the journal on the table's
   // executor: written to the store before it closes, not to a journal no
@@ -384,16 +476,14 @@ void GooglePlaySessionImpl::openStore() {
   setRefreshing(true);
   std::string const path = storePath();
   _storeAccount = storeFileName(userName());
-  _document->open(path);
-  if (_document->isOpen()) {
+  _storeOpenedSignedIn = true;
+  if (openDocument(path)) {
     attachEdits();
     refreshSync();
   } else if (_cancelled) {
     setRefreshing(false);  // closed meanwhile: taken away, nothing to report
   } else {
     std::cerr << "error opening store " << path << std::endl;
-    // Never a silent empty library: the user sees why there is none.
-    if (app()) app()->showMessage(kStoreUnavailableMessage);
     setRefreshing(false);
   }
 }

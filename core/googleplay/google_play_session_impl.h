@@ -32,6 +32,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
@@ -93,9 +94,10 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   bool isCancelled() const { return _cancelled; }
   // For a session taken away: cancels it, then writes what waits and
   // releases the account's store, so that the next session can open it
-  // whoever still holds this one, its lists or its document. An answer
-  // the sender is showing reaches the store first. Blocks until the
-  // store's executor has run the close; not on the main thread.
+  // whoever still holds this one, its lists or its document. No request
+  // leaves once it began; the one under way is answered (or given up on)
+  // and its answer reaches the store first. Blocks until the store's
+  // executor has run the close; not on the main thread.
   void closeStore();
 
   // ISession
@@ -189,6 +191,11 @@ class GooglePlaySessionImpl : public GooglePlaySession {
     _conceiverFactory = factory;
   }
 
+  // Tests: runs on the sender's thread, under the showing lock, between
+  // its look whether it may send and its taking of the journal's front
+  // entry, so that a test can put a sign-out's close in between.
+  void setBeforeTakingEntryForTests(boost::function<void()> const& hook);
+
   // The library playlist's stored song list; empty before setupCategories.
   boost::shared_ptr<StoredSongArray> librarySongs();
   // Fills the categories for the signed-in account (or the failed one).
@@ -200,6 +207,18 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   void playlistsChanged();
   // Opens the store and, when it opened, refreshes on the calling thread.
   void openStore();
+  // Request executor: opens the document on the path; when it does not
+  // open, shows why instead of the library (the document tries again while
+  // the cause may pass, and storeOpenRetried goes on from there). False
+  // when it did not open.
+  bool openDocument(std::string const& path);
+  // Request executor: the message for the document's open failure.
+  void showStoreFailure();
+  // Request executor: a retry of the document opened the store, or found
+  // another cause; takes the message away and shows the library.
+  void storeOpenRetried();
+  // Request executor: the stored library shown before the sign-in.
+  void showStoreBeforeSignIn();
   // The account's store file in the application's data folder.
   std::string storePath();
   void refreshSync();
@@ -300,6 +319,10 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // the store open); and lets go of it when that store closes: the edits
   // of one account go to no other.
   void attachEdits();
+  // The waiting edits of the account's other stores, whose folder names
+  // differ from the open store's only in letter case (earlier versions
+  // named the folder as the address was typed), join the journal.
+  void adoptEditsOfOtherCaseStores(EditJournal& journal);
   void detachEdits(boost::shared_ptr<Base::Document> const& document);
   // The one gate of sending: an entry goes out only from a session not
   // taken away (the one that holds the account's journal), under a live
@@ -307,6 +330,7 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // of the journal's own account. Otherwise it waits; the sign-in's first
   // refresh and the retries send it once the gate opens.
   bool maySend(EditJournal const& journal) const;
+  boost::function<void()> beforeTakingEntryHook();
   // Takes _showingMutex into showing, then looks whether the session was
   // taken away meanwhile: false when it was. The lock is held either way.
   bool lockShowing(boost::unique_lock<boost::mutex>& showing);
@@ -440,6 +464,12 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // been shown since the last fetch.
   std::string _storeAccount;
   bool _storedLibraryShown = false;
+  // Request executor only: the sign-in has asked for the store (a store
+  // opened later is refreshed, not only shown).
+  bool _storeOpenedSignedIn = false;
+  // A message says why the store did not open (set on the request
+  // executor, taken back by a sign-out too).
+  std::atomic<bool> _storeFailureShown{false};
   boost::shared_ptr<IConceiverFactory<GooglePlaySession>> _conceiverFactory;
 
   // The one search of the session; read and written by its one caller.
@@ -494,6 +524,8 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // session that takes it (guarded by _asideMutex).
   mutable boost::mutex _asideMutex;
   boost::shared_ptr<GoogleMusicConnection> _signInAside;
+  boost::mutex _testHookMutex;
+  boost::function<void()> _beforeTakingEntry;
   // Held while the keychain is written, so cancel waits for it.
   boost::mutex _cancelMutex;
   std::atomic<bool> _cancelled{false};

@@ -18,6 +18,11 @@
 // stand-ins got no id (refused, or an answer without them) is sent
 // without them, or not at all when nothing is left of it.
 //
+// A new playlist or songs added, which the service would apply twice,
+// leave only once the store holds that they went (a later start asks the
+// service whether it applied them rather than sending them again); while
+// the store refuses writes (a full disk) they wait, said to.
+//
 // Nothing is sent but by the session holding the journal, under a live
 // sign-in of the journal's account (maySend): edits made before the
 // sign-in, during a renewal or after a sign-out wait, and an answer that
@@ -58,6 +63,7 @@ void GooglePlaySessionImpl::attachEdits() {
   if (!document->isOpen()) return;
   boost::shared_ptr<EditJournal> const own = EditJournal::forStore(storePath(), userName());
   own->attach(document);
+  adoptEditsOfOtherCaseStores(*own);
   boost::shared_ptr<EditJournal> before;
   {
     boost::lock_guard<boost::mutex> lock(_journalMutex);
@@ -74,10 +80,13 @@ void GooglePlaySessionImpl::attachEdits() {
   });
   // Off the store's executor: the notes read the journal, whose writers
   // wait for that executor.
-  document->setWritesRefusedListener([weak](bool) {
-    Base::defaultExecutor()->addTask([weak] {
-      if (boost::shared_ptr<GooglePlaySessionImpl> const session = weak.lock())
-        session->noteStoreWrites();
+  document->setWritesRefusedListener([weak](bool refused) {
+    Base::defaultExecutor()->addTask([weak, refused] {
+      boost::shared_ptr<GooglePlaySessionImpl> const session = weak.lock();
+      if (!session) return;
+      session->noteStoreWrites();
+      // An add or a new playlist waits for the store (sendJournal).
+      if (!refused) session->queueSending();
     });
   });
   noteStoreWrites();
@@ -123,8 +132,16 @@ bool GooglePlaySessionImpl::sendJournal() {
     // may be closing): what waits stays for the account's next session.
     boost::unique_lock<boost::mutex> showing;
     if (!lockShowing(showing) || !maySend(*journal)) break;
+    if (boost::function<void()> const hook = beforeTakingEntryHook()) hook();
     boost::optional<JournalEntry> const entry = journal->beginSend(this);
     if (!entry) break;
+    // Looked at again now that this sender holds the journal: a close that
+    // began after the look above either sees this sender and waits for its
+    // answer, or is seen here, and then nothing leaves (closeStore).
+    if (_cancelled) {
+      journal->endSend(this);
+      break;
+    }
     if (entry->answered()) {
       // Taken by a session signed out before it could show it: shown now,
       // on this session's store, without asking again.
@@ -149,7 +166,14 @@ bool GooglePlaySessionImpl::sendJournal() {
       // cannot make it look unsent.
       Json::Value args = entry->args;
       args[kSentOver] = sentOver(*entry);
-      journal->rewrite(entry->sequence, args);
+      if (!journal->rewriteKept(entry->sequence, args)) {
+        // The store refuses writes (a full disk): the database would keep
+        // the entry as never sent, and once the answer is lost (a quit) the
+        // next start would make the playlist or add the songs again. It
+        // waits, said to, until the store takes writes again.
+        journal->endSend(this);
+        break;
+      }
       boost::shared_ptr<Base::Document> const document = this->document();
       if (document->isOpen()) document->flush();
     }

@@ -5,7 +5,9 @@
 #include "core/app/service_manager.h"
 #include "core/googleplay/google_play_service.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include <json/json.h>
 
@@ -33,6 +35,14 @@ char const kReceivingError[] =
 char const kStoreUnavailable[] =
     "Your library could not be opened: its store is in use by another program "
     "or cannot be read. Quit any other copy of Tulk, then start Tulk again.";
+char const kStoreHeld[] =
+    "Your library could not be opened: another copy of Tulk is using its store. Quit the "
+    "other copy; your library opens here as soon as it has quit.";
+std::string storeNotWritableText(std::string const& folder) {
+  return "Your library could not be opened: Tulk may not write in the folder that holds its "
+         "store (" + folder + "). Make the folder writable; your library opens as soon as "
+         "it is.";
+}
 char const kNoSoundOutput[] =
     "Tulk cannot play: no sound server (PulseAudio or PipeWire) can be reached. "
     "Playing works again as soon as one is running.";
@@ -181,22 +191,30 @@ void LinuxApp::showMessage(int code) {
   AppMessage message;
   if (code == 1) message.text = kReceivingError;
   if (code == kStoreUnavailableMessage) message.text = kStoreUnavailable;
+  if (code == kStoreHeldMessage) message.text = kStoreHeld;
+  if (code == kStoreDiskFullMessage) message.text = noteText(kStoreWritesRefusedNote);
+  if (code == kStoreNotWritableMessage) message.text = storeNotWritableText(dataDirectory());
   if (code == kNoSoundOutputMessage) message.text = kNoSoundOutput;
   if (code == kPlaybackFailedMessage) message.text = kPlaybackFailed;
   // The library stays usable while playback cannot go on.
   message.aboutPlayback = code == kNoSoundOutputMessage || code == kPlaybackFailedMessage;
   // Codes that take away one message only: another one shown meanwhile
   // stays.
-  std::string only;
-  if (code == kSoundOutputBackMessage) only = kNoSoundOutput;
-  if (code == kPlaybackStartedMessage) only = kPlaybackFailed;
-  if (code == kSongDataReceivedMessage) only = kReceivingError;
+  std::vector<std::string> only;
+  if (code == kSoundOutputBackMessage) only = {kNoSoundOutput};
+  if (code == kPlaybackStartedMessage) only = {kPlaybackFailed};
+  if (code == kSongDataReceivedMessage) only = {kReceivingError};
+  if (code == kStoreOpenedMessage)
+    only = {kStoreUnavailable, kStoreHeld, noteText(kStoreWritesRefusedNote),
+            storeNotWritableText(dataDirectory())};
   boost::weak_ptr<IApp> const weak = weak_from_this();
   Base::defaultExecutor()->addTask([weak, message, only] {
     boost::shared_ptr<LinuxApp> const self =
         boost::static_pointer_cast<LinuxApp>(weak.lock());
     if (!self) return;
-    if (!only.empty() && self->_message.lastValue().text != only) return;
+    if (!only.empty() &&
+        std::find(only.begin(), only.end(), self->_message.lastValue().text) == only.end())
+      return;
     self->_message.signal(message);
   });
 }

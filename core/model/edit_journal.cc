@@ -212,6 +212,50 @@ void EditJournal::adopt(EditJournal& other) {
   for (JournalEntry& entry : taken) append(entry);
 }
 
+void EditJournal::adoptStore(Base::Document& other, std::string const& otherName) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  boost::shared_ptr<Base::Document> const document = _document.lock();
+  if (!document || !document->isOpen() || document->writesRefused() || !other.isOpen()) return;
+  // Taken before, by a process killed before the other store lost them.
+  std::set<std::string> taken;
+  for (JournalEntry const& entry : _entries)
+    if (!entry.adoptedFrom.empty()) taken.insert(entry.adoptedFrom);
+  // In record-key order, which is the order they were made in.
+  Base::Document::Objects const records = other.fetch(entity(), Base::DbPredicate(), kNoOwner);
+  Base::Document::Objects const legacy =
+      other.fetch(legacySongEditEntity(), Base::DbPredicate(), kNoOwner);
+  std::vector<JournalEntry> adopted;
+  auto const take = [&](boost::optional<JournalEntry> entry, char const* kind,
+                        boost::shared_ptr<Base::ManagedObject> const& record) {
+    if (!entry) return;
+    entry->adoptedFrom = otherName + "/" + kind + "/" + record->valueForKey("id").toString();
+    if (taken.count(entry->adoptedFrom) == 0) adopted.push_back(*entry);
+  };
+  for (auto const& record : records)
+    take(JournalEntry::fromStoredText(record->valueForKey(kEntry).toString()), "entry", record);
+  for (auto const& record : legacy)
+    take(legacySongEdit(record->valueForKey("id").toString(),
+                        record->valueForKey("fields").toString()),
+         "song", record);
+  std::size_t const before = _entries.size();
+  for (JournalEntry& entry : adopted) {
+    renameIdsLocked(entry);
+    entry.sequence = _nextSequence++;
+    _entries.push_back(entry);
+    writeLocked(entry);
+  }
+  if (document->writesRefused()) {
+    // Not kept here: the other store keeps them; the writes still waiting
+    // in the document are undone by the removals that follow them.
+    for (std::size_t i = before; i < _entries.size(); ++i) removeRecordLocked(_entries[i].sequence);
+    _entries.resize(before);
+    return;
+  }
+  // Unreadable ones too: they can never be sent.
+  for (auto const& record : records) removeStored(other, record);
+  for (auto const& record : legacy) removeStored(other, record);
+}
+
 std::vector<JournalEntry> EditJournal::entries() const {
   boost::lock_guard<boost::mutex> lock(_mutex);
   return _entries;
@@ -301,6 +345,26 @@ void EditJournal::rewrite(std::uint64_t sequence, Json::Value const& args) {
   }
 }
 
+bool EditJournal::rewriteKept(std::uint64_t sequence, Json::Value const& args) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  auto const found = entryLocked(sequence);
+  if (found == _entries.end()) return false;
+  boost::shared_ptr<Base::Document> const document = _document.lock();
+  if (!document || !document->isOpen()) {
+    found->args = args;
+    return true;
+  }
+  Json::Value const before = found->args;
+  found->args = args;
+  if (writeLocked(*found)) return true;
+  // The record waiting in the document goes back to what the database
+  // holds, so that a write taken later does not bring the new form in
+  // after all.
+  found->args = before;
+  writeLocked(*found);
+  return false;
+}
+
 void EditJournal::markAnswered(std::uint64_t sequence,
                                std::map<std::string, std::string> const& given,
                                void const* settler) {
@@ -377,9 +441,9 @@ void EditJournal::setSettledListener(void const* holder, Settled const& listener
   _listener = listener;
 }
 
-void EditJournal::writeLocked(JournalEntry const& entry) {
+bool EditJournal::writeLocked(JournalEntry const& entry) {
   boost::shared_ptr<Base::Document> const document = _document.lock();
-  if (!document || !document->isOpen()) return;
+  if (!document || !document->isOpen()) return false;
   boost::shared_ptr<Base::ManagedObject>& record = _records[entry.sequence];
   if (!record) {
     Base::AttributeValues values;
@@ -388,13 +452,13 @@ void EditJournal::writeLocked(JournalEntry const& entry) {
   }
   if (!record) {
     _records.erase(entry.sequence);
-    return;
+    return false;
   }
   record->setValueForKey(kEntry, Base::AttributeValue(entry.storedText()));
   // In the database before the window shows the edit, rather than with the
   // next sweep: a process killed meanwhile would lose it. Refused, it waits
   // in the document, and isKept says so.
-  document->writeNow(record->origin());
+  return document->writeNow(record->origin());
 }
 
 void EditJournal::removeRecordLocked(std::uint64_t sequence) {

@@ -85,6 +85,18 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   std::uint64_t append(JournalEntry entry);
   // Appends the other journal's entries in their order and empties it.
   void adopt(EditJournal& other);
+  // Takes the waiting entries kept in another open store of the account (a
+  // folder whose name differs only in letter case, left by an earlier
+  // version): appended in their order, older per-song records after them,
+  // written to the attached store and only then removed from the other, so
+  // that each is sent once and none is lost. An entry keeps where it came
+  // from (otherName, the other store's folder name, and its key there): one
+  // still in the other store after a kill between the two is not taken
+  // again. When the attached store does not take them all, none is taken
+  // and the other store keeps them for a later attach. Does nothing while
+  // no store is attached; call it after attach, so that the attached
+  // store's own entries come first.
+  void adoptStore(Base::Document& other, std::string const& otherName);
 
   std::vector<JournalEntry> entries() const;
   // The waiting edits of one playlist, in order; for a stand-in id the
@@ -115,6 +127,13 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   // Rewrites the arguments of a waiting entry (an id the service gave to
   // an edit before it, now known).
   void rewrite(std::uint64_t sequence, Json::Value const& args);
+  // Rewrites them only where the entry is kept as the new form: in the
+  // attached store's database, written before this returns, or in memory
+  // alone while no store is attached (the entry ends with the process
+  // then). True when rewritten; false (the entry unchanged) when the
+  // entry is gone or the store refuses the write (a full disk), so that
+  // what the database holds of it and what is done next agree.
+  bool rewriteKept(std::uint64_t sequence, Json::Value const& args);
 
   // The service took the entry but the settler can no longer show it (its
   // store closed): it stays, marked answered with the ids given, which the
@@ -143,7 +162,8 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
 
   // Called with _mutex held.
   std::vector<JournalEntry>::iterator entryLocked(std::uint64_t sequence);
-  void writeLocked(JournalEntry const& entry);
+  // Whether the database holds the entry now (false also without a store).
+  bool writeLocked(JournalEntry const& entry);
   void readStoreLocked();
   void bringStoreInLineLocked(Base::Document::Objects const& records);
   void removeRecordLocked(std::uint64_t sequence);

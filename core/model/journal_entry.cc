@@ -263,6 +263,7 @@ std::string JournalEntry::storedText() const {
   stored["kind"] = kindName(kind);
   stored["args"] = args;
   stored["what"] = what;
+  if (!adoptedFrom.empty()) stored["adoptedFrom"] = adoptedFrom;
   // Texts are written byte for byte: jsoncpp's default writer re-encodes
   // bytes that are not UTF-8, taking the letters after them along, and
   // the entry would read back naming another song or playlist.
@@ -285,6 +286,8 @@ boost::optional<JournalEntry> JournalEntry::fromStoredText(std::string const& te
   entry.kind = *kind;
   entry.args = args;
   entry.what = Base::jsonString(Base::jsonMember(stored, "what")).value_or(std::string());
+  entry.adoptedFrom =
+      Base::jsonString(Base::jsonMember(stored, "adoptedFrom")).value_or(std::string());
   return entry;
 }
 

@@ -62,6 +62,11 @@ struct JournalEntry {
   // Names the edit in a sentence ("moving 1 song in playlist \"Mix\"").
   std::string what;
 
+  // For an entry taken from another store of the account: that store's
+  // name and the entry's key there; empty for others. Stored with it, so
+  // that an entry still in the other store after a kill is not taken twice.
+  std::string adoptedFrom;
+
   // Known only in the run that made the edit: whether the user made it in
   // this run, and the objects it was made with.
   bool madeThisRun = false;
@@ -120,7 +125,8 @@ struct JournalEntry {
   // or not an object; other values are skipped).
   std::map<std::string, std::string> textsByKey(char const* member) const;
 
-  // The stored form: {"kind", "args", "what"}; read back with type checks,
+  // The stored form: {"kind", "args", "what"} and, when there is one,
+  // "adoptedFrom"; read back with type checks,
   // none for a text that is not such an object or names no kind.
   std::string storedText() const;
   static boost::optional<JournalEntry> fromStoredText(std::string const& text);

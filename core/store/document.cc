@@ -63,18 +63,61 @@ void Document::runMaintenance(boost::weak_ptr<Document> const& weak) {
 void Document::open(std::string const& path) {
   boost::lock_guard<boost::mutex> opening(_openMutex);
   if (_closed || isOpen()) return;
-  boost::shared_ptr<PersistentStore> store = PersistentStore::create(path);
-  if (!store->open()) return;
+  // The store that failed before, so that it logs a lasting failure once.
+  if (!_unopened || _unopenedPath != path) {
+    _unopened = PersistentStore::create(path);
+    _unopenedPath = path;
+  }
+  openStore(_unopened);
+}
+
+bool Document::openStore(boost::shared_ptr<PersistentStore> store) {  // a copy: it may be _unopened
+  bool const opened = store->open();
+  OpenFailure const failure = opened ? OpenFailure::kNone : store->openFailure();
+  _unopened = !opened && mayPass(failure) ? store : boost::shared_ptr<PersistentStore>();
   boost::lock_guard<boost::mutex> lock(_mutex);
-  _store = store;
+  if (opened) _store = store;
+  bool const changed = opened || failure != _openFailure;
+  _openFailure = failure;
+  return changed;
+}
+
+void Document::retryOpen() {
+  // An open under way on another thread is not waited for: the next sweep
+  // comes soon enough.
+  boost::unique_lock<boost::mutex> opening(_openMutex, boost::try_to_lock);
+  if (!opening.owns_lock() || _closed || !_unopened || isOpen()) return;
+  // The same store again, so that it logs its failure once.
+  if (!openStore(_unopened)) return;
+  opening.unlock();
+  OpenListener listener;
+  OpenFailure failure;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    listener = _openListener;
+    failure = _openFailure;
+  }
+  if (failure == OpenFailure::kNone) LogStream() << "the store opened after all";
+  if (listener) listener(failure);
 }
 
 bool Document::isOpen() const { return store() != nullptr; }
+
+OpenFailure Document::openFailure() const {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  return _openFailure;
+}
+
+void Document::setOpenListener(OpenListener const& listener) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  _openListener = listener;
+}
 
 void Document::close() {
   {
     boost::lock_guard<boost::mutex> opening(_openMutex);
     _closed = true;
+    _unopened.reset();
   }
   // On the executor, after every read and write queued before it: none of
   // them can then be using the database while it is released.
@@ -283,6 +326,7 @@ void Document::markDirty(boost::shared_ptr<ManagedObjectOrigin> const& origin) {
 }
 
 void Document::sweep() {
+  retryOpen();
   {
     boost::lock_guard<boost::mutex> lock(_mutex);
     for (auto it = _objectsByKey.begin(); it != _objectsByKey.end();) {

@@ -18,6 +18,11 @@
 // the waiting changes are written in order. The log has one line when the
 // writes start failing and one when they work again.
 //
+// An open that fails for a cause that may pass (another process holds the
+// database, the disk is full, its folder refuses writes) is tried again by
+// each sweep until it succeeds or the document is closed; the open
+// listener hears the outcome.
+//
 // Changes still waiting when the document goes are dropped:
 // whoever ends the process first writes them with flush (or
 // flushAllDocuments), which the program's quit path does.
@@ -68,9 +73,19 @@ class Document : public boost::enable_shared_from_this<Document> {
 
   // Opens (creating or repairing) the database directory. Does nothing
   // when a store is attached already or the document has been closed;
-  // after a failure it may be retried.
+  // after a failure it may be retried, and the sweep retries it itself
+  // while the cause may pass (see above).
   void open(std::string const& path);
   bool isOpen() const;
+  // Why the last try to open failed: kNone when open or never tried.
+  OpenFailure openFailure() const;
+
+  typedef boost::function<void(OpenFailure failure)> OpenListener;
+  // Hears when a sweep's retry opened the database (kNone) or found it
+  // failing for another cause than before: on the executor, without the
+  // document's locks, so it must not wait for the executor. One listener
+  // at a time; an empty function lets go.
+  void setOpenListener(OpenListener const& listener);
 
   // Writes the changes still waiting for the save chain, then releases the
   // database, so that another document may open it at once even while
@@ -165,6 +180,12 @@ class Document : public boost::enable_shared_from_this<Document> {
 
   static void runMaintenance(boost::weak_ptr<Document> const& document);
   void sweep();
+  // Under _openMutex: opens the store and attaches it when it opened;
+  // whether the failure changed (opened counts as a change).
+  bool openStore(boost::shared_ptr<PersistentStore> store);
+  // Executor only: the sweep's retry of an open that failed for a cause
+  // that may pass.
+  void retryOpen();
   // Executor only: queues the refused origins again and saves every
   // waiting one.
   void saveEverything();
@@ -199,6 +220,10 @@ class Document : public boost::enable_shared_from_this<Document> {
   boost::shared_ptr<SerialExecutor> _executor;
   boost::mutex _openMutex;  // one open at a time
   bool _closed = false;     // under _openMutex
+  // The store whose open failed for a cause that may pass, tried again by
+  // the sweep; under _openMutex.
+  boost::shared_ptr<PersistentStore> _unopened;
+  std::string _unopenedPath;
   mutable boost::mutex _mutex;
   // Origins waiting for the save chain, in the order of their latest
   // change, so that removals and saves that touch the same records reach
@@ -213,6 +238,8 @@ class Document : public boost::enable_shared_from_this<Document> {
   std::vector<boost::shared_ptr<ManagedObjectOrigin>> _failedOrigins;
   bool _writesRefused = false;
   WritesRefusedListener _writesRefusedListener;
+  OpenFailure _openFailure = OpenFailure::kNone;
+  OpenListener _openListener;
   boost::unordered_map<std::string, boost::weak_ptr<ManagedObject>>
       _objectsByKey;
 };

@@ -1,6 +1,6 @@
 #include "core/store/folder_entry.h"
 
-#include <vector>
+#include <algorithm>
 
 #include <leveldb/env.h>
 
@@ -8,19 +8,22 @@
 
 namespace Base {
 
-std::string folderEntryInAnyCase(std::string const& folder, std::string const& name) {
+std::vector<std::string> folderEntriesInAnyCase(std::string const& folder,
+                                                std::string const& name) {
   std::vector<std::string> entries;
   if (!leveldb::Env::Default()->GetChildren(folder.empty() ? "." : folder, &entries).ok())
-    return name;
+    return std::vector<std::string>();
   std::string const wanted = asciiLowercase(name);
-  std::string found;
-  for (std::string const& entry : entries) {
-    if (entry == name) return name;
-    if (entry.size() == name.size() && asciiLowercase(entry) == wanted &&
-        (found.empty() || entry < found))
-      found = entry;
-  }
-  return found.empty() ? name : found;
+  std::vector<std::string> found;
+  for (std::string const& entry : entries)
+    if (entry.size() == name.size() && asciiLowercase(entry) == wanted) found.push_back(entry);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::string folderEntryInAnyCase(std::string const& folder, std::string const& name) {
+  std::vector<std::string> const found = folderEntriesInAnyCase(folder, name);
+  return found.empty() ? name : found.front();
 }
 
 }  // namespace Base

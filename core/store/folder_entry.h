@@ -6,13 +6,20 @@
 #define TULK_CORE_STORE_FOLDER_ENTRY_H_
 
 #include <string>
+#include <vector>
 
 namespace Base {
 
-// The entry of the folder (a file or a store's directory) whose name equals
-// name but for the case of its ASCII letters: name itself when the folder
-// holds that exact entry or none such (or cannot be read), else the first
-// such entry in byte order.
+// The entries of the folder (files or stores' directories) whose names
+// equal name but for the case of their ASCII letters, name itself among
+// them when the folder holds it, in byte order; none when the folder
+// cannot be read.
+std::vector<std::string> folderEntriesInAnyCase(std::string const& folder,
+                                                std::string const& name);
+
+// The first of those entries in byte order, whichever case name is typed
+// in, so that every spelling finds the same one; name itself when there is
+// none.
 std::string folderEntryInAnyCase(std::string const& folder, std::string const& name);
 
 }  // namespace Base

@@ -9,8 +9,8 @@
 //
 // Thread safety: fetch, save and remove are called only from the owning
 // document's serial executor, one at a time; keyFor is pure and may be
-// called from any thread; open runs once, on the thread opening the
-// document.
+// called from any thread; open and openFailure run on the thread opening
+// the document, one at a time (a failed open may be tried again).
 
 #ifndef TULK_CORE_STORE_PERSISTENT_STORE_H_
 #define TULK_CORE_STORE_PERSISTENT_STORE_H_
@@ -27,6 +27,7 @@
 #include "core/store/db_predicate.h"
 #include "core/store/entity_description.h"
 #include "core/store/managed_object_origin.h"
+#include "core/store/open_failure.h"
 
 namespace Base {
 
@@ -38,8 +39,12 @@ class PersistentStore {
 
   virtual ~PersistentStore() {}
 
-  // True when the database is usable; repairs a damaged one first.
+  // True when the database is usable; repairs a damaged one first, never
+  // one that failed for a cause that may pass (OpenFailure).
   virtual bool open() = 0;
+
+  // Why the last open or reopen failed; kNone once one succeeded.
+  virtual OpenFailure openFailure() const = 0;
 
   // Releases the database (and its lock) now rather than when the store
   // goes; afterwards fetch finds nothing and save and remove fail. Called

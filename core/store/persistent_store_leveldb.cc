@@ -158,7 +158,9 @@ bool PersistentStoreLeveldb::reopen() {
   return openDatabase(false);
 }
 
-bool PersistentStoreLeveldb::takesWrites() {
+bool PersistentStoreLeveldb::takesWrites() { return probeWrites().ok(); }
+
+leveldb::Status PersistentStoreLeveldb::probeWrites() const {
   leveldb::Env* const env = storeOptions(false).env;
   std::string const probe = _path + "/WRITE-PROBE";
   leveldb::WritableFile* file = nullptr;
@@ -172,7 +174,30 @@ bool PersistentStoreLeveldb::takesWrites() {
     delete file;
   }
   env->RemoveFile(probe);
-  return status.ok();
+  return status;
+}
+
+OpenFailure PersistentStoreLeveldb::causeOf(leveldb::Status const& status) const {
+  if (status.ok()) return OpenFailure::kNone;
+  if (status.IsCorruption()) return OpenFailure::kUnreadable;
+  std::string const text = status.ToString();
+  auto const says = [&text](std::string const& part) { return text.find(part) != std::string::npos; };
+  // LevelDB names the lock file after "lock " when another opener holds it
+  // (another process, or this one: "already held by process").
+  if (says("lock " + _path + "/LOCK")) return OpenFailure::kHeld;
+  if (says(std::strerror(ENOSPC)) || says(std::strerror(EDQUOT))) return OpenFailure::kDiskFull;
+  if (says(std::strerror(EACCES)) || says(std::strerror(EROFS)) || says(std::strerror(EPERM)))
+    return OpenFailure::kNotWritable;
+  return OpenFailure::kUnreadable;
+}
+
+OpenFailure PersistentStoreLeveldb::openFailure() const { return _openFailure; }
+
+bool PersistentStoreLeveldb::failOpen(OpenFailure cause, std::string const& line) {
+  // Tried again while the cause lasts: said once, not at every try.
+  if (cause != _openFailure) LogStream() << line;
+  _openFailure = cause;
+  return false;
 }
 
 bool PersistentStoreLeveldb::openDatabase(bool mayRepair) {
@@ -180,17 +205,38 @@ bool PersistentStoreLeveldb::openDatabase(bool mayRepair) {
   leveldb::Env* const env = storeOptions(false).env;
   // The library, the playlists and the account's name are the user's own.
   // Only the database's own folder is made, as LevelDB would; one that
-  // cannot be made fails the open below, with LevelDB's text.
+  // cannot be made for want of space or permission fails here, any other
+  // failure below, with LevelDB's text.
   std::string::size_type const slash = _path.find_last_of('/');
-  if (slash == std::string::npos || env->FileExists(_path.substr(0, slash + 1)))
-    makePrivateFolder(_path);
+  if (slash == std::string::npos || env->FileExists(_path.substr(0, slash + 1))) {
+    if (!makePrivateFolder(_path)) {
+      leveldb::Status const made = leveldb::Status::IOError(_path, std::strerror(errno));
+      OpenFailure const cause = causeOf(made);
+      if (cause != OpenFailure::kUnreadable)
+        return failOpen(cause, "error opening db: " + made.ToString());
+    }
+  }
+  // Tried again after a full disk or a folder that refused writes: while
+  // a small file still cannot be written, an open (which reads every log)
+  // would only fail the same way.
+  if ((_openFailure == OpenFailure::kDiskFull || _openFailure == OpenFailure::kNotWritable) &&
+      env->FileExists(_path)) {
+    leveldb::Status const probe = probeWrites();
+    if (!probe.ok() && causeOf(probe) != OpenFailure::kUnreadable)
+      return failOpen(causeOf(probe), "error opening db: " + probe.ToString());
+  }
   bool const existing = holdsDatabaseFiles(env, _path);
   leveldb::Options const options = storeOptions(!existing);
 
   bool repaired = false;
   if (mayRepair && env->FileExists(repairMarkerPath())) {
+    // A repair rewrites every file: not in a folder that refuses writes.
+    leveldb::Status const probe = probeWrites();
+    if (!probe.ok() && causeOf(probe) != OpenFailure::kUnreadable)
+      return failOpen(causeOf(probe), "error opening db: " + probe.ToString());
     LogStream() << "error opening db: damage was met while reading, repairing";
-    if (!repair(options)) return false;
+    leveldb::Status const fixed = repair(options);
+    if (!fixed.ok()) return failOpen(causeOf(fixed), "error repairing db: " + fixed.ToString());
     repaired = true;
   }
   leveldb::DB* db = nullptr;
@@ -207,28 +253,35 @@ bool PersistentStoreLeveldb::openDatabase(bool mayRepair) {
     }
   }
   if (!status.ok()) {
-    LogStream() << "error opening db: " << status.ToString();
-    // Short of space, a repair would fail to turn the logs into tables and
-    // set them aside all the same: the edits in them would be lost.
-    if (!mayRepair || status.ToString().find(std::strerror(ENOSPC)) != std::string::npos)
-      return false;
-    if (!repair(options)) return false;
+    OpenFailure cause = causeOf(status);
+    // An error LevelDB gives no cause for: the folder may say it.
+    if (cause == OpenFailure::kUnreadable && !status.IsCorruption() && env->FileExists(_path)) {
+      OpenFailure const folder = causeOf(probeWrites());
+      if (folder != OpenFailure::kNone) cause = folder;
+    }
+    std::string const line = "error opening db: " + status.ToString();
+    // Only a database that cannot be read is repaired: one held by another
+    // opener would be damaged under its feet, and short of space or of
+    // permission a repair would fail to turn the logs into tables and set
+    // them aside all the same, losing the edits in them.
+    if (!mayRepair || cause != OpenFailure::kUnreadable) return failOpen(cause, line);
+    LogStream() << line;
+    leveldb::Status const fixed = repair(options);
+    if (!fixed.ok()) return failOpen(causeOf(fixed), "error repairing db: " + fixed.ToString());
     db = nullptr;
     status = leveldb::DB::Open(options, _path, &db);
-    if (!status.ok()) {
-      LogStream() << "repair succeeded but still cannot open: "
-                  << status.ToString();
-      return false;
-    }
+    if (!status.ok())
+      return failOpen(causeOf(status), "repair succeeded but still cannot open: " + status.ToString());
     repaired = true;
   }
   if (repaired) LogStream() << "successfully repaired, continuing";
+  _openFailure = OpenFailure::kNone;
   _db = db;
   _closeFunction = [this] { return closeDatabase(); };
   return true;
 }
 
-bool PersistentStoreLeveldb::repair(leveldb::Options const& options) {
+leveldb::Status PersistentStoreLeveldb::repair(leveldb::Options const& options) {
   leveldb::Env* const env = options.env;
   // LevelDB's repair takes no lock of its own: rewriting a database that
   // another opener holds would damage it, so hold its lock meanwhile.
@@ -239,11 +292,7 @@ bool PersistentStoreLeveldb::repair(leveldb::Options const& options) {
     if (status.ok()) env->RemoveFile(repairMarkerPath());
     env->UnlockFile(lock);
   }
-  if (!status.ok()) {
-    LogStream() << "error repairing db: " << status.ToString();
-    return false;
-  }
-  return true;
+  return status;
 }
 
 void PersistentStoreLeveldb::noteStatus(leveldb::Status const& status) {

@@ -6,15 +6,17 @@
 // manifest records, or in which an earlier read met damage (a read that
 // meets damage leaves a "REPAIR-PENDING" file for the next open), logging
 // "error opening db: ...", then "successfully repaired, continuing" or the
-// repair's failure. Reads verify checksums.
+// repair's failure. A database held by another opener, short of disk space
+// or in a folder that refuses writes is never repaired: the open fails with
+// that cause (openFailure), logged once however often it is tried again.
+// Reads verify checksums.
 //
 // A save (a put, with the delete of the old entry when the key changed) and
 // a removal (the record with its children) are each one write batch, so
 // whenever the process stops either all of it is in the database or none.
 // Writes are not synced: a killed process loses nothing that was written,
 // a crashed machine may lose the last writes. Failures are logged and
-// reported to the caller. A database that does not open for want of disk
-// space is not repaired (a repair then would set its logs aside unread).
+// reported to the caller.
 //
 // A fetch of a large range (a whole library) reads it in slices side by
 // side, cut at the table files' boundaries: the first on the calling
@@ -57,6 +59,7 @@ class PersistentStoreLeveldb
   ~PersistentStoreLeveldb() override;
 
   bool open() override;
+  OpenFailure openFailure() const override;
   Origins fetch(EntityDescription const& entity, DbPredicate const& predicate,
                 boost::shared_ptr<IExecutor> const& executor,
                 boost::shared_ptr<Document> const& document) override;
@@ -100,8 +103,15 @@ class PersistentStoreLeveldb
              std::string const& key);
   // open; a database that does not open is repaired only when mayRepair.
   bool openDatabase(bool mayRepair);
-  // Runs LevelDB's repair under the database's lock; logs a failure.
-  bool repair(leveldb::Options const& options);
+  // Runs LevelDB's repair under the database's lock.
+  leveldb::Status repair(leveldb::Options const& options);
+  // Writes and removes a small file in the database's folder.
+  leveldb::Status probeWrites() const;
+  // The cause a failed status names (kUnreadable when it names none).
+  OpenFailure causeOf(leveldb::Status const& status) const;
+  // Records the cause of a failed open and logs the line unless the last
+  // open failed for the same cause; false.
+  bool failOpen(OpenFailure cause, std::string const& line);
   // A status that reports damage schedules a repair for the next open.
   void noteStatus(leveldb::Status const& status);
   std::string repairMarkerPath() const;
@@ -120,6 +130,7 @@ class PersistentStoreLeveldb
   std::string _path;
   leveldb::DB* _db;
   bool _repairScheduled;
+  OpenFailure _openFailure = OpenFailure::kNone;
 };
 
 }  // namespace Base

@@ -40,6 +40,7 @@
 #include "gui/controls/top_bar.h"
 #include "gui/desktop/dbus_session_events.h"
 #include "gui/desktop/desktop_services.h"
+#include "gui/desktop/qt_tray_icon.h"
 #include "gui/desktop/session_events.h"
 #include "gui/desktop/shortcuts_controller.h"
 #include "gui/look/album_art_view.h"
@@ -489,6 +490,15 @@ void AppDelegate::hideProgramWindows() {
   if (_about) _about->close();
   if (_whatsNew) _whatsNew->hide();
   _mainWindow->hide();
+}
+
+void AppDelegate::leaveForQuit() {
+  hideProgramWindows();
+  if (_desktop) {
+    if (QtTrayIcon* const tray = _desktop->playPauseTrayIcon()) tray->setVisible(false);
+    if (QtTrayIcon* const tray = _desktop->appTrayIcon()) tray->setVisible(false);
+  }
+  if (_playback) _playback->pause();
 }
 
 void AppDelegate::doShowWhatsNew() { whatsNewWindow()->showFloatingOver(_mainWindow); }

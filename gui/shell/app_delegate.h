@@ -126,6 +126,10 @@ class AppDelegate : public QObject {
   // preferences and the equaliser fade out as their close buttons make
   // them, the About panel is dismissed); the program keeps running.
   void hideProgramWindows();
+  // Quitting: every window and tray icon leaves the screen and the sound
+  // stops, while the program still waits a moment for the music service
+  // (QuitSequence).
+  void leaveForQuit();
   // Tulk > About Tulk.
   void showAbout();
   // Help > What's New: the What's New window, floating, to the front.

@@ -36,6 +36,7 @@
 #include "gui/controls/top_bar.h"
 #include "gui/sidebar/sidebar_pane.h"
 #include "gui/sidebar/sidebar_pane_layout.h"
+#include "gui/shell/steady_rows.h"
 
 namespace Tulk {
 
@@ -118,6 +119,9 @@ MainWindow::MainWindow(QWidget* parent)
   _noticeBar->hide();
   column->addWidget(_noticeBar);
   column->addWidget(_tableArea, 1);
+  // The note comes and goes without moving the rows under the pointer.
+  _steadyRows = new SteadyRows([this] { return songTableView(); }, column,
+                               [this] { updateNotice(); }, this);
   _albumSplitView->setRightWidget(tableColumn);
   // Frame lines around the scroll views.
   LightScrollFrame::install(_tableArea);
@@ -196,6 +200,7 @@ void MainWindow::setSongTableWidget(QWidget* widget) {
   _songTable = widget;
   fillContainer(_tablePane, widget);
   layoutFrame();
+  _steadyRows->followTable();
 }
 
 void MainWindow::setSongCountWidget(QWidget* widget) { fillContainer(_songCountContainer, widget); }
@@ -224,7 +229,7 @@ void MainWindow::showNotice(QString const& text) {
 }
 
 QString MainWindow::notice() const {
-  return _noticeBar->isVisibleTo(const_cast<MainWindow*>(this)) ? _coreNotice : QString();
+  return _noticeBar->isVisibleTo(const_cast<MainWindow*>(this)) ? _shownNotices.first : QString();
 }
 
 void MainWindow::showPlaybackNotice(QString const& text) {
@@ -233,7 +238,8 @@ void MainWindow::showPlaybackNotice(QString const& text) {
 }
 
 QString MainWindow::playbackNotice() const {
-  return _noticeBar->isVisibleTo(const_cast<MainWindow*>(this)) ? _playbackNotice : QString();
+  return _noticeBar->isVisibleTo(const_cast<MainWindow*>(this)) ? _shownNotices.second
+                                                                 : QString();
 }
 
 // One bar for both sources: the service's note first, then playback's.
@@ -241,8 +247,18 @@ void MainWindow::updateNotice() {
   QStringList lines;
   if (!_coreNotice.isEmpty()) lines << _coreNotice;
   if (!_playbackNotice.isEmpty()) lines << _playbackNotice;
-  _noticeText->setText(lines.join(QLatin1Char('\n')));
-  _noticeBar->setVisible(!lines.isEmpty());
+  QString const text = lines.join(QLatin1Char('\n'));
+  QString const shown = _noticeBar->isHidden() ? QString() : _noticeText->text();
+  if (text == shown && !_steadyRows->waiting()) {
+    _shownNotices = {_coreNotice, _playbackNotice};
+    return;
+  }
+  auto const show = [this](QString const& note) {
+    if (!note.isEmpty()) _noticeText->setText(note);
+    _noticeBar->setVisible(!note.isEmpty());
+  };
+  if (_steadyRows->change([&] { show(text); }, [&] { show(shown); }))
+    _shownNotices = {_coreNotice, _playbackNotice};
 }
 
 bool MainWindow::isShowingErrorMessage() const { return _tableArea->currentWidget() == _errorView; }

@@ -15,6 +15,8 @@
 #ifndef TULK_GUI_SHELL_MAIN_WINDOW_H_
 #define TULK_GUI_SHELL_MAIN_WINDOW_H_
 
+#include <utility>
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -38,6 +40,7 @@ namespace Tulk {
 
 class AlbumSplitView;
 class SidebarPane;
+class SteadyRows;
 class TopBar;
 
 class MainWindow : public QMainWindow {
@@ -77,9 +80,11 @@ class MainWindow : public QMainWindow {
   // activity spinner stops); showSongTable brings the table back.
   void showErrorMessage(QString const& text);
   void showSongTable();
-  // A note above the song table, which stays in view; an empty text (or
+  // A note above the song table, which stays in view and never moves the
+  // rows under the pointer (steady_rows.h); an empty text (or
   // the note's close button, which also says noticeClosed) hides it.
-  // notice: the note shown, or empty.
+  // notice: the note shown, or empty (one waiting for the pointer to leave
+  // the rows is not shown yet).
   void showNotice(QString const& text);
   QString notice() const;
   bool isShowingErrorMessage() const;
@@ -167,8 +172,11 @@ class MainWindow : public QMainWindow {
   QTextBrowser* _errorView;
   QFrame* _noticeBar;
   QLabel* _noticeText;
+  SteadyRows* _steadyRows;
   QString _coreNotice;
   QString _playbackNotice;
+  // The service's and playback's notes the bar shows now.
+  std::pair<QString, QString> _shownNotices;
   QWidget* _bottomBar;
   QBoxLayout* _bottomLayout;
   QPushButton* _settingsButton;

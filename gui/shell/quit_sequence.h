@@ -7,9 +7,12 @@
 // cancel the quit.
 //
 // quit: asks the parts that hold settings back (the volume waits a second
-// before it is stored) to write them (savingRequested), writes every
-// store's waiting changes, then ends the event loop with code 0. The core is
-// not taken down: its objects end with the process, and the sign-in
+// before it is stored) to write them (savingRequested), takes the program
+// off the screen, lets the requests under way to the music service end and
+// their answers reach the stores (for a short while at most: the event
+// loop runs meanwhile, on the screen nothing), writes every store's
+// waiting changes, then ends the event loop with code 0. The core is not
+// taken down further: its objects end with the process, and the sign-in
 // browser's process dies with it (its parent-death signal). Runs once; a
 // second request while quitting does nothing.
 //
@@ -20,6 +23,7 @@
 #ifndef TULK_GUI_SHELL_QUIT_SEQUENCE_H_
 #define TULK_GUI_SHELL_QUIT_SEQUENCE_H_
 
+#include <chrono>
 #include <functional>
 
 #include <QObject>
@@ -36,9 +40,21 @@ class QuitSequence : public QObject {
     std::function<void()> saveStores;
     // Ends the event loop; empty: QCoreApplication::exit(0).
     std::function<void()> endEventLoop;
+    // Takes the program off the screen; empty: hides every top-level
+    // widget.
+    std::function<void()> hideWindows;
+    // Run on a thread of its own: lets the requests under way end and
+    // stores their answers, returning within the limit given. Empty:
+    // nothing to wait for.
+    std::function<void(std::chrono::milliseconds limit)> settleRequests;
+    // How long quit waits for settleRequests at most: an answer a second or
+    // two late is still stored, and with the windows gone the user does not
+    // wait on it; the session's end (a logout, SIGTERM) allows far longer.
+    std::chrono::milliseconds settleLimit{5000};
   };
 
-  explicit QuitSequence(Hooks const& hooks = Hooks(), QObject* parent = nullptr);
+  QuitSequence();
+  explicit QuitSequence(Hooks const& hooks, QObject* parent = nullptr);
   ~QuitSequence() override;
 
   void quit();
@@ -52,6 +68,8 @@ class QuitSequence : public QObject {
 
  private:
   void save();
+  // Runs settleRequests and waits for it, the event loop running.
+  void settleRequests();
 
   Hooks _hooks;
   bool _quitting = false;

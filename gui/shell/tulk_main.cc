@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "core/app/service_manager.h"
 #include "core/contracts/i_keychain.h"
 #include "core/googleplay/google_play_service.h"
 #include "core/linux/settings_file_preferences.h"
@@ -71,8 +72,15 @@ void runTulk(int& argc, char** argv, std::function<void(AppDelegate&)> const& la
   BrowserWarmUp browserWarmUp(storedSignIn, delegate.mainWindow()->findChild<SongTableView*>(),
                               kBrowserWarmUpFallbackMilliseconds, BrowserWarmUp::helperPrestart());
   // Every way of quitting ends here: the stores and settings are written
-  // before the event loop ends.
-  QuitSequence quit;
+  // before the event loop ends, and a request to the music service under
+  // way is answered and its answer stored first, off the screen.
+  QuitSequence::Hooks quitting;
+  quitting.hideWindows = [&delegate] { delegate.leaveForQuit(); };
+  quitting.settleRequests = [app](std::chrono::milliseconds limit) {
+    if (boost::shared_ptr<ServiceManager> const services = app->serviceManager())
+      services->settleForQuit(limit);
+  };
+  QuitSequence quit(quitting);
   QObject::connect(&quit, &QuitSequence::savingRequested, delegate.playbackControls(),
                    &PlaybackControlsController::savePendingVolume);
   QObject::connect(&quit, &QuitSequence::savingRequested, delegate.windowState(),

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -140,7 +141,7 @@ TEST_F(AccountStoreTest, EditsWithoutAStoreAreNotToldAsKeptOverAQuit) {
   googlePlay->connect();
   ASSERT_TRUE(runUntil([&] {
     return googlePlay->state() == GooglePlayService::Connected && idle() &&
-           called("showMessage " + std::to_string(kStoreUnavailableMessage));
+           called("showMessage " + std::to_string(kStoreHeldMessage));
   }));
   std::string const editsPath = "/music/services/modifyentries";
   Standin::Fault refusing;
@@ -415,6 +416,117 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"ann@example.com", "ANN@example.COM", TypedCase::AfterSignOut},
                       TypedCase{"Ann@Example.com", "ann@example.com", TypedCase::Restart},
                       TypedCase{"ann@example.com", "Ann@Example.com", TypedCase::HourlyRenewal}));
+
+// Earlier versions named the store's folder as the address was typed, so
+// one account may have two folders whose names differ only in letter case,
+// each with edits waiting. Every spelling opens the same one, which takes
+// the other's edits: each goes out once, and neither folder keeps one.
+struct TwoFolders {
+  char const* typed;
+  // Signed out, then in again typing the address as the other folder's.
+  char const* thenTyped;
+};
+
+void PrintTo(TwoFolders const& two, std::ostream* out) {
+  *out << two.typed;
+  if (two.thenTyped) *out << " then " << two.thenTyped;
+}
+
+class AccountTwoFoldersTest : public AccountStoreTest,
+                              public ::testing::WithParamInterface<TwoFolders> {
+ protected:
+  int callsNaming(std::string const& songId) {
+    int count = 0;
+    for (Standin::ServiceCall const& call : service.callsTo("modifyentries"))
+      count += Json::FastWriter().write(call.params).find("\"" + songId + "\"") != std::string::npos;
+    return count;
+  }
+
+  // What the folder's journal holds: its entries and older per-song records.
+  static std::size_t waitingIn(std::string const& path) {
+    boost::shared_ptr<Base::Document> const store = Base::Document::create(
+        Base::ManagedObjectModel({EditJournal::entity(), EditJournal::legacySongEditEntity()}));
+    store->open(path);
+    EXPECT_TRUE(store->isOpen()) << path;
+    std::size_t const count =
+        store->fetch(EditJournal::entity(), Base::DbPredicate(), boost::weak_ptr<void const>())
+            .size() +
+        store
+            ->fetch(EditJournal::legacySongEditEntity(), Base::DbPredicate(),
+                    boost::weak_ptr<void const>())
+            .size();
+    store->close();
+    return count;
+  }
+
+  bool settled() {
+    return googlePlay->state() == GooglePlayService::Connected && idle() && librarySize() == 6 &&
+           session()->journal()->empty();
+  }
+};
+
+TEST_P(AccountTwoFoldersTest, TheWaitingEditsOfBothGoOutOnce) {
+  TwoFolders const two = GetParam();
+  std::string const lower = "ann@example.com", upper = "Ann@Example.com";
+  // song-4 rated 1 waits in the folder of the address in lower case.
+  signInLeavingAnEditWaiting(lower);
+  if (HasFatalFailure()) return;
+  stop();
+  // The other folder as an earlier version left it: an entry (song-2
+  // rated 1) and an older per-song record (song-3 rated 1).
+  {
+    boost::shared_ptr<Base::Document> const store = Base::Document::create(
+        Base::ManagedObjectModel({EditJournal::entity(), EditJournal::legacySongEditEntity()}));
+    store->open(storePathOf(upper));
+    ASSERT_TRUE(store->isOpen());
+    boost::shared_ptr<EditJournal> const earlier = EditJournal::unattached();
+    earlier->attach(store);
+    earlier->append(JournalEntry::songFields({"song-2"}, {}, {{"rating", 1}}));
+    Base::AttributeValues legacy;
+    legacy.emplace("id", Base::AttributeValue("song-3"));
+    store->insert(EditJournal::legacySongEditEntity(), legacy, boost::weak_ptr<void const>())
+        ->setValueForKey("fields", Base::AttributeValue("{\"numbers\":{\"rating\":1}}"));
+    store->flush();
+    store->close();
+  }
+  ASSERT_EQ(1u, waitingIn(storePathOf(lower)));
+  ASSERT_EQ(2u, waitingIn(storePathOf(upper)));
+  std::map<std::string, int> const before{
+      {"song-2", callsNaming("song-2")}, {"song-3", callsNaming("song-3")},
+      {"song-4", callsNaming("song-4")}};
+
+  server.clearFault(kEditsPath);
+  restartTyping(two.typed);
+  ASSERT_TRUE(runUntil([&] { return settled(); }))
+      << (session() ? session()->journal()->size() : 0) << " edits waiting";
+  if (two.thenTyped) {
+    googlePlay->disconnect();
+    ASSERT_TRUE(runUntil([&] { return googlePlay->state() == GooglePlayService::Disconnected; }));
+    ScriptedBrowser::Script script = browser->script();
+    script.email = two.thenTyped;
+    browser->setScript(script);
+    googlePlay->connect();
+    ASSERT_TRUE(runUntil([&] { return settled(); }));
+  }
+  // A start after all that sends nothing again.
+  Base::Document::flushAllDocuments();
+  restart();
+  googlePlay->restore();
+  ASSERT_TRUE(runUntil([&] { return settled(); }));
+  for (auto const& song : before) {
+    EXPECT_EQ(1, serviceRating(song.first)) << song.first;
+    EXPECT_EQ(song.second + 1, callsNaming(song.first)) << song.first;
+  }
+  stop();
+  EXPECT_EQ(0u, waitingIn(storePathOf(lower)));
+  EXPECT_EQ(0u, waitingIn(storePathOf(upper)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, AccountTwoFoldersTest,
+                         ::testing::Values(TwoFolders{"ann@example.com", nullptr},
+                                           TwoFolders{"Ann@Example.com", nullptr},
+                                           TwoFolders{"ann@example.com", "Ann@Example.com"},
+                                           TwoFolders{"Ann@Example.com", "ann@example.com"}));
 
 }  // namespace
 }  // namespace Tulk

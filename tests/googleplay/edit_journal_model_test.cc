@@ -6,7 +6,8 @@
 // now and then the first account's song and playlist are held and edited
 // while the sign-in page waits and after it is completed (as another
 // account, they are that account's no longer and send nothing); a sign-out
-// comes with the service hung and requests under way, then a quit; blocks
+// comes with the service hung and requests under way, then a quit (which,
+// as the program's, waits a moment for the request under way); blocks
 // of rows are dropped with an anchor among their own rows, and show where
 // they were dropped. After each sequence, with the service back and a
 // refresh done under each account used: window, store and service agree
@@ -23,6 +24,7 @@
 // runs seeds 1 to n.
 
 #include <cstdlib>
+#include <future>
 #include <iostream>
 #include <map>
 #include <random>
@@ -350,9 +352,16 @@ class EditJournalModelTest : public EditsWithoutServiceTest,
     });
   }
 
-  // As the program quits and starts again: what waits for the store's
-  // sweep is written first.
+  // As the program quits and starts again: the request under way is
+  // answered (within the quit's limit) and its answer stored, and what
+  // waits for the store's sweep is written, before the process ends.
   void quitAndStart() {
+    std::future<bool> settled =
+        std::async(std::launch::async, [service = googlePlay.get()] {
+          return service->settleForQuit(std::chrono::seconds(5));
+        });
+    runUntil([&] { return settled.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    settled.get();
     Base::Document::flushAllDocuments();
     stop();
     // What this run named goes with its window.

@@ -1,13 +1,10 @@
 // The account's edits against the stateful stand-in: after every step the
 // service holds what the session shows, and a full refresh changes nothing.
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <boost/filesystem.hpp>
 
@@ -17,6 +14,8 @@
 #include "core/model/modifiable_playlist.h"
 #include "core/store/document.h"
 #include "tests/googleplay/account_test_util.h"
+#include "tests/support/held_lock.h"
+#include "tests/support/limited_space_env.h"
 
 namespace Tulk {
 namespace {
@@ -248,54 +247,55 @@ TEST_F(LibraryEditsTest, EditsMadeJustBeforeTheEndAreInTheStoreAtTheNextStart) {
   service.releasePages();
 }
 
-// Another process holds the account's store: the user is told instead of
-// being shown an empty library.
-TEST_F(LibraryEditsTest, AStoreLockedByAnotherProcessIsSaidOutLoud) {
-  restart();
-  boost::filesystem::path const store =
-      dataFolder / GooglePlaySessionImpl::storeFileName(kAccount);
-  boost::filesystem::create_directories(store);
-  std::string const lockFile = (store / "LOCK").string();
-  int ready[2];
-  int release[2];
-  ASSERT_EQ(0, pipe(ready));
-  ASSERT_EQ(0, pipe(release));
-  pid_t const child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Only what is safe after a fork: take the store's lock as the store
-    // itself does, say so, and hold it until the parent lets go.
-    close(release[1]);
-    close(ready[0]);
-    int const fd = open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    char const byte = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
-    if (write(ready[1], &byte, 1) != 1) _exit(1);
-    char ignored;
-    while (read(release[0], &ignored, 1) > 0) {
-    }
-    _exit(0);
-  }
-  close(ready[1]);
-  close(release[0]);
-  char locked = 0;
-  ASSERT_EQ(1, read(ready[0], &locked, 1));
-  ASSERT_EQ('y', locked);
-
-  googlePlay->restore();
-  auto const told = [&] {
-    std::vector<std::string> const calls = app->calls();
-    return std::count(calls.begin(), calls.end(),
-                      "showMessage " + std::to_string(kStoreUnavailableMessage)) == 1;
+// A start whose store does not open says why instead of showing an empty
+// library: another copy of the program holds it, the disk is full, or its
+// folder cannot be written. None of them is a damaged store, and none needs
+// a restart: the library shows, and the message goes, once the cause has.
+TEST_F(LibraryEditsTest, AStoreThatDoesNotOpenSaysWhyAndOpensOnceTheCauseHasGone) {
+  struct Case {
+    char const* cause;
+    int message;
   };
-  EXPECT_TRUE(runUntil([&] { return told() && idle(); }));
-  EXPECT_EQ(0u, librarySize());
-  close(release[1]);
-  close(ready[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+  for (Case const& each : {Case{"held by another process", kStoreHeldMessage},
+                           Case{"disk full", kStoreDiskFullMessage},
+                           Case{"folder read-only", kStoreNotWritableMessage}}) {
+    SCOPED_TRACE(each.cause);
+    LimitedSpaceEnv disk;
+    restart();
+    std::string const store =
+        (dataFolder / GooglePlaySessionImpl::storeFileName(kAccount)).string();
+    std::unique_ptr<HeldLock> holder;
+    if (each.message == kStoreHeldMessage) {
+      holder.reset(new HeldLock(store + "/LOCK"));
+      ASSERT_TRUE(holder->held());
+    }
+    if (each.message == kStoreDiskFullMessage) disk.leaveRoom(0);
+    if (each.message == kStoreNotWritableMessage) disk.setReadOnly(true);
+    auto const shown = [&](int code) {
+      std::vector<std::string> const calls = app->calls();
+      return std::count(calls.begin(), calls.end(), "showMessage " + std::to_string(code));
+    };
+
+    googlePlay->restore();
+    ASSERT_TRUE(runUntil([&] {
+      return googlePlay->state() == GooglePlayService::Connected && idle() &&
+             shown(each.message) >= 1;
+    }));
+    EXPECT_EQ(0u, librarySize());
+    EXPECT_EQ(0, shown(kStoreUnavailableMessage));
+    EXPECT_EQ(0, shown(kStoreOpenedMessage));
+
+    if (holder) holder->release();
+    disk.giveRoomBack();
+    disk.setReadOnly(false);
+    EXPECT_TRUE(runUntil([&] {
+      return shown(kStoreOpenedMessage) == 1 && idle() && librarySize() == 6;
+    })) << librarySize() << " songs";
+    // And it takes what the service sent.
+    EXPECT_TRUE(runUntil([&] { return storedLibrarySongs() == 6; }));
+    // The store goes before the disk it was opened on.
+    stop();
+  }
 }
 
 TEST_F(LibraryEditsTest, CatalogueSongsJoinTheLibraryOnce) {

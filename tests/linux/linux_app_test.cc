@@ -202,6 +202,41 @@ TEST_F(LinuxAppTest, MessagesArriveOnTheMainThreadAndClearAgain) {
   EXPECT_EQ(shown, "");
 }
 
+// A store that did not open says why, in place of the library: the cause
+// that may pass names what to do, and the store opened after all takes its
+// own message away, never another one.
+TEST_F(LinuxAppTest, AStoreThatDidNotOpenSaysWhyUntilItOpens) {
+  ScopedVariable data("XDG_DATA_HOME", _folder.file("data"));
+  boost::shared_ptr<LinuxApp> const app = make();
+  std::string shown = "unset";
+  boost::shared_ptr<Base::SignalConnectionTokenBase> const token = app->message().connect(
+      [&](AppMessage const& message) { shown = message.text; }, Base::defaultExecutor());
+  struct Case {
+    int code;
+    std::string says;
+  } const cases[] = {
+      {kStoreUnavailableMessage, "in use by another program or cannot be read"},
+      {kStoreHeldMessage, "another copy of Tulk is using its store"},
+      // The running program's words for a store it cannot write.
+      {kStoreDiskFullMessage, noteText(kStoreWritesRefusedNote)},
+      {kStoreNotWritableMessage, "may not write in the folder that holds its store (" +
+                                     app->dataDirectory() + ")"},
+  };
+  for (Case const& each : cases) {
+    SCOPED_TRACE(each.code);
+    app->showMessage(each.code);
+    Base::MainQueue::runPending();
+    EXPECT_NE(std::string::npos, shown.find(each.says)) << shown;
+    app->showMessage(kStoreOpenedMessage);
+    Base::MainQueue::runPending();
+    EXPECT_EQ(shown, "");
+  }
+  app->showMessage(kNoSoundOutputMessage);
+  app->showMessage(kStoreOpenedMessage);
+  Base::MainQueue::runPending();
+  EXPECT_NE(std::string::npos, shown.find("no sound server"));
+}
+
 // Notes stand beside the library: they never replace a message shown
 // instead of the song table, and the service coming back takes away only
 // its own note.

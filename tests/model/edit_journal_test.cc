@@ -18,6 +18,7 @@
 #include "core/model/playlist_edit_replay.h"
 #include "core/store/document.h"
 #include "tests/support/fake_song.h"
+#include "tests/support/limited_space_env.h"
 
 namespace Tulk {
 namespace {
@@ -36,12 +37,12 @@ class EditJournalTest : public ::testing::Test {
     std::filesystem::remove_all(_folder);
   }
 
-  boost::shared_ptr<Base::Document> open() {
+  boost::shared_ptr<Base::Document> open(std::string const& name = "account.db") {
     boost::shared_ptr<Base::Document> document = Base::Document::create(Base::ManagedObjectModel(
         {EditJournal::entity(), EditJournal::legacySongEditEntity()}));
     // The database of a document closed just before may still be closing.
     for (int attempt = 0; attempt < 2000 && !document->isOpen(); ++attempt) {
-      document->open(_folder + "/account.db");
+      document->open(_folder + "/" + name);
       if (!document->isOpen()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return document;
@@ -280,6 +281,61 @@ TEST_F(EditJournalTest, OneSenderAtATimeAndOthersHearOfWhatItSettled) {
   EXPECT_FALSE(journal->beginSend(&newSession));
 }
 
+// A rewrite that must be kept is made only where the entry is kept: on a
+// full disk the entry stays as the database holds it, in memory and, once
+// the store takes writes again, in the database too (the next start reads
+// it as it was); with room the database holds the new form at once;
+// without a store it is made in memory.
+TEST_F(EditJournalTest, ARewriteThatMustBeKeptIsMadeOnlyWhereTheEntryIsKept) {
+  LimitedSpaceEnv disk;
+  std::string const path = _folder + "/account.db";
+  auto const storedMarks = [&] {
+    EditJournal::forgetAllForTests();  // a new process
+    boost::shared_ptr<Base::Document> const document = open();
+    boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+    journal->attach(document);
+    std::vector<std::string> marks;
+    for (JournalEntry const& entry : journal->entries()) marks.push_back(entry.text("mark"));
+    document->close();
+    return marks;
+  };
+  auto const marked = [](JournalEntry const& entry, std::string const& mark) {
+    Json::Value args = entry.args;
+    args["mark"] = mark;
+    return args;
+  };
+  {
+    boost::shared_ptr<Base::Document> const document = open();
+    boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+    journal->attach(document);
+    std::uint64_t const sequence = journal->append(JournalEntry::playlistDelete("pl-1", "One"));
+    disk.leaveRoom(0);
+    EXPECT_FALSE(journal->rewriteKept(sequence, marked(journal->entries()[0], "full")));
+    EXPECT_EQ("", journal->entries()[0].text("mark"));
+    disk.giveRoomBack();
+    for (int look = 0; look < 1000 && document->writesRefused(); ++look)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(document->writesRefused());
+    document->flush();
+  }
+  EXPECT_EQ(std::vector<std::string>{""}, storedMarks());
+  {
+    boost::shared_ptr<Base::Document> const document = open();
+    boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+    journal->attach(document);
+    JournalEntry const entry = journal->entries().at(0);
+    EXPECT_TRUE(journal->rewriteKept(entry.sequence, marked(entry, "room")));
+    EXPECT_EQ("room", journal->entries()[0].text("mark"));
+    EXPECT_FALSE(journal->rewriteKept(entry.sequence + 1, marked(entry, "gone")));
+  }
+  // Dropped without a flush or a close, as a killed process leaves it.
+  EXPECT_EQ(std::vector<std::string>{"room"}, storedMarks());
+  boost::shared_ptr<EditJournal> const alone = EditJournal::unattached();
+  std::uint64_t const sequence = alone->append(JournalEntry::playlistDelete("pl-2", "Two"));
+  EXPECT_TRUE(alone->rewriteKept(sequence, marked(alone->entries()[0], "memory")));
+  EXPECT_EQ("memory", alone->entries()[0].text("mark"));
+}
+
 // A refusal answered to a session signed out meanwhile: a listening
 // session of the account names it; with none, it waits for the next one,
 // once.
@@ -322,6 +378,96 @@ TEST_F(EditJournalTest, EditsMadeBeforeAStoreOpenedJoinTheAccountsJournalAfterIt
   EXPECT_TRUE(EditJournal::forStore(_folder + "/other.db", "b@example")->empty());
   // The account's address typed in another letter case: the same journal.
   EXPECT_EQ(EditJournal::forStore(_folder + "/Account.DB", "A@Example"), journal);
+  document->close();
+}
+
+// Another store of the account (a folder named in another letter case by
+// an earlier version) gives its waiting entries, older per-song records
+// after them, to the journal after the journal's own, and keeps none; on a
+// full disk it gives none and keeps them all for a later attach; killed
+// before the other store lost them, the next process does not take them
+// twice.
+TEST_F(EditJournalTest, AnotherStoreOfTheAccountGivesItsEntriesOnce) {
+  typedef std::vector<std::pair<std::string, std::string>> Records;
+  Base::EntityDescription const legacyEntity = EditJournal::legacySongEditEntity();
+  auto const write = [](Base::Document& store, Base::EntityDescription const& entity,
+                        char const* attribute, Records const& records) {
+    for (auto const& record : records) {
+      Base::AttributeValues key;
+      key.emplace("id", Base::AttributeValue(record.first));
+      store.insert(entity, key, boost::weak_ptr<void const>())
+          ->setValueForKey(attribute, Base::AttributeValue(record.second));
+    }
+    store.flush();
+  };
+  auto const read = [](Base::Document& store, Base::EntityDescription const& entity,
+                       char const* attribute) {
+    Records records;
+    for (auto const& record : store.fetch(entity, Base::DbPredicate(), boost::weak_ptr<void const>()))
+      records.emplace_back(record->valueForKey("id").toString(),
+                           record->valueForKey(attribute).toString());
+    return records;
+  };
+  auto const storedIn = [&](Base::Document& store) {
+    return read(store, EditJournal::entity(), "entry").size() +
+           read(store, legacyEntity, "fields").size();
+  };
+  LimitedSpaceEnv env;
+  Records entries, legacy{{"song-4", "{\"numbers\":{\"rating\":5}}"}};
+  {
+    boost::shared_ptr<Base::Document> const other = open("Account.db");
+    boost::shared_ptr<EditJournal> const earlier = EditJournal::unattached();
+    earlier->attach(other);
+    earlier->append(JournalEntry::playlistDelete("pl-2", "Two"));
+    earlier->append(JournalEntry::playlistRename("pl-3", "Three", "3"));
+    write(*other, legacyEntity, "fields", legacy);
+    entries = read(*other, EditJournal::entity(), "entry");
+    other->close();
+  }
+  std::vector<std::string> const all{"deleting playlist \"One\"", "deleting playlist \"Two\"",
+                                     "renaming playlist \"3\" to \"Three\"",
+                                     "changing rating of 1 song"};
+  {
+    boost::shared_ptr<Base::Document> const document = open();
+    boost::shared_ptr<EditJournal> const journal =
+        EditJournal::forStore(_folder + "/account.db", "a@example");
+    journal->attach(document);
+    journal->append(JournalEntry::playlistDelete("pl-1", "One"));
+    boost::shared_ptr<Base::Document> const other = open("Account.db");
+
+    env.leaveRoom(0);
+    journal->adoptStore(*other, "Account.db");
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 1), whats(journal->entries()));
+    env.giveRoomBack();
+    document->flush();
+    other->flush();
+    EXPECT_EQ(1u, storedIn(*document)) << "the refused writes left records behind";
+    EXPECT_EQ(3u, storedIn(*other));
+
+    journal->adoptStore(*other, "Account.db");
+    EXPECT_EQ(all, whats(journal->entries()));
+    journal->adoptStore(*other, "Account.db");
+    EXPECT_EQ(all, whats(journal->entries())) << "taken twice";
+    EXPECT_EQ(0u, storedIn(*other));
+    // Killed before the other store's removals reached its disk.
+    write(*other, EditJournal::entity(), "entry", entries);
+    write(*other, legacyEntity, "fields", legacy);
+    other->close();
+    document->close();
+    journal->detach(document);
+  }
+
+  EditJournal::forgetAllForTests();  // a new process
+  boost::shared_ptr<Base::Document> const document = open();
+  boost::shared_ptr<EditJournal> const journal =
+      EditJournal::forStore(_folder + "/account.db", "a@example");
+  journal->attach(document);
+  EXPECT_EQ(all, whats(journal->entries())) << "read back in their order";
+  boost::shared_ptr<Base::Document> const other = open("Account.db");
+  journal->adoptStore(*other, "Account.db");
+  EXPECT_EQ(all, whats(journal->entries())) << "taken again after the kill";
+  EXPECT_EQ(0u, storedIn(*other));
+  other->close();
   document->close();
 }
 

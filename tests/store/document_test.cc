@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/store/store_test_util.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/limited_space_env.h"
 
 namespace {
@@ -19,6 +21,7 @@ using Base::AttributeValue;
 using Base::AttributeValues;
 using Base::DbPredicate;
 using Base::Document;
+using Base::OpenFailure;
 using Base::ManagedObject;
 using StoreTest::eventually;
 using StoreTest::playlistEntity;
@@ -505,6 +508,82 @@ TEST_F(DocumentTest, AChangeIsWrittenNowOrWaitsWhileTheDiskIsFull) {
   EXPECT_TRUE(storedHas(*document, "Song/all/s2", "title", "Red"));
   EXPECT_TRUE(storedHas(*document, "Song/all/s3", "title", "Gold"));
   EXPECT_TRUE(storedHas(*document, "Song/all/s4", "title", "Grey"));
+}
+
+// An open that fails because another process holds the database, the disk
+// is full or the folder refuses writes names that cause, repairs nothing
+// (the database is sound), and is tried again by the sweep: the document
+// opens with every record once the cause is gone, and says so once.
+TEST_F(DocumentTest, AnOpenFailingForACauseThatPassesSaysItAndOpensOnceItHasPassed) {
+  for (OpenFailure const cause :
+       {OpenFailure::kHeld, OpenFailure::kDiskFull, OpenFailure::kNotWritable}) {
+    SCOPED_TRACE(static_cast<int>(cause));
+    StoreTest::ScratchDir dir;
+    std::string const path = dir.db();
+    StoreTest::putRawEntries(path,
+                             {{"Song/all/s1", R"({"id":"s1","playlist":"all","title":"Blue"})"}});
+    Tulk::LimitedSpaceEnv env;
+    std::unique_ptr<Tulk::HeldLock> holder;
+    if (cause == OpenFailure::kHeld) {
+      holder.reset(new Tulk::HeldLock(path + "/LOCK"));
+      ASSERT_TRUE(holder->held());
+    }
+    if (cause == OpenFailure::kDiskFull) env.leaveRoom(0);
+    if (cause == OpenFailure::kNotWritable) env.setReadOnly(true);
+
+    StoreTest::LogCapture log;
+    boost::shared_ptr<Document> document = Document::create(StoreTest::songModel());
+    std::mutex heardMutex;
+    std::vector<OpenFailure> heard;
+    document->setOpenListener([&](OpenFailure failure) {
+      std::lock_guard<std::mutex> lock(heardMutex);
+      heard.push_back(failure);
+    });
+    auto const heardNow = [&] {
+      std::lock_guard<std::mutex> lock(heardMutex);
+      return heard;
+    };
+    document->open(path);
+    EXPECT_FALSE(document->isOpen());
+    EXPECT_EQ(cause, document->openFailure());
+    // A sweep or more tries again, and fails the same way, unsaid.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(document->isOpen());
+    EXPECT_EQ(cause, document->openFailure());
+    EXPECT_TRUE(heardNow().empty());
+    EXPECT_EQ(1, log.count("error opening db: ")) << testing::PrintToString(log.lines());
+
+    if (holder) holder->release();
+    env.giveRoomBack();
+    env.setReadOnly(false);
+    ASSERT_TRUE(eventually([&] { return document->isOpen(); }));
+    EXPECT_EQ(OpenFailure::kNone, document->openFailure());
+    EXPECT_TRUE(eventually(
+        [&] { return heardNow() == std::vector<OpenFailure>{OpenFailure::kNone}; }));
+    EXPECT_TRUE(storedHas(*document, "Song/all/s1", "title", "Blue"));
+    EXPECT_EQ(0, log.count("repair")) << testing::PrintToString(log.lines());
+    EXPECT_FALSE(std::filesystem::exists(path + "/lost"));
+    EXPECT_EQ(1, log.count("the store opened after all"));
+    StoreTest::releaseDocument(document, path);
+  }
+}
+
+// Closed while it waits for a cause to pass: no retry opens it behind the
+// closer's back.
+TEST_F(DocumentTest, AClosedDocumentDoesNotRetryItsOpen) {
+  std::filesystem::create_directories(_path);
+  Tulk::HeldLock holder(_path + "/LOCK");
+  ASSERT_TRUE(holder.held());
+  boost::shared_ptr<Document> document = Document::create(StoreTest::songModel());
+  {
+    StoreTest::LogCapture log;
+    document->open(_path);
+  }
+  EXPECT_EQ(OpenFailure::kHeld, document->openFailure());
+  document->close();
+  holder.release();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(document->isOpen());
 }
 
 TEST_F(DocumentTest, EndsItsSweepAndClosesTheDatabaseWhenReleased) {

@@ -1,5 +1,10 @@
 #include "core/store/persistent_store_leveldb.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +31,7 @@ using Base::AttributeValues;
 using Base::DbPredicate;
 using Base::EntityDescription;
 using Base::ManagedObjectOrigin;
+using Base::OpenFailure;
 using Base::PersistentStore;
 using StoreTest::playlistEntity;
 using StoreTest::songEntity;
@@ -46,6 +52,51 @@ AttributeValues playlist(std::string const& id) {
 std::string record(std::string const& id, std::string const& playlist) {
   return "{\"id\":\"" + id + "\",\"playlist\":\"" + playlist + "\"}\n";
 }
+
+// Makes a folder and the files in it refuse writes for real while alive:
+// without write permission, or for a user whom permissions do not stop
+// (root), immutable. made() is false where neither works (a file system
+// without the attribute, a user without the capability).
+class UnwritableFolder {
+ public:
+  explicit UnwritableFolder(std::string const& folder) {
+    for (auto const& entry : std::filesystem::directory_iterator(folder))
+      _paths.push_back(entry.path().string());
+    _paths.push_back(folder);
+    for (std::string const& path : _paths) change(path, true);
+    // The proof: a new file cannot be made.
+    int const fd = ::open((folder + "/probe").c_str(), O_WRONLY | O_CREAT, 0600);
+    _made = fd < 0;
+    if (fd >= 0) {
+      ::close(fd);
+      std::remove((folder + "/probe").c_str());
+    }
+  }
+  ~UnwritableFolder() {
+    for (auto it = _paths.rbegin(); it != _paths.rend(); ++it) change(*it, false);
+  }
+  bool made() const { return _made; }
+
+ private:
+  static void change(std::string const& path, bool refuse) {
+    if (::geteuid() != 0) {
+      bool const folder = std::filesystem::is_directory(path);
+      ::chmod(path.c_str(), refuse ? (folder ? 0500 : 0400) : (folder ? 0700 : 0600));
+      return;
+    }
+    int const fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return;
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = refuse ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+  }
+
+  std::vector<std::string> _paths;
+  bool _made = false;
+};
 
 class PersistentStoreTest : public ::testing::Test {
  protected:
@@ -330,11 +381,39 @@ TEST_F(PersistentStoreTest, DoesNotRepairADatabaseInUse) {
   StoreTest::LogCapture log;
   boost::shared_ptr<PersistentStore> second = PersistentStore::create(_path);
   EXPECT_FALSE(second->open());
+  EXPECT_EQ(OpenFailure::kHeld, second->openFailure());
   EXPECT_EQ(1, log.count("error opening db: "));
-  EXPECT_EQ(1, log.count("error repairing db: "));
-  EXPECT_EQ(0, log.count("successfully repaired"));
+  EXPECT_EQ(0, log.count("repair")) << testing::PrintToString(log.lines());
   EXPECT_EQ(std::vector<std::string>{"s1@Song/all/s1"},
             fetchedIds(*first, songEntity(), DbPredicate()));
+}
+
+// A database in a folder that refuses writes (on the real file system,
+// not a stand-in) is sound: its open fails as not writable, nothing is
+// repaired or moved aside, and it opens with its records once the folder
+// takes writes again.
+TEST_F(PersistentStoreTest, DoesNotRepairADatabaseInAFolderThatRefusesWrites) {
+  saveAll(songEntity(), {song("s1", "all"), song("s2", "p1")});
+  std::size_t const files = std::distance(std::filesystem::directory_iterator(_path),
+                                          std::filesystem::directory_iterator());
+  boost::shared_ptr<PersistentStore> store = PersistentStore::create(_path);
+  StoreTest::LogCapture log;
+  {
+    UnwritableFolder unwritable(_path);
+    if (!unwritable.made()) GTEST_SKIP() << "this file system lets every write through";
+    EXPECT_FALSE(store->open());
+    EXPECT_EQ(OpenFailure::kNotWritable, store->openFailure());
+    EXPECT_FALSE(store->open());
+  }
+  EXPECT_EQ(1, log.count("error opening db: ")) << testing::PrintToString(log.lines());
+  EXPECT_EQ(0, log.count("repair")) << testing::PrintToString(log.lines());
+  EXPECT_EQ(files, static_cast<std::size_t>(std::distance(
+                       std::filesystem::directory_iterator(_path),
+                       std::filesystem::directory_iterator())));
+  ASSERT_TRUE(store->open());
+  EXPECT_EQ(OpenFailure::kNone, store->openFailure());
+  EXPECT_EQ((std::vector<std::string>{"s1@Song/all/s1", "s2@Song/p1/s2"}),
+            fetchedIds(*store, songEntity(), DbPredicate()));
 }
 
 TEST_F(PersistentStoreTest, ReportsFailedWrites) {

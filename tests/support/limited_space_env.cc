@@ -56,6 +56,17 @@ void LimitedSpaceEnv::giveRoomBack() {
   _limited = false;
 }
 
+void LimitedSpaceEnv::setReadOnly(bool readOnly) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _readOnly = readOnly;
+}
+
+leveldb::Status LimitedSpaceEnv::refusal(std::string const& name) const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  if (!_readOnly) return leveldb::Status::OK();
+  return leveldb::Status::IOError(name, std::strerror(EACCES));
+}
+
 int LimitedSpaceEnv::filesOpened(std::string const& suffix) const {
   std::lock_guard<std::mutex> lock(_mutex);
   int count = 0;
@@ -86,12 +97,22 @@ leveldb::Status LimitedSpaceEnv::wrap(std::string const& name, leveldb::Status s
 
 leveldb::Status LimitedSpaceEnv::NewWritableFile(std::string const& name,
                                                  leveldb::WritableFile** result) {
+  leveldb::Status const refused = refusal(name);
+  if (!refused.ok()) return refused;
   return wrap(name, target()->NewWritableFile(name, result), result);
 }
 
 leveldb::Status LimitedSpaceEnv::NewAppendableFile(std::string const& name,
                                                    leveldb::WritableFile** result) {
+  leveldb::Status const refused = refusal(name);
+  if (!refused.ok()) return refused;
   return wrap(name, target()->NewAppendableFile(name, result), result);
+}
+
+leveldb::Status LimitedSpaceEnv::LockFile(std::string const& name, leveldb::FileLock** lock) {
+  leveldb::Status const refused = refusal(name);
+  if (!refused.ok()) return refused;
+  return target()->LockFile(name, lock);
 }
 
 }  // namespace Tulk

@@ -10,17 +10,21 @@
 #include <QProgressBar>
 #include <QHeaderView>
 #include <QTableView>
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QTest>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "gui/albums/album_split_view.h"
 #include "gui/controls/top_bar.h"
 #include "gui/look/themed_button.h"
+#include "gui/sidebar/sidebar_pane.h"
 
 namespace Tulk {
 namespace {
@@ -73,6 +77,122 @@ TEST_F(MainWindowTest, ANoteLeavesTheSongTableInViewUntilClosed) {
   window->showNotice(QString());
   EXPECT_EQ(window->notice(), "");
   EXPECT_TRUE(window->isShowingErrorMessage());
+}
+
+// A note coming, changing or going above the table while the pointer is
+// on a row (or a button pressed on one is held, a drag beginning) leaves
+// that row under the pointer, where it was on screen: the table scrolls by
+// the note's height. A table that cannot scroll that far keeps the note as
+// it was until the pointer leaves the rows.
+class MainWindowNoteTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    table = new QTableView();
+    table->setModel(&model);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(19);
+    table->viewport()->setMouseTracking(true);
+    window->setSongTableWidget(table);
+    window->resize(1000, 640);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+  void fill(int rows) {
+    model.clear();
+    for (int row = 0; row < rows; ++row)
+      model.appendRow(new QStandardItem(QString("song %1").arg(row)));
+  }
+
+  // The row under the point of the window, and where its top is.
+  std::pair<int, int> rowAt(QPoint const& point) const {
+    QModelIndex const index = table->indexAt(table->viewport()->mapFrom(window.get(), point));
+    return {index.row(), table->viewport()->mapTo(window.get(), table->visualRect(index).topLeft()).y()};
+  }
+
+  // The pointer to the point of the window, over the table.
+  void pointTo(QPoint const& point) {
+    QTest::mouseMove(table->viewport(), table->viewport()->mapFrom(window.get(), point));
+  }
+
+  QStandardItemModel model;
+  QTableView* table = nullptr;
+};
+
+TEST_F(MainWindowNoteTest, ANoteNeverMovesTheRowsUnderThePointer) {
+  struct Case {
+    char const* what;
+    int scrolledTo;
+    bool held;
+  };
+  for (Case const c : {Case{"at the top", 0, false}, Case{"scrolled", 1000, false},
+                       Case{"at the end", 1 << 20, false}, Case{"a drag beginning", 500, true}}) {
+    SCOPED_TRACE(c.what);
+    window->showNotice(QString());
+    QTest::mouseMove(window->sidebarPane(), QPoint(20, 20));
+    fill(300);
+    table->clearSelection();
+    table->verticalScrollBar()->setValue(c.scrolledTo);
+    QPoint const pointer = table->viewport()->mapTo(window.get(), QPoint(60, 100));
+    pointTo(pointer);
+    std::pair<int, int> const aimed = rowAt(pointer);
+    ASSERT_GE(aimed.first, 0);
+    if (c.held)
+      QTest::mousePress(table->viewport(), Qt::LeftButton, {},
+                        table->viewport()->mapFrom(window.get(), pointer));
+    for (QString const note : {QString("The music service cannot be reached."),
+                               QString("The music service cannot be reached.\nAnd a second line."),
+                               QString()}) {
+      window->showNotice(note);
+      EXPECT_EQ(note, window->notice());
+      EXPECT_EQ(aimed, rowAt(pointer)) << "at once";
+      QTest::qWait(20);
+      EXPECT_EQ(aimed, rowAt(pointer)) << "laid out";
+      if (c.held) {
+        pointTo(pointer + QPoint(30, 1));
+        EXPECT_EQ(QModelIndexList{model.index(aimed.first, 0)},
+                  table->selectionModel()->selectedRows())
+            << "the drag took another row";
+      }
+    }
+    if (c.held)
+      QTest::mouseRelease(table->viewport(), Qt::LeftButton, {},
+                          table->viewport()->mapFrom(window.get(), pointer + QPoint(30, 1)));
+  }
+}
+
+TEST_F(MainWindowNoteTest, ANoteThatWouldMoveTheRowsWaitsForThePointerToLeave) {
+  struct Case {
+    char const* what;
+    int rows;
+    // The note shows before the pointer comes.
+    bool shownBefore;
+  };
+  for (Case const c : {Case{"a note coming over a short list", 5, false},
+                       Case{"a note going at the top", 300, true}}) {
+    SCOPED_TRACE(c.what);
+    QTest::mouseMove(window->sidebarPane(), QPoint(20, 20));
+    window->showNotice(c.shownBefore ? "Shown" : "");
+    fill(c.rows);
+    table->verticalScrollBar()->setValue(0);
+    QPoint const pointer = table->viewport()->mapTo(window.get(), QPoint(60, 30));
+    pointTo(pointer);
+    std::pair<int, int> const aimed = rowAt(pointer);
+    ASSERT_GE(aimed.first, 0);
+    window->showNotice(c.shownBefore ? "" : "Shown");
+    QTest::qWait(20);
+    EXPECT_EQ(aimed, rowAt(pointer));
+    EXPECT_EQ(c.shownBefore ? "Shown" : "", window->notice()) << "not yet";
+    pointTo(pointer + QPoint(200, 0));
+    QTest::qWait(20);
+    EXPECT_EQ(aimed, rowAt(pointer)) << "still on the rows";
+    QTest::mouseMove(window->sidebarPane(), QPoint(20, 20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->notice() == (c.shownBefore ? "" : "Shown"); }))
+        << "the pointer left";
+  }
 }
 
 TEST_F(MainWindowTest, ClosingHidesTheWindowUnchanged) {

@@ -1,12 +1,17 @@
 // Quitting through every path of the running program (menu item, its key,
 // the tray's "Quit Tulk" items, the media player's Quit, the session's
 // logout, SIGTERM) ends the event loop once, with a store change made just
-// before it already in the database; closing the window only hides it.
+// before it already in the database, and the answer of a request under way
+// too when it comes within a short while; closing the window only hides it.
 #include <signal.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include <QAction>
@@ -172,6 +177,9 @@ TEST_F(QuitPathsTest, EveryPathWritesTheStoreAndEndsTheLoopOnce) {
     quit.reset(new QuitSequence(hooks));
     std::string const text = "title before quitting " + std::to_string(++marker);
     changeJustBefore(text);
+    // Each quit takes the windows off the screen.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->activateWindow();
     QTimer watchdog;
     watchdog.setSingleShot(true);
@@ -187,6 +195,78 @@ TEST_F(QuitPathsTest, EveryPathWritesTheStoreAndEndsTheLoopOnce) {
     // Asked again while quitting: nothing more happens.
     quit->quit();
     EXPECT_EQ(1, loopsEnded);
+  }
+}
+
+// A request to the music service under way when the program quits: its
+// windows leave the screen first; the quit waits, the event loop running,
+// for the request's answer to reach the store, then writes the stores and
+// ends the loop. An answer later than the limit is not waited for.
+TEST_F(QuitPathsTest, AQuitWaitsOffTheScreenForTheAnswerUnderWayWithinItsLimit) {
+  struct Case {
+    char const* what;
+    std::chrono::milliseconds limit;
+    // How long the answer takes; longer than the limit, it comes only
+    // once the quit is over.
+    std::chrono::milliseconds answerAfter;
+  } const cases[] = {
+      {"answered 0.5 s after the quit", std::chrono::seconds(5), std::chrono::milliseconds(500)},
+      {"answered after the limit", std::chrono::milliseconds(300), std::chrono::seconds(2)},
+  };
+  MainWindow* const window = delegate->mainWindow();
+  int marker = 0;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    std::string const answer = "the answer " + std::to_string(++marker);
+    struct Shared {
+      std::mutex mutex;
+      std::condition_variable changed;
+      bool answered = false;
+      bool done = false;
+    };
+    auto const shared = std::make_shared<Shared>();
+    // Whether the window showed while the quit waited (looked at on the
+    // interface's thread, which runs meanwhile).
+    auto const shownMeanwhile = std::make_shared<std::optional<bool>>();
+    QuitSequence::Hooks hooks;
+    loopsEnded = 0;
+    valuesAtEnd.clear();
+    hooks.endEventLoop = [this] {
+      ++loopsEnded;
+      valuesAtEnd = storedValues(folder.path("store.db"), folder.path("copy.db"));
+    };
+    hooks.settleLimit = c.limit;
+    Base::AttributeValues values;
+    values.insert(std::make_pair("id", Base::AttributeValue("song-" + std::to_string(marker + 1))));
+    boost::shared_ptr<Base::ManagedObject> const stored =
+        document->insert(songEntityDescription(), values, owner);
+    std::chrono::milliseconds const answerAfter = c.answerAfter;
+    hooks.settleRequests = [shared, shownMeanwhile, window, stored, answer,
+                            answerAfter](std::chrono::milliseconds) {
+      QMetaObject::invokeMethod(
+          window, [window, shownMeanwhile] { *shownMeanwhile = window->isVisible(); },
+          Qt::QueuedConnection);
+      std::unique_lock<std::mutex> lock(shared->mutex);
+      shared->changed.wait_for(lock, answerAfter, [&] { return shared->answered; });
+      // The answer as the session stores it: written at once.
+      stored->setValueForKey("title", Base::AttributeValue(answer));
+      shared->done = true;
+      shared->changed.notify_all();
+    };
+    quit.reset(new QuitSequence(hooks));
+    quit->quit();
+    EXPECT_EQ(1, loopsEnded);
+    ASSERT_TRUE(shownMeanwhile->has_value()) << "the event loop ran while the quit waited";
+    EXPECT_FALSE(**shownMeanwhile);
+    bool const withinLimit = c.answerAfter < c.limit;
+    EXPECT_EQ(withinLimit, valuesAtEnd.find(answer) != std::string::npos);
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    EXPECT_EQ(withinLimit, shared->done);
+    shared->answered = true;
+    shared->changed.notify_all();
+    shared->changed.wait(lock, [&] { return shared->done; });
   }
 }
 
