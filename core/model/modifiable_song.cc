@@ -13,19 +13,19 @@ ModifiableSong::ModifiableSong(boost::shared_ptr<Base::ManagedObject> const& obj
       _session(session) {}
 
 void ModifiableSong::setString(std::string const& key, std::string const& value) {
-  PersistentSong::setString(key, value);
+  holdString(key, value);
   pending().strings[key] = value;
 }
 
 void ModifiableSong::setUint(std::string const& key, unsigned long long const& value) {
-  PersistentSong::setUint(key, value);
+  holdUint(key, value);
   PendingEdits& edits = pending();
   edits.numbers[key] = value;
   edits.floats.erase(key);
 }
 
 void ModifiableSong::setFloat(std::string const& key, float const& value) {
-  PersistentSong::setFloat(key, value);
+  holdFloat(key, value);
   // The edit call carries only text and unsigned integers; values without
   // an unsigned integer part (negative, not finite, too large) send 0.
   unsigned long long number = 0;
@@ -45,9 +45,9 @@ void ModifiableSong::save() {
   if (!session) return;
   _pending.reset();
   session->modifySongs(std::vector<std::string>{id()}, strings, numbers);
-  // A fetch between the change and the edit's entry in the journal loaded
-  // the service's values over it; the entry is there now, so the values
-  // go back for good (a later fetch applies the entry too).
+  // The edit's entry is in the journal now, so the values go to the store
+  // (and back over the service's values, when a fetch loaded those since
+  // the change; a later fetch applies the entry too).
   for (auto const& field : strings) PersistentSong::setString(field.first, field.second);
   for (auto const& field : numbers)
     if (floats.count(field.first) == 0) PersistentSong::setUint(field.first, field.second);

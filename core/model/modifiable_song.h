@@ -1,7 +1,9 @@
 // A library song whose user edits are collected and sent to the owning
-// session in one modifySongs call by save. An edit is readable at once and
-// reaches the local store through the record; the service learns of it
-// only through save. While the session is gone save keeps the edits.
+// session in one modifySongs call by save. An edit is readable at once,
+// but reaches the local store through the record only once that call has
+// returned (the session has journalled it by then): the store never holds
+// an edit the service is not going to be sent. While the session is gone
+// save keeps the edits, shown but not stored.
 //
 // Thread safety: the pending edits have no lock: the setters and save of
 // one song must be called by one thread at a time.
@@ -23,7 +25,7 @@ class ModifiableSong : public PlayableSong {
   ModifiableSong(boost::shared_ptr<Base::ManagedObject> const& object,
                  boost::weak_ptr<SongManipulationSession> const& session);
 
-  // Store the value and record it as an edit (text untrimmed; a float as
+  // Show the value and record it as an edit (text untrimmed; a float as
   // its integer part, or 0 when it has none that fits).
   void setString(std::string const& key, std::string const& value) override;
   void setUint(std::string const& key, unsigned long long const& value) override;

@@ -10,12 +10,27 @@ PersistentSong::PersistentSong(boost::shared_ptr<Base::ManagedObject> const& obj
     : _object(object) {}
 
 void PersistentSong::setString(std::string const& key, std::string const& value) {
+  writeString(key, value, Write::Stored);
+}
+
+void PersistentSong::holdString(std::string const& key, std::string const& value) {
+  writeString(key, value, Write::Held);
+}
+
+void PersistentSong::writeString(std::string const& key, std::string const& value, Write how) {
   std::string const trimmed = trimSongText(value);
   std::string const companion = companionKeyFor(key);
-  // Written through this class directly, not the virtual slot, so that a
-  // kind that records edits records none for the companion.
-  if (!companion.empty()) PersistentSong::setString(companion, Base::lowercase(trimmed));
-  _object->setValueForKey(key, Base::AttributeValue(trimmed));
+  // Written here directly, not through the virtual slot, so that a kind
+  // that records edits records none for the companion.
+  if (!companion.empty()) write(companion, Base::AttributeValue(Base::lowercase(trimmed)), how);
+  write(key, Base::AttributeValue(trimmed), how);
+}
+
+void PersistentSong::write(std::string const& key, Base::AttributeValue const& value, Write how) {
+  if (how == Write::Held)
+    _object->holdValueForKey(key, value);
+  else
+    _object->setValueForKey(key, value);
 }
 
 std::string PersistentSong::id() const {
@@ -38,11 +53,19 @@ float PersistentSong::floatForKey(std::string const& key) const {
 }
 
 void PersistentSong::setUint(std::string const& key, unsigned long long const& value) {
-  _object->setValueForKey(key, Base::AttributeValue(static_cast<std::uint64_t>(value)));
+  write(key, Base::AttributeValue(static_cast<std::uint64_t>(value)), Write::Stored);
+}
+
+void PersistentSong::holdUint(std::string const& key, unsigned long long value) {
+  write(key, Base::AttributeValue(static_cast<std::uint64_t>(value)), Write::Held);
 }
 
 void PersistentSong::setFloat(std::string const& key, float const& value) {
-  _object->setValueForKey(key, Base::AttributeValue(value));
+  write(key, Base::AttributeValue(value), Write::Stored);
+}
+
+void PersistentSong::holdFloat(std::string const& key, float value) {
+  write(key, Base::AttributeValue(value), Write::Held);
 }
 
 boost::shared_ptr<SongKeys const> PersistentSong::keptKeys() const {

@@ -55,7 +55,18 @@ class PersistentSong : public ISong {
  protected:
   boost::shared_ptr<Base::ManagedObject> const& object() const { return _object; }
 
+  // As the setters of this class, but the values are held back from the
+  // store (Base::ManagedObject::holdValueForKey): readable at once, stored
+  // only once the same keys are written by a setter.
+  void holdString(std::string const& key, std::string const& value);
+  void holdUint(std::string const& key, unsigned long long value);
+  void holdFloat(std::string const& key, float value);
+
  private:
+  enum class Write { Stored, Held };
+  void write(std::string const& key, Base::AttributeValue const& value, Write how);
+  void writeString(std::string const& key, std::string const& value, Write how);
+
   boost::shared_ptr<Base::ManagedObject> _object;
   // Read and replaced atomically (boost::atomic_load / atomic_store).
   mutable boost::shared_ptr<SongKeys const> _keys;

@@ -29,7 +29,8 @@ class SongManipulationSession : public PlaylistSession {
   explicit SongManipulationSession(boost::shared_ptr<IApp> const& app);
 
   // Writes the edits of the listed songs to the service; the songs already
-  // hold the values locally.
+  // show the values, and store them only once this returns: a session
+  // that keeps edits across a quit has kept these by then.
   virtual void modifySongs(
       std::vector<std::string> const& songIds,
       std::map<std::string, std::string> const& stringValues,

@@ -124,8 +124,7 @@ AttributeValue ManagedObject::valueForKey(std::string const& name) const {
   return value;
 }
 
-void ManagedObject::setValueForKey(std::string const& name,
-                                   AttributeValue const& value) {
+void ManagedObject::writeCache(std::string const& name, AttributeValue const& value) {
   lock();
   // A map that the origin or a reader still shares stays as it is. Only
   // holders can copy the pointer and the count is read with acquire, so a
@@ -135,8 +134,21 @@ void ManagedObject::setValueForKey(std::string const& name,
   mapSetValue(*_cache, name, value);
   _changes.fetch_add(1, std::memory_order_acq_rel);
   writes.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void ManagedObject::setValueForKey(std::string const& name,
+                                   AttributeValue const& value) {
+  writeCache(name, value);
+  // Under the lock, so that writes reach the origin in the order the cache
+  // took them.
   boost::shared_ptr<ManagedObjectOrigin> origin = _origin;
   if (origin) origin->setValueForKey(name, value);
+  unlock();
+}
+
+void ManagedObject::holdValueForKey(std::string const& name,
+                                    AttributeValue const& value) {
+  writeCache(name, value);
   unlock();
 }
 

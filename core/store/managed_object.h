@@ -55,6 +55,13 @@ class ManagedObject {
   // AttributeValue::null() (integer 0) when the object has no such value.
   AttributeValue valueForKey(std::string const& name) const;
   void setValueForKey(std::string const& name, AttributeValue const& value);
+  // Writes the value for this handle's readers only: its origin, and so
+  // the database, is not given it until a setValueForKey of the same name
+  // (a value that must not be stored before something else is). Meanwhile
+  // the handle counts as holding writes not in its origin, so a fetch does
+  // not refresh it; held values the handle takes with it when it goes are
+  // never stored. As setValueForKey for an in-memory object.
+  void holdValueForKey(std::string const& name, AttributeValue const& value);
 
   // Rises with every write through this handle; may be read from any
   // thread without the lock.
@@ -67,7 +74,8 @@ class ManagedObject {
   static std::uint64_t writeEpoch();
 
   // Whether this handle holds a write its origin has not been given yet
-  // (the write's task has not run). On the origin's executor only.
+  // (the write's task has not run, or the value is held). On the origin's
+  // executor only.
   bool hasWritesNotInOrigin() const;
 
   EntityDescription const& entity() const { return _entity; }
@@ -81,6 +89,8 @@ class ManagedObject {
   void unlock() const;
   // Called and returns with the lock held.
   void fillCache() const;
+  // Writes the cache; returns with the lock held.
+  void writeCache(std::string const& name, AttributeValue const& value);
 
   // Never null. Shared with the origin, or with readers of values(): a
   // write while anyone else holds it goes into a copy.

@@ -667,6 +667,48 @@ TEST_F(KilledBeforeTheSweepTest, TheStoredLibraryShowsTheWaitingSongEdit) {
   EXPECT_EQ("Retitled", librarySong("song-1")->title());
 }
 
+class KilledBeforeTheJournalTest : public EditsWithoutServiceTest {};
+
+// Killed after the store's sweep ran between a song's edit shown and its
+// entry in the journal (the user's set, before its save): the next start,
+// with the service still away, does not show the edit (the service is never
+// sent it), and once the service is back neither of them holds it.
+TEST_F(KilledBeforeTheJournalTest, TheNextStartShowsNoSongEditTheServiceIsNotSent) {
+  std::string title;
+  std::uint64_t rating = 0;
+  {
+    boost::shared_ptr<ISong> const song = librarySong("song-1");
+    ASSERT_TRUE(song);
+    title = song->title();
+    rating = song->uintForKey("rating");
+    song->setUint("rating", rating == 5 ? 4 : 5);
+    song->setString("title", "Never Sent");
+    EXPECT_EQ("Never Sent", song->title());
+    // The sweep runs now; the kill comes before save.
+    Base::Document::flushAllDocuments();
+  }
+  service.clear();
+  restart();
+  begin(Outage::Gone);
+  googlePlay->restore();
+  ASSERT_TRUE(runUntil([&] {
+    return session() && librarySize() == 6 && playlistNamed("Mix") &&
+           playlistNamed("Mix")->songArray()->count() == 3;
+  })) << librarySize() << " songs";
+  EXPECT_EQ(title, librarySong("song-1")->title());
+  EXPECT_EQ(rating, librarySong("song-1")->uintForKey("rating"));
+  EXPECT_TRUE(session()->journal()->empty());
+
+  end(Outage::Gone);
+  ASSERT_TRUE(runUntil([&] {
+    return googlePlay->state() == GooglePlayService::Connected && idle();
+  }));
+  EXPECT_EQ(title, librarySong("song-1")->title());
+  EXPECT_EQ(rating, librarySong("song-1")->uintForKey("rating"));
+  EXPECT_EQ(title, serviceSong("song-1").title);
+  EXPECT_TRUE(service.callsTo("modifyentries").empty());
+}
+
 // Killed after edits reached the journal but before the store's sweep
 // wrote what they change into the records (a new name, a new playlist's
 // record): the next start, with the service still away, shows the stored

@@ -92,6 +92,53 @@ TEST_F(StoredObjectTest, AHandedOutSnapshotNeverChanges) {
   EXPECT_EQ(changes + 2, object->changeCount());
 }
 
+// A held value is read at once but reaches the database only with a later
+// write of its own name: no flush (nor sweep) stores it, a refreshing fetch
+// does not put the record's value back over it, a write of another name
+// stores that name alone, and a value still held when the document closes
+// is never stored.
+TEST_F(StoredObjectTest, AHeldValueIsStoredOnlyWhenWrittenAgain) {
+  AttributeValues values = librarySong("s1");
+  values.emplace("title", AttributeValue("Blue"));
+  Object object = _document->insert(songEntity(), values, _owner);
+  object->setValueForKey("rating", AttributeValue(std::int64_t(1)));
+  auto const stored = [this](char const* name) {
+    _document->flush();
+    Document::Objects const records =
+        _document->fetch(songEntity(), DbPredicate(), boost::weak_ptr<void const>());
+    return records.size() == 1 ? records[0]->valueForKey(name) : AttributeValue("no record");
+  };
+  ASSERT_EQ(AttributeValue("Blue"), stored("title"));
+
+  object->holdValueForKey("title", AttributeValue("Red"));
+  EXPECT_EQ(AttributeValue("Red"), object->valueForKey("title"));
+  EXPECT_EQ(AttributeValue("Blue"), stored("title"));
+  // The live object comes back unrefreshed.
+  Document::Objects const live = _document->fetch(songEntity(), DbPredicate(), _owner);
+  ASSERT_EQ(1u, live.size());
+  EXPECT_EQ(object, live[0]);
+  EXPECT_EQ(AttributeValue("Red"), object->valueForKey("title"));
+
+  object->setValueForKey("rating", AttributeValue(std::int64_t(2)));
+  EXPECT_EQ(AttributeValue(std::int64_t(2)), stored("rating"));
+  EXPECT_EQ(AttributeValue("Blue"), stored("title"));
+  object->setValueForKey("title", AttributeValue("Red"));
+  EXPECT_EQ(AttributeValue("Red"), stored("title"));
+
+  object->holdValueForKey("title", AttributeValue("Green"));
+  object->holdValueForKey("album", AttributeValue("Held"));
+  _document->close();
+  object.reset();
+  boost::shared_ptr<Document> reopened = Document::create(StoreTest::songModel());
+  reopened->open(_dir.db());
+  Document::Objects const records =
+      reopened->fetch(songEntity(), DbPredicate(), boost::weak_ptr<void const>());
+  ASSERT_EQ(1u, records.size());
+  EXPECT_EQ(AttributeValue("Red"), records[0]->valueForKey("title"));
+  EXPECT_EQ(0u, records[0]->attributes().count("album"));
+  StoreTest::releaseDocument(reopened, _dir.db());
+}
+
 TEST_F(StoredObjectTest, ConcurrentWritersAndFirstReadersAgree) {
   Object object = _document->insert(songEntity(), librarySong("s1"), _owner);
   std::vector<std::thread> threads;
