@@ -47,8 +47,11 @@ class AccountListsTest : public AccountTest {
     service.addSharedPlaylist("pl-shared", "Friends", "share-1", {"Tc", "Ta"});
     start();
     googlePlay->connect();
+    // The playlists arrive after the library: on a loaded machine the
+    // session may be idle between the two.
     ASSERT_TRUE(runUntil([&] {
-      return googlePlay->state() == GooglePlayService::Connected && idle() && librarySize() == 3;
+      return googlePlay->state() == GooglePlayService::Connected && idle() && librarySize() == 3 &&
+             playlistNamed("Mine") && playlistNamed("Friends");
     }));
   }
 
