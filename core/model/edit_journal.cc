@@ -143,6 +143,11 @@ void EditJournal::attach(boost::shared_ptr<Base::Document> const& document) {
   }
   std::sort(_entries.begin(), _entries.end(),
             [](JournalEntry const& a, JournalEntry const& b) { return a.sequence < b.sequence; });
+  // Answered before the process ended: entries made from now on, and the
+  // window's lookups by stand-in, take the ids given.
+  for (JournalEntry const& entry : _entries)
+    if (entry.answered())
+      for (auto const& id : entry.givenIds()) _given[id.first] = id.second;
   for (auto const& record : document->fetch(legacySongEditEntity(), Base::DbPredicate(), kNoOwner)) {
     boost::optional<JournalEntry> entry = legacySongEdit(
         record->valueForKey("id").toString(), record->valueForKey("fields").toString());
@@ -185,6 +190,8 @@ void EditJournal::detach(boost::shared_ptr<Base::Document> const& document) {
   if (document != _document.lock()) return;
   _document.reset();
   _records.clear();
+  // Their entries left: the next attach removes them from the store.
+  _answeredRecords.clear();
 }
 
 bool EditJournal::isKept() const {
@@ -326,6 +333,43 @@ void EditJournal::settle(std::uint64_t sequence, bool taken, void const* settler
     if (!listener && !taken && !untoldRefusal.empty()) _untoldRefusals.push_back(untoldRefusal);
   }
   if (listener) listener(settled, taken);
+}
+
+void EditJournal::settleTaken(std::uint64_t sequence,
+                              std::map<std::string, std::string> const& given,
+                              void const* settler) {
+  JournalEntry settled;
+  Settled listener;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    auto const found = entryLocked(sequence);
+    if (found == _entries.end()) return;
+    if (!found->answered()) found->markAnswered(given);
+    // Written before the settler's writes of the answer: a start after a
+    // kill in between shows the edit from this record.
+    writeLocked(*found);
+    settled = *found;
+    _entries.erase(found);
+    auto const record = _records.find(sequence);
+    if (record != _records.end()) {
+      _answeredRecords[sequence] = record->second;
+      _records.erase(record);
+    }
+    for (auto const& id : given) _given[id.first] = id.second;
+    for (JournalEntry& entry : _entries)
+      if (renameIdsLocked(entry)) writeLocked(entry);
+    if (_listenerHolder != settler) listener = _listener;
+  }
+  if (listener) listener(settled, true);
+}
+
+void EditJournal::removeAnsweredRecord(std::uint64_t sequence) {
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  auto const found = _answeredRecords.find(sequence);
+  if (found == _answeredRecords.end()) return;
+  _records[sequence] = found->second;
+  _answeredRecords.erase(found);
+  removeRecordLocked(sequence);
 }
 
 std::vector<std::string> EditJournal::takeUntoldRefusals() {
