@@ -7,20 +7,34 @@
 // with and without sync.
 // Counters: us_per_edit (append), baseline_us_per_edit, ratio = append /
 // baseline; raw_us_per_put, synced_us_per_put, sync_ratio = synced / raw.
+//
+// JournalAppendWhileLibraryLoads: what an edit made in the window costs the
+// window while the store reads a 50,000-song library (the fetch of a
+// start, for a live owner, running on the store's executor), against the
+// same edits on the idle store of the same account in the same run: each
+// an append, one a millisecond, timed one by one. Counters: busy_median_ms,
+// busy_worst_ms, idle_median_ms, idle_worst_ms, median_ratio = busy /
+// idle; the goal is a worst wait under one frame (16 ms) and a median
+// under 1 ms (met_worst, met_median).
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <boost/make_shared.hpp>
 #include <leveldb/db.h>
 #include <leveldb/options.h>
 #include <leveldb/write_batch.h>
 #include <stdlib.h>
 
 #include "core/model/edit_journal.h"
+#include "core/model/library_schema.h"
 #include "core/store/document.h"
 
 namespace {
@@ -152,6 +166,158 @@ void BM_JournalAppend(benchmark::State& state) {
   state.counters["sync_ratio"] = synced / raw;
 }
 BENCHMARK(BM_JournalAppend)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+std::size_t const kLibrarySongs = 50000;
+std::size_t const kTimedEdits = 300;
+double const kGoalWorstMs = 16.0;
+double const kGoalMedianMs = 1.0;
+
+// The account's store as the program opens it: songs, playlists, journal.
+boost::shared_ptr<Base::Document> openAccountDocument(std::string const& path) {
+  boost::shared_ptr<Base::Document> document = Base::Document::create(Base::ManagedObjectModel(
+      {Tulk::songEntityDescription(), Tulk::playlistEntityDescription(),
+       Tulk::EditJournal::entity(), Tulk::EditJournal::legacySongEditEntity()}));
+  document->open(path);
+  if (!document->isOpen()) std::abort();
+  return document;
+}
+
+// A stored library of count songs with the values a library song has.
+void storeLibrary(std::string const& path, std::size_t count) {
+  boost::shared_ptr<Base::Document> document = openAccountDocument(path);
+  Base::EntityDescription const song = Tulk::songEntityDescription();
+  std::mt19937 random(7);
+  char const* const words[] = {"love", "night", "Blue", "road", "Heart", "fire", "dream",
+                               "river", "gold", "Summer", "rain", "caf\xc3\xa9", "Moon"};
+  auto text = [&](int n) {
+    std::string made;
+    for (int i = 0; i < n; ++i) made += std::string(i ? " " : "") + words[random() % 13];
+    return made;
+  };
+  std::vector<boost::shared_ptr<Base::ManagedObject>> records;
+  records.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    Base::AttributeValues values;
+    char id[40];
+    std::snprintf(id, sizeof id, "%08zx-1a2b-4c3d-9e8f-%012zx", i, i * 7919);
+    values.emplace("id", Base::AttributeValue(std::string(id)));
+    values.emplace("playlist", Base::AttributeValue(std::string("all")));
+    values.emplace("title", Base::AttributeValue(text(1 + random() % 4)));
+    values.emplace("artist", Base::AttributeValue(text(1 + random() % 2)));
+    values.emplace("album", Base::AttributeValue(text(1 + random() % 3)));
+    values.emplace("albumArtist", Base::AttributeValue(text(1 + random() % 2)));
+    values.emplace("genre", Base::AttributeValue(text(1)));
+    values.emplace("year", Base::AttributeValue(std::int64_t(1960 + random() % 60)));
+    values.emplace("track", Base::AttributeValue(std::int64_t(1 + random() % 14)));
+    values.emplace("durationMillis", Base::AttributeValue(std::int64_t(120000 + random() % 240000)));
+    values.emplace("creationDate",
+                   Base::AttributeValue(std::int64_t(1400000000000000LL + random() % 100000000)));
+    records.push_back(document->insert(song, values, boost::weak_ptr<void const>()));
+    // Changed once, so the sweep writes it.
+    records.back()->setValueForKey("playCount", Base::AttributeValue(std::int64_t(random() % 50)));
+  }
+  document->flush();
+  records.clear();
+  closeDocument(document);
+}
+
+struct Waits {
+  double median = 0;
+  double worst = 0;
+};
+
+Waits waitsOf(std::vector<double> milliseconds) {
+  Waits waits;
+  if (milliseconds.empty()) return waits;
+  std::sort(milliseconds.begin(), milliseconds.end());
+  waits.median = milliseconds[milliseconds.size() / 2];
+  waits.worst = milliseconds.back();
+  return waits;
+}
+
+// Appends one edit a millisecond and times each; with busy, only those
+// made while a fetch of the library was under way count.
+std::vector<double> timedEdits(Tulk::EditJournal& journal, std::atomic<int> const* fetching,
+                               int first) {
+  std::vector<double> waits;
+  Clock::time_point const giveUp = Clock::now() + std::chrono::seconds(30);
+  for (int i = first; waits.size() < kTimedEdits && Clock::now() < giveUp; ++i) {
+    Tulk::JournalEntry const entry = edit(i);
+    bool const during = !fetching || fetching->load() > 0;
+    Clock::time_point const start = Clock::now();
+    journal.append(entry);
+    double const waited = 1e3 * seconds(Clock::now() - start);
+    if (during) waits.push_back(waited);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return waits;
+}
+
+void BM_JournalAppendWhileLibraryLoads(benchmark::State& state) {
+  ScratchDir dir;
+  std::string const path = dir.db("account");
+  storeLibrary(path, kLibrarySongs);
+  std::vector<double> idle, busy;
+  std::size_t libraryReads = 0, songsRead = 0;
+  for (auto _ : state) {
+    Tulk::EditJournal::forgetAllForTests();
+    boost::shared_ptr<Base::Document> document = openAccountDocument(path);
+    boost::shared_ptr<Tulk::EditJournal> const journal =
+        Tulk::EditJournal::forStore(path, "bench@example.com");
+    journal->attach(document);
+
+    std::vector<double> const idleWaits = timedEdits(*journal, nullptr, 0);
+    idle.insert(idle.end(), idleWaits.begin(), idleWaits.end());
+
+    // The library read again and again, as at a start, for an owner alive
+    // while it reads (its objects are registered), each time a new one.
+    std::atomic<int> fetching(0);
+    std::atomic<bool> done(false);
+    std::thread reader([&] {
+      Base::EntityDescription const song = Tulk::songEntityDescription();
+      while (!done.load()) {
+        boost::shared_ptr<int> owner = boost::make_shared<int>(0);
+        fetching.fetch_add(1);
+        Base::Document::Objects songs = document->fetch(
+            song, Base::DbPredicate("playlist", "all", 0), boost::weak_ptr<void const>(owner),
+            2048, [](Base::Document::Objects const&) {});
+        fetching.fetch_sub(1);
+        ++libraryReads;
+        songsRead += songs.size();
+        // The owner first: its records stay.
+        owner.reset();
+        songs.clear();
+      }
+    });
+    // The first read under way.
+    while (fetching.load() == 0) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<double> const busyWaits = timedEdits(*journal, &fetching, 100000);
+    busy.insert(busy.end(), busyWaits.begin(), busyWaits.end());
+    done = true;
+    reader.join();
+
+    journal->detach(document);
+    closeDocument(document);
+    Tulk::EditJournal::forgetAllForTests();
+  }
+  Waits const idleWaits = waitsOf(idle), busyWaits = waitsOf(busy);
+  state.counters["busy_median_ms"] = busyWaits.median;
+  state.counters["busy_worst_ms"] = busyWaits.worst;
+  state.counters["idle_median_ms"] = idleWaits.median;
+  state.counters["idle_worst_ms"] = idleWaits.worst;
+  state.counters["median_ratio"] = idleWaits.median > 0 ? busyWaits.median / idleWaits.median : 0;
+  state.counters["busy_edits"] = static_cast<double>(busy.size());
+  state.counters["library_reads"] = static_cast<double>(libraryReads);
+  state.counters["songs_per_read"] =
+      libraryReads ? static_cast<double>(songsRead) / libraryReads : 0;
+  state.counters["met_worst"] = busyWaits.worst < kGoalWorstMs ? 1 : 0;
+  state.counters["met_median"] = busyWaits.median < kGoalMedianMs ? 1 : 0;
+}
+BENCHMARK(BM_JournalAppendWhileLibraryLoads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 

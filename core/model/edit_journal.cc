@@ -64,9 +64,7 @@ boost::optional<JournalEntry> legacySongEdit(std::string const& songId, std::str
 
 // Removes the record now rather than with the next sweep.
 void removeStored(Base::Document& document, boost::shared_ptr<Base::ManagedObject> const& record) {
-  if (!record || !record->origin()) return;
-  record->origin()->removeFromStore();
-  document.writeNow(record->origin());
+  if (record) document.removeRecordNow(record->entity(), *record->values());
 }
 
 }  // namespace
@@ -114,7 +112,6 @@ void EditJournal::attach(boost::shared_ptr<Base::Document> const& document) {
   boost::lock_guard<boost::mutex> lock(_mutex);
   if (!document || !document->isOpen()) return;
   _document = document;
-  _records.clear();
   Base::Document::Objects const records =
       document->fetch(entity(), Base::DbPredicate(), kNoOwner);
   if (_readOnce) {
@@ -138,7 +135,6 @@ void EditJournal::attach(boost::shared_ptr<Base::Document> const& document) {
     }
     entry->sequence = sequence;
     _entries.push_back(*entry);
-    _records[sequence] = record;
     _nextSequence = std::max<std::uint64_t>(_nextSequence, sequence + 1);
   }
   std::sort(_entries.begin(), _entries.end(),
@@ -173,12 +169,8 @@ void EditJournal::bringStoreInLineLocked(Base::Document::Objects const& records)
   for (auto const& record : records) {
     std::string const key = record->valueForKey("id").toString();
     unsigned long long const sequence = std::strtoull(key.c_str(), nullptr, 10);
-    if (waiting.count(sequence) != 0) {
-      _records[sequence] = record;
-    } else {
-      // Settled while no store was attached.
-      removeStored(*document, record);
-    }
+    // Settled while no store was attached.
+    if (waiting.count(sequence) == 0) removeStored(*document, record);
   }
   // Also those kept: an entry may have changed while detached (ids given,
   // marked answered).
@@ -189,7 +181,6 @@ void EditJournal::detach(boost::shared_ptr<Base::Document> const& document) {
   boost::lock_guard<boost::mutex> lock(_mutex);
   if (document != _document.lock()) return;
   _document.reset();
-  _records.clear();
   // Their entries left: the next attach removes them from the store.
   _answeredRecords.clear();
 }
@@ -322,6 +313,16 @@ void EditJournal::settle(std::uint64_t sequence, bool taken, void const* settler
                          std::string const& untoldRefusal) {
   JournalEntry settled;
   Settled listener;
+  boost::shared_ptr<Base::Document> document;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    document = _document.lock();
+  }
+  // What the edit changed in the records (a song's fields, a playlist's
+  // name) goes before its entry: a start after a kill in between would
+  // show neither. Without the lock: the flush waits for the store's queue,
+  // and an edit made in the window meanwhile must not.
+  if (document && document->isOpen()) document->flush();
   {
     boost::lock_guard<boost::mutex> lock(_mutex);
     auto const found = entryLocked(sequence);
@@ -350,11 +351,7 @@ void EditJournal::settleTaken(std::uint64_t sequence,
     writeLocked(*found);
     settled = *found;
     _entries.erase(found);
-    auto const record = _records.find(sequence);
-    if (record != _records.end()) {
-      _answeredRecords[sequence] = record->second;
-      _records.erase(record);
-    }
+    if (_document.lock()) _answeredRecords.insert(sequence);
     for (auto const& id : given) _given[id.first] = id.second;
     for (JournalEntry& entry : _entries)
       if (renameIdsLocked(entry)) writeLocked(entry);
@@ -364,12 +361,17 @@ void EditJournal::settleTaken(std::uint64_t sequence,
 }
 
 void EditJournal::removeAnsweredRecord(std::uint64_t sequence) {
+  boost::shared_ptr<Base::Document> document;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    if (_answeredRecords.count(sequence) == 0) return;
+    document = _document.lock();
+  }
+  // The answer's changes the document holds go first. Without the lock,
+  // as settle's flush.
+  if (document && document->isOpen()) document->flush();
   boost::lock_guard<boost::mutex> lock(_mutex);
-  auto const found = _answeredRecords.find(sequence);
-  if (found == _answeredRecords.end()) return;
-  _records[sequence] = found->second;
-  _answeredRecords.erase(found);
-  removeRecordLocked(sequence);
+  if (_answeredRecords.erase(sequence) != 0) removeRecordLocked(sequence);
 }
 
 std::vector<std::string> EditJournal::takeUntoldRefusals() {
@@ -487,38 +489,27 @@ void EditJournal::setSettledListener(void const* holder, Settled const& listener
 
 bool EditJournal::writeLocked(JournalEntry const& entry) {
   boost::shared_ptr<Base::Document> const document = _document.lock();
-  if (!document || !document->isOpen()) return false;
-  boost::shared_ptr<Base::ManagedObject>& record = _records[entry.sequence];
-  if (!record) {
-    Base::AttributeValues values;
-    values.insert(std::make_pair("id", Base::AttributeValue(keyOf(entry.sequence))));
-    record = document->insert(entity(), values, kNoOwner);
-  }
-  if (!record) {
-    _records.erase(entry.sequence);
-    return false;
-  }
-  record->setValueForKey(kEntry, Base::AttributeValue(entry.storedText()));
+  if (!document) return false;
+  Base::AttributeValues values;
+  values.emplace("id", Base::AttributeValue(keyOf(entry.sequence)));
+  values.emplace(kEntry, Base::AttributeValue(entry.storedText()));
   // In the database before the window shows the edit, rather than with the
-  // next sweep: a process killed meanwhile would lose it. Refused, it waits
-  // in the document, and isKept says so.
-  return document->writeNow(record->origin());
+  // next sweep: a process killed meanwhile would lose it. Written on this
+  // thread, apart from the store's queue, so that an edit made in the
+  // window never waits for a read under way there (the library at a
+  // start). Refused, it waits in the document, and isKept says so.
+  return document->putRecordNow(entity(), values);
 }
 
+// Every entry has its record while a store is attached (written when
+// appended, or at the attach), so this one goes, in order after its writes.
 void EditJournal::removeRecordLocked(std::uint64_t sequence) {
-  auto const found = _records.find(sequence);
-  if (found == _records.end()) return;
-  boost::shared_ptr<Base::ManagedObject> const record = found->second;
-  _records.erase(found);
-  // At once: the answer is not asked for again after a quit. What the
-  // edit changed in the records (a song's fields, a playlist's name) goes
-  // first: a start after a kill in between would show neither.
-  if (boost::shared_ptr<Base::Document> const document = _document.lock()) {
-    if (document->isOpen()) document->flush();
-    removeStored(*document, record);
-  } else if (record && record->origin()) {
-    record->origin()->removeFromStore();
-  }
+  boost::shared_ptr<Base::Document> const document = _document.lock();
+  if (!document) return;
+  Base::AttributeValues values;
+  values.emplace("id", Base::AttributeValue(keyOf(sequence)));
+  // At once: the answer is not asked for again after a quit.
+  document->removeRecordNow(entity(), values);
 }
 
 }  // namespace Tulk

@@ -3,7 +3,10 @@
 // when it is appended, by a write of its own that append waits for (before
 // the window shows the edit), and leaves the journal, and the store (again
 // at once, after every change the store's document still held), only once
-// the service has answered it: taken or refused. The
+// the service has answered it: taken or refused. These writes are made on
+// the caller's thread, apart from the store's queue: an append waits for
+// no read or write of the store's objects (a library read at a start), and
+// each write reaches the database in the order made. The
 // writes are not synced: a killed process loses no entry, a power cut may
 // lose the last ones. An entry without an answer stays, and so does every entry after
 // it; one sender at a time works through them from the front.
@@ -189,9 +192,8 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   // Held weakly: the journal outlives the sessions, the store must not.
   boost::weak_ptr<Base::Document> _document;
   bool _readOnce = false;
-  std::map<std::uint64_t, boost::shared_ptr<Base::ManagedObject>> _records;
   // Left by settleTaken until removeAnsweredRecord.
-  std::map<std::uint64_t, boost::shared_ptr<Base::ManagedObject>> _answeredRecords;
+  std::set<std::uint64_t> _answeredRecords;
   void const* _sender = nullptr;
   boost::condition_variable _senderEnded;
   void const* _listenerHolder = nullptr;

@@ -75,6 +75,7 @@ bool Document::openStore(boost::shared_ptr<PersistentStore> store) {  // a copy:
   bool const opened = store->open();
   OpenFailure const failure = opened ? OpenFailure::kNone : store->openFailure();
   _unopened = !opened && mayPass(failure) ? store : boost::shared_ptr<PersistentStore>();
+  boost::lock_guard<boost::mutex> writing(_writeMutex);
   boost::lock_guard<boost::mutex> lock(_mutex);
   if (opened) _store = store;
   bool const changed = opened || failure != _openFailure;
@@ -125,11 +126,13 @@ void Document::close() {
     saveEverything();
     boost::shared_ptr<PersistentStore> store;
     {
+      boost::lock_guard<boost::mutex> writing(_writeMutex);
       boost::lock_guard<boost::mutex> lock(_mutex);
       store.swap(_store);
       _dirtyOrigins.clear();
       _dirtyPlaces.clear();
       _failedOrigins.clear();
+      _waitingRecords.clear();
     }
     if (store) store->close();
   });
@@ -406,32 +409,89 @@ bool Document::writeNow(boost::shared_ptr<ManagedObjectOrigin> const& origin) {
 
 bool Document::saveOrigin(boost::shared_ptr<ManagedObjectOrigin> const& origin,
                           PersistentStore& store) {
-  bool saved;
-  if (origin->isDeleted()) {
-    // Records that live objects hold now are theirs: a newer object under
-    // the same key (whose change may have been queued before this removal)
-    // or a child still in use.
-    ManagedObjectOrigin const* const removed = origin.get();
-    saved = store.remove(origin, origin->storedKey(),
-                         [this, removed](std::string const& key) {
-                           return keyHeldByOtherObject(key, removed);
-                         });
-    if (saved) origin->setStoredKey(std::string());
-  } else {
-    std::string key;
-    saved = store.save(origin, origin->storedKey(), &key);
-    if (saved) origin->setStoredKey(key);
-  }
-  if (saved) return true;
-  bool first;
+  bool saved = false;
   {
+    boost::lock_guard<boost::mutex> writing(_writeMutex);
+    // A write made apart from the executor may have been refused since
+    // this origin was taken: nothing goes behind it.
+    if (!_writesRefused) {
+      if (origin->isDeleted()) {
+        // Records that live objects hold now are theirs: a newer object
+        // under the same key (whose change may have been queued before this
+        // removal) or a child still in use.
+        ManagedObjectOrigin const* const removed = origin.get();
+        saved = store.remove(origin, origin->storedKey(),
+                             [this, removed](std::string const& key) {
+                               return keyHeldByOtherObject(key, removed);
+                             });
+        if (saved) origin->setStoredKey(std::string());
+      } else {
+        std::string key;
+        saved = store.save(origin, origin->storedKey(), &key);
+        if (saved) origin->setStoredKey(key);
+      }
+    }
+    if (saved) return true;
     boost::lock_guard<boost::mutex> lock(_mutex);
     _failedOrigins.push_back(origin);
-    first = !_writesRefused;
+    if (!_writesRefused) _refusalUntold = true;
     _writesRefused = true;
   }
-  if (first) tellWritesRefused(true);
+  tellRefusalIfUntold();
   return false;
+}
+
+bool Document::putRecordNow(EntityDescription const& entity, AttributeValues const& values) {
+  return writeRecordNow(entity, values, false);
+}
+
+bool Document::removeRecordNow(EntityDescription const& entity, AttributeValues const& values) {
+  return writeRecordNow(entity, values, true);
+}
+
+bool Document::writeRecordNow(EntityDescription const& entity, AttributeValues const& values,
+                              bool remove) {
+  bool refused = false;
+  {
+    // The write lock alone: the document's mutex may be held for a while by
+    // a fetch under way, registering its objects.
+    boost::lock_guard<boost::mutex> writing(_writeMutex);
+    boost::shared_ptr<PersistentStore> const store = _store;
+    if (!store) return false;
+    std::string const key = store->keyFor(entity, values);
+    if (key.empty()) {
+      LogStream() << "not writing a " << entity.name() << " record without its key attribute";
+      return false;
+    }
+    if (!_writesRefused) {
+      if (remove ? store->deleteRecord(key) : store->putRecord(key, values)) return true;
+      boost::lock_guard<boost::mutex> lock(_mutex);
+      _writesRefused = true;
+      _refusalUntold = true;
+      refused = true;
+    }
+    // The latest change of a record replaces its earlier one.
+    _waitingRecords.remove_if([&key](WaitingRecord const& record) { return record.key == key; });
+    _waitingRecords.push_back(
+        WaitingRecord{key, remove ? boost::none : boost::make_optional(values)});
+  }
+  if (refused) {
+    // Told on the executor, as the refusals met there are.
+    boost::shared_ptr<Document> const self = shared_from_this();
+    _executor->addTask([self] { self->tellRefusalIfUntold(); });
+  }
+  return false;
+}
+
+bool Document::writeWaitingRecords(PersistentStore& store) {
+  while (!_waitingRecords.empty()) {
+    WaitingRecord const& record = _waitingRecords.front();
+    bool const written =
+        record.values ? store.putRecord(record.key, *record.values) : store.deleteRecord(record.key);
+    if (!written) return false;
+    _waitingRecords.pop_front();
+  }
+  return true;
 }
 
 bool Document::takeWritesAgain() {
@@ -441,8 +501,16 @@ bool Document::takeWritesAgain() {
     if (!_writesRefused) return true;
     store = _store;
   }
+  // Without the write lock: while writes are refused nobody writes, so the
+  // database may be opened anew; writers meanwhile leave their records
+  // waiting rather than wait for the open.
   if (!store || !store->takesWrites() || !store->reopen()) return false;
   {
+    boost::lock_guard<boost::mutex> writing(_writeMutex);
+    // The records written apart from the executor first: they were
+    // promised to be in the database at once (and a later write of one
+    // must not be overtaken by its older waiting one).
+    if (!writeWaitingRecords(*store)) return false;
     boost::lock_guard<boost::mutex> lock(_mutex);
     _writesRefused = false;
     // The refused ones were changed before every change that waited behind
@@ -462,9 +530,20 @@ bool Document::takeWritesAgain() {
   while (saveOneChange()) {
   }
   if (writesRefused()) return false;
+  // A refusal met apart from the executor and over before its task ran.
+  tellRefusalIfUntold();
   LogStream() << "the store takes writes again";
   tellWritesRefused(false);
   return true;
+}
+
+void Document::tellRefusalIfUntold() {
+  {
+    boost::lock_guard<boost::mutex> writing(_writeMutex);
+    if (!_refusalUntold) return;
+    _refusalUntold = false;
+  }
+  tellWritesRefused(true);
 }
 
 bool Document::writesRefused() const {

@@ -9,11 +9,15 @@
 // latest changes; writeNow writes one object's changes at once instead. A
 // removal never deletes a record that a live object other than the removed
 // one holds (a newer object under the same key, a child still in use).
+// putRecordNow and removeRecordNow write records that no object holds on
+// the caller's thread, apart from the executor: they wait for no read or
+// write queued there, only for a database write under way.
 //
 // A write the database refuses (no space left, a folder not writable, an
 // I/O error) is logged, and from then on nothing is written, so that no
-// write lands behind the refused one in the database's log: the changes
-// wait in memory. Each sweep then asks whether the database's folder takes
+// write lands behind the refused one in the database's log (every write,
+// the executor's and those apart from it, is made under one lock): the
+// changes wait in memory. Each sweep then asks whether the database's folder takes
 // writes again; once it does, the database is opened anew (a new log) and
 // the waiting changes are written in order. The log has one line when the
 // writes start failing and one when they work again.
@@ -30,7 +34,8 @@
 // Thread safety: every public operation may be called from any thread.
 // fetch blocks until its body has run on the executor (inline when called
 // there). markDirty and saveChanges run on the executor only. Lock order:
-// the document's mutex before an object's lock, never the reverse.
+// the write lock before the document's mutex, the document's mutex before
+// an object's lock, never the reverse.
 
 #ifndef TULK_CORE_STORE_DOCUMENT_H_
 #define TULK_CORE_STORE_DOCUMENT_H_
@@ -42,6 +47,7 @@
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/function.hpp>
+#include <boost/optional.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/mutex.hpp>
 #include <boost/unordered_map.hpp>
@@ -109,6 +115,21 @@ class Document : public boost::enable_shared_from_this<Document> {
   // executor's own tasks it runs inline, and a change whose task has not
   // run yet is left to the sweep.
   bool writeNow(boost::shared_ptr<ManagedObjectOrigin> const& origin);
+
+  // Writes a record of the entity holding exactly these values, or deletes
+  // the record under these values' key (its children stay), now, on the
+  // caller's thread: waits for nothing queued on the executor nor for a
+  // fetch under way there (a whole library), only for a database write
+  // under way. For records no object of this document holds, whose writer
+  // orders its own calls (an object's save of the same key is not ordered
+  // with them). Returns once the database holds the change: true. False
+  // when the database refuses writes (the change waits in memory, a later
+  // change of the same record replacing it, and the waiting ones are
+  // written in the order of their changes, ahead of the objects' refused
+  // changes, once writes are taken again) or the document is not open
+  // (dropped).
+  bool putRecordNow(EntityDescription const& entity, AttributeValues const& values);
+  bool removeRecordNow(EntityDescription const& entity, AttributeValues const& values);
 
   // Whether the database refuses writes now (see above).
   bool writesRefused() const;
@@ -196,10 +217,20 @@ class Document : public boost::enable_shared_from_this<Document> {
   // stops further writes.
   bool saveOrigin(boost::shared_ptr<ManagedObjectOrigin> const& origin,
                   PersistentStore& store);
+  // putRecordNow (values) and removeRecordNow (none).
+  bool writeRecordNow(EntityDescription const& entity, AttributeValues const& values,
+                      bool remove);
+  // Under _writeMutex: writes the records written apart from the executor
+  // that wait since a refusal, in order; false, keeping the rest, at a
+  // refusal.
+  bool writeWaitingRecords(PersistentStore& store);
   // Executor only: true when writes are not refused, or are taken again
   // now on the database opened anew.
   bool takeWritesAgain();
   void tellWritesRefused(bool refused);
+  // Executor only: tells a refusal not told yet (one met by a write apart
+  // from the executor).
+  void tellRefusalIfUntold();
   boost::shared_ptr<PersistentStore> store() const;
   // Executor only, under _mutex: the object of a fetched origin (for a
   // live owner the one alive under its key, refreshed, else a new one).
@@ -216,6 +247,10 @@ class Document : public boost::enable_shared_from_this<Document> {
                             ManagedObjectOrigin const* origin) const;
 
   ManagedObjectModel _model;
+  // Held by every database write and by the taking of writes again, so
+  // that none lands behind a refused one. Before _mutex. _store and
+  // _writesRefused change under both, and are read under either.
+  boost::mutex _writeMutex;
   boost::shared_ptr<PersistentStore> _store;
   boost::shared_ptr<SerialExecutor> _executor;
   boost::mutex _openMutex;  // one open at a time
@@ -237,6 +272,15 @@ class Document : public boost::enable_shared_from_this<Document> {
   // writes again.
   std::vector<boost::shared_ptr<ManagedObjectOrigin>> _failedOrigins;
   bool _writesRefused = false;
+  // Under _writeMutex: records written apart from the executor while
+  // writes are refused, in the order of their latest change (key, and the
+  // values; none for a removal), and whether a refusal is not told yet.
+  struct WaitingRecord {
+    std::string key;
+    boost::optional<AttributeValues> values;
+  };
+  std::list<WaitingRecord> _waitingRecords;
+  bool _refusalUntold = false;
   WritesRefusedListener _writesRefusedListener;
   OpenFailure _openFailure = OpenFailure::kNone;
   OpenListener _openListener;

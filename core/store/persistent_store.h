@@ -8,7 +8,8 @@
 // text of RecordWriter.
 //
 // Thread safety: fetch, save and remove are called only from the owning
-// document's serial executor, one at a time; keyFor is pure and may be
+// document's serial executor, one at a time; putRecord and deleteRecord
+// may be called from any thread, alongside them; keyFor is pure and may be
 // called from any thread; open and openFailure run on the thread opening
 // the document, one at a time (a failed open may be tried again).
 
@@ -91,6 +92,13 @@ class PersistentStore {
   virtual bool remove(boost::shared_ptr<ManagedObjectOrigin> const& origin,
                       std::string const& storedKey,
                       KeepKey const& keep = KeepKey()) = 0;
+
+  // Writes values as the record under key, or deletes the entry under key
+  // (none of its children), from any thread, as one write alongside the
+  // executor's reads and writes; close and reopen wait for one under way.
+  // Returns false when the database failed (logged) or is closed.
+  virtual bool putRecord(std::string const& key, AttributeValues const& values) = 0;
+  virtual bool deleteRecord(std::string const& key) = 0;
 
   // After a refused write: whether the database's folder takes a small
   // file now (the disk has room again, the folder is writable). The file

@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include <boost/thread/locks.hpp>
 #include <leveldb/db.h>
 #include <leveldb/env.h>
 #include <leveldb/iterator.h>
@@ -276,6 +277,7 @@ bool PersistentStoreLeveldb::openDatabase(bool mayRepair) {
   }
   if (repaired) LogStream() << "successfully repaired, continuing";
   _openFailure = OpenFailure::kNone;
+  boost::lock_guard<boost::mutex> lock(_dbMutex);
   _db = db;
   _closeFunction = [this] { return closeDatabase(); };
   return true;
@@ -296,10 +298,9 @@ leveldb::Status PersistentStoreLeveldb::repair(leveldb::Options const& options) 
 }
 
 void PersistentStoreLeveldb::noteStatus(leveldb::Status const& status) {
-  if (!status.IsCorruption() || _repairScheduled) return;
   // The open database cannot be repaired under its own feet; the next open
   // repairs it before reading.
-  _repairScheduled = true;
+  if (!status.IsCorruption() || _repairScheduled.exchange(true)) return;
   leveldb::WritableFile* marker = nullptr;
   leveldb::Env* const env = storeOptions(false).env;
   if (env->NewWritableFile(repairMarkerPath(), &marker).ok()) {
@@ -312,6 +313,7 @@ void PersistentStoreLeveldb::noteStatus(leveldb::Status const& status) {
 }
 
 bool PersistentStoreLeveldb::closeDatabase() {
+  boost::lock_guard<boost::mutex> lock(_dbMutex);
   delete _db;
   _db = nullptr;
   _closeFunction.clear();
@@ -602,6 +604,20 @@ bool PersistentStoreLeveldb::remove(
   if (deletions == 0) return true;
   return write(&batch, "error deleting record ",
                key.empty() ? storedKey : key);
+}
+
+bool PersistentStoreLeveldb::putRecord(std::string const& key, AttributeValues const& values) {
+  leveldb::WriteBatch batch;
+  batch.Put(key, RecordWriter::write(values));
+  boost::lock_guard<boost::mutex> lock(_dbMutex);
+  return _db && write(&batch, "error writing record ", key);
+}
+
+bool PersistentStoreLeveldb::deleteRecord(std::string const& key) {
+  leveldb::WriteBatch batch;
+  batch.Delete(key);
+  boost::lock_guard<boost::mutex> lock(_dbMutex);
+  return _db && write(&batch, "error deleting record ", key);
 }
 
 }  // namespace Base

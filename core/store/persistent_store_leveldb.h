@@ -24,16 +24,20 @@
 // The records are still handed over in key order, the first slice's as they
 // are read, and the fetch returns only once every slice's reader has ended.
 //
-// Thread safety: as PersistentStore. Made only through create().
+// Thread safety: as PersistentStore: the database handle is replaced only
+// on the executor (reopen, close), under a lock that putRecord and
+// deleteRecord hold while they write. Made only through create().
 
 #ifndef TULK_CORE_STORE_PERSISTENT_STORE_LEVELDB_H_
 #define TULK_CORE_STORE_PERSISTENT_STORE_LEVELDB_H_
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/thread/mutex.hpp>
 
 #include "core/base/shared_from_this.h"
 #include "core/store/persistent_store_private.h"
@@ -71,6 +75,8 @@ class PersistentStoreLeveldb
             std::string const& storedKey, std::string* key) override;
   bool remove(boost::shared_ptr<ManagedObjectOrigin> const& origin,
               std::string const& storedKey, KeepKey const& keep) override;
+  bool putRecord(std::string const& key, AttributeValues const& values) override;
+  bool deleteRecord(std::string const& key) override;
   std::string keyFor(EntityDescription const& entity,
                      AttributeValues const& values) const override;
   bool takesWrites() override;
@@ -128,8 +134,11 @@ class PersistentStoreLeveldb
                                    std::size_t partSize, OriginParts const& parts);
 
   std::string _path;
+  // Replaced only on the executor, under _dbMutex; read there without it.
   leveldb::DB* _db;
-  bool _repairScheduled;
+  // Held by the writes made from other threads, and while _db is replaced.
+  boost::mutex _dbMutex;
+  std::atomic<bool> _repairScheduled;
   OpenFailure _openFailure = OpenFailure::kNone;
 };
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -142,6 +143,60 @@ TEST_F(EditJournalTest, AnEntryIsStoredWhenAppendedAndLeavesTheStoreWhenSettled)
     journal->settle(first, true, nullptr);
   }
   EXPECT_EQ(std::vector<std::string>{appended[1]}, storedWhats());
+}
+
+// Edits made while the store reads (the library at a start holds its
+// queue): append and rewrite wait for no read, and each is in the store
+// when it returns. (A settle writes the store's waiting changes first,
+// and so waits for the read; it is the sender's, never the window's.)
+TEST_F(EditJournalTest, EntriesAreStoredAtOnceWhileTheStoreIsBusyReading) {
+  std::string const path = _folder + "/account.db";
+  std::uint64_t kept = 0;
+  {
+    boost::shared_ptr<Base::Document> const document = open();
+    boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+    journal->attach(document);
+    kept = journal->append(JournalEntry::playlistRename("pl-1", "B", "A"));
+    std::promise<void> reading, released;
+    std::shared_future<void> const release = released.get_future().share();
+    std::thread reader([&] {
+      bool first = true;
+      document->fetch(EditJournal::entity(), Base::DbPredicate(), boost::weak_ptr<void const>(), 1,
+                      [&](Base::Document::Objects const&) {
+                        if (!first) return;
+                        first = false;
+                        reading.set_value();
+                        release.wait();
+                      });
+      if (first) reading.set_value();
+    });
+    reading.get_future().wait();
+    std::future<std::uint64_t> edits = std::async(std::launch::async, [&] {
+      std::uint64_t const answered = journal->append(JournalEntry::playlistDelete("pl-2", "Old"));
+      journal->append(JournalEntry::playlistRename("pl-3", "D", "C"));
+      Json::Value args = journal->entries().front().args;
+      args["name"] = "E";
+      journal->rewrite(kept, args);
+      return answered;
+    });
+    bool const returned = edits.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    released.set_value();
+    reader.join();
+    std::uint64_t const answered = edits.get();
+    ASSERT_TRUE(returned) << "the edits waited for the store's read";
+    journal->settle(answered, true, nullptr);
+    // Dropped without a flush or a close, as a killed process leaves it.
+  }
+  EditJournal::forgetAllForTests();  // a new process
+  boost::shared_ptr<Base::Document> const document = open();
+  boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+  journal->attach(document);
+  std::vector<JournalEntry> const read = journal->entries();
+  ASSERT_EQ(2u, read.size());
+  EXPECT_EQ(kept, read[0].sequence);
+  EXPECT_EQ("E", read[0].text("name"));
+  EXPECT_EQ("pl-3", read[1].playlistId());
+  document->close();
 }
 
 // What the edit changed in the store's records (a playlist's new name)

@@ -1,5 +1,6 @@
-// Eight threads create, change and release objects of one document; the
-// records on disk must then equal a model of what each thread did.
+// Eight threads create, change and release objects of one document, and
+// write and remove records apart from its objects; the records on disk
+// must then equal a model of what each thread did.
 
 #include <map>
 #include <random>
@@ -45,6 +46,8 @@ class Worker {
     }
     for (int s = 0; s < 6; ++s)
       _slots.push_back({songEntity(), prefix + "s" + std::to_string(s), "all"});
+    for (int r = 0; r < 4; ++r)
+      _slots.push_back({playlistEntity(), prefix + "r" + std::to_string(r), "", true});
   }
 
   void run(int operations) {
@@ -52,7 +55,9 @@ class Worker {
       Slot& slot = _slots[_random() % _slots.size()];
       std::string const key = slot.key();
       int const action = _random() % 3;
-      if (!_live.count(key)) {
+      if (slot.apart) {
+        writeApart(key, slot, action < 2, i);
+      } else if (!_live.count(key)) {
         AttributeValues values;
         values.emplace("id", AttributeValue(slot.id));
         if (slot.entity.name() == "Song")
@@ -82,6 +87,8 @@ class Worker {
     Base::EntityDescription entity;
     std::string id;
     std::string parent;
+    // Written with putRecordNow and removeRecordNow, not as an object.
+    bool apart = false;
     std::string key() const {
       return entity.name() + "/" + parent + "/" + id;
     }
@@ -97,6 +104,19 @@ class Worker {
     _live[key]->setValueForKey(name, value);
     Base::mapSetValue(_values[key], name, value);
     _expected[key] = _values[key];
+  }
+
+  void writeApart(std::string const& key, Slot const& slot, bool put, int counter) {
+    AttributeValues values;
+    values.emplace("id", AttributeValue(slot.id));
+    if (put) {
+      values.emplace("name", AttributeValue("v" + std::to_string(counter)));
+      EXPECT_TRUE(_document->putRecordNow(slot.entity, values)) << key;
+      _expected[key] = values;
+    } else {
+      EXPECT_TRUE(_document->removeRecordNow(slot.entity, values)) << key;
+      _expected.erase(key);
+    }
   }
 
   void release(std::string const& key, Slot const& slot) {

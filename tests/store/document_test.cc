@@ -1,10 +1,12 @@
 #include "core/store/document.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -508,6 +510,221 @@ TEST_F(DocumentTest, AChangeIsWrittenNowOrWaitsWhileTheDiskIsFull) {
   EXPECT_TRUE(storedHas(*document, "Song/all/s2", "title", "Red"));
   EXPECT_TRUE(storedHas(*document, "Song/all/s3", "title", "Gold"));
   EXPECT_TRUE(storedHas(*document, "Song/all/s4", "title", "Grey"));
+}
+
+AttributeValues namedPlaylist(std::string const& id, std::string const& name) {
+  AttributeValues values = playlist(id);
+  values.emplace("name", AttributeValue(name));
+  return values;
+}
+
+// Records written apart from the executor are written on the caller's
+// thread: a fetch under way there (a library read) holds none of them, and
+// each is in the database, in the order made, when it returns.
+TEST_F(DocumentTest, ARecordWrittenApartWaitsForNoFetchUnderWay) {
+  boost::shared_ptr<Document> document = openDocument();
+  for (int i = 0; i < 3; ++i) {
+    document->insert(songEntity(), song("s" + std::to_string(i), "all"), boost::weak_ptr<void const>())
+        ->setValueForKey("title", AttributeValue("Blue"));
+  }
+  document->flush();
+  std::promise<void> reading, released;
+  std::shared_future<void> const release = released.get_future().share();
+  std::thread reader([&] {
+    bool first = true;
+    document->fetch(songEntity(), DbPredicate(), boost::weak_ptr<void const>(), 1,
+                    [&](Document::Objects const&) {
+                      if (!first) return;
+                      first = false;
+                      reading.set_value();
+                      release.wait();
+                    });
+    if (first) reading.set_value();
+  });
+  reading.get_future().wait();
+  std::future<bool> writes = std::async(std::launch::async, [&] {
+    return document->putRecordNow(playlistEntity(), namedPlaylist("p1", "A")) &&
+           document->putRecordNow(playlistEntity(), namedPlaylist("p2", "A")) &&
+           document->putRecordNow(playlistEntity(), namedPlaylist("p1", "B")) &&
+           document->removeRecordNow(playlistEntity(), playlist("p2"));
+  });
+  bool const returned = writes.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  released.set_value();
+  reader.join();
+  ASSERT_TRUE(returned) << "the writes waited for the fetch";
+  EXPECT_TRUE(writes.get());
+  // Dropped without a flush or a close, as a killed process leaves it.
+  _owner.reset();
+  StoreTest::releaseDocument(document, _path);
+  std::map<std::string, std::string> const entries = StoreTest::rawEntries(_path);
+  ASSERT_EQ(1u, entries.count("Playlist//p1"));
+  EXPECT_EQ("{\"id\":\"p1\",\"name\":\"B\"}\n", entries.at("Playlist//p1"));
+  EXPECT_EQ(0u, entries.count("Playlist//p2"));
+}
+
+// On a full disk records written apart wait with the objects' refused
+// changes: the latest change of a record replaces its earlier one (so a
+// removal is never overtaken by an older write), the log has one line and
+// the listener hears once, and room given back writes them all.
+TEST_F(DocumentTest, RecordsWrittenApartWaitWhileTheDiskIsFull) {
+  Tulk::LimitedSpaceEnv env;
+  boost::shared_ptr<Document> document = openDocument();
+  std::vector<bool> heard;
+  std::mutex heardMutex;
+  document->setWritesRefusedListener([&](bool refused) {
+    std::lock_guard<std::mutex> lock(heardMutex);
+    heard.push_back(refused);
+  });
+  auto const heardNow = [&] {
+    std::lock_guard<std::mutex> lock(heardMutex);
+    return heard;
+  };
+  StoreTest::LogCapture log;
+  EXPECT_TRUE(document->putRecordNow(playlistEntity(), namedPlaylist("p1", "A")));
+  EXPECT_TRUE(document->putRecordNow(playlistEntity(), namedPlaylist("p2", "A")));
+  env.leaveRoom(12);
+  EXPECT_FALSE(document->putRecordNow(playlistEntity(), namedPlaylist("p1", "B")));
+  EXPECT_TRUE(document->writesRefused());
+  EXPECT_FALSE(document->removeRecordNow(playlistEntity(), playlist("p1")));
+  EXPECT_FALSE(document->removeRecordNow(playlistEntity(), playlist("p2")));
+  EXPECT_FALSE(document->putRecordNow(playlistEntity(), namedPlaylist("p2", "C")));
+  EXPECT_FALSE(document->putRecordNow(playlistEntity(), namedPlaylist("p3", "D")));
+  Object object = document->insert(songEntity(), song("s1", "all"), _owner);
+  object->setValueForKey("title", AttributeValue("Blue"));
+  // Sweeps ask whether the disk takes writes again; none writes.
+  ASSERT_TRUE(eventually([&] { return env.filesOpened("WRITE-PROBE") >= 2; }));
+  EXPECT_EQ(1, log.count("error "));
+  EXPECT_EQ(std::vector<bool>{true}, heardNow());
+  EXPECT_TRUE(storedHas(*document, "Playlist//p1", "name", "A"));
+
+  env.giveRoomBack();
+  ASSERT_TRUE(eventually([&] { return !document->writesRefused(); }));
+  EXPECT_EQ(0u, stored(*document).count("Playlist//p1"));
+  EXPECT_TRUE(storedHas(*document, "Playlist//p2", "name", "C"));
+  EXPECT_TRUE(storedHas(*document, "Playlist//p3", "name", "D"));
+  EXPECT_TRUE(eventually([&] { return storedHas(*document, "Song/all/s1", "title", "Blue"); }));
+  EXPECT_EQ((std::vector<bool>{true, false}), heardNow());
+  EXPECT_TRUE(document->putRecordNow(playlistEntity(), namedPlaylist("p4", "E")));
+
+  _owner.reset();
+  object.reset();
+  StoreTest::releaseDocument(document, _path);
+  document = openDocument();
+  EXPECT_EQ(0, log.count("error opening db"));
+  EXPECT_TRUE(storedHas(*document, "Playlist//p4", "name", "E"));
+  EXPECT_EQ(0u, stored(*document).count("Playlist//p1"));
+}
+
+std::string environment(char const* name, std::string const& fallback) {
+  char const* value = std::getenv(name);
+  return value && *value ? value : fallback;
+}
+
+// Records written apart, objects' changes saved by the sweep, full disks
+// and kills, in a seeded order: after each step the database holds the
+// records whose writes said so, and the listener has heard what it must;
+// once room is back, every change made; after a kill, the same.
+// TULK_DOCUMENT_SEED replays a seed.
+TEST_F(DocumentTest, RecordsWrittenApartFollowTheirWritesAcrossFullDisksAndKills) {
+  std::uint64_t const seed =
+      std::stoull(environment("TULK_DOCUMENT_SEED", std::to_string(std::random_device()())));
+  SCOPED_TRACE("TULK_DOCUMENT_SEED=" + std::to_string(seed));
+  std::mt19937_64 random(seed);
+  Tulk::LimitedSpaceEnv env;
+  boost::shared_ptr<Document> document;
+  std::vector<bool> heard;
+  std::mutex heardMutex;
+  std::vector<Object> songs;
+  auto const start = [&] {
+    document = openDocument();
+    document->setWritesRefusedListener([&](bool refused) {
+      std::lock_guard<std::mutex> lock(heardMutex);
+      heard.push_back(refused);
+    });
+    songs.clear();
+    for (int i = 0; i < 3; ++i)
+      songs.push_back(document->insert(songEntity(), song("s" + std::to_string(i), "all"), _owner));
+  };
+  start();
+  std::map<std::string, std::string> made, written, titles;
+  bool limited = false;
+  auto const playlistsStored = [&] {
+    std::map<std::string, std::string> names;
+    for (auto const& record : stored(*document))
+      if (record.first.rfind("Playlist//", 0) == 0)
+        names[record.second.at("id").toString()] = record.second.at("name").toString();
+    return names;
+  };
+  auto const titlesStored = [&] {
+    std::map<std::string, std::string> found;
+    for (auto const& record : stored(*document))
+      if (record.first.rfind("Song/", 0) == 0 && record.second.count("title"))
+        found[record.second.at("id").toString()] = record.second.at("title").toString();
+    return found;
+  };
+  auto const heardAlternates = [&] {
+    std::lock_guard<std::mutex> lock(heardMutex);
+    for (std::size_t i = 0; i < heard.size(); ++i)
+      if (heard[i] != (i % 2 == 0)) return false;
+    return true;
+  };
+  // Room back: what waits is written, the objects' changes with the next
+  // flush.
+  auto const settle = [&] {
+    env.giveRoomBack();
+    limited = false;
+    ASSERT_TRUE(eventually([&] { return !document->writesRefused(); }));
+    document->flush();
+    written = made;
+    EXPECT_EQ(made, playlistsStored());
+    EXPECT_EQ(titles, titlesStored());
+  };
+  for (int step = 0; step < 80 && !HasFatalFailure(); ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    unsigned const roll = random() % 20;
+    std::string const id = "p" + std::to_string(random() % 4);
+    if (roll < 12) {
+      bool const remove = roll >= 8;
+      std::string const name = "n" + std::to_string(step);
+      bool const done = remove ? document->removeRecordNow(playlistEntity(), playlist(id))
+                               : document->putRecordNow(playlistEntity(), namedPlaylist(id, name));
+      if (remove)
+        made.erase(id);
+      else
+        made[id] = name;
+      EXPECT_EQ(!done, document->writesRefused());
+      if (done) written = made;
+      EXPECT_TRUE(limited || done);
+    } else if (roll < 15) {
+      std::size_t const which = random() % songs.size();
+      std::string const title = "t" + std::to_string(step);
+      songs[which]->setValueForKey("title", AttributeValue(title));
+      titles["s" + std::to_string(which)] = title;
+    } else if (roll < 17) {
+      if (!limited) env.leaveRoom(random() % 400);
+      limited = true;
+    } else if (roll < 19) {
+      settle();
+    } else {
+      // A kill: nothing is flushed or closed. Room first, so that the next
+      // start can write; what waited is then written by a sweep or lost.
+      settle();
+      _owner.reset();
+      songs.clear();
+      StoreTest::releaseDocument(document, _path);
+      _owner = StoreTest::makeOwner();
+      start();
+      titles = titlesStored();
+      for (std::size_t i = 0; i < songs.size(); ++i)
+        if (titles.count("s" + std::to_string(i)))
+          songs[i]->setValueForKey("title", AttributeValue(titles["s" + std::to_string(i)]));
+    }
+    EXPECT_EQ(written, playlistsStored());
+    EXPECT_TRUE(heardAlternates());
+  }
+  settle();
+  std::lock_guard<std::mutex> lock(heardMutex);
+  EXPECT_EQ(heard.size() % 2, 0u);
 }
 
 // An open that fails because another process holds the database, the disk
