@@ -282,6 +282,16 @@ void GooglePlaySessionImpl::setBeforeTakingEntryForTests(boost::function<void()>
   _beforeTakingEntry = hook;
 }
 
+void GooglePlaySessionImpl::setAnswerStoredForTests(boost::function<void(bool)> const& hook) {
+  boost::lock_guard<boost::mutex> lock(_testHookMutex);
+  _answerStored = hook;
+}
+
+boost::function<void(bool)> GooglePlaySessionImpl::answerStoredHook() {
+  boost::lock_guard<boost::mutex> lock(_testHookMutex);
+  return _answerStored;
+}
+
 boost::function<void()> GooglePlaySessionImpl::beforeTakingEntryHook() {
   boost::lock_guard<boost::mutex> lock(_testHookMutex);
   return _beforeTakingEntry;

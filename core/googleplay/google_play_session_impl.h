@@ -195,6 +195,11 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // its look whether it may send and its taking of the journal's front
   // entry, so that a test can put a sign-out's close in between.
   void setBeforeTakingEntryForTests(boost::function<void()> const& hook);
+  // Tests: runs on the sender's thread once a taken entry has left the
+  // journal, before the answer's changes are shown and written (false),
+  // and once they are written, before the entry's record leaves the store
+  // (true), so that a test can end the process at either point.
+  void setAnswerStoredForTests(boost::function<void(bool written)> const& hook);
 
   // The library playlist's stored song list; empty before setupCategories.
   boost::shared_ptr<StoredSongArray> librarySongs();
@@ -331,6 +336,12 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   // refresh and the retries send it once the gate opens.
   bool maySend(EditJournal const& journal) const;
   boost::function<void()> beforeTakingEntryHook();
+  boost::function<void(bool)> answerStoredHook();
+  // The service took the entry: it leaves the journal, what the answer
+  // changes is shown and written to the store, and only then its record
+  // leaves the store.
+  void settleTaken(EditJournal& journal, JournalEntry const& entry,
+                   std::map<std::string, std::string> const& given);
   // Takes _showingMutex into showing, then looks whether the session was
   // taken away meanwhile: false when it was. The lock is held either way.
   bool lockShowing(boost::unique_lock<boost::mutex>& showing);
@@ -526,6 +537,7 @@ class GooglePlaySessionImpl : public GooglePlaySession {
   boost::shared_ptr<GoogleMusicConnection> _signInAside;
   boost::mutex _testHookMutex;
   boost::function<void()> _beforeTakingEntry;
+  boost::function<void(bool)> _answerStored;
   // Held while the keychain is written, so cancel waits for it.
   boost::mutex _cancelMutex;
   std::atomic<bool> _cancelled{false};

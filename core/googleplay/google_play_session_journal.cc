@@ -29,6 +29,7 @@
 // says the request was not signed in is no answer (the connection renews
 // the sign-in before the next request).
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -145,11 +146,7 @@ bool GooglePlaySessionImpl::sendJournal() {
     if (entry->answered()) {
       // Taken by a session signed out before it could show it: shown now,
       // on this session's store, without asking again.
-      journal->settle(entry->sequence, true, this);
-      if (entry->kind == JournalEntry::PlaylistCreate)
-        notePlaylistBeingMade(creationKey(*entry), "");
-      entryTaken(*journal, *entry, entry->givenIds());
-      keepSettled();
+      settleTaken(*journal, *entry, entry->givenIds());
       journal->endSend(this);
       continue;
     }
@@ -239,20 +236,20 @@ bool GooglePlaySessionImpl::sendJournal() {
       journal->endSend(this);
       break;
     }
-    // Signed out meanwhile: a refusal is named by the account's next
-    // session.
-    journal->settle(entry->sequence, outcome == EditOutcome::Taken, this,
-                    present ? std::string() : entry->what);
-    if (entry->kind == JournalEntry::PlaylistCreate) notePlaylistBeingMade(creationKey(*entry), "");
     // Before another sender may take the next entry: it may name the
     // stand-ins this answer gives ids for.
     if (outcome == EditOutcome::Taken) {
-      entryTaken(*journal, *entry, idsGiven(*entry, answer));
+      settleTaken(*journal, *entry, idsGiven(*entry, answer));
     } else {
+      // Signed out meanwhile: a refusal is named by the account's next
+      // session.
+      journal->settle(entry->sequence, false, this, present ? std::string() : entry->what);
+      if (entry->kind == JournalEntry::PlaylistCreate)
+        notePlaylistBeingMade(creationKey(*entry), "");
       entryRefused(*journal, *entry);
       check = true;
+      keepSettled();
     }
-    keepSettled();
     journal->endSend(this);
   }
   if (!journal->empty() || !maySend(*journal)) {
@@ -319,6 +316,22 @@ EditOutcome GooglePlaySessionImpl::sendEntry(JournalEntry const& entry,
       break;
   }
   return editOutcome(answered, GoogleMusicConnection::lastCallFailure());
+}
+
+void GooglePlaySessionImpl::settleTaken(EditJournal& journal, JournalEntry const& entry,
+                                        std::map<std::string, std::string> const& given) {
+  // The entry leaves the journal before the window shows the answer (the
+  // list must not show it as waiting and as taken), but its record leaves
+  // the store only after the answer's changes are written: until then it
+  // is kept as answered with the ids given, so that a start after a kill
+  // in between shows the edit and sends it not again.
+  journal.settleTaken(entry.sequence, given, this);
+  if (entry.kind == JournalEntry::PlaylistCreate) notePlaylistBeingMade(creationKey(entry), "");
+  if (boost::function<void(bool)> const hook = answerStoredHook()) hook(false);
+  entryTaken(journal, entry, given);
+  keepSettled();
+  if (boost::function<void(bool)> const hook = answerStoredHook()) hook(true);
+  journal.removeAnsweredRecord(entry.sequence);
 }
 
 void GooglePlaySessionImpl::keepSettled() {
@@ -453,6 +466,15 @@ void GooglePlaySessionImpl::entryTaken(EditJournal& journal, JournalEntry const&
       }
       boost::shared_ptr<GooglePlaySessionImpl> const session = self();
       std::vector<SongEntry> const present = playlist->serviceEntries();
+      // Answered in a run that ended before its entry left the store: the
+      // store may hold these already.
+      std::unordered_set<std::string> held;
+      for (SongEntry const& shown : present) held.insert(shown.entryId());
+      added.erase(std::remove_if(added.begin(), added.end(),
+                                 [&held](SongEntry const& each) {
+                                   return held.count(each.entryId()) != 0;
+                                 }),
+                  added.end());
       _dataExecutor.addTaskAndWait(
           [&] { added = session->storeAddedEntries(playlistId, present, added); });
       playlist->editTaken(entry, added);

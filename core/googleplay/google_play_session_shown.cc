@@ -5,6 +5,9 @@
 // deletion waited leaves for good, or comes back. Where each goes is
 // WaitingPlaylistEdits' to say, here as everywhere the table changes.
 
+#include <map>
+#include <set>
+
 #include <boost/make_shared.hpp>
 
 #include "core/base/default_executor.h"
@@ -32,6 +35,16 @@ void GooglePlaySessionImpl::showStoredPlaylists() {
   boost::shared_ptr<WaitingPlaylistEdits const> const waiting =
       boost::make_shared<WaitingPlaylistEdits const>(journal()->entries());
   std::set<std::string> unstored = waiting->beingMade();
+  // Answered in a run that ended before its entry left the store, whose
+  // record took the id given already: shown under that id, not twice.
+  std::map<std::string, std::string> madeAs;
+  for (JournalEntry const& entry : journal()->entries()) {
+    if (entry.kind != JournalEntry::PlaylistCreate || !entry.answered()) continue;
+    std::map<std::string, std::string> const ids = entry.givenIds();
+    auto const given = ids.find(entry.playlistId());
+    if (given != ids.end() && !given->second.empty())
+      madeAs[given->second] = entry.playlistId();
+  }
   auto show = [&](boost::shared_ptr<Base::ManagedObject> const& record, std::string const& id) {
     boost::shared_ptr<ModifiablePlaylist> const playlist = ModifiablePlaylist::create(record, self);
     // The stored name is the base, whether or not the sweep wrote a
@@ -54,6 +67,8 @@ void GooglePlaySessionImpl::showStoredPlaylists() {
       continue;
     }
     unstored.erase(id);
+    auto const made = madeAs.find(id);
+    if (made != madeAs.end()) unstored.erase(made->second);
     show(record, id);
   }
   // Made just before a kill, before the store's sweep wrote its record.
@@ -125,6 +140,15 @@ void GooglePlaySessionImpl::showCreatedPlaylist(EditJournal& journal, JournalEnt
   boost::shared_ptr<ModifiablePlaylist> playlist;
   if (!standInId.empty()) playlist = ownPlaylist(standInId);
   bool const known = playlist && playlist->record();
+  if (!known && ownPlaylist(id)) {
+    // Shown under the id given already: the store took this answer in a
+    // run that ended before the entry left it.
+    journal.renameIds(given);
+    forgetUnmadePlaylists(journal);
+    if (boost::shared_ptr<ModifiablePlaylist> const shown = ownPlaylist(id)) shown->refreshView();
+    playlistsChanged();
+    return;
+  }
   if (!known) {
     // The later edits name the ids the service gave from now on.
     journal.renameIds(given);

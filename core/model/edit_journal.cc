@@ -139,6 +139,11 @@ void EditJournal::attach(boost::shared_ptr<Base::Document> const& document) {
   }
   std::sort(_entries.begin(), _entries.end(),
             [](JournalEntry const& a, JournalEntry const& b) { return a.sequence < b.sequence; });
+  // Answered before the process ended: entries made from now on, and the
+  // window's lookups by stand-in, take the ids given.
+  for (JournalEntry const& entry : _entries)
+    if (entry.answered())
+      for (auto const& id : entry.givenIds()) _given[id.first] = id.second;
   for (auto const& record : document->fetch(legacySongEditEntity(), Base::DbPredicate(), kNoOwner)) {
     boost::optional<JournalEntry> entry = legacySongEdit(
         record->valueForKey("id").toString(), record->valueForKey("fields").toString());
@@ -176,6 +181,8 @@ void EditJournal::detach(boost::shared_ptr<Base::Document> const& document) {
   boost::lock_guard<boost::mutex> lock(_mutex);
   if (document != _document.lock()) return;
   _document.reset();
+  // Their entries left: the next attach removes them from the store.
+  _answeredRecords.clear();
 }
 
 bool EditJournal::isKept() const {
@@ -327,6 +334,44 @@ void EditJournal::settle(std::uint64_t sequence, bool taken, void const* settler
     if (!listener && !taken && !untoldRefusal.empty()) _untoldRefusals.push_back(untoldRefusal);
   }
   if (listener) listener(settled, taken);
+}
+
+void EditJournal::settleTaken(std::uint64_t sequence,
+                              std::map<std::string, std::string> const& given,
+                              void const* settler) {
+  JournalEntry settled;
+  Settled listener;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    auto const found = entryLocked(sequence);
+    if (found == _entries.end()) return;
+    if (!found->answered()) found->markAnswered(given);
+    // Written before the settler's writes of the answer: a start after a
+    // kill in between shows the edit from this record.
+    writeLocked(*found);
+    settled = *found;
+    _entries.erase(found);
+    if (_document.lock()) _answeredRecords.insert(sequence);
+    for (auto const& id : given) _given[id.first] = id.second;
+    for (JournalEntry& entry : _entries)
+      if (renameIdsLocked(entry)) writeLocked(entry);
+    if (_listenerHolder != settler) listener = _listener;
+  }
+  if (listener) listener(settled, true);
+}
+
+void EditJournal::removeAnsweredRecord(std::uint64_t sequence) {
+  boost::shared_ptr<Base::Document> document;
+  {
+    boost::lock_guard<boost::mutex> lock(_mutex);
+    if (_answeredRecords.count(sequence) == 0) return;
+    document = _document.lock();
+  }
+  // The answer's changes the document holds go first. Without the lock,
+  // as settle's flush.
+  if (document && document->isOpen()) document->flush();
+  boost::lock_guard<boost::mutex> lock(_mutex);
+  if (_answeredRecords.erase(sequence) != 0) removeRecordLocked(sequence);
 }
 
 std::vector<std::string> EditJournal::takeUntoldRefusals() {

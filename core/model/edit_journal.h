@@ -125,6 +125,17 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   // the account's next session names it.
   void settle(std::uint64_t sequence, bool taken, void const* settler,
               std::string const& untoldRefusal = std::string());
+  // The service took the entry and the settler now writes what it changed
+  // to the store: it leaves the journal as settle does, but its record
+  // stays, marked answered with the ids given (as markAnswered), until
+  // removeAnsweredRecord, so that a process ended before those changes were
+  // written still shows the edit at its next start and sends it not again.
+  // The entries after it name the ids given, in the store too.
+  void settleTaken(std::uint64_t sequence, std::map<std::string, std::string> const& given,
+                   void const* settler);
+  // The record settleTaken left leaves the store, after every change the
+  // store's document holds (the settler's writes of the answer).
+  void removeAnsweredRecord(std::uint64_t sequence);
   // The refusals kept so, oldest first; they leave the journal.
   std::vector<std::string> takeUntoldRefusals();
   // Rewrites the arguments of a waiting entry (an id the service gave to
@@ -181,6 +192,8 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   // Held weakly: the journal outlives the sessions, the store must not.
   boost::weak_ptr<Base::Document> _document;
   bool _readOnce = false;
+  // Left by settleTaken until removeAnsweredRecord.
+  std::set<std::uint64_t> _answeredRecords;
   void const* _sender = nullptr;
   boost::condition_variable _senderEnded;
   void const* _listenerHolder = nullptr;

@@ -1,6 +1,7 @@
 #include "core/model/playlist_edit_replay.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace Tulk {
@@ -9,8 +10,19 @@ void applyListEdit(std::vector<SongEntry>& list, JournalEntry const& edit) {
   if (edit.kind == JournalEntry::PlaylistAdd || edit.kind == JournalEntry::PlaylistCreate) {
     std::vector<std::string> const ids = edit.texts("entryIds");
     if (ids.size() != edit.texts("songIds").size()) return;
-    for (std::size_t i = 0; i < ids.size() && i < edit.songs.size(); ++i)
-      if (edit.songs[i]) list.push_back(SongEntry(edit.songs[i], ids[i]));
+    // Answered: under the ids given, and not again where the list holds
+    // them already (the store took the answer before the entry left it).
+    std::map<std::string, std::string> const given = edit.answered()
+        ? edit.givenIds() : std::map<std::string, std::string>();
+    std::set<std::string> held;
+    if (!given.empty())
+      for (SongEntry const& entry : list) held.insert(entry.entryId());
+    for (std::size_t i = 0; i < ids.size() && i < edit.songs.size(); ++i) {
+      if (!edit.songs[i]) continue;
+      auto const id = given.find(ids[i]);
+      std::string const shown = id != given.end() && !id->second.empty() ? id->second : ids[i];
+      if (held.count(shown) == 0) list.push_back(SongEntry(edit.songs[i], shown));
+    }
     return;
   }
   if (edit.kind == JournalEntry::PlaylistRemove) {

@@ -15,8 +15,9 @@ namespace Tulk {
 // Removals drop their entries; a move puts the moved entries that are in
 // the list right after the after entry when it is in the list and given,
 // else right before the before entry when that is, else at the end, in
-// the list's order. Additions show only once the service has given their
-// entries, so they change nothing here; other kinds neither.
+// the list's order. Additions and new playlists show their songs under
+// stand-in entry ids; one the service answered under the ids it gave, none
+// that the list holds already. Other kinds change nothing here.
 std::vector<SongEntry> replayListEdits(std::vector<SongEntry> list,
                                        std::vector<JournalEntry> const& edits);
 // A single edit of replayListEdits.

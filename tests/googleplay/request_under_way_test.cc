@@ -6,6 +6,7 @@
 // service answered is never sent again; a deletion sent again because the
 // process ended before its answer came is not named as refused.
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <future>
@@ -31,12 +32,19 @@ class RequestUnderWayTest : public EditsWithoutServiceTest {
   // It runs over a copy of the data folder taken now (a database left open
   // is what a process that ends leaves); this run's objects go away once
   // the requests the service holds are let go.
-  void endProcessHereAndStartAgain() {
-    std::filesystem::path const copy =
-        std::filesystem::path(dataFolder.string() + "-next-" + std::to_string(_endedRuns.size()));
+  void endProcessHereAndStartAgain() { startAgainOn(diskNow()); }
+
+  // The data folder as a process that ends now leaves it; from any thread.
+  std::filesystem::path diskNow() {
+    std::filesystem::path const copy = std::filesystem::path(
+        dataFolder.string() + "-next-" + std::to_string(_copies.fetch_add(1)));
     std::filesystem::copy(dataFolder.string(), copy, std::filesystem::copy_options::recursive);
     for (auto const& file : std::filesystem::recursive_directory_iterator(copy))
       if (file.path().filename() == "LOCK") std::filesystem::remove(file.path());
+    return copy;
+  }
+
+  void startAgainOn(std::filesystem::path const& copy) {
     _endedRuns.push_back(dataFolder.string());
     server.clearFault(kRemove);
     server.releaseStalls();
@@ -62,6 +70,7 @@ class RequestUnderWayTest : public EditsWithoutServiceTest {
 
  private:
   std::vector<std::filesystem::path> _endedRuns;
+  std::atomic<int> _copies{0};
 };
 
 // The sender has looked whether it may send, and not yet taken the
@@ -186,6 +195,72 @@ TEST_F(RequestUnderWayTest, AQuitStoresTheAnswerOfTheRequestUnderWay) {
     EXPECT_EQ(sent + c.requests, server.requestsTo(kRemove).size());
     EXPECT_FALSE(playlistWithId(id));
     EXPECT_EQ(0u, notes().count(kEditsNotTakenNote)) << notes()[kEditsNotTakenNote];
+  }
+}
+
+// The service took an add or a new playlist, and the process ends before
+// the sender has written what the answer changes, or after that but before
+// the entry left the store: the next start, with the service away, shows
+// the edit once, and once the service is back it holds the edit once.
+TEST_F(RequestUnderWayTest, AnAnswerTakenJustBeforeAKillStillShows) {
+  struct Case {
+    char const* what;
+    bool create;
+    // Whether the answer's changes were written when the process ended.
+    bool written;
+  } const cases[] = {
+      {"an add, ended before its answer was written", false, false},
+      {"an add, ended before its entry left the store", false, true},
+      {"a new playlist, ended before its answer was written", true, false},
+      {"a new playlist, ended before its entry left the store", true, true},
+  };
+  int made = 0;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string const name = "Made " + std::to_string(++made);
+    std::vector<ListView> const before = sessionLists();
+    std::vector<ListView> expected = before;
+    if (c.create) {
+      expected.push_back(ListView{name, {"song-3", "song-5"}});
+      std::sort(expected.begin(), expected.end(),
+                [](ListView const& a, ListView const& b) { return a.name < b.name; });
+    } else {
+      for (ListView& view : expected)
+        if (view.name == "Short") view.songIds.push_back("song-5");
+    }
+    auto const ended = std::make_shared<std::promise<std::filesystem::path>>();
+    std::future<std::filesystem::path> disk = ended->get_future();
+    auto const first = std::make_shared<std::atomic<bool>>(true);
+    session()->setAnswerStoredForTests([this, ended, first, written = c.written](bool at) {
+      if (at == written && first->exchange(false)) ended->set_value(diskNow());
+    });
+    char const* const request =
+        c.create ? "/music/services/createplaylist" : "/music/services/addtoplaylist";
+    std::size_t const sent = server.requestsTo(request).size();
+    if (c.create)
+      session()->createUserPlaylist({librarySong("song-3"), librarySong("song-5")}, name);
+    else
+      playlistNamed("Short")->addSongs({librarySong("song-5")});
+    ASSERT_TRUE(runUntil([&] {
+      return disk.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
+    ASSERT_TRUE(runUntil([&] { return idle() && session()->journal()->empty(); }));
+
+    startAgainOn(disk.get());
+    begin(Outage::Gone);
+    googlePlay->restore();
+    EXPECT_TRUE(runUntil([&] { return session() && sessionLists() == expected; }));
+    EXPECT_EQ(expected, sessionLists());
+
+    end(Outage::Gone);
+    ASSERT_TRUE(runUntil([&] {
+      return googlePlay->state() == GooglePlayService::Connected && idle() &&
+             session()->journal()->empty() && serviceLists() == expected;
+    }));
+    EXPECT_EQ(sent + 1, server.requestsTo(request).size());
+    EXPECT_EQ(expected, serviceLists());
+    EXPECT_TRUE(runUntil([&] { return sessionLists() == expected; }));
+    EXPECT_EQ(expected, sessionLists());
   }
 }
 

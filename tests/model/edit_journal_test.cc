@@ -247,6 +247,57 @@ TEST_F(EditJournalTest, ASettledEntryLeavesTheStoreOnlyAfterTheChangesBeforeIt) 
   document->close();
 }
 
+// An entry taken leaves the journal at once, but its record stays,
+// answered with the ids given, until the settler has written the answer's
+// changes: a process ended in between finds it answered (never to be sent
+// again) and the entries after it naming the ids given; after
+// removeAnsweredRecord, nothing.
+TEST_F(EditJournalTest, ATakenEntryStaysStoredAsAnsweredUntilItsChangesAreWritten) {
+  std::string const path = _folder + "/account.db";
+  boost::shared_ptr<FakeSong> const song = FakeSong::create("s1");
+  JournalEntry const add = JournalEntry::playlistAdd("pl-1", "Mix", {song});
+  SongEntry const added(song, add.texts("entryIds").at(0));
+  auto const readAgain = [&] {
+    EditJournal::forgetAllForTests();  // a new process
+    boost::shared_ptr<Base::Document> const document = open();
+    boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+    journal->attach(document);
+    std::vector<JournalEntry> const read = journal->entries();
+    document->close();
+    journal->detach(document);
+    return read;
+  };
+  std::uint64_t taken = 0;
+  {
+    boost::shared_ptr<Base::Document> const document = open();
+    boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+    journal->attach(document);
+    taken = journal->append(add);
+    journal->append(JournalEntry::playlistRemove("pl-1", "Mix", {added}));
+    journal->settleTaken(taken, {{added.entryId(), "e7"}}, nullptr);
+    EXPECT_EQ(1u, journal->size());
+    document->close();
+    journal->detach(document);
+  }
+  std::vector<JournalEntry> read = readAgain();
+  ASSERT_EQ(2u, read.size());
+  EXPECT_TRUE(read[0].answered());
+  EXPECT_EQ((std::map<std::string, std::string>{{added.entryId(), "e7"}}), read[0].givenIds());
+  EXPECT_EQ(std::vector<std::string>{"e7"}, read[1].texts("entryIds"));
+  {
+    boost::shared_ptr<Base::Document> const document = open();
+    boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(path, "a@example");
+    journal->attach(document);
+    journal->settleTaken(read[0].sequence, read[0].givenIds(), nullptr);
+    journal->removeAnsweredRecord(read[0].sequence);
+    document->close();
+    journal->detach(document);
+  }
+  read = readAgain();
+  ASSERT_EQ(1u, read.size());
+  EXPECT_EQ(JournalEntry::PlaylistRemove, read[0].kind);
+}
+
 TEST_F(EditJournalTest, AnEntrySettledWhileNoStoreIsAttachedLeavesItAtTheNextAttach) {
   boost::shared_ptr<EditJournal> const journal = EditJournal::forStore(_folder + "/account.db", "a@example");
   std::uint64_t sequence = 0;
@@ -611,6 +662,12 @@ TEST(PlaylistEditReplayTest, RemovalsAndMovesFollowTheServicesRules) {
   SongEntry const waiting(added.songs.at(0), standIn);
   JournalEntry earlierAdd = added;
   earlierAdd.args.removeMember("entryIds");
+  // Taken before a kill: under the id given, and not a second time where
+  // the store took the answer already.
+  JournalEntry answeredAdd = added;
+  answeredAdd.markAnswered({{standIn, "5"}});
+  std::vector<SongEntry> withAnswer = base;
+  withAnswer.push_back(SongEntry(added.songs.at(0), "5"));
   struct Case {
     char const* name;
     std::vector<JournalEntry> edits;
@@ -637,6 +694,8 @@ TEST(PlaylistEditReplayTest, RemovalsAndMovesFollowTheServicesRules) {
       {"an addition of an earlier version waits for its entries", {earlierAdd}, "1234"},
   };
   for (Case const& c : cases) EXPECT_EQ(c.shown, ids(replayListEdits(base, c.edits))) << c.name;
+  EXPECT_EQ("12345", ids(replayListEdits(base, {answeredAdd})));
+  EXPECT_EQ("12345", ids(replayListEdits(withAnswer, {answeredAdd})));
 }
 
 }  // namespace
