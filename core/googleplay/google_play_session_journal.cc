@@ -240,10 +240,15 @@ bool GooglePlaySessionImpl::sendJournal() {
     // stand-ins this answer gives ids for.
     if (outcome == EditOutcome::Taken) {
       settleTaken(*journal, *entry, idsGiven(*entry, answer));
+    } else if (!present) {
+      // Refused after a sign-out or a quit began: no window names it now,
+      // and a quit's process would take an untold refusal with it. The
+      // entry stays for the account's next session, which sends it again
+      // (nothing was applied) and names the refusal it gets.
+      journal->endSend(this);
+      break;
     } else {
-      // Signed out meanwhile: a refusal is named by the account's next
-      // session.
-      journal->settle(entry->sequence, false, this, present ? std::string() : entry->what);
+      journal->settle(entry->sequence, false, this);
       if (entry->kind == JournalEntry::PlaylistCreate)
         notePlaylistBeingMade(creationKey(*entry), "");
       entryRefused(*journal, *entry);

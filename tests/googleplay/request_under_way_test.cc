@@ -198,6 +198,46 @@ TEST_F(RequestUnderWayTest, AQuitStoresTheAnswerOfTheRequestUnderWay) {
   }
 }
 
+// The service refuses the deletion under way while the quit waits for it:
+// no window can name the refusal then, and the process that ends would
+// take it along. The next start names it (the deletion, which the service
+// did not apply, goes once more and is refused again).
+TEST_F(RequestUnderWayTest, ARefusalAnsweredDuringAQuitIsNamedAfterTheNextStart) {
+  std::string const id = "pl-refused";
+  service.addPlaylist(id, "Refused", {"song-4"});
+  session()->refresh();
+  ASSERT_TRUE(runUntil([&] { return idle() && playlistWithId(id); }));
+  service.refuseRequestsNaming(id);
+  std::size_t const sent = server.requestsTo(kRemove).size();
+  holdBackDeletions();
+  playlistWithId(id)->remove();
+  ASSERT_TRUE(runUntil([&] { return server.requestsTo(kRemove).size() > sent; }));
+
+  std::future<bool> quit = std::async(std::launch::async, [quitting = googlePlay.get()] {
+    return quitting->settleForQuit(std::chrono::seconds(5));
+  });
+  std::thread answering([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    server.clearFault(kRemove);
+    server.releaseStalls();
+  });
+  ASSERT_TRUE(runUntil(
+      [&] { return quit.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  answering.join();
+  EXPECT_TRUE(quit.get());
+  Base::Document::flushAllDocuments();
+  endProcessHereAndStartAgain();
+
+  googlePlay->restore();
+  ASSERT_TRUE(runUntil([&] {
+    return googlePlay->state() == GooglePlayService::Connected && idle() &&
+           session()->journal()->empty() && notes().count(kEditsNotTakenNote) != 0;
+  }));
+  EXPECT_NE(std::string::npos, notes()[kEditsNotTakenNote].find("deleting playlist \"Refused\""))
+      << notes()[kEditsNotTakenNote];
+  EXPECT_TRUE(serviceHolds(id));
+}
+
 // The service took an add or a new playlist, and the process ends before
 // the sender has written what the answer changes, or after that but before
 // the entry left the store: the next start, with the service away, shows
