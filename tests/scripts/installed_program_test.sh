@@ -27,6 +27,10 @@ scratch=$(mktemp -d /tmp/tulk-installed.XXXXXX)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  # A key typed as its window went can stay down in the server and repeat
+  # into the next test's window (Ctrl+Q into a shortcut recorder): the keys
+  # this test types are let go.
+  xdotool keyup ctrl q 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
