@@ -38,8 +38,7 @@ constexpr int kSongEditsWaitingUnkeptMessage = 8;
 // the store is opened, and the library shown, once it has. Another copy of
 // Tulk holds the store.
 constexpr int kStoreHeldMessage = 9;
-// The disk the store is on is full (the text is that of
-// kStoreWritesRefusedNote).
+// The disk the store is on is full.
 constexpr int kStoreDiskFullMessage = 10;
 // The store's folder refuses writes.
 constexpr int kStoreNotWritableMessage = 11;

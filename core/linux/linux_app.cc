@@ -38,10 +38,15 @@ char const kStoreUnavailable[] =
 char const kStoreHeld[] =
     "Your library could not be opened: another copy of Tulk is using its store. Quit the "
     "other copy; your library opens here as soon as it has quit.";
+// The store is a folder of its own inside `folder`, and either may be the
+// one that refuses writes.
 std::string storeNotWritableText(std::string const& folder) {
-  return "Your library could not be opened: Tulk may not write in the folder that holds its "
-         "store (" + folder + "). Make the folder writable; your library opens as soon as "
-         "it is.";
+  return "Your library could not be opened: Tulk may not write in its store's folder (in " +
+         folder + "). Make it writable; your library opens as soon as it is.";
+}
+std::string storeDiskFullText(std::string const& folder) {
+  return "Your library could not be opened: the disk that holds its store (in " + folder +
+         ") is full. Make room on it; your library opens as soon as there is.";
 }
 char const kNoSoundOutput[] =
     "Tulk cannot play: no sound server (PulseAudio or PipeWire) can be reached. "
@@ -192,7 +197,7 @@ void LinuxApp::showMessage(int code) {
   if (code == 1) message.text = kReceivingError;
   if (code == kStoreUnavailableMessage) message.text = kStoreUnavailable;
   if (code == kStoreHeldMessage) message.text = kStoreHeld;
-  if (code == kStoreDiskFullMessage) message.text = noteText(kStoreWritesRefusedNote);
+  if (code == kStoreDiskFullMessage) message.text = storeDiskFullText(dataDirectory());
   if (code == kStoreNotWritableMessage) message.text = storeNotWritableText(dataDirectory());
   if (code == kNoSoundOutputMessage) message.text = kNoSoundOutput;
   if (code == kPlaybackFailedMessage) message.text = kPlaybackFailed;
@@ -205,7 +210,7 @@ void LinuxApp::showMessage(int code) {
   if (code == kPlaybackStartedMessage) only = {kPlaybackFailed};
   if (code == kSongDataReceivedMessage) only = {kReceivingError};
   if (code == kStoreOpenedMessage)
-    only = {kStoreUnavailable, kStoreHeld, noteText(kStoreWritesRefusedNote),
+    only = {kStoreUnavailable, kStoreHeld, storeDiskFullText(dataDirectory()),
             storeNotWritableText(dataDirectory())};
   boost::weak_ptr<IApp> const weak = weak_from_this();
   Base::defaultExecutor()->addTask([weak, message, only] {

@@ -217,10 +217,10 @@ TEST_F(LinuxAppTest, AStoreThatDidNotOpenSaysWhyUntilItOpens) {
   } const cases[] = {
       {kStoreUnavailableMessage, "in use by another program or cannot be read"},
       {kStoreHeldMessage, "another copy of Tulk is using its store"},
-      // The running program's words for a store it cannot write.
-      {kStoreDiskFullMessage, noteText(kStoreWritesRefusedNote)},
-      {kStoreNotWritableMessage, "may not write in the folder that holds its store (" +
-                                     app->dataDirectory() + ")"},
+      {kStoreDiskFullMessage,
+       "the disk that holds its store (in " + app->dataDirectory() + ") is full"},
+      {kStoreNotWritableMessage,
+       "may not write in its store's folder (in " + app->dataDirectory() + ")"},
   };
   for (Case const& each : cases) {
     SCOPED_TRACE(each.code);

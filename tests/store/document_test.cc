@@ -444,6 +444,26 @@ TEST_F(DocumentTest, RetriesAWriteTheDatabaseRefused) {
   EXPECT_TRUE(StoreTest::rawEntries(_path).empty());
 }
 
+// What a document's listener heard of its writes being refused (true) and
+// taken again (false), in order; from any thread.
+class HeardRefusals {
+ public:
+  explicit HeardRefusals(Document& document) {
+    document.setWritesRefusedListener([this](bool refused) {
+      std::lock_guard<std::mutex> lock(_mutex);
+      _heard.push_back(refused);
+    });
+  }
+  std::vector<bool> now() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _heard;
+  }
+
+ private:
+  mutable std::mutex _mutex;
+  std::vector<bool> _heard;
+};
+
 // writeNow puts a change in the database before it returns, ahead of the
 // sweep. A full disk (a log write cut short) stops every write: later
 // changes wait, the log has one line for it however long it lasts, and a
@@ -453,16 +473,8 @@ TEST_F(DocumentTest, RetriesAWriteTheDatabaseRefused) {
 TEST_F(DocumentTest, AChangeIsWrittenNowOrWaitsWhileTheDiskIsFull) {
   Tulk::LimitedSpaceEnv env;
   boost::shared_ptr<Document> document = openDocument();
-  std::vector<bool> heard;
-  std::mutex heardMutex;
-  document->setWritesRefusedListener([&](bool refused) {
-    std::lock_guard<std::mutex> lock(heardMutex);
-    heard.push_back(refused);
-  });
-  auto const heardNow = [&] {
-    std::lock_guard<std::mutex> lock(heardMutex);
-    return heard;
-  };
+  HeardRefusals heard(*document);
+  auto const heardNow = [&heard] { return heard.now(); };
   StoreTest::LogCapture log;
   Object first = document->insert(songEntity(), song("s1", "all"), _owner);
   first->setValueForKey("title", AttributeValue("Blue"));
@@ -569,16 +581,8 @@ TEST_F(DocumentTest, ARecordWrittenApartWaitsForNoFetchUnderWay) {
 TEST_F(DocumentTest, RecordsWrittenApartWaitWhileTheDiskIsFull) {
   Tulk::LimitedSpaceEnv env;
   boost::shared_ptr<Document> document = openDocument();
-  std::vector<bool> heard;
-  std::mutex heardMutex;
-  document->setWritesRefusedListener([&](bool refused) {
-    std::lock_guard<std::mutex> lock(heardMutex);
-    heard.push_back(refused);
-  });
-  auto const heardNow = [&] {
-    std::lock_guard<std::mutex> lock(heardMutex);
-    return heard;
-  };
+  HeardRefusals heard(*document);
+  auto const heardNow = [&heard] { return heard.now(); };
   StoreTest::LogCapture log;
   EXPECT_TRUE(document->putRecordNow(playlistEntity(), namedPlaylist("p1", "A")));
   EXPECT_TRUE(document->putRecordNow(playlistEntity(), namedPlaylist("p2", "A")));
