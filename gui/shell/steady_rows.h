@@ -37,8 +37,10 @@ class SteadyRows : public QObject {
   SteadyRows(TableSource const& table, QLayout* layout, std::function<void()> const& retry,
              QObject* parent = nullptr);
 
-  // Makes the change now, keeping the rows in place, and returns true; or
-  // undoes it and returns false: it waits, and retry comes later.
+  // Makes the change now, keeping the rows in place, and returns true; or,
+  // when the rows cannot be kept in place, undoes it and returns false: the
+  // change waits, and retry is called once the pointer has left the rows
+  // with no button held.
   bool change(std::function<void()> const& make, std::function<void()> const& undo);
   bool waiting() const { return _waiting; }
   // Follows the pointer over the table the source gives now (called when
