@@ -91,8 +91,6 @@ void GooglePlaySessionImpl::attachEdits() {
     });
   });
   noteStoreWrites();
-  // Refused while no session of the account was there to say so.
-  for (std::string const& what : own->takeUntoldRefusals()) nameRefusal(what);
   // Edits said to be lost at a quit before the store opened are kept now.
   if (_editsWaitingShown) noteSongEditsWaiting(true);
 }

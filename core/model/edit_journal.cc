@@ -309,8 +309,7 @@ void EditJournal::waitWhileSending(void const* sender) {
   while (_sender == sender) _senderEnded.wait(lock);
 }
 
-void EditJournal::settle(std::uint64_t sequence, bool taken, void const* settler,
-                         std::string const& untoldRefusal) {
+void EditJournal::settle(std::uint64_t sequence, bool taken, void const* settler) {
   JournalEntry settled;
   Settled listener;
   boost::shared_ptr<Base::Document> document;
@@ -331,7 +330,6 @@ void EditJournal::settle(std::uint64_t sequence, bool taken, void const* settler
     _entries.erase(found);
     removeRecordLocked(sequence);
     if (_listenerHolder != settler) listener = _listener;
-    if (!listener && !taken && !untoldRefusal.empty()) _untoldRefusals.push_back(untoldRefusal);
   }
   if (listener) listener(settled, taken);
 }
@@ -372,13 +370,6 @@ void EditJournal::removeAnsweredRecord(std::uint64_t sequence) {
   if (document && document->isOpen()) document->flush();
   boost::lock_guard<boost::mutex> lock(_mutex);
   if (_answeredRecords.erase(sequence) != 0) removeRecordLocked(sequence);
-}
-
-std::vector<std::string> EditJournal::takeUntoldRefusals() {
-  boost::lock_guard<boost::mutex> lock(_mutex);
-  std::vector<std::string> taken;
-  taken.swap(_untoldRefusals);
-  return taken;
 }
 
 void EditJournal::rewrite(std::uint64_t sequence, Json::Value const& args) {

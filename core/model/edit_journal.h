@@ -119,12 +119,11 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
 
   // The service answered the entry (taken, or refused): it leaves the
   // journal and the store. The listener of another holder than settler
-  // hears of it. Nothing for an entry no longer there. A refusal that no
-  // listener hears and that the settler cannot name (signed out meanwhile:
-  // untoldRefusal says what it was) is kept for takeUntoldRefusals, so that
-  // the account's next session names it.
-  void settle(std::uint64_t sequence, bool taken, void const* settler,
-              std::string const& untoldRefusal = std::string());
+  // hears of it. Nothing for an entry no longer there. (A settler that
+  // cannot name a refusal, its session signed out meanwhile, leaves the
+  // entry instead: the account's next session sends it and names the
+  // refusal.)
+  void settle(std::uint64_t sequence, bool taken, void const* settler);
   // The service took the entry and the settler now writes what it changed
   // to the store: it leaves the journal as settle does, but its record
   // stays, marked answered with the ids given (as markAnswered), until
@@ -136,8 +135,6 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   // The record settleTaken left leaves the store, after every change the
   // store's document holds (the settler's writes of the answer).
   void removeAnsweredRecord(std::uint64_t sequence);
-  // The refusals kept so, oldest first; they leave the journal.
-  std::vector<std::string> takeUntoldRefusals();
   // Rewrites the arguments of a waiting entry (an id the service gave to
   // an edit before it, now known).
   void rewrite(std::uint64_t sequence, Json::Value const& args);
@@ -198,7 +195,6 @@ class EditJournal : public boost::enable_shared_from_this<EditJournal> {
   boost::condition_variable _senderEnded;
   void const* _listenerHolder = nullptr;
   Settled _listener;
-  std::vector<std::string> _untoldRefusals;
   // Stand-in ids and the ids the service gave them, for the life of the
   // process: a window may still name a stand-in it showed.
   std::map<std::string, std::string> _given;

@@ -442,10 +442,10 @@ TEST_F(EditJournalTest, ARewriteThatMustBeKeptIsMadeOnlyWhereTheEntryIsKept) {
   EXPECT_EQ("memory", alone->entries()[0].text("mark"));
 }
 
-// A refusal answered to a session signed out meanwhile: a listening
-// session of the account names it; with none, it waits for the next one,
-// once.
-TEST_F(EditJournalTest, ARefusalNoSessionHeardWaitsToBeNamedOnce) {
+// An answer settled by a session signed out meanwhile: a listening
+// session of the account hears of it; settled before one listens, by no
+// one.
+TEST_F(EditJournalTest, AnAnswerSettledByAnotherSessionIsHeardByTheListeningOne) {
   boost::shared_ptr<EditJournal> const journal =
       EditJournal::forStore(_folder + "/account.db", "a@example");
   int const signedOut = 0, listening = 0;
@@ -455,7 +455,7 @@ TEST_F(EditJournalTest, ARefusalNoSessionHeardWaitsToBeNamedOnce) {
   auto settleFront = [&](bool taken) {
     boost::optional<JournalEntry> const front = journal->beginSend(&signedOut);
     ASSERT_TRUE(front);
-    journal->settle(front->sequence, taken, &signedOut, front->what);
+    journal->settle(front->sequence, taken, &signedOut);
     journal->endSend(&signedOut);
   };
   settleFront(true);   // taken: nothing to name
@@ -465,8 +465,6 @@ TEST_F(EditJournalTest, ARefusalNoSessionHeardWaitsToBeNamedOnce) {
   });
   settleFront(false);  // refused, heard by the listener
   EXPECT_EQ((std::vector<std::string>{"deleting playlist \"Three\" refused"}), heard);
-  EXPECT_EQ((std::vector<std::string>{"deleting playlist \"Two\""}), journal->takeUntoldRefusals());
-  EXPECT_TRUE(journal->takeUntoldRefusals().empty());
 }
 
 TEST_F(EditJournalTest, EditsMadeBeforeAStoreOpenedJoinTheAccountsJournalAfterItsOwn) {
